@@ -1,0 +1,18 @@
+# Compile options shared by every target of the project.
+add_library(qirno_options INTERFACE)
+target_compile_options(qirno_options INTERFACE
+  -Wall -Wextra
+  # Reals must round exactly as written: no fused multiply-add, no fast-math.
+  -ffp-contract=off -fno-fast-math)
+if(QIRNO_SANITIZE)
+  target_compile_options(qirno_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(qirno_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Adds every .cpp below DIR (recursively) to TARGET. Each subsystem folder owns
+# its files; listing them by glob keeps folders from editing a shared list.
+function(qirno_add_sources target dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  target_sources(${target} PRIVATE ${sources})
+endfunction()

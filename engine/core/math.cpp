@@ -1,0 +1,192 @@
+#include "engine/core/math.hpp"
+
+#include "engine/core/error.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace gm {
+
+namespace {
+
+double snap(double r) { return std::fabs(r) < kEpsilon ? 0.0 : r; }
+
+double clamp_unit(double x, const char* name) {
+    if (std::isnan(x)) {
+        throw Error(std::string(name) + ": argument is NaN");
+    }
+    return x < -1.0 ? -1.0 : (x > 1.0 ? 1.0 : x);
+}
+
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+// Frames per second, the engine's default target speed.
+double gameSpeedFps = 60.0;
+
+} // namespace
+
+double math_get_epsilon() { return kEpsilon; }
+
+bool real_eq(double a, double b) { return a == b || std::fabs(a - b) <= kEpsilon; }
+bool real_ne(double a, double b) { return !real_eq(a, b); }
+bool real_lt(double a, double b) { return a - b < -kEpsilon; }
+bool real_le(double a, double b) { return a == b || a - b <= kEpsilon; }
+bool real_gt(double a, double b) { return a - b > kEpsilon; }
+bool real_ge(double a, double b) { return a == b || a - b >= -kEpsilon; }
+
+double round(double x) {
+    if (!std::isfinite(x) || std::fabs(x) > 9223372036854775808.0) {
+        return 0.0;
+    }
+    double r = std::nearbyint(x); // the default rounding mode is to nearest even
+    return r == 0.0 ? 0.0 : r;
+}
+double floor(double x) { return std::floor(x); }
+double ceil(double x) { return std::ceil(x); }
+double frac(double x) { return x - std::trunc(x); }
+double abs(double x) { return std::fabs(x); }
+double sign(double x) { return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0); }
+
+double clamp(double v, double lo, double hi) {
+    double m = lo > v ? lo : v;
+    return hi < m ? hi : m;
+}
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+double sqrt(double x) {
+    if (std::isnan(x) || x < 0.0) {
+        throw Error("sqrt: argument is negative or NaN: " + std::to_string(x));
+    }
+    return std::sqrt(x);
+}
+double sqr(double x) { return x * x; }
+double power(double x, double n) { return std::pow(x, n); }
+double exp(double x) { return std::exp(x); }
+double ln(double x) { return std::log(x); }
+double log2(double x) { return std::log2(x); }
+double log10(double x) { return std::log10(x); }
+double logn(double n, double v) { return std::log(v) / std::log(n); }
+
+double sin(double r) { return snap(std::sin(r)); }
+double cos(double r) { return snap(std::cos(r)); }
+double tan(double r) { return snap(std::tan(r)); }
+double arcsin(double x) { return snap(std::asin(clamp_unit(x, "arcsin"))); }
+double arccos(double x) { return snap(std::acos(clamp_unit(x, "arccos"))); }
+double arctan(double x) { return snap(std::atan(x)); }
+double arctan2(double y, double x) { return snap(std::atan2(y, x)); }
+double dsin(double d) { return snap(std::sin(d * kDegToRad)); }
+double dcos(double d) { return snap(std::cos(d * kDegToRad)); }
+double dtan(double d) { return snap(std::tan(d * kDegToRad)); }
+double darcsin(double x) { return snap(std::asin(clamp_unit(x, "darcsin")) / kDegToRad); }
+double darccos(double x) { return snap(std::acos(clamp_unit(x, "darccos")) / kDegToRad); }
+double darctan(double x) { return snap(std::atan(x) / kDegToRad); }
+double darctan2(double y, double x) { return snap(std::atan2(y, x) / kDegToRad); }
+double degtorad(double d) { return d * kDegToRad; }
+double radtodeg(double r) { return r / kDegToRad; }
+
+namespace {
+
+std::int64_t truncate_to_int(double x) {
+    if (!std::isfinite(x) || std::fabs(x) > 9.2e18) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(x);
+}
+
+// The engine's 32-bit integer arithmetic wraps; do it in unsigned to stay defined.
+double wrap_int32(std::int64_t v) {
+    return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+}
+
+int channel(double colour, int shift) {
+    return static_cast<int>((static_cast<std::uint64_t>(truncate_to_int(colour)) >> shift) & 0xFF);
+}
+
+} // namespace
+
+double make_color_rgb(double r, double g, double b) {
+    std::uint64_t v = static_cast<std::uint64_t>(truncate_to_int(b)) * 65536u +
+                      static_cast<std::uint64_t>(truncate_to_int(g)) * 256u +
+                      static_cast<std::uint64_t>(truncate_to_int(r));
+    return wrap_int32(static_cast<std::int64_t>(v));
+}
+
+double color_get_red(double c) { return channel(c, 0); }
+double color_get_green(double c) { return channel(c, 8); }
+double color_get_blue(double c) { return channel(c, 16); }
+
+double make_color_hsv(double hue, double saturation, double value) {
+    double h = clamp(hue, 0.0, 255.0) / 255.0 * 6.0;
+    double s = clamp(saturation, 0.0, 255.0) / 255.0;
+    double v = clamp(value, 0.0, 255.0) / 255.0;
+    if (h >= 6.0) {
+        h = 0.0;
+    }
+    int sector = static_cast<int>(h);
+    double f = h - sector;
+    double p = v * (1.0 - s);
+    double q = v * (1.0 - s * f);
+    double t = v * (1.0 - s * (1.0 - f));
+    double r = v, g = t, b = p;
+    switch (sector) {
+    case 0: r = v; g = t; b = p; break;
+    case 1: r = q; g = v; b = p; break;
+    case 2: r = p; g = v; b = t; break;
+    case 3: r = p; g = q; b = v; break;
+    case 4: r = t; g = p; b = v; break;
+    default: r = v; g = p; b = q; break;
+    }
+    return make_color_rgb(std::round(r * 255.0), std::round(g * 255.0), std::round(b * 255.0));
+}
+
+namespace {
+
+struct Hsv {
+    double h, s, v;
+};
+
+Hsv to_hsv(double c) {
+    double r = color_get_red(c) / 255.0, g = color_get_green(c) / 255.0, b = color_get_blue(c) / 255.0;
+    double mx = std::fmax(r, std::fmax(g, b));
+    double mn = std::fmin(r, std::fmin(g, b));
+    double d = mx - mn;
+    double h = 0.0;
+    if (d > 0.0) {
+        if (mx == r) {
+            h = std::fmod((g - b) / d, 6.0);
+        } else if (mx == g) {
+            h = (b - r) / d + 2.0;
+        } else {
+            h = (r - g) / d + 4.0;
+        }
+        if (h < 0.0) {
+            h += 6.0;
+        }
+    }
+    return {std::round(h / 6.0 * 255.0), mx > 0.0 ? std::round(d / mx * 255.0) : 0.0, std::round(mx * 255.0)};
+}
+
+} // namespace
+
+double color_get_hue(double c) {
+    double h = to_hsv(c).h;
+    return h >= 255.0 ? 0.0 : h;
+}
+double color_get_saturation(double c) { return to_hsv(c).s; }
+double color_get_value(double c) { return to_hsv(c).v; }
+
+double merge_color(double a, double b, double amount) {
+    auto mix = [amount](double x, double y) { return std::trunc(x + (y - x) * amount); };
+    return make_color_rgb(mix(color_get_red(a), color_get_red(b)), mix(color_get_green(a), color_get_green(b)),
+                          mix(color_get_blue(a), color_get_blue(b)));
+}
+
+double game_get_speed(int type) {
+    return type == gamespeed_microseconds ? 1000000.0 / gameSpeedFps : gameSpeedFps;
+}
+
+void game_set_speed(double value, int type) {
+    gameSpeedFps = type == gamespeed_microseconds ? 1000000.0 / value : value;
+}
+
+} // namespace gm
