@@ -116,9 +116,11 @@ double color_get_green(double c) { return channel(c, 8); }
 double color_get_blue(double c) { return channel(c, 16); }
 
 double make_color_hsv(double hue, double saturation, double value) {
-    double h = clamp(hue, 0.0, 255.0) / 255.0 * 6.0;
-    double s = clamp(saturation, 0.0, 255.0) / 255.0;
-    double v = clamp(value, 0.0, 255.0) / 255.0;
+    // clamp lets NaN through; as 0 it cannot reach the integer sector below
+    auto unit = [](double x) { return std::isnan(x) ? 0.0 : clamp(x, 0.0, 255.0) / 255.0; };
+    double h = unit(hue) * 6.0;
+    double s = unit(saturation);
+    double v = unit(value);
     if (h >= 6.0) {
         h = 0.0;
     }

@@ -91,7 +91,7 @@ double radtodeg(double radians);
 double make_color_rgb(double red, double green, double blue);
 inline double make_colour_rgb(double r, double g, double b) { return make_color_rgb(r, g, b); }
 // Hue, saturation and value each on a 0 to 255 scale (hue 255 is a full turn),
-// clamped to that range.
+// clamped to that range; NaN counts as 0.
 double make_color_hsv(double hue, double saturation, double value);
 inline double make_colour_hsv(double h, double s, double v) { return make_color_hsv(h, s, v); }
 double color_get_red(double colour);

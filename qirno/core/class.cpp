@@ -45,3 +45,55 @@ void QIRNO_Class::destroy() {
 void QIRNO_Class::add_destroy_action(std::function<void(QIRNO_Class&)> action) {
     destroyActions_.push_back(std::move(action));
 }
+
+bool qirno_is_class(const gm::Value& value) { return value.object<QIRNO_Class>() != nullptr; }
+
+std::string qirno_class_get_name(const gm::Value& value) {
+    if (const auto object = value.object<QIRNO_Class>()) {
+        return object->class_name();
+    }
+    throw QIRNO_Exception(std::string("Not a library object: a value of kind ") + value.type_name() + "!");
+}
+
+namespace {
+
+// Drops a trailing template argument list: "f<int, g<x>>" gives "f".
+std::string_view without_template_args(std::string_view name) {
+    if (name.empty() || name.back() != '>') return name;
+    int depth = 0;
+    for (std::size_t i = name.size(); i-- > 0;) {
+        if (name[i] == '>') ++depth;
+        if (name[i] == '<' && --depth == 0) return name.substr(0, i);
+    }
+    return name;
+}
+
+} // namespace
+
+std::string qirno_get_calling_function_name(qirno::detail::CallSite caller) {
+    // compilers write either the bare name or a signature such as
+    // "void ns::Class::method(int) const": keep what lies between the last
+    // space or "::" before the parameter list and the list itself
+    std::string_view name = caller.function_name();
+    int depth = 0;
+    std::size_t open = name.size();
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '<') ++depth;
+        if (name[i] == '>') --depth;
+        if (name[i] == '(' && depth == 0) {
+            open = i;
+            break;
+        }
+    }
+    std::string_view head = without_template_args(name.substr(0, open));
+    depth = 0;
+    for (std::size_t i = head.size(); i-- > 0;) {
+        if (head[i] == '>') ++depth;
+        if (head[i] == '<') --depth;
+        if (depth == 0 && (head[i] == ' ' || head[i] == ':')) {
+            head = head.substr(i + 1);
+            break;
+        }
+    }
+    return std::string(head);
+}

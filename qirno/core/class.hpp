@@ -1,9 +1,15 @@
 #pragma once
 
+#include "engine/core/value.hpp"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 // An interface a library object takes in with implement(). `Init` runs on the
 // object after the interface is recorded, so implements() is already true
@@ -70,3 +76,30 @@ template <class T>
 std::string qirno_class_get_name() {
     return T::ClassName_;
 }
+
+// Library objects travel in engine values stored as QIRNO_Class
+// (gm::Value::object<QIRNO_Class>(pointer)).
+// True when the value holds a library object; false for every other value.
+bool qirno_is_class(const gm::Value& value);
+// The class name of the library object the value holds; any other value
+// throws a QIRNO_Exception naming its kind.
+std::string qirno_class_get_name(const gm::Value& value);
+
+namespace qirno::detail {
+#if defined(__cpp_lib_source_location)
+using CallSite = std::source_location;
+#else
+// Clang 14 with GCC 12's library has no std::source_location; the builtin it
+// rests on names the calling function just as well.
+struct CallSite {
+    static constexpr CallSite current(const char* function = __builtin_FUNCTION()) { return CallSite{function}; }
+    constexpr const char* function_name() const { return function_; }
+    const char* function_;
+};
+#endif
+} // namespace qirno::detail
+
+// The bare name of the function that calls this one: "foo" for a call in
+// `void ns::foo(int)`, the class name for a call in a constructor. Taken from
+// the call site, as C++ has no call stack to read.
+std::string qirno_get_calling_function_name(qirno::detail::CallSite caller = qirno::detail::CallSite::current());

@@ -1,0 +1,308 @@
+// The library's quaternion, dual-quaternion and matrix work side by side with
+// glm's double-precision types on the same inputs, in one process. Each pair
+// runs one batch of kBatch operations per iteration over the same random
+// data; at the end a table gives both times per operation and their ratio
+// (qirno / glm, below 1 is faster) against the goal for that pair.
+//
+// glm stores matrices by column and multiplies column vectors, so an
+// engine-layout array read into a glm::dmat4 is the transpose of its matrix:
+// our A.Mul(B) is glm's B * A, and our a.Mul(b) of dual quaternions is glm's
+// b * a.
+
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/dual_quaternion.hpp>
+
+#include "qirno/math/dual_quaternion.hpp"
+#include "qirno/math/matrix.hpp"
+#include "qirno/math/quaternion.hpp"
+#include "qirno/math/vec3.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One batch: the bone count the animation player has room for.
+constexpr int kBatch = 128;
+
+struct Inputs {
+    std::vector<QIRNO_Quaternion> quats;
+    std::vector<QIRNO_DualQuaternion> duals;
+    std::vector<QIRNO_Matrix> matrices;
+    std::vector<QIRNO_Vec3> points;
+    std::vector<double> factors;
+    // the dual quaternions as flat arrays, 8 reals each, as the player keeps them
+    std::vector<double> flatA;
+    std::vector<double> flatB;
+
+    std::vector<glm::dquat> gQuats;
+    std::vector<glm::tdualquat<double>> gDuals;
+    std::vector<glm::dmat4> gMatrices;
+    std::vector<glm::dvec3> gPoints;
+};
+
+glm::dquat to_glm(const QIRNO_Quaternion& q) { return glm::dquat(q.W, q.X, q.Y, q.Z); }
+
+const Inputs& inputs() {
+    static const Inputs in = [] {
+        Inputs in;
+        std::mt19937 rng(42);
+        std::uniform_real_distribution<double> d(-1, 1);
+        for (int k = 0; k < 2 * kBatch; ++k) {
+            QIRNO_Quaternion q(d(rng), d(rng), d(rng), d(rng));
+            q = q.Normalize();
+            in.quats.push_back(q);
+            in.gQuats.push_back(to_glm(q));
+            const QIRNO_Vec3 t(d(rng) * 10, d(rng) * 10, d(rng) * 10);
+            const QIRNO_DualQuaternion dq = QIRNO_DualQuaternion().FromTranslationRotation(t, q);
+            in.duals.push_back(dq);
+            in.gDuals.emplace_back(to_glm(dq.Real), to_glm(dq.Dual));
+            dq.ToArray(k < kBatch ? in.flatA : in.flatB, 8.0 * (k % kBatch));
+            QIRNO_Matrix m = QIRNO_Matrix().Scale(1 + d(rng) * 0.5, 1 + d(rng) * 0.5, 1).RotateQuat(q).Translate(t);
+            in.matrices.push_back(m);
+            in.gMatrices.push_back(glm::make_mat4(m.Raw.data()));
+            in.points.emplace_back(d(rng) * 5, d(rng) * 5, d(rng) * 5);
+            in.gPoints.emplace_back(in.points.back().X, in.points.back().Y, in.points.back().Z);
+            in.factors.push_back((d(rng) + 1) / 2);
+        }
+        return in;
+    }();
+    return in;
+}
+
+// ---- the flat dual-quaternion product (every node and bone of every pose)
+
+void flat_product_qirno(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::vector<double> out(8 * kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            qirno::detail::qirno_dual_quaternion_array_multiply(in.flatA, 8 * k, in.flatB, 8 * k, out, 8 * k);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void flat_product_glm(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::vector<glm::tdualquat<double>> out(kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            out[k] = in.gDuals[kBatch + k] * in.gDuals[k];
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// ---- dual quaternion Mul
+
+void dual_mul_qirno(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::vector<QIRNO_DualQuaternion> out(kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            out[k] = in.duals[k].Mul(in.duals[kBatch + k]);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void dual_mul_glm(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::vector<glm::tdualquat<double>> out(kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            out[k] = in.gDuals[kBatch + k] * in.gDuals[k];
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// ---- quaternion Slerp (every particle of the quaternion mix modules)
+
+void slerp_qirno(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::vector<QIRNO_Quaternion> out(kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            out[k] = in.quats[k].Slerp(in.quats[kBatch + k], in.factors[k]);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void slerp_glm(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::vector<glm::dquat> out(kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            out[k] = glm::slerp(in.gQuats[k], in.gQuats[kBatch + k], in.factors[k]);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// ---- Matrix.Mul of two matrices (through the engine's single precision)
+
+void matrix_mul_qirno(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::vector<QIRNO_Matrix> out(kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            out[k] = in.matrices[k].Mul(in.matrices[kBatch + k]);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void matrix_mul_glm(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::vector<glm::dmat4> out(kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            out[k] = in.gMatrices[kBatch + k] * in.gMatrices[k];
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// ---- Matrix.Inverse (the gizmo, per selected instance)
+
+void inverse_qirno(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::vector<QIRNO_Matrix> out(kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            out[k] = in.matrices[k].Inverse();
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void inverse_glm(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::vector<glm::dmat4> out(kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            out[k] = glm::inverse(in.gMatrices[k]);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// ---- Vec3.Transform of a point (through the engine's single precision)
+
+void transform_qirno(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::vector<QIRNO_Vec3> out(kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            out[k] = in.points[k].Transform(in.matrices[k].Raw);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void transform_glm(benchmark::State& state) {
+    const Inputs& in = inputs();
+    std::vector<glm::dvec3> out(kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            out[k] = glm::dvec3(in.gMatrices[k] * glm::dvec4(in.gPoints[k], 1.0));
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+struct Pair {
+    const char* name;
+    void (*qirno)(benchmark::State&);
+    void (*glm)(benchmark::State&);
+    // the ratio qirno / glm we aim for
+    double goal;
+};
+
+const Pair kPairs[] = {
+    {"dual_quaternion_array_multiply", flat_product_qirno, flat_product_glm, 1.0},
+    {"DualQuaternion.Mul", dual_mul_qirno, dual_mul_glm, 1.5},
+    {"Quaternion.Slerp", slerp_qirno, slerp_glm, 1.5},
+    {"Matrix.Mul", matrix_mul_qirno, matrix_mul_glm, 1.5},
+    {"Matrix.Inverse", inverse_qirno, inverse_glm, 1.0},
+    {"Vec3.Transform", transform_qirno, transform_glm, 1.5},
+};
+
+// The console output, then one line per pair: nanoseconds per operation for
+// each side and their ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            // with repetitions, keep the mean; without, the one run
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") {
+                continue;
+            }
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            nanoseconds_[run.run_name.function_name] = seconds * 1e9 / kBatch;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-32s %12s %12s %8s %6s\n", "per operation", "qirno ns", "glm ns", "ratio", "goal");
+        for (const Pair& pair : kPairs) {
+            const auto ours = nanoseconds_.find(std::string(pair.name) + "/qirno");
+            const auto theirs = nanoseconds_.find(std::string(pair.name) + "/glm");
+            if (ours == nanoseconds_.end() || theirs == nanoseconds_.end()) {
+                continue;
+            }
+            const double ratio = ours->second / theirs->second;
+            std::printf("%-32s %12.2f %12.2f %8.2f %6.2f%s\n", pair.name, ours->second, theirs->second, ratio,
+                        pair.goal, ratio <= pair.goal ? "" : "  missed");
+        }
+    }
+
+private:
+    std::map<std::string, double> nanoseconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (const Pair& pair : kPairs) {
+        benchmark::RegisterBenchmark((std::string(pair.name) + "/qirno").c_str(), pair.qirno);
+        benchmark::RegisterBenchmark((std::string(pair.name) + "/glm").c_str(), pair.glm);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    inputs();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

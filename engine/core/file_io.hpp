@@ -1,0 +1,22 @@
+#pragma once
+
+// Whole-file reads and writes shared by the buffer, sprite, text-file and
+// async builtins. Paths go through detail::resolve_path.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gm::detail {
+
+// Reads at most maxBytes (-1: all) from the start of the file; false when
+// it cannot be opened or read.
+bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::int64_t maxBytes = -1);
+// As read_file, for a path already resolved to an absolute one; touches no
+// engine state, so worker threads may call it.
+bool read_resolved_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::int64_t maxBytes = -1);
+bool write_resolved_file(const std::string& path, const std::uint8_t* data, std::size_t size);
+// Creates or truncates the file; false when it cannot be written whole.
+bool write_file(const std::string& path, const std::uint8_t* data, std::size_t size);
+
+} // namespace gm::detail

@@ -1,0 +1,116 @@
+#include "engine/core/files.hpp"
+
+#include "engine/core/error.hpp"
+#include "engine/core/file_io.hpp"
+#include "engine/core/registry.hpp"
+
+#include <fstream>
+#include <memory>
+
+namespace gm {
+
+namespace {
+
+// A file open for reading is held whole in memory; one open for writing
+// keeps its stream.
+struct TextFileData {
+    bool reading = true;
+    std::string text;
+    std::size_t position = 0;
+    std::unique_ptr<std::ofstream> out;
+};
+
+detail::Registry<TextFileData>& files() {
+    static detail::Registry<TextFileData> registry("text file");
+    return registry;
+}
+
+TextFileData& reader(TextFile file, const char* function) {
+    TextFileData& f = files().get(file.id, function);
+    if (!f.reading) {
+        throw Error(std::string(function) + ": text file " + std::to_string(file.id) + " is open for writing");
+    }
+    return f;
+}
+
+TextFileData& writer(TextFile file, const char* function) {
+    TextFileData& f = files().get(file.id, function);
+    if (f.reading) {
+        throw Error(std::string(function) + ": text file " + std::to_string(file.id) + " is open for reading");
+    }
+    return f;
+}
+
+TextFile open_for_writing(const std::string& path, std::ios::openmode mode) {
+    auto out = std::make_unique<std::ofstream>(detail::resolve_path(path), std::ios::binary | mode);
+    if (!*out) {
+        return TextFile();
+    }
+    TextFileData f;
+    f.reading = false;
+    f.out = std::move(out);
+    return TextFile(files().add(std::move(f)));
+}
+
+} // namespace
+
+TextFile file_text_open_read(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (!detail::read_file(path, bytes)) {
+        return TextFile();
+    }
+    TextFileData f;
+    f.text.assign(bytes.begin(), bytes.end());
+    return TextFile(files().add(std::move(f)));
+}
+
+TextFile file_text_open_write(const std::string& path) { return open_for_writing(path, std::ios::trunc); }
+TextFile file_text_open_append(const std::string& path) { return open_for_writing(path, std::ios::app); }
+
+std::string file_text_read_string(TextFile file) {
+    TextFileData& f = reader(file, "file_text_read_string");
+    std::size_t end = f.text.find('\n', f.position);
+    if (end == std::string::npos) {
+        end = f.text.size();
+    }
+    // a CRLF terminator starts at its '\r'
+    if (end > f.position && f.text[end - 1] == '\r') {
+        --end;
+    }
+    std::string line = f.text.substr(f.position, end - f.position);
+    f.position = end;
+    return line;
+}
+
+std::string file_text_readln(TextFile file) {
+    TextFileData& f = reader(file, "file_text_readln");
+    std::size_t end = f.text.find('\n', f.position);
+    end = end == std::string::npos ? f.text.size() : end + 1;
+    std::string passed = f.text.substr(f.position, end - f.position);
+    f.position = end;
+    return passed;
+}
+
+bool file_text_eof(TextFile file) {
+    TextFileData& f = reader(file, "file_text_eof");
+    return f.position >= f.text.size();
+}
+
+void file_text_write_string(TextFile file, const std::string& text) {
+    *writer(file, "file_text_write_string").out << text;
+}
+
+void file_text_writeln(TextFile file) { *writer(file, "file_text_writeln").out << '\n'; }
+
+bool file_text_close(TextFile file) {
+    TextFileData& f = files().get(file.id, "file_text_close");
+    bool ok = true;
+    if (f.out) {
+        f.out->close();
+        ok = !f.out->fail();
+    }
+    files().erase(file.id);
+    return ok;
+}
+
+} // namespace gm

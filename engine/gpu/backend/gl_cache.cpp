@@ -1,0 +1,150 @@
+#include "engine/gpu/backend/gl_cache.hpp"
+
+namespace gm::detail {
+namespace {
+
+GLenum blend_factor(int factor) {
+    switch (factor) {
+    case bm_zero: return GL_ZERO;
+    case bm_one: return GL_ONE;
+    case bm_src_colour: return GL_SRC_COLOR;
+    case bm_inv_src_colour: return GL_ONE_MINUS_SRC_COLOR;
+    case bm_src_alpha: return GL_SRC_ALPHA;
+    case bm_inv_src_alpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case bm_dest_alpha: return GL_DST_ALPHA;
+    case bm_inv_dest_alpha: return GL_ONE_MINUS_DST_ALPHA;
+    case bm_dest_colour: return GL_DST_COLOR;
+    case bm_inv_dest_colour: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_SRC_ALPHA_SATURATE;
+    }
+}
+
+GLenum depth_func(int cmpfunc) {
+    switch (cmpfunc) {
+    case cmpfunc_never: return GL_NEVER;
+    case cmpfunc_less: return GL_LESS;
+    case cmpfunc_equal: return GL_EQUAL;
+    case cmpfunc_lessequal: return GL_LEQUAL;
+    case cmpfunc_greater: return GL_GREATER;
+    case cmpfunc_notequal: return GL_NOTEQUAL;
+    case cmpfunc_greaterequal: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+} // namespace
+
+void GlCache::use_program(GLuint program) {
+    if (program_ != program) {
+        glUseProgram(program);
+        program_ = program;
+    }
+}
+
+void GlCache::bind_vertex_array(GLuint vao) {
+    if (vao_ != vao) {
+        glBindVertexArray(vao);
+        vao_ = vao;
+    }
+}
+
+void GlCache::bind_array_buffer(GLuint buffer) {
+    if (array_buffer_ != buffer) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        array_buffer_ = buffer;
+    }
+}
+
+void GlCache::bind_framebuffer(GLuint framebuffer) {
+    if (framebuffer_ != framebuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        framebuffer_ = framebuffer;
+    }
+}
+
+void GlCache::bind_texture(int unit, GLuint texture) {
+    auto& bound = textures_[static_cast<std::size_t>(unit)];
+    if (bound != texture) {
+        glBindTextureUnit(static_cast<GLuint>(unit), texture);
+        bound = texture;
+    }
+}
+
+void GlCache::bind_sampler(int unit, GLuint sampler) {
+    auto& bound = samplers_[static_cast<std::size_t>(unit)];
+    if (bound != sampler) {
+        glBindSampler(static_cast<GLuint>(unit), sampler);
+        bound = sampler;
+    }
+}
+
+void GlCache::viewport(int x, int y, int width, int height) {
+    const std::array<int, 4> v{x, y, width, height};
+    if (viewport_ != v) {
+        glViewport(x, y, width, height);
+        viewport_ = v;
+    }
+}
+
+void GlCache::set_cap(GLenum cap, bool on, int& cached) {
+    if (cached != int(on)) {
+        on ? glEnable(cap) : glDisable(cap);
+        cached = int(on);
+    }
+}
+
+void GlCache::apply(const GpuState& s) {
+    set_cap(GL_BLEND, s.blend_enable, blend_);
+    if (s.blend_enable) {
+        const std::array<GLenum, 4> funcs{blend_factor(s.blend_src), blend_factor(s.blend_dest),
+                                          blend_factor(s.blend_src_alpha), blend_factor(s.blend_dest_alpha)};
+        if (funcs != blend_funcs_) {
+            glBlendFuncSeparate(funcs[0], funcs[1], funcs[2], funcs[3]);
+            blend_funcs_ = funcs;
+        }
+    }
+    const std::array<int, 4> mask{s.colour_write[0], s.colour_write[1], s.colour_write[2], s.colour_write[3]};
+    if (mask != colour_mask_) {
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        colour_mask_ = mask;
+    }
+    // With the clip origin at the top left GL judges the winding as seen on
+    // screen, so a clockwise triangle is GL's back face (front is CCW).
+    set_cap(GL_CULL_FACE, s.cull_mode != cull_noculling, cull_);
+    if (s.cull_mode != cull_noculling) {
+        const GLenum face = s.cull_mode == cull_clockwise ? GL_BACK : GL_FRONT;
+        if (face != cull_face_) {
+            glCullFace(face);
+            cull_face_ = face;
+        }
+    }
+    // Direct3D skips the depth write as well when the test is off.
+    set_cap(GL_DEPTH_TEST, s.ztest_enable, depth_test_);
+    if (s.ztest_enable) {
+        const GLenum func = depth_func(s.zfunc);
+        if (func != depth_func_) {
+            glDepthFunc(func);
+            depth_func_ = func;
+        }
+    }
+    if (depth_mask_ != int(s.zwrite_enable)) {
+        glDepthMask(s.zwrite_enable);
+        depth_mask_ = int(s.zwrite_enable);
+    }
+}
+
+void GlCache::open_masks_for_clear() {
+    const std::array<int, 4> all{1, 1, 1, 1};
+    if (colour_mask_ != all) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        colour_mask_ = all;
+    }
+    if (depth_mask_ != 1) {
+        glDepthMask(GL_TRUE);
+        depth_mask_ = 1;
+    }
+}
+
+void GlCache::invalidate() { *this = GlCache{}; }
+
+} // namespace gm::detail

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+
+#include <epoxy/gl.h>
+
+#include "engine/gpu/gpu_state.hpp"
+
+namespace gm::detail {
+
+// The GL bindings and fixed-function settings last sent to the driver. Every
+// bind and enable goes through here, so a call that would change nothing is
+// never made.
+class GlCache {
+public:
+    GlCache() {
+        textures_.fill(~0u);
+        samplers_.fill(~0u);
+    }
+
+    void use_program(GLuint program);
+    void bind_vertex_array(GLuint vao);
+    void bind_array_buffer(GLuint buffer);
+    void bind_framebuffer(GLuint framebuffer);
+    void bind_texture(int unit, GLuint texture);
+    void bind_sampler(int unit, GLuint sampler);
+    void viewport(int x, int y, int width, int height);
+    // Sends the fixed-function part of `state` (blend, masks, cull, depth).
+    void apply(const GpuState& state);
+    // Full colour and depth masks, for clears, which ignore the write masks.
+    void open_masks_for_clear();
+
+    GLuint program() const { return program_; }
+    GLuint framebuffer() const { return framebuffer_; }
+    // Forgets what was sent, after GL was used behind the cache's back.
+    void invalidate();
+
+private:
+    void set_cap(GLenum cap, bool on, int& cached);
+
+    GLuint program_ = ~0u;
+    GLuint vao_ = ~0u;
+    GLuint array_buffer_ = ~0u;
+    GLuint framebuffer_ = ~0u;
+    std::array<GLuint, gpu_texture_stages> textures_{};
+    std::array<GLuint, gpu_texture_stages> samplers_{};
+    std::array<int, 4> viewport_{-1, -1, -1, -1};
+    int blend_ = -1, cull_ = -1, depth_test_ = -1;
+    std::array<GLenum, 4> blend_funcs_{};
+    std::array<int, 4> colour_mask_{-1, -1, -1, -1};
+    int depth_mask_ = -1;
+    GLenum depth_func_ = 0;
+    GLenum cull_face_ = 0;
+};
+
+} // namespace gm::detail

@@ -1,0 +1,244 @@
+#include "engine/gpu/backend/gl_program.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/gpu/backend/attribute_locations.hpp"
+
+namespace gm::detail {
+namespace {
+
+GLuint compile(GLenum stage, const std::string& source, std::string& log) {
+    const GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string message(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, message.data());
+        log += (stage == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + std::string(message.c_str());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// Components per element and the base kind of a GLSL uniform type.
+void describe(UniformInfo& u) {
+    switch (u.type) {
+    case GL_FLOAT: u.components = 1; break;
+    case GL_FLOAT_VEC2: u.components = 2; break;
+    case GL_FLOAT_VEC3: u.components = 3; break;
+    case GL_FLOAT_VEC4: u.components = 4; break;
+    case GL_FLOAT_MAT2: u.components = 4; u.is_matrix = true; break;
+    case GL_FLOAT_MAT3: u.components = 9; u.is_matrix = true; break;
+    case GL_FLOAT_MAT4: u.components = 16; u.is_matrix = true; break;
+    case GL_INT: case GL_BOOL: u.components = 1; u.is_int = true; break;
+    case GL_INT_VEC2: case GL_BOOL_VEC2: u.components = 2; u.is_int = true; break;
+    case GL_INT_VEC3: case GL_BOOL_VEC3: u.components = 3; u.is_int = true; break;
+    case GL_INT_VEC4: case GL_BOOL_VEC4: u.components = 4; u.is_int = true; break;
+    case GL_UNSIGNED_INT: u.components = 1; u.is_int = u.is_unsigned = true; break;
+    case GL_UNSIGNED_INT_VEC2: u.components = 2; u.is_int = u.is_unsigned = true; break;
+    case GL_UNSIGNED_INT_VEC3: u.components = 3; u.is_int = u.is_unsigned = true; break;
+    case GL_UNSIGNED_INT_VEC4: u.components = 4; u.is_int = u.is_unsigned = true; break;
+    default: u.components = 1; u.is_int = true; u.is_sampler = true; break;
+    }
+}
+
+void reflect(GlProgram& p) {
+    GLint count = 0;
+    glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
+    std::vector<std::pair<std::string, GLint>> samplers;
+    for (GLint i = 0; i < count; ++i) {
+        char buffer[256];
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(p.id, static_cast<GLuint>(i), sizeof buffer, &length, &size, &type, buffer);
+        std::string name(buffer, static_cast<std::size_t>(length));
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0)
+            name.resize(name.size() - 3);
+        const GLint location = glGetUniformLocation(p.id, name.c_str());
+        if (location < 0)
+            continue; // a uniform block member
+        UniformInfo info;
+        info.name = name;
+        info.type = type;
+        info.size = size;
+        describe(info);
+        p.locations[name] = location;
+        p.locations[name + "[0]"] = location;
+        if (info.is_sampler)
+            samplers.emplace_back(name, location);
+        p.uniforms[location] = std::move(info);
+    }
+    // gm_BaseTexture is stage 0, the others follow in name order
+    std::sort(samplers.begin(), samplers.end());
+    int next = 1;
+    for (const auto& [name, location] : samplers) {
+        const int unit = name == "gm_BaseTexture" ? 0 : next++;
+        p.sampler_units[name] = unit;
+        glProgramUniform1i(p.id, location, unit);
+    }
+    auto at = [&](const char* name) {
+        const auto it = p.locations.find(name);
+        return it == p.locations.end() ? -1 : it->second;
+    };
+    p.engine.matrices = at("gm_Matrices");
+    p.engine.alpha_test_enabled = at("gm_AlphaTestEnabled");
+    p.engine.alpha_ref = at("gm_AlphaRefValue");
+    p.engine.fog_colour = at("gm_FogColour");
+    p.engine.fog_start = at("gm_FogStart");
+    p.engine.fog_rcp_range = at("gm_RcpFogRange");
+    p.engine.fog_vs_enabled = at("gm_VS_FogEnabled");
+    p.engine.fog_ps_enabled = at("gm_PS_FogEnabled");
+}
+
+} // namespace
+
+GlProgram build_program(const std::string& vertex_source, const std::string& fragment_source) {
+    GlProgram p;
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex_source, p.log);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source, p.log);
+    if (!vs || !fs) {
+        if (vs)
+            glDeleteShader(vs);
+        if (fs)
+            glDeleteShader(fs);
+        return p;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    for (const auto& [name, location] : attribute_bindings())
+        glBindAttribLocation(p.id, static_cast<GLuint>(location), name.c_str());
+    glLinkProgram(p.id);
+    glDetachShader(p.id, vs);
+    glDetachShader(p.id, fs);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(p.id, GL_INFO_LOG_LENGTH, &length);
+        std::string message(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(p.id, length, nullptr, message.data());
+        p.log += "link: " + std::string(message.c_str());
+        glDeleteProgram(p.id);
+        p.id = 0;
+        return p;
+    }
+    reflect(p);
+    p.compiled = true;
+    return p;
+}
+
+void delete_program(GlProgram& program) {
+    if (program.id)
+        glDeleteProgram(program.id);
+    program = GlProgram{};
+}
+
+GLint find_uniform(GlProgram& p, const std::string& name) {
+    if (!p.compiled)
+        return -1;
+    if (const auto it = p.locations.find(name); it != p.locations.end())
+        return it->second;
+    // "name[k]": element k of a reflected array, with the elements after it
+    const auto open = name.rfind('[');
+    if (open == std::string::npos || name.back() != ']')
+        return -1;
+    const auto base = p.locations.find(name.substr(0, open));
+    if (base == p.locations.end())
+        return -1;
+    const UniformInfo& array = p.uniforms.at(base->second);
+    int index = -1;
+    try {
+        index = std::stoi(name.substr(open + 1, name.size() - open - 2));
+    } catch (const std::exception&) {
+        return -1;
+    }
+    if (index < 0 || index >= array.size)
+        return -1;
+    const GLint location = glGetUniformLocation(p.id, name.c_str());
+    if (location < 0)
+        return -1;
+    UniformInfo element = array;
+    element.size = array.size - index;
+    p.uniforms[location] = std::move(element);
+    p.locations[name] = location;
+    return location;
+}
+
+std::vector<double> upload_uniform(GlProgram& p, GLint location, const double* values, std::size_t count,
+                                   bool as_array) {
+    if (!p.compiled || location < 0)
+        return {};
+    const auto it = p.uniforms.find(location);
+    if (it == p.uniforms.end() || it->second.is_sampler)
+        return {};
+    const UniformInfo& u = it->second;
+    const auto c = static_cast<std::size_t>(u.components);
+    std::size_t elements = 1;
+    if (as_array)
+        elements = std::min(count / c, static_cast<std::size_t>(u.size));
+    if (elements == 0)
+        return {};
+    const std::size_t n = elements * c;
+    std::vector<double> sent(n, 0.0);
+    std::copy_n(values, std::min(count, n), sent.begin());
+    const auto e = static_cast<GLsizei>(elements);
+    if (u.is_int) {
+        std::vector<GLint> ints(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double v = sent[i];
+            // out-of-range reals become 0 rather than undefined conversions
+            ints[i] = (v > -2147483649.0 && v < 2147483648.0) ? static_cast<GLint>(v) : 0;
+            sent[i] = ints[i];
+        }
+        if (u.is_unsigned) {
+            std::vector<GLuint> uints(ints.begin(), ints.end());
+            switch (c) {
+            case 1: glProgramUniform1uiv(p.id, location, e, uints.data()); break;
+            case 2: glProgramUniform2uiv(p.id, location, e, uints.data()); break;
+            case 3: glProgramUniform3uiv(p.id, location, e, uints.data()); break;
+            default: glProgramUniform4uiv(p.id, location, e, uints.data()); break;
+            }
+        } else {
+            switch (c) {
+            case 1: glProgramUniform1iv(p.id, location, e, ints.data()); break;
+            case 2: glProgramUniform2iv(p.id, location, e, ints.data()); break;
+            case 3: glProgramUniform3iv(p.id, location, e, ints.data()); break;
+            default: glProgramUniform4iv(p.id, location, e, ints.data()); break;
+            }
+        }
+        return sent;
+    }
+    std::vector<float> floats(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        floats[i] = static_cast<float>(sent[i]);
+        sent[i] = floats[i];
+    }
+    if (u.is_matrix) {
+        switch (u.type) {
+        case GL_FLOAT_MAT2: glProgramUniformMatrix2fv(p.id, location, e, GL_FALSE, floats.data()); break;
+        case GL_FLOAT_MAT3: glProgramUniformMatrix3fv(p.id, location, e, GL_FALSE, floats.data()); break;
+        default: glProgramUniformMatrix4fv(p.id, location, e, GL_FALSE, floats.data()); break;
+        }
+        return sent;
+    }
+    switch (c) {
+    case 1: glProgramUniform1fv(p.id, location, e, floats.data()); break;
+    case 2: glProgramUniform2fv(p.id, location, e, floats.data()); break;
+    case 3: glProgramUniform3fv(p.id, location, e, floats.data()); break;
+    default: glProgramUniform4fv(p.id, location, e, floats.data()); break;
+    }
+    return sent;
+}
+
+} // namespace gm::detail

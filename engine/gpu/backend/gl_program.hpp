@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+namespace gm::detail {
+
+// A uniform as the linker reports it.
+struct UniformInfo {
+    std::string name;   // without "[0]"
+    GLenum type = 0;
+    int size = 1;       // array elements from this location on
+    int components = 1; // floats or ints per element (16 for mat4)
+    bool is_int = false;
+    bool is_unsigned = false;
+    bool is_matrix = false;
+    bool is_sampler = false;
+};
+
+// Engine-fed uniforms, -1 where the program lacks them.
+struct EngineUniforms {
+    GLint matrices = -1;
+    GLint alpha_test_enabled = -1;
+    GLint alpha_ref = -1;
+    GLint fog_colour = -1;
+    GLint fog_start = -1;
+    GLint fog_rcp_range = -1;
+    GLint fog_vs_enabled = -1;
+    GLint fog_ps_enabled = -1;
+};
+
+// Values last sent for the engine-fed uniforms, so a draw that changes none
+// of them uploads nothing.
+struct EngineUniformCache {
+    bool valid = false;
+    std::array<float, 80> matrices{};
+    std::array<float, 8> fixed{};
+};
+
+struct GlProgram {
+    GLuint id = 0;
+    bool compiled = false;
+    std::string log;
+    std::unordered_map<std::string, GLint> locations;   // name, name[0] and lazily name[k]
+    std::unordered_map<GLint, UniformInfo> uniforms;    // by location
+    std::unordered_map<std::string, int> sampler_units; // sampler name -> texture stage
+    EngineUniforms engine;
+    EngineUniformCache sent;
+};
+
+// Compiles and links; never throws. On failure `compiled` is false and `log`
+// holds the driver's messages. Binds the engine's input names first and
+// gives each sampler its texture stage.
+GlProgram build_program(const std::string& vertex_source, const std::string& fragment_source);
+void delete_program(GlProgram& program);
+
+// -1 when absent; "name[k]" resolves to element k with the elements after it.
+GLint find_uniform(GlProgram& program, const std::string& name);
+
+// Uploads `count` values to the uniform at `location`, mapped onto its
+// declared type (see shader_set_uniform_f). `as_array` uploads as many whole
+// elements as the values fill; otherwise one element, padded with zeros.
+// Returns the values as sent, for the recorder; empty when nothing was sent.
+std::vector<double> upload_uniform(GlProgram& program, GLint location, const double* values, std::size_t count,
+                                   bool as_array);
+
+} // namespace gm::detail

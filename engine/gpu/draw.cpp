@@ -1,0 +1,299 @@
+#include "engine/gpu/draw.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/gpu/backend/attribute_locations.hpp"
+#include "engine/gpu/backend/colour_bits.hpp"
+#include "engine/gpu/backend/draw_2d.hpp"
+#include "engine/gpu/backend/draw_pipeline.hpp"
+#include "engine/gpu/backend/draw_program.hpp"
+#include "engine/gpu/backend/gl_device.hpp"
+#include "engine/gpu/recorder.hpp"
+
+namespace gm {
+namespace {
+
+struct DrawState {
+    double colour = c_black;
+    double alpha = 1.0;
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    std::size_t capacity = 0;
+};
+
+DrawState& draw_state() {
+    static DrawState instance;
+    return instance;
+}
+
+std::uint8_t alpha_byte(double alpha) {
+    const double a = std::round(alpha * 255.0);
+    return !(a > 0.0) ? 0 : (a >= 255.0 ? 255 : static_cast<std::uint8_t>(a));
+}
+
+// The four corners of a w x h quad whose local origin (ox, oy) lands on
+// (x, y), scaled, then turned `rotation` degrees counter-clockwise on screen.
+void quad_corners(double x, double y, double ox, double oy, double w, double h, double xscale, double yscale,
+                  double rotation, double out[4][2]) {
+    const double radians = rotation * M_PI / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    const double local[4][2] = {{-ox, -oy}, {w - ox, -oy}, {w - ox, h - oy}, {-ox, h - oy}};
+    for (int i = 0; i < 4; ++i) {
+        const double lx = local[i][0] * xscale, ly = local[i][1] * yscale;
+        out[i][0] = x + lx * c + ly * s;
+        out[i][1] = y - lx * s + ly * c;
+    }
+}
+
+void draw_quad(const char* name, const double corners[4][2], const double colours[4], double alpha,
+               double u0, double v0, double u1, double v1, Texture texture) {
+    using detail::vertex_2d;
+    const detail::Vertex2D v[6] = {
+        vertex_2d(corners[0][0], corners[0][1], colours[0], alpha, u0, v0),
+        vertex_2d(corners[1][0], corners[1][1], colours[1], alpha, u1, v0),
+        vertex_2d(corners[3][0], corners[3][1], colours[3], alpha, u0, v1),
+        vertex_2d(corners[1][0], corners[1][1], colours[1], alpha, u1, v0),
+        vertex_2d(corners[2][0], corners[2][1], colours[2], alpha, u1, v1),
+        vertex_2d(corners[3][0], corners[3][1], colours[3], alpha, u0, v1),
+    };
+    detail::draw_vertices(name, GL_TRIANGLES, v, 6, texture);
+}
+
+void draw_textured(const char* name, Texture texture, int tex_w, int tex_h, double x, double y, double ox, double oy,
+                   double w, double h, double xscale, double yscale, double rotation, double colour,
+                   double alpha, double left = 0, double top = 0, double part_w = -1, double part_h = -1) {
+    double corners[4][2];
+    quad_corners(x, y, ox, oy, w, h, xscale, yscale, rotation, corners);
+    const double colours[4] = {colour, colour, colour, colour};
+    if (part_w < 0) {
+        part_w = tex_w;
+        part_h = tex_h;
+    }
+    draw_quad(name, corners, colours, alpha, left / tex_w, top / tex_h, (left + part_w) / tex_w,
+              (top + part_h) / tex_h, texture);
+}
+
+void line_quad(double x1, double y1, double x2, double y2, double c1, double c2) {
+    // a one-pixel line through the pixel centres
+    const detail::Vertex2D v[2] = {
+        detail::vertex_2d(x1 + 0.5, y1 + 0.5, c1, draw_state().alpha),
+        detail::vertex_2d(x2 + 0.5, y2 + 0.5, c2, draw_state().alpha),
+    };
+    detail::draw_vertices("draw_line", GL_LINES, v, 2, Texture{});
+}
+
+} // namespace
+
+void draw_clear_alpha(double colour, double alpha) {
+    if (gpu_recorder_is_on()) {
+        GpuCall call;
+        call.kind = GpuCallKind::Clear;
+        call.values = {double(colour), alpha};
+        detail::gpu_record(std::move(call));
+    }
+    detail::GpuDevice& device = detail::gpu_device("draw_clear");
+    const detail::RenderTarget target = detail::current_render_target();
+    device.cache.bind_framebuffer(target.framebuffer);
+    device.cache.open_masks_for_clear();
+    const std::uint32_t bits = detail::colour_bits(colour);
+    const GLfloat rgba[4] = {float(bits & 0xFF) / 255.0f, float((bits >> 8) & 0xFF) / 255.0f,
+                             float((bits >> 16) & 0xFF) / 255.0f, float(alpha_byte(alpha)) / 255.0f};
+    glClearNamedFramebufferfv(target.framebuffer, GL_COLOR, 0, rgba);
+    glClearNamedFramebufferfi(target.framebuffer, GL_DEPTH_STENCIL, 0, 1.0f, 0);
+}
+
+void draw_clear(double colour) { draw_clear_alpha(colour, 1.0); }
+
+void draw_set_colour(double colour) { draw_state().colour = colour; }
+void draw_set_color(double colour) { draw_set_colour(colour); }
+double draw_get_colour() { return draw_state().colour; }
+void draw_set_alpha(double alpha) { draw_state().alpha = alpha; }
+double draw_get_alpha() { return draw_state().alpha; }
+
+void draw_sprite(Sprite sprite, int frame, double x, double y) {
+    draw_sprite_ext(sprite, frame, x, y, 1, 1, 0, c_white, draw_state().alpha);
+}
+
+void draw_sprite_ext(Sprite sprite, int frame, double x, double y, double xscale, double yscale, double rotation,
+                     double colour, double alpha) {
+    const Texture texture = sprite_get_texture(sprite, frame);
+    const int w = sprite_get_width(sprite), h = sprite_get_height(sprite);
+    draw_textured("draw_sprite", texture, w, h, x, y, sprite_get_xoffset(sprite), sprite_get_yoffset(sprite), w, h,
+                  xscale, yscale, rotation, colour, alpha);
+}
+
+void draw_sprite_stretched_ext(Sprite sprite, int frame, double x, double y, double width, double height,
+                               double colour, double alpha) {
+    const Texture texture = sprite_get_texture(sprite, frame);
+    const int w = sprite_get_width(sprite), h = sprite_get_height(sprite);
+    draw_textured("draw_sprite_stretched", texture, w, h, x, y, 0, 0, width, height, 1, 1, 0, colour, alpha);
+}
+
+void draw_sprite_stretched(Sprite sprite, int frame, double x, double y, double width, double height) {
+    draw_sprite_stretched_ext(sprite, frame, x, y, width, height, c_white, draw_state().alpha);
+}
+
+void draw_sprite_part(Sprite sprite, int frame, double left, double top, double width, double height, double x,
+                      double y) {
+    const Texture texture = sprite_get_texture(sprite, frame);
+    const int w = sprite_get_width(sprite), h = sprite_get_height(sprite);
+    draw_textured("draw_sprite_part", texture, w, h, x, y, 0, 0, width, height, 1, 1, 0, c_white,
+                  draw_state().alpha, left, top, width, height);
+}
+
+void draw_surface_ext(Surface surface, double x, double y, double xscale, double yscale, double rotation,
+                      double colour, double alpha) {
+    if (!surface_exists(surface))
+        return;
+    const int w = surface_get_width(surface), h = surface_get_height(surface);
+    draw_textured("draw_surface", surface_get_texture(surface), w, h, x, y, 0, 0, w, h, xscale, yscale, rotation,
+                  colour, alpha);
+}
+
+void draw_surface(Surface surface, double x, double y) {
+    draw_surface_ext(surface, x, y, 1, 1, 0, c_white, draw_state().alpha);
+}
+
+void draw_surface_stretched(Surface surface, double x, double y, double width, double height) {
+    if (!surface_exists(surface))
+        return;
+    const int w = surface_get_width(surface), h = surface_get_height(surface);
+    draw_textured("draw_surface_stretched", surface_get_texture(surface), w, h, x, y, 0, 0, width, height, 1, 1, 0,
+                  c_white, draw_state().alpha);
+}
+
+void draw_point_colour(double x, double y, double colour) {
+    // at the pixel's centre, so that exactly that pixel is covered
+    const detail::Vertex2D v = detail::vertex_2d(x + 0.5, y + 0.5, colour, draw_state().alpha);
+    detail::draw_vertices("draw_point", GL_POINTS, &v, 1, Texture{});
+}
+void draw_point_color(double x, double y, double colour) { draw_point_colour(x, y, colour); }
+
+void draw_line(double x1, double y1, double x2, double y2) {
+    line_quad(x1, y1, x2, y2, draw_state().colour, draw_state().colour);
+}
+void draw_line_colour(double x1, double y1, double x2, double y2, double c1, double c2) {
+    line_quad(x1, y1, x2, y2, c1, c2);
+}
+void draw_line_color(double x1, double y1, double x2, double y2, double c1, double c2) {
+    line_quad(x1, y1, x2, y2, c1, c2);
+}
+
+void draw_rectangle_colour(double x1, double y1, double x2, double y2, double c1, double c2,
+                           double c3, double c4, bool outline) {
+    const double left = std::min(x1, x2), right = std::max(x1, x2);
+    const double top = std::min(y1, y2), bottom = std::max(y1, y2);
+    const double alpha = draw_state().alpha;
+    if (outline) {
+        // a closed loop through the centres of the edge pixels
+        const double l = left + 0.5, t = top + 0.5, r = right - 0.5, b = bottom - 0.5;
+        const detail::Vertex2D v[5] = {
+            detail::vertex_2d(l, t, c1, alpha), detail::vertex_2d(r, t, c2, alpha),
+            detail::vertex_2d(r, b, c3, alpha), detail::vertex_2d(l, b, c4, alpha),
+            detail::vertex_2d(l, t - 0.5, c1, alpha),
+        };
+        detail::draw_vertices("draw_rectangle", GL_LINE_STRIP, v, 5, Texture{});
+        return;
+    }
+    const double corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    const double colours[4] = {c1, c2, c3, c4};
+    draw_quad("draw_rectangle", corners, colours, alpha, 0, 0, 0, 0, Texture{});
+}
+
+void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) {
+    const double c = draw_state().colour;
+    draw_rectangle_colour(x1, y1, x2, y2, c, c, c, c, outline);
+}
+
+void draw_rectangle_color(double x1, double y1, double x2, double y2, double c1, double c2,
+                          double c3, double c4, bool outline) {
+    draw_rectangle_colour(x1, y1, x2, y2, c1, c2, c3, c4, outline);
+}
+
+namespace detail {
+
+Vertex2D vertex_2d(double x, double y, double colour_real, double alpha, double u, double v) {
+    const std::uint32_t colour = colour_bits(colour_real);
+    return Vertex2D{float(x),
+                    float(y),
+                    0.0f,
+                    std::uint8_t(colour & 0xFF),
+                    std::uint8_t((colour >> 8) & 0xFF),
+                    std::uint8_t((colour >> 16) & 0xFF),
+                    alpha_byte(alpha),
+                    float(u),
+                    float(v)};
+}
+
+namespace {
+
+void draw_with(const char* name, GLenum mode, const Vertex2D* vertices, int count, Texture texture, GLuint gl,
+               bool use_handle) {
+    if (count <= 0)
+        return;
+    if (gpu_recorder_is_on()) {
+        GpuCall call;
+        call.kind = GpuCallKind::Submit;
+        call.name = name;
+        call.shader = current_shader_index();
+        call.vertex_count = count;
+        call.texture = texture.id;
+        detail::gpu_record(std::move(call));
+    }
+    GpuDevice& device = gpu_device(name);
+    if (!(use_handle ? prepare_draw(texture) : prepare_draw_gl(gl)))
+        return;
+    DrawState& s = draw_state();
+    const auto bytes = static_cast<std::size_t>(count) * sizeof(Vertex2D);
+    if (bytes > s.capacity) {
+        s.capacity = std::max<std::size_t>(bytes, 64 * 1024);
+        glNamedBufferData(s.vbo, static_cast<GLsizeiptr>(s.capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glNamedBufferSubData(s.vbo, 0, static_cast<GLsizeiptr>(bytes), vertices);
+    device.cache.bind_vertex_array(s.vao);
+    glDrawArrays(mode, 0, count);
+}
+
+} // namespace
+
+void draw_vertices(const char* name, GLenum mode, const Vertex2D* vertices, int count, Texture texture) {
+    draw_with(name, mode, vertices, count, texture, 0, true);
+}
+
+void draw_vertices_gl(const char* name, GLenum mode, const Vertex2D* vertices, int count, GLuint gl) {
+    draw_with(name, mode, vertices, count, Texture{}, gl, false);
+}
+
+void draw_startup() {
+    DrawState& s = draw_state();
+    glCreateBuffers(1, &s.vbo);
+    glCreateVertexArrays(1, &s.vao);
+    const struct {
+        GLuint location;
+        GLint size;
+        GLenum type;
+        GLboolean normalized;
+        GLuint offset;
+    } inputs[] = {{0, 3, GL_FLOAT, GL_FALSE, 0}, {static_cast<GLuint>(colour_location), 4, GL_UNSIGNED_BYTE, GL_TRUE, 12},
+                  {3, 2, GL_FLOAT, GL_FALSE, 16}};
+    for (const auto& in : inputs) {
+        glVertexArrayAttribFormat(s.vao, in.location, in.size, in.type, in.normalized, in.offset);
+        glVertexArrayAttribBinding(s.vao, in.location, 0);
+        glEnableVertexArrayAttrib(s.vao, in.location);
+    }
+    glVertexArrayVertexBuffer(s.vao, 0, s.vbo, 0, sizeof(Vertex2D));
+    s.capacity = 0;
+}
+
+void draw_shutdown() {
+    DrawState& s = draw_state();
+    glDeleteVertexArrays(1, &s.vao);
+    glDeleteBuffers(1, &s.vbo);
+    s = DrawState{};
+}
+
+} // namespace detail
+
+} // namespace gm

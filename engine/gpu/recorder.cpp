@@ -1,0 +1,34 @@
+#include "engine/gpu/recorder.hpp"
+
+namespace gm {
+namespace {
+
+struct Recorder {
+    bool on = false;
+    std::vector<GpuCall> calls;
+};
+
+Recorder& recorder() {
+    static Recorder instance;
+    return instance;
+}
+
+} // namespace
+
+void gpu_recorder_start() {
+    recorder().calls.clear();
+    recorder().on = true;
+}
+void gpu_recorder_stop() { recorder().on = false; }
+bool gpu_recorder_is_on() { return recorder().on; }
+const std::vector<GpuCall>& gpu_recorder_calls() { return recorder().calls; }
+void gpu_recorder_clear() { recorder().calls.clear(); }
+
+namespace detail {
+void gpu_record(GpuCall call) {
+    if (recorder().on)
+        recorder().calls.push_back(std::move(call));
+}
+} // namespace detail
+
+} // namespace gm

@@ -1,0 +1,297 @@
+#include "engine/gpu/surface.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/error.hpp"
+#include "engine/core/matrix.hpp"
+#include "engine/gpu/backend/gl_device.hpp"
+#include "engine/gpu/backend/png_write.hpp"
+#include "engine/gpu/backend/texture_store.hpp"
+#include "engine/gpu/draw.hpp"
+#include "engine/gpu/recorder.hpp"
+
+namespace gm {
+namespace {
+
+struct SurfaceRecord {
+    int width = 0;
+    int height = 0;
+    GLuint framebuffer = 0;
+    GLuint colour = 0;
+    GLuint depth = 0;
+    Texture texture;
+};
+
+struct TargetEntry {
+    Surface surface;
+    std::vector<double> view;
+    std::vector<double> projection;
+};
+
+struct SurfaceRegistry {
+    std::unordered_map<std::int64_t, SurfaceRecord> surfaces;
+    std::int64_t next_id = 0;
+    std::vector<TargetEntry> stack;
+    Surface base;
+    Surface application;
+    bool application_enabled = true;
+    bool application_draw_enabled = true;
+};
+
+SurfaceRegistry& registry() {
+    static SurfaceRegistry instance;
+    return instance;
+}
+
+SurfaceRecord* find(Surface surface) {
+    auto& surfaces = registry().surfaces;
+    const auto it = surfaces.find(surface.id);
+    return it == surfaces.end() ? nullptr : &it->second;
+}
+
+SurfaceRecord& get(Surface surface, const char* caller) {
+    SurfaceRecord* record = find(surface);
+    if (!record)
+        throw Error(std::string(caller) + ": surface " + std::to_string(surface.id) + " does not exist");
+    return *record;
+}
+
+void release(SurfaceRecord& record) {
+    detail::texture_unregister(record.texture);
+    if (detail::gpu_device_if_started())
+        detail::delete_colour_depth_target(record.framebuffer, record.colour, record.depth);
+}
+
+// The 2D view of a target: (0, 0) at the top left, one unit a pixel, z = 0
+// halfway into the depth range.
+void set_2d_view(int width, int height) {
+    const double cx = width / 2.0, cy = height / 2.0;
+    matrix_set(matrix_view, matrix_build_lookat(cx, cy, -16000.0, cx, cy, 0.0, 0.0, 1.0, 0.0));
+    matrix_set(matrix_projection, matrix_build_projection_ortho(width, -height, 1.0, 32000.0));
+}
+
+std::vector<std::uint8_t> read_all(const SurfaceRecord& record) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(record.width) * record.height * 4);
+    detail::read_target_pixels(record.framebuffer, 0, 0, record.width, record.height, pixels.data());
+    return pixels;
+}
+
+} // namespace
+
+Surface surface_create(int width, int height) {
+    detail::gpu_device("surface_create");
+    SurfaceRecord record;
+    record.width = std::max(width, 1);
+    record.height = std::max(height, 1);
+    detail::make_colour_depth_target(record.width, record.height, record.framebuffer, record.colour, record.depth);
+    record.texture = detail::texture_register_surface(record.colour, record.width, record.height);
+    auto& reg = registry();
+    const Surface surface(reg.next_id++);
+    reg.surfaces.emplace(surface.id, record);
+    return surface;
+}
+
+bool surface_exists(Surface surface) { return find(surface) != nullptr; }
+
+void surface_free(Surface surface) {
+    SurfaceRecord* record = find(surface);
+    if (!record)
+        return;
+    for (const auto& entry : registry().stack)
+        if (entry.surface == surface)
+            throw Error("surface_free: surface " + std::to_string(surface.id) + " is a current draw target");
+    release(*record);
+    registry().surfaces.erase(surface.id);
+}
+
+void surface_resize(Surface surface, double width, double height) {
+    SurfaceRecord& record = get(surface, "surface_resize");
+    const auto to_size = [](double v) {
+        return std::isfinite(v) && v >= 1.0 ? static_cast<int>(std::min(v, 16384.0)) : 1;
+    };
+    const int w = to_size(width), h = to_size(height);
+    if (w == record.width && h == record.height)
+        return;
+    detail::gpu_device("surface_resize");
+    record.width = w;
+    record.height = h;
+    detail::make_colour_depth_target(w, h, record.framebuffer, record.colour, record.depth);
+    detail::texture_update_surface(record.texture, record.colour, w, h);
+}
+
+int surface_get_width(Surface surface) { return get(surface, "surface_get_width").width; }
+int surface_get_height(Surface surface) { return get(surface, "surface_get_height").height; }
+Texture surface_get_texture(Surface surface) {
+    const SurfaceRecord* record = find(surface);
+    return record ? record->texture : Texture{};
+}
+
+bool surface_set_target(Surface surface) {
+    SurfaceRecord* record = find(surface);
+    if (!record)
+        return false;
+    if (gpu_recorder_is_on()) {
+        GpuCall call;
+        call.kind = GpuCallKind::TargetSet;
+        call.surface = surface.id;
+        detail::gpu_record(std::move(call));
+    }
+    registry().stack.push_back({surface, matrix_get(matrix_view), matrix_get(matrix_projection)});
+    set_2d_view(record->width, record->height);
+    return true;
+}
+
+bool surface_reset_target() {
+    auto& stack = registry().stack;
+    if (stack.empty())
+        return false;
+    const TargetEntry entry = std::move(stack.back());
+    stack.pop_back();
+    matrix_set(matrix_view, entry.view);
+    matrix_set(matrix_projection, entry.projection);
+    if (gpu_recorder_is_on()) {
+        GpuCall call;
+        call.kind = GpuCallKind::TargetReset;
+        call.surface = surface_get_target().id;
+        detail::gpu_record(std::move(call));
+    }
+    return true;
+}
+
+Surface surface_get_target() {
+    const auto& reg = registry();
+    return reg.stack.empty() ? reg.base : reg.stack.back().surface;
+}
+
+std::int64_t surface_getpixel_ext(Surface surface, double x, double y) {
+    const SurfaceRecord* record = find(surface);
+    if (!record || !std::isfinite(x) || !std::isfinite(y))
+        return 0;
+    const double tx = std::trunc(x), ty = std::trunc(y);
+    if (tx < 0 || ty < 0 || tx >= record->width || ty >= record->height)
+        return 0;
+    std::uint8_t p[4] = {};
+    detail::read_target_pixels(record->framebuffer, static_cast<int>(tx), static_cast<int>(ty), 1, 1, p);
+    return std::int64_t(p[0]) | (std::int64_t(p[1]) << 8) | (std::int64_t(p[2]) << 16) | (std::int64_t(p[3]) << 24);
+}
+
+std::int64_t surface_getpixel(Surface surface, double x, double y) {
+    return surface_getpixel_ext(surface, x, y) & 0xFFFFFF;
+}
+
+void buffer_get_surface(Buffer buffer, Surface surface, std::int64_t offset) {
+    const SurfaceRecord& record = get(surface, "buffer_get_surface");
+    const auto bytes = buffer_get_bytes(buffer);
+    const auto needed = static_cast<std::int64_t>(record.width) * record.height * 4;
+    if (offset < 0 || offset > static_cast<std::int64_t>(bytes.size()) ||
+        needed > static_cast<std::int64_t>(bytes.size()) - offset)
+        throw Error("buffer_get_surface: " + std::to_string(needed) + " bytes from offset " + std::to_string(offset) +
+                    " do not fit in buffer " + std::to_string(buffer.id) + " of " + std::to_string(bytes.size()) +
+                    " bytes");
+    detail::read_target_pixels(record.framebuffer, 0, 0, record.width, record.height,
+                               bytes.data() + static_cast<std::size_t>(offset));
+}
+
+bool surface_save(Surface surface, const std::string& path) {
+    const SurfaceRecord* record = find(surface);
+    if (!record)
+        return false;
+    const auto pixels = read_all(*record);
+    return detail::write_png(path, record->width, record->height, pixels.data());
+}
+
+Sprite sprite_create_from_surface(Surface surface, int x, int y, int width, int height, bool removeback,
+                                  bool smooth, int xorig, int yorig) {
+    const SurfaceRecord& record = get(surface, "sprite_create_from_surface");
+    if (width < 1 || height < 1 || x < 0 || y < 0 || x > record.width - width || y > record.height - height)
+        throw Error("sprite_create_from_surface: the rectangle " + std::to_string(width) + "x" +
+                    std::to_string(height) + " at (" + std::to_string(x) + ", " + std::to_string(y) +
+                    ") is not inside surface " + std::to_string(surface.id) + " of " + std::to_string(record.width) +
+                    "x" + std::to_string(record.height));
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    detail::read_target_pixels(record.framebuffer, x, y, width, height, pixels.data());
+    if (removeback) {
+        // the bottom-left pixel's colour becomes transparent everywhere
+        const std::uint8_t* key = pixels.data() + static_cast<std::size_t>(height - 1) * width * 4;
+        const std::uint8_t k[3] = {key[0], key[1], key[2]};
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+            if (pixels[i] == k[0] && pixels[i + 1] == k[1] && pixels[i + 2] == k[2])
+                pixels[i + 3] = 0;
+    }
+    detail::SpriteImage image;
+    image.width = width;
+    image.height = height;
+    image.xoffset = xorig;
+    image.yoffset = yorig;
+    image.smooth = smooth;
+    image.frames.push_back(std::move(pixels));
+    return detail::sprite_create(std::move(image));
+}
+
+Surface application_surface() { return registry().application; }
+void application_surface_enable(bool enable) { registry().application_enabled = enable; }
+void application_surface_draw_enable(bool enable) { registry().application_draw_enabled = enable; }
+bool application_surface_is_enabled() { return registry().application_enabled; }
+bool application_surface_is_draw_enabled() { return registry().application_draw_enabled; }
+
+namespace detail {
+
+void surface_mark_lost(Surface surface) {
+    SurfaceRecord* record = find(surface);
+    if (!record)
+        return;
+    release(*record);
+    registry().surfaces.erase(surface.id);
+}
+
+void surface_set_base_target(Surface surface) { registry().base = surface; }
+
+void application_surface_composite() {
+    auto& reg = registry();
+    if (!reg.application_enabled || !reg.application_draw_enabled || !find(reg.application))
+        return;
+    const Surface saved_base = reg.base;
+    reg.base = Surface{};
+    GpuDevice& device = gpu_device("application_surface_composite");
+    const auto view = matrix_get(matrix_view);
+    const auto projection = matrix_get(matrix_projection);
+    const auto world = matrix_get(matrix_world);
+    set_2d_view(device.width, device.height);
+    matrix_set(matrix_world, matrix_build_identity());
+    draw_surface_stretched(reg.application, 0, 0, device.width, device.height);
+    matrix_set(matrix_view, view);
+    matrix_set(matrix_projection, projection);
+    matrix_set(matrix_world, world);
+    reg.base = saved_base;
+}
+
+RenderTarget current_render_target() {
+    GpuDevice& device = gpu_device("draw");
+    const Surface target = surface_get_target();
+    if (const SurfaceRecord* record = find(target))
+        return {record->framebuffer, record->width, record->height};
+    return {device.back_framebuffer, device.width, device.height};
+}
+
+void surfaces_startup() {
+    GpuDevice& device = gpu_device("surfaces_startup");
+    registry().application = surface_create(device.width, device.height);
+}
+
+void surfaces_shutdown() {
+    auto& reg = registry();
+    for (auto& [id, record] : reg.surfaces)
+        release(record);
+    reg.surfaces.clear();
+    reg.stack.clear();
+    reg.base = Surface{};
+    reg.application = Surface{};
+}
+
+} // namespace detail
+
+} // namespace gm

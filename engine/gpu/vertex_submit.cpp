@@ -1,0 +1,151 @@
+#include "engine/gpu/vertex_submit.hpp"
+
+#include <unordered_map>
+
+#include "engine/core/error.hpp"
+#include "engine/gpu/backend/attribute_locations.hpp"
+#include "engine/gpu/backend/draw_pipeline.hpp"
+#include "engine/gpu/backend/draw_program.hpp"
+#include "engine/gpu/backend/gl_device.hpp"
+#include "engine/gpu/recorder.hpp"
+#include "engine/gpu/vertex_buffer_hooks.hpp"
+
+namespace gm {
+namespace {
+
+// The GPU copy of a vertex buffer, made at its first submit.
+struct GpuVertexBuffer {
+    GLuint vbo = 0;
+    GLuint vao = 0;
+    std::uint64_t revision = ~0ull;
+    std::size_t capacity = 0;
+    std::int64_t format = -1; // the format the vertex array describes (ids are never reused)
+};
+
+std::unordered_map<std::int64_t, GpuVertexBuffer>& gpu_buffers() {
+    static auto* instance = new std::unordered_map<std::int64_t, GpuVertexBuffer>;
+    return *instance;
+}
+
+void release(GpuVertexBuffer& b) {
+    glDeleteVertexArrays(1, &b.vao);
+    glDeleteBuffers(1, &b.vbo);
+    b = GpuVertexBuffer{};
+}
+
+void on_vertex_buffer_deleted(VertexBuffer vb) {
+    auto& buffers = gpu_buffers();
+    const auto it = buffers.find(vb.id);
+    if (it == buffers.end())
+        return;
+    if (detail::gpu_device_if_started())
+        release(it->second);
+    buffers.erase(it);
+}
+
+GLenum gl_primitive(int primitive) {
+    switch (primitive) {
+    case pr_pointlist: return GL_POINTS;
+    case pr_linelist: return GL_LINES;
+    case pr_linestrip: return GL_LINE_STRIP;
+    case pr_trianglelist: return GL_TRIANGLES;
+    case pr_trianglestrip: return GL_TRIANGLE_STRIP;
+    case pr_trianglefan: return GL_TRIANGLE_FAN;
+    default: throw Error("vertex_submit: unknown primitive type " + std::to_string(primitive));
+    }
+}
+
+// Uploads the bytes when they changed and describes the layout once; every
+// program binds the same input names to the same locations, so this one
+// vertex array serves them all.
+GpuVertexBuffer& sync(VertexBuffer vb, const VertexFormatLayout& layout) {
+    static bool hooked = false;
+    if (!hooked) {
+        detail::set_vertex_buffer_release_hook(&on_vertex_buffer_deleted);
+        hooked = true;
+    }
+    GpuVertexBuffer& b = gpu_buffers()[vb.id];
+    const std::uint64_t revision = detail::vertex_buffer_revision(vb);
+    if (b.vao && b.revision == revision)
+        return b;
+    const auto bytes = detail::vertex_buffer_bytes(vb);
+    const bool frozen = detail::vertex_buffer_is_frozen(vb);
+    const std::int64_t format = detail::vertex_buffer_format(vb).id;
+    if (b.vao && b.format != format) {
+        // begun again with another format: describe the new layout
+        glDeleteVertexArrays(1, &b.vao);
+        b.vao = 0;
+    }
+    if (!b.vbo)
+        glCreateBuffers(1, &b.vbo);
+    if (!b.vao) {
+        b.format = format;
+        glCreateVertexArrays(1, &b.vao);
+        for (const VertexAttribute& a : layout.attributes) {
+            const int location = detail::attribute_location(a);
+            if (location < 0)
+                continue;
+            const auto loc = static_cast<GLuint>(location);
+            glVertexArrayAttribFormat(b.vao, loc, a.components, a.is_byte ? GL_UNSIGNED_BYTE : GL_FLOAT,
+                                      a.normalized ? GL_TRUE : GL_FALSE, static_cast<GLuint>(a.offset));
+            glVertexArrayAttribBinding(b.vao, loc, 0);
+            glEnableVertexArrayAttrib(b.vao, loc);
+        }
+    }
+    if (bytes.size() > b.capacity || frozen) {
+        glNamedBufferData(b.vbo, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
+                          frozen ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+        b.capacity = bytes.size();
+    } else {
+        glNamedBufferSubData(b.vbo, 0, static_cast<GLsizeiptr>(bytes.size()), bytes.data());
+    }
+    glVertexArrayVertexBuffer(b.vao, 0, b.vbo, 0, static_cast<GLsizei>(layout.stride));
+    b.revision = revision;
+    return b;
+}
+
+} // namespace
+
+void vertex_submit(VertexBuffer vb, int primitive, Texture texture) {
+    if (vb.is_none())
+        return;
+    if (!vertex_buffer_exists(vb))
+        throw Error("vertex_submit: vertex buffer " + std::to_string(vb.id) + " does not exist");
+    if (detail::vertex_buffer_is_writing(vb))
+        throw Error("vertex_submit: vertex buffer " + std::to_string(vb.id) +
+                    " is still being written (no vertex_end)");
+    const GLenum mode = gl_primitive(primitive);
+    const auto layout = detail::vertex_buffer_layout(vb);
+    const std::int64_t count = vertex_get_number(vb);
+    if (gpu_recorder_is_on()) {
+        GpuCall call;
+        call.kind = GpuCallKind::Submit;
+        call.name = "vertex_submit";
+        call.shader = detail::current_shader_index();
+        call.format = detail::vertex_buffer_format(vb).id;
+        call.primitive = primitive;
+        call.vertex_count = count;
+        call.texture = texture.id;
+        detail::gpu_record(std::move(call));
+    }
+    if (!layout || count == 0)
+        return;
+    detail::GpuDevice& device = detail::gpu_device("vertex_submit");
+    if (!detail::prepare_draw(texture))
+        return;
+    GpuVertexBuffer& b = sync(vb, *layout);
+    device.cache.bind_vertex_array(b.vao);
+    glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+}
+
+namespace detail {
+
+void vertex_submit_shutdown() {
+    for (auto& [id, b] : gpu_buffers())
+        release(b);
+    gpu_buffers().clear();
+}
+
+} // namespace detail
+
+} // namespace gm

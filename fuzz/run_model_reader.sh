@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Fuzzes the model reader for a bounded time (default 600 seconds):
+#   fuzz/run_model_reader.sh [seconds]
+# Builds with clang into build/fuzz, starts from the model files of the tests,
+# and leaves any failing input in build/fuzz/artifacts/.
+set -euo pipefail
+seconds="${1:-600}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/fuzz"
+CXX=clang++ CC=clang cmake -S "$root" -B "$build" -G Ninja -DQIRNO_FUZZ=ON -DQIRNO_SANITIZE=ON \
+  -DQIRNO_BUILD_TESTS=OFF -DQIRNO_BUILD_BENCH=OFF -DQIRNO_BUILD_EXAMPLES=OFF >/dev/null
+ninja -C "$build" fuzz_model_reader fuzz_model_seeds
+mkdir -p "$build/corpus" "$build/artifacts"
+"$build/fuzz/fuzz_model_seeds" "$build/corpus"
+"$build/fuzz/fuzz_model_reader" "$build/corpus" -max_len=4096 -max_total_time="$seconds" \
+  -artifact_prefix="$build/artifacts/"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "qirno/math/vec_ops.hpp"
+
+#include <span>
+
+// A vector of three reals: positions, directions, sizes. A plain value:
+// operations return a new vector; Set, SetIndex, Copy and the From methods
+// write and return this one. The shared method set is in VecOps.
+class QIRNO_Vec3 : public qirno::detail::VecOps<QIRNO_Vec3, 3> {
+public:
+    double X = 0.0;
+    double Y = 0.0;
+    double Z = 0.0;
+
+    // A missing x is 0; missing y and z take x, so (1, 2) is (1, 2, 1).
+    constexpr QIRNO_Vec3() = default;
+    constexpr explicit QIRNO_Vec3(double x) : X(x), Y(x), Z(x) {}
+    constexpr QIRNO_Vec3(double x, double y) : X(x), Y(y), Z(x) {}
+    constexpr QIRNO_Vec3(double x, double y, double z) : X(x), Y(y), Z(z) {}
+
+    // The right-handed cross product this x v.
+    template <qirno::detail::HasComponents<3> V>
+    QIRNO_Vec3 Cross(const V& v) const {
+        return {Y * v.Z - Z * v.Y, Z * v.X - X * v.Z, X * v.Y - Y * v.X};
+    }
+
+    // Gram-Schmidt: this vector becomes its own direction and v the unit
+    // vector along v's part perpendicular to it. When that part is no longer
+    // than the engine's epsilon, returns false and writes neither.
+    bool Orthonormalize(QIRNO_Vec3& v);
+
+    // The point (X, Y, Z, 1) times the 16-element matrix, in the engine's
+    // single precision, without a divide by w. A matrix not 16 long is an
+    // engine error (gm::Error).
+    QIRNO_Vec3 Transform(std::span<const double> matrix) const;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "qirno/core/class.hpp"
+#include "qirno/math/vec3.hpp"
+#include "qirno/model/vertex_format.hpp"
+
+#include "engine/core/buffer.hpp"
+#include "engine/gpu/vertex_buffer.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QIRNO_Model;
+
+// The engine's primitive-type codes a mesh can be drawn with.
+namespace qirno::detail {
+constexpr int primitive_type_trianglelist = 4;
+bool primitive_type_is_valid(std::int64_t type);
+} // namespace qirno::detail
+
+// One drawable piece of a model: a vertex buffer, which it owns, the format of
+// its vertices, which it shares, and the slot of its material in the model.
+class QIRNO_Mesh : public QIRNO_Class {
+public:
+    static constexpr const char* ClassName_ = "QIRNO_Mesh";
+
+    explicit QIRNO_Mesh(std::shared_ptr<QIRNO_VertexFormat> vertexFormat = nullptr,
+                        std::weak_ptr<QIRNO_Model> model = {});
+
+    // The owning model; not owned. Its VersionMinor decides the record layout
+    // and its VertexFormat serves a mesh without a format of its own.
+    std::weak_ptr<QIRNO_Model> Model;
+    // Slot in the model's Materials.
+    std::int64_t MaterialIndex = 0;
+    // Corners of the bounding box in model space; absent before minor version 1.
+    std::optional<QIRNO_Vec3> BboxMin;
+    std::optional<QIRNO_Vec3> BboxMax;
+    // Owned; none when the mesh has no vertex data.
+    gm::VertexBuffer VertexBuffer;
+    // Shared; null when the model's format applies.
+    std::shared_ptr<QIRNO_VertexFormat> VertexFormat;
+    int PrimitiveType = qirno::detail::primitive_type_trianglelist;
+    bool Frozen = false;
+
+    // Gives `dest` this mesh's data and a duplicate of its vertex buffer,
+    // deleting the destination's old buffer first; `dest.Frozen` is left as it
+    // is. A frozen source cannot be read back: that is the engine's error.
+    // Returns this mesh.
+    QIRNO_Mesh& copy(QIRNO_Mesh& dest);
+    // A new, unfrozen mesh with the same format and model, copied from this one.
+    std::shared_ptr<QIRNO_Mesh> clone();
+    // Reads one mesh record, in the layout of Model's minor version, at the
+    // buffer's position.
+    QIRNO_Mesh& from_buffer(gm::Buffer buffer);
+    // Writes one mesh record; a mesh without vertex data writes a count of 0.
+    QIRNO_Mesh& to_buffer(gm::Buffer buffer);
+    QIRNO_Mesh& freeze();
+    // Runs the destroy actions, then deletes the vertex buffer.
+    void destroy() override;
+
+    // The format the vertices are laid out in: the mesh's own, else the model's.
+    std::shared_ptr<QIRNO_VertexFormat> effective_vertex_format() const;
+};

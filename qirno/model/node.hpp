@@ -1,0 +1,58 @@
+#pragma once
+
+#include "qirno/core/class.hpp"
+#include "qirno/math/dual_quaternion.hpp"
+
+#include "engine/core/buffer.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+class QIRNO_Model;
+
+// One node of a model's tree: a name, the node's index within the model (by
+// which transform arrays address it, 8 reals per index), a rigid transform,
+// the indices of the model meshes drawn at it, and its children, which it owns.
+class QIRNO_Node : public QIRNO_Class, public std::enable_shared_from_this<QIRNO_Node> {
+public:
+    static constexpr const char* ClassName_ = "QIRNO_Node";
+
+    explicit QIRNO_Node(std::weak_ptr<QIRNO_Model> model = {});
+
+    // The model whose Meshes the mesh indices refer to; not owned.
+    std::weak_ptr<QIRNO_Model> Model;
+    std::string Name;
+    double Index = 0;
+    // Empty at the root; not owned.
+    std::weak_ptr<QIRNO_Node> Parent;
+    bool IsBone = false;
+    // A node that is not visible is skipped with its subtree when drawn.
+    bool Visible = true;
+    // In model space, not combined with the parents' transforms.
+    QIRNO_DualQuaternion Transform;
+    // Indices into Model's Meshes, in drawing order.
+    std::vector<std::int64_t> Meshes;
+    // True when this node or a descendant has meshes.
+    bool IsRenderable = false;
+    std::vector<std::shared_ptr<QIRNO_Node>> Children;
+
+    // Writes this node's data and a clone of its subtree into `dest`; the
+    // destination's previous children are destroyed first. Returns this node.
+    QIRNO_Node& copy(QIRNO_Node& dest);
+    // A new node heading a copy of this node's subtree, with this node's Parent.
+    std::shared_ptr<QIRNO_Node> clone();
+    // Appends `node` and makes this node its parent. Returns this node.
+    QIRNO_Node& add_child(const std::shared_ptr<QIRNO_Node>& node);
+    // Marks this node and every ancestor renderable. Returns this node.
+    QIRNO_Node& set_renderable();
+
+    // Reads a node record and its descendants at the buffer's position and
+    // leaves the position past them. Mesh indices are not checked here: the
+    // model reader checks them against its meshes.
+    QIRNO_Node& from_buffer(gm::Buffer buffer);
+    // Writes the node record and its descendants at the buffer's position.
+    QIRNO_Node& to_buffer(gm::Buffer buffer);
+};

@@ -1,0 +1,73 @@
+#include "qirno/model/vertex_format_record.hpp"
+
+#include "qirno/model/byte_reader.hpp"
+
+namespace qirno::detail {
+
+namespace {
+
+// The flags in record order, with TextureCoords2 in fourth place.
+struct FlagBytes {
+    bool flags[8];
+};
+
+FlagBytes flags_of(const QIRNO_VertexFormat& f) {
+    return {{f.Vertices, f.Normals, f.TextureCoords, f.TextureCoords2, f.Colors, f.TangentW, f.Bones, f.Ids}};
+}
+
+std::shared_ptr<QIRNO_VertexFormat> format_of(const FlagBytes& b) {
+    QIRNO_VertexFormat::Record record;
+    record.Vertices = b.flags[0];
+    record.Normals = b.flags[1];
+    record.TextureCoords = b.flags[2];
+    record.TextureCoords2 = b.flags[3];
+    record.Colors = b.flags[4];
+    record.TangentW = b.flags[5];
+    record.Bones = b.flags[6];
+    record.Ids = b.flags[7];
+    return std::make_shared<QIRNO_VertexFormat>(record);
+}
+
+} // namespace
+
+void qirno_vertex_format_save(const QIRNO_VertexFormat& format, gm::Buffer buffer, int version) {
+    const FlagBytes bytes = flags_of(format);
+    for (int i = 0; i < 8; ++i) {
+        if (i == 3 && version < 3) continue;
+        gm::buffer_write(buffer, gm::buffer_bool, bytes.flags[i] ? 1.0 : 0.0);
+    }
+}
+
+std::shared_ptr<QIRNO_VertexFormat> vertex_format_record_read(ByteReader& reader, int version) {
+    FlagBytes bytes{};
+    for (int i = 0; i < 8; ++i) {
+        if (i == 3 && version < 3) continue;
+        bytes.flags[i] = reader.boolean("vertex format");
+    }
+    return format_of(bytes);
+}
+
+std::shared_ptr<QIRNO_VertexFormat> qirno_vertex_format_load(gm::Buffer buffer, int version) {
+    const auto bytes = gm::buffer_get_bytes(buffer);
+    ByteReader reader(bytes.data(), bytes.size(), static_cast<std::size_t>(gm::buffer_tell(buffer)));
+    auto format = vertex_format_record_read(reader, version);
+    gm::buffer_seek(buffer, gm::buffer_seek_start, static_cast<std::int64_t>(reader.position()));
+    return format;
+}
+
+const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default() {
+    static const auto format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, false);
+    return format;
+}
+
+const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_animated() {
+    static const auto format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, true, false);
+    return format;
+}
+
+const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_batched() {
+    static const auto format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, true);
+    return format;
+}
+
+} // namespace qirno::detail

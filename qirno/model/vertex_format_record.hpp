@@ -1,0 +1,41 @@
+#pragma once
+
+#include "qirno/model/vertex_format.hpp"
+
+#include "engine/core/buffer.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace qirno::detail {
+
+class ByteReader;
+
+// The vertex-format record of model files: one byte per flag, 1 or 0, in
+// flag order; the TextureCoords2 byte exists from version 3 on, so a record
+// is 7 bytes before version 3 and 8 from it. The version is the model file's
+// minor version.
+constexpr int vertex_format_record_version_default = 4;
+constexpr std::size_t vertex_format_record_size(int version) { return version >= 3 ? 8 : 7; }
+
+// Writes the record of `format` at the buffer's position and advances it.
+void qirno_vertex_format_save(const QIRNO_VertexFormat& format, gm::Buffer buffer,
+                              int version = vertex_format_record_version_default);
+// Reads a record at the buffer's position, advances past it and returns a new
+// format with those flags (sharing the engine format of equal flags). A record
+// cut short by the end of the buffer throws a QIRNO_Exception.
+std::shared_ptr<QIRNO_VertexFormat> qirno_vertex_format_load(gm::Buffer buffer,
+                                                             int version = vertex_format_record_version_default);
+
+// The same record through a bounded reader, for the model reader.
+std::shared_ptr<QIRNO_VertexFormat> vertex_format_record_read(ByteReader& reader, int version);
+
+// The shared default formats, each created on its first call and kept for
+// the run: static meshes (hash 39), skinned meshes (103) and meshes copied
+// into dynamic batches (167).
+const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default();
+const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_animated();
+const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_batched();
+
+} // namespace qirno::detail

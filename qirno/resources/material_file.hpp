@@ -1,0 +1,39 @@
+#pragma once
+
+#include "qirno/resources/resource.hpp"
+#include "qirno/resources/sprite.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QIRNO_ResourceManager;
+
+namespace qirno::detail {
+
+// Texture member name ("BaseOpacity", ...) to the sprite loaded for it.
+using MaterialFileTextures = std::map<std::string, std::shared_ptr<QIRNO_Sprite>>;
+
+// Reads a material file (JSON with "__MaterialName" and "__Textures") at once.
+// Faults of the file itself (a wrong SHA-1, a missing file, text that is not
+// JSON, a name no material is registered under, a texture entry that is
+// neither a path nor {"Path", "SHA1"}) go to the callback and give null. The
+// texture images are loaded, or taken from the manager's cache, and stored in
+// it under their resolved path; a texture that cannot be loaded throws. The
+// result is a new material that the caller stores under `path`.
+std::shared_ptr<QIRNO_Resource> load_material_file(QIRNO_ResourceManager& manager, const std::string& path,
+                                                   const std::optional<std::string>& sha1,
+                                                   const QIRNO_LoadCallback& callback);
+
+// What the materials subsystem provides for material files: whether a
+// material is registered under `name`, and a new material of the registered
+// one's class and settings with the keys of `document` applied over them,
+// each texture member taking its sprite's texture.
+bool material_file_registered(const std::string& name);
+std::shared_ptr<QIRNO_Resource> material_file_instantiate(const std::string& name, const nlohmann::json& document,
+                                                          const MaterialFileTextures& textures);
+
+} // namespace qirno::detail

@@ -1,0 +1,113 @@
+#include "qirno/resources/resource.hpp"
+
+#include "qirno/core/async.hpp"
+#include "qirno/resources/resource_manager.hpp"
+
+#include "engine/core/files.hpp"
+#include "engine/core/math.hpp"
+
+namespace {
+
+// Deletes a buffer on every way out of a scope.
+struct BufferGuard {
+    gm::Buffer buffer;
+    ~BufferGuard() { gm::buffer_delete(buffer); }
+};
+
+} // namespace
+
+QIRNO_Resource::QIRNO_Resource() { inherit_(ClassName_); }
+
+QIRNO_Resource& QIRNO_Resource::from_buffer(gm::Buffer) { throw QIRNO_NotImplementedException(); }
+
+QIRNO_Resource& QIRNO_Resource::to_buffer(gm::Buffer) { throw QIRNO_NotImplementedException(); }
+
+bool QIRNO_Resource::check_file(const std::string& file, const std::optional<std::string>& sha1,
+                                const ErrorHandler& onError) {
+    std::optional<QIRNO_Exception> error;
+    if (!gm::file_exists(file))
+        error.emplace("File " + file + " does not exist!");
+    else if (sha1 && gm::sha1_file(file) != *sha1)
+        error.emplace("SHA1 does not match!");
+    if (!error) return true;
+    if (!onError) throw *error;
+    onError(*error);
+    return false;
+}
+
+QIRNO_Resource& QIRNO_Resource::from_file(const std::string& file, const std::optional<std::string>& sha1) {
+    Path = file;
+    check_file(file, sha1);
+    const BufferGuard guard{gm::buffer_load(file)};
+    if (guard.buffer.is_none()) throw QIRNO_Exception("File " + file + " could not be read!");
+    gm::buffer_seek(guard.buffer, gm::buffer_seek_start, 0);
+    from_buffer(guard.buffer);
+    return *this;
+}
+
+QIRNO_Resource& QIRNO_Resource::to_file(const std::string& file) {
+    const BufferGuard guard{gm::buffer_create(1, gm::buffer_grow, 1)};
+    const std::string folder = gm::filename_dir(file);
+    if (!folder.empty() && !gm::directory_exists(folder)) gm::directory_create(folder);
+    to_buffer(guard.buffer);
+    // only the bytes written: a growing buffer's spare room is not the file's
+    if (!gm::buffer_save_ext(guard.buffer, file, 0, gm::buffer_tell(guard.buffer)))
+        throw QIRNO_Exception("File " + file + " could not be written!");
+    return *this;
+}
+
+QIRNO_Resource& QIRNO_Resource::from_file_async(const std::string& file, const std::optional<std::string>& sha1,
+                                                QIRNO_LoadCallback callback) {
+    Path = file;
+    const bool passed = check_file(file, sha1, [&](const QIRNO_Exception& error) {
+        if (callback) callback(&error, QIRNO_LoadResult());
+    });
+    if (!passed) return *this;
+
+    // the pending load holds the resource, so it outlives a destroy before
+    // the load completes and can tell the caller about it
+    std::shared_ptr<QIRNO_Resource> self = weak_from_this().lock();
+    if (self == nullptr) throw QIRNO_Exception("A resource loaded in the background must be made with make_shared!");
+    qirno_buffer_load_async(file, [self, callback](const QIRNO_Exception* error, const gm::Buffer& buffer) {
+        const QIRNO_LoadResult result(self);
+        if (error != nullptr) {
+            if (callback) callback(error, result);
+            return;
+        }
+        const BufferGuard guard{buffer};
+        if (self->destroyed_) {
+            const QIRNO_Exception cancelled("Resource was destroyed before its load completed!");
+            if (callback) callback(&cancelled, result);
+            return;
+        }
+        try {
+            self->from_buffer(buffer);
+        } catch (const QIRNO_Exception& thrown) {
+            if (callback) callback(&thrown, result);
+            return;
+        }
+        if (callback) callback(nullptr, result);
+    });
+    return *this;
+}
+
+QIRNO_Resource& QIRNO_Resource::ref() {
+    counter_ += 1;
+    return *this;
+}
+
+bool QIRNO_Resource::free() {
+    counter_ -= 1;
+    if (gm::real_eq(counter_, 0)) {
+        destroy();
+        return true;
+    }
+    return false;
+}
+
+void QIRNO_Resource::destroy() {
+    QIRNO_Class::destroy();
+    destroyed_ = true;
+    if (const auto manager = manager_.lock()) manager->forget_(managerKey_, *this);
+    manager_.reset();
+}

@@ -1,0 +1,52 @@
+#include "qirno/core/exception.hpp"
+#include "qirno/core/json_load.hpp"
+
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(JsonLoad, ParsesTheFileLineByLine) {
+    qirno_test::TempDir dir;
+    struct Case {
+        const char* label;
+        std::string contents;
+        nlohmann::json expected;
+    };
+    const std::vector<Case> cases = {
+        {"two lines", "{\n}\n", nlohmann::json::object()},
+        {"no final newline", "{\n}", nlohmann::json::object()},
+        {"CRLF", "{\r\n\"a\": 1,\r\n\"b\": [true, \"x\"]\r\n}\r\n", {{"a", 1}, {"b", {true, "x"}}}},
+        {"array", "[1,\n2]", {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(qirno_json_load(dir.write("case.json", c.contents)), c.expected);
+    }
+}
+
+TEST(JsonLoad, BadFilesThrowNamingTheFile) {
+    qirno_test::TempDir dir;
+    struct Case {
+        const char* label;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", dir.write("empty.json", "")},
+        {"invalid JSON", dir.write("invalid.json", "{\n\"a\": \n")},
+        {"missing file", dir.file("missing.json")},
+        {"a folder", dir.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            qirno_json_load(c.file);
+            ADD_FAILURE() << "no throw";
+        } catch (const QIRNO_Exception& e) {
+            EXPECT_NE(e.Message.find(c.file), std::string::npos) << e.Message;
+        }
+    }
+}
+
+} // namespace

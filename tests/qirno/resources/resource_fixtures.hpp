@@ -1,0 +1,73 @@
+#pragma once
+
+// Shared pieces of the resource tests: a resource of one byte, a fresh
+// folder per test, and pumping the engine's background loads.
+
+#include "qirno/resources/resource.hpp"
+
+#include "engine/core/buffer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qirno_test {
+
+// A resource whose bytes are one u8, `Value`.
+class ByteResource : public QIRNO_Resource {
+public:
+    static constexpr const char* ClassName_ = "ByteResource";
+    ByteResource() { inherit_(ClassName_); }
+
+    int Value = 0;
+    // from_buffer throws when set.
+    bool Refuse = false;
+    int Reads = 0;
+
+    QIRNO_Resource& from_buffer(gm::Buffer buffer) override;
+    QIRNO_Resource& to_buffer(gm::Buffer buffer) override;
+};
+
+// One callback call, as recorded.
+struct Call {
+    std::optional<std::string> error; // the message, or nothing on success
+    QIRNO_LoadResult result;
+};
+
+// A callback that appends each call to `calls`.
+QIRNO_LoadCallback recorder(std::vector<Call>& calls);
+
+// Waits for every background load and delivers its event to the library.
+void pump_async_loads();
+// Delivers a failed Async Save/Load event for every pending buffer load.
+void fail_pending_loads();
+
+// Tells whether byte buffers leaked: ids are never reused.
+class BufferProbe {
+public:
+    BufferProbe();
+    int live_since() const;
+
+private:
+    std::int64_t first_;
+};
+
+class TempFolder : public ::testing::Test {
+protected:
+    TempFolder();
+    ~TempFolder() override;
+    // The path of `name` inside the folder.
+    std::string path(const std::string& name) const;
+    // Writes `bytes` to `name` and returns its path.
+    std::string write_file(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+    // A 2x1 PNG image, written to `name`; returns its path.
+    std::string write_png(const std::string& name) const;
+
+    std::filesystem::path folder_;
+};
+
+} // namespace qirno_test
