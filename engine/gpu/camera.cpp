@@ -99,7 +99,7 @@ void camera_apply(Camera camera) {
         h = target.height;
     }
     matrix_set(matrix_view, matrix_build_lookat(w / 2, h / 2, -16000.0, w / 2, h / 2, 0.0, 0.0, 1.0, 0.0));
-    matrix_set(matrix_projection, matrix_build_projection_ortho(w, -h, 1.0, 32000.0));
+    matrix_set(matrix_projection, matrix_build_projection_ortho(w, h, 1.0, 32000.0));
 }
 
 Camera view_camera(int index) { return registry().views[static_cast<std::size_t>(check_view(index, "view_camera"))]; }

@@ -89,7 +89,7 @@ void delete_colour_depth_target(GLuint& framebuffer, GLuint& colour, GLuint& dep
 }
 
 void read_target_pixels(GLuint framebuffer, int x, int y, int width, int height, unsigned char* out) {
-    // The clip origin is the top left, so row 0 in memory is the top row.
+    // Row 0 in memory is the top row of the picture.
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glNamedFramebufferReadBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
     GpuDevice& device = gpu_device("read pixels");
@@ -98,6 +98,9 @@ void read_target_pixels(GLuint framebuffer, int x, int y, int width, int height,
 }
 
 void flush_samplers(GpuDevice& device) {
+    if (device.samplers_revision == gpu_sampler_revision())
+        return;
+    device.samplers_revision = gpu_sampler_revision();
     const auto& wanted = gpu_current_state().samplers;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         if (device.samplers_valid[i] && device.samplers_sent[i] == wanted[i])
@@ -174,8 +177,11 @@ void gpu_startup(const GpuConfig& config) {
     device->width = config.width;
     device->height = config.height;
 
-    // Direct3D's conventions: depth 0 to 1 and row 0 of every target on top.
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    // Depth runs 0 to 1 as in Direct3D. Row 0 of every target (the first row
+    // in memory, texture v = 0) is the top of the picture, and clip y = -1
+    // lands on it: the engine's 2D views and the library's cameras (which
+    // negate the vertical scale) rely on that.
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glDisable(GL_DITHER);
     glDisable(GL_FRAMEBUFFER_SRGB);
     set_default_vertex_inputs();

@@ -12,6 +12,7 @@ namespace {
 struct StateStore {
     GpuState current;
     std::vector<GpuState> stack;
+    std::uint64_t sampler_revision = 1;
 };
 
 StateStore& store() {
@@ -43,6 +44,7 @@ template <class Fn>
 void on_stage(const char* setter, int stage, Fn apply) {
     if (stage == -1)
         return;
+    ++store().sampler_revision;
     if (stage == -2) {
         for (auto& sampler : state().samplers)
             apply(sampler);
@@ -219,6 +221,7 @@ GpuState gpu_get_state() { return state(); }
 void gpu_set_state(const GpuState& s) {
     record("gpu_set_state", {});
     state() = s;
+    ++store().sampler_revision;
 }
 
 void gpu_push_state() {
@@ -235,6 +238,7 @@ void gpu_pop_state() {
     record("gpu_pop_state", {});
     st.current = st.stack.back();
     st.stack.pop_back();
+    ++st.sampler_revision;
 }
 
 namespace detail {
@@ -244,7 +248,10 @@ const GpuState& gpu_current_state() { return state(); }
 void gpu_reset_state() {
     store().current = GpuState{};
     store().stack.clear();
+    ++store().sampler_revision;
 }
+
+std::uint64_t gpu_sampler_revision() { return store().sampler_revision; }
 
 } // namespace detail
 

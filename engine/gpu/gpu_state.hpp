@@ -152,6 +152,8 @@ namespace detail {
 
 // The settings draws use now.
 const GpuState& gpu_current_state();
+// Changes whenever any stage's sampler state may have changed.
+std::uint64_t gpu_sampler_revision();
 // Back to the start-up state with an empty stack (a new game, a test).
 void gpu_reset_state();
 

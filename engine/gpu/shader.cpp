@@ -60,7 +60,7 @@ void build(ShaderAsset& asset, const std::string& vs, const std::string& fs) {
 }
 
 void record_uniform(const detail::GlProgram& program, int handle, std::vector<double> values) {
-    if (!gpu_recorder_is_on() || values.empty())
+    if (values.empty())
         return;
     GpuCall call;
     call.kind = GpuCallKind::Uniform;
@@ -76,7 +76,15 @@ void set_uniform(int handle, const double* values, std::size_t count, bool as_ar
     detail::GlProgram* program = current_program();
     if (!program)
         return;
-    record_uniform(*program, handle, detail::upload_uniform(*program, handle, values, count, as_array));
+    const detail::GpuDevice* device = detail::gpu_device_if_started();
+    const bool bound = device && device->cache.program() == program->id;
+    if (!gpu_recorder_is_on()) {
+        detail::upload_uniform(*program, handle, values, count, as_array, nullptr, bound);
+        return;
+    }
+    std::vector<double> sent;
+    detail::upload_uniform(*program, handle, values, count, as_array, &sent, bound);
+    record_uniform(*program, handle, std::move(sent));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/gpu/backend/png_write.hpp"
 #include "engine/gpu/backend/texture_store.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_state.hpp"
 #include "engine/gpu/recorder.hpp"
 
 namespace gm {
@@ -71,7 +72,7 @@ void release(SurfaceRecord& record) {
 void set_2d_view(int width, int height) {
     const double cx = width / 2.0, cy = height / 2.0;
     matrix_set(matrix_view, matrix_build_lookat(cx, cy, -16000.0, cx, cy, 0.0, 0.0, 1.0, 0.0));
-    matrix_set(matrix_projection, matrix_build_projection_ortho(width, -height, 1.0, 32000.0));
+    matrix_set(matrix_projection, matrix_build_projection_ortho(width, height, 1.0, 32000.0));
 }
 
 std::vector<std::uint8_t> read_all(const SurfaceRecord& record) {
@@ -262,7 +263,13 @@ void application_surface_composite() {
     const auto world = matrix_get(matrix_world);
     set_2d_view(device.width, device.height);
     matrix_set(matrix_world, matrix_build_identity());
+    // the picture is copied as it is, alpha included, not blended
+    gpu_push_state();
+    gpu_set_blendenable(false);
+    gpu_set_ztestenable(false);
+    gpu_set_cullmode(cull_noculling);
     draw_surface_stretched(reg.application, 0, 0, device.width, device.height);
+    gpu_pop_state();
     matrix_set(matrix_view, view);
     matrix_set(matrix_projection, projection);
     matrix_set(matrix_world, world);

@@ -25,6 +25,13 @@ struct TextureRegistry {
     std::unordered_map<std::int64_t, TextureRecord> records;
     std::int64_t next_id = 0;
     std::array<Texture, gpu_texture_stages> stages{};
+    // Bumped whenever a stage or any texture's GL name changes, so a draw
+    // with nothing new rebinds nothing.
+    std::uint64_t revision = 1;
+    std::uint64_t bound_revision = 0;
+    std::uint64_t bound_generation = 0; // of the GL cache at that time
+    const void* bound_device = nullptr;
+    GLuint bound_base = 0;
 };
 
 // Never destroyed: sprites free their textures from the engine core's own
@@ -52,6 +59,7 @@ struct SpriteTextureSlot {
         if (it->second.gl && detail::gpu_device_if_started())
             glDeleteTextures(1, &it->second.gl);
         records.erase(it);
+        ++registry().revision;
     }
 };
 
@@ -152,6 +160,7 @@ void texture_set_stage(int stage, Texture texture) {
         detail::gpu_record(std::move(call));
     }
     registry().stages[static_cast<std::size_t>(stage)] = texture;
+    ++registry().revision;
 }
 
 Texture texture_get_stage(int stage) {
@@ -172,6 +181,7 @@ Texture texture_register_surface(GLuint gl, int width, int height) {
     auto& reg = registry();
     const Texture texture(reg.next_id++);
     reg.records[texture.id] = TextureRecord{gl, width, height, Sprite{}, -1};
+    ++reg.revision;
     return texture;
 }
 
@@ -181,23 +191,39 @@ void texture_update_surface(Texture texture, GLuint gl, int width, int height) {
         r->width = width;
         r->height = height;
     }
+    ++registry().revision;
 }
 
-void texture_unregister(Texture texture) { registry().records.erase(texture.id); }
+void texture_unregister(Texture texture) {
+    registry().records.erase(texture.id);
+    ++registry().revision;
+}
 
 GLuint texture_gl_name(Texture texture) {
+    if (texture.is_none())
+        return 0;
     TextureRecord* r = find(texture);
     if (!r)
         return 0;
-    if (!r->gl && !r->sprite.is_none())
+    if (!r->gl && !r->sprite.is_none()) {
         r->gl = upload(*r);
+        ++registry().revision;
+    }
     return r->gl;
 }
 
 void bind_texture_stages_gl(GLuint base) {
     GpuDevice& device = gpu_device("draw");
     flush_samplers(device);
-    const auto& stages = registry().stages;
+    auto& reg = registry();
+    if (reg.bound_revision == reg.revision && reg.bound_base == base && reg.bound_device == &device &&
+        reg.bound_generation == device.cache.generation())
+        return;
+    reg.bound_revision = reg.revision;
+    reg.bound_base = base;
+    reg.bound_device = &device;
+    reg.bound_generation = device.cache.generation();
+    const auto& stages = reg.stages;
     for (int i = 0; i < gpu_texture_stages; ++i) {
         const GLuint gl = i == 0 ? base : texture_gl_name(stages[static_cast<std::size_t>(i)]);
         device.cache.bind_texture(i, gl ? gl : device.white_texture);
@@ -215,6 +241,7 @@ void textures_shutdown() {
             record.gl = 0; // made again if a later context draws the sprite
         }
     reg.stages.fill(Texture{});
+    ++reg.revision;
 }
 
 } // namespace detail

@@ -232,6 +232,26 @@ Buffer buffer_create_from_vertex_buffer(VertexBuffer vb, int kind, int alignment
 
 namespace detail {
 
+bool vertex_buffer_view(VertexBuffer vb, VertexBufferView& out) {
+    auto& buffers = registry().buffers;
+    const auto it = buffers.find(vb.id);
+    if (it == buffers.end())
+        return false;
+    const VertexBufferData& data = it->second;
+    out.layout = data.layout.get();
+    out.format = data.format;
+    out.frozen = data.frozen;
+    out.writing = data.writing;
+    out.revision = data.revision;
+    out.count = 0;
+    if (data.layout) {
+        const std::size_t stride = data.layout->stride;
+        out.count = static_cast<std::int64_t>(data.bytes.size() / stride) - (data.next_attribute != 0 ? 1 : 0);
+    }
+    out.bytes = {data.bytes.data(), out.layout ? static_cast<std::size_t>(out.count) * out.layout->stride : 0};
+    return true;
+}
+
 std::span<const std::uint8_t> vertex_buffer_bytes(VertexBuffer vb) {
     const auto& data = get(vb, "vertex buffer read");
     const std::size_t whole = data.layout ? static_cast<std::size_t>(vertex_get_buffer_size(vb)) : 0;

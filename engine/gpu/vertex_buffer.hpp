@@ -73,6 +73,20 @@ Buffer buffer_create_from_vertex_buffer(VertexBuffer vb, int kind, int alignment
 
 namespace detail {
 
+// Everything a draw needs from a buffer, read in one look-up. The bytes and
+// the layout are borrowed: valid until the next write, begin or delete.
+struct VertexBufferView {
+    std::span<const std::uint8_t> bytes; // whole vertices only
+    const VertexFormatLayout* layout = nullptr;
+    VertexFormat format;
+    bool frozen = false;
+    bool writing = false;
+    std::uint64_t revision = 0;
+    std::int64_t count = 0;
+};
+// False when the buffer does not exist.
+bool vertex_buffer_view(VertexBuffer vb, VertexBufferView& out);
+
 // The buffer's bytes, borrowed: valid until the next write, begin or delete.
 std::span<const std::uint8_t> vertex_buffer_bytes(VertexBuffer vb);
 // The layout the buffer was last begun with (null before the first begin).

@@ -58,20 +58,16 @@ GLenum gl_primitive(int primitive) {
 // Uploads the bytes when they changed and describes the layout once; every
 // program binds the same input names to the same locations, so this one
 // vertex array serves them all.
-GpuVertexBuffer& sync(VertexBuffer vb, const VertexFormatLayout& layout) {
+GpuVertexBuffer& sync(VertexBuffer vb, const detail::VertexBufferView& view) {
     static bool hooked = false;
     if (!hooked) {
         detail::set_vertex_buffer_release_hook(&on_vertex_buffer_deleted);
         hooked = true;
     }
     GpuVertexBuffer& b = gpu_buffers()[vb.id];
-    const std::uint64_t revision = detail::vertex_buffer_revision(vb);
-    if (b.vao && b.revision == revision)
+    if (b.vao && b.revision == view.revision)
         return b;
-    const auto bytes = detail::vertex_buffer_bytes(vb);
-    const bool frozen = detail::vertex_buffer_is_frozen(vb);
-    const std::int64_t format = detail::vertex_buffer_format(vb).id;
-    if (b.vao && b.format != format) {
+    if (b.vao && b.format != view.format.id) {
         // begun again with another format: describe the new layout
         glDeleteVertexArrays(1, &b.vao);
         b.vao = 0;
@@ -79,9 +75,9 @@ GpuVertexBuffer& sync(VertexBuffer vb, const VertexFormatLayout& layout) {
     if (!b.vbo)
         glCreateBuffers(1, &b.vbo);
     if (!b.vao) {
-        b.format = format;
+        b.format = view.format.id;
         glCreateVertexArrays(1, &b.vao);
-        for (const VertexAttribute& a : layout.attributes) {
+        for (const VertexAttribute& a : view.layout->attributes) {
             const int location = detail::attribute_location(a);
             if (location < 0)
                 continue;
@@ -92,15 +88,15 @@ GpuVertexBuffer& sync(VertexBuffer vb, const VertexFormatLayout& layout) {
             glEnableVertexArrayAttrib(b.vao, loc);
         }
     }
-    if (bytes.size() > b.capacity || frozen) {
-        glNamedBufferData(b.vbo, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
-                          frozen ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
-        b.capacity = bytes.size();
+    const auto size = static_cast<GLsizeiptr>(view.bytes.size());
+    if (view.bytes.size() > b.capacity || view.frozen) {
+        glNamedBufferData(b.vbo, size, view.bytes.data(), view.frozen ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+        b.capacity = view.bytes.size();
     } else {
-        glNamedBufferSubData(b.vbo, 0, static_cast<GLsizeiptr>(bytes.size()), bytes.data());
+        glNamedBufferSubData(b.vbo, 0, size, view.bytes.data());
     }
-    glVertexArrayVertexBuffer(b.vao, 0, b.vbo, 0, static_cast<GLsizei>(layout.stride));
-    b.revision = revision;
+    glVertexArrayVertexBuffer(b.vao, 0, b.vbo, 0, static_cast<GLsizei>(view.layout->stride));
+    b.revision = view.revision;
     return b;
 }
 
@@ -109,33 +105,32 @@ GpuVertexBuffer& sync(VertexBuffer vb, const VertexFormatLayout& layout) {
 void vertex_submit(VertexBuffer vb, int primitive, Texture texture) {
     if (vb.is_none())
         return;
-    if (!vertex_buffer_exists(vb))
+    detail::VertexBufferView view;
+    if (!detail::vertex_buffer_view(vb, view))
         throw Error("vertex_submit: vertex buffer " + std::to_string(vb.id) + " does not exist");
-    if (detail::vertex_buffer_is_writing(vb))
+    if (view.writing)
         throw Error("vertex_submit: vertex buffer " + std::to_string(vb.id) +
                     " is still being written (no vertex_end)");
     const GLenum mode = gl_primitive(primitive);
-    const auto layout = detail::vertex_buffer_layout(vb);
-    const std::int64_t count = vertex_get_number(vb);
     if (gpu_recorder_is_on()) {
         GpuCall call;
         call.kind = GpuCallKind::Submit;
         call.name = "vertex_submit";
         call.shader = detail::current_shader_index();
-        call.format = detail::vertex_buffer_format(vb).id;
+        call.format = view.format.id;
         call.primitive = primitive;
-        call.vertex_count = count;
+        call.vertex_count = view.count;
         call.texture = texture.id;
         detail::gpu_record(std::move(call));
     }
-    if (!layout || count == 0)
+    if (!view.layout || view.count == 0)
         return;
     detail::GpuDevice& device = detail::gpu_device("vertex_submit");
     if (!detail::prepare_draw(texture))
         return;
-    GpuVertexBuffer& b = sync(vb, *layout);
+    GpuVertexBuffer& b = sync(vb, view);
     device.cache.bind_vertex_array(b.vao);
-    glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+    glDrawArrays(mode, 0, static_cast<GLsizei>(view.count));
 }
 
 namespace detail {

@@ -5,6 +5,9 @@
 #include "qirno/math/quaternion.hpp"
 #include "qirno/math/vec3.hpp"
 
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 // A rigid transform, a rotation followed by a translation, as a dual
@@ -64,17 +67,7 @@ public:
 
     // The transform that applies this one first and then other, as the row
     // vector product A x B of their matrices. Not normalised.
-    QIRNO_DualQuaternion Mul(const QIRNO_DualQuaternion& other) const {
-        QIRNO_DualQuaternion r;
-        const double a[8] = {Real.X, Real.Y, Real.Z, Real.W, Dual.X, Dual.Y, Dual.Z, Dual.W};
-        const double b[8] = {other.Real.X, other.Real.Y, other.Real.Z, other.Real.W,
-                             other.Dual.X, other.Dual.Y, other.Dual.Z, other.Dual.W};
-        double out[8];
-        qirno::detail::dual_quaternion_product(a, b, out);
-        r.Real = {out[0], out[1], out[2], out[3]};
-        r.Dual = {out[4], out[5], out[6], out[7]};
-        return r;
-    }
+    QIRNO_DualQuaternion Mul(const QIRNO_DualQuaternion& other) const;
 
     // v rotated by the real part; the translation plays no part.
     template <qirno::detail::HasComponents<3> V>
@@ -146,3 +139,23 @@ private:
     }
     QIRNO_DualQuaternion& from_translation_rotation_(double x, double y, double z, const QIRNO_Quaternion& rotation);
 };
+
+// A dual quaternion is its flat form in memory (Real X, Y, Z, W, Dual X, Y,
+// Z, W), so Mul hands whole values to the flat product's kernel: the two
+// give the same bits, and the kernel's paired loads find their data in one
+// piece rather than assembled from single stores.
+static_assert(std::is_trivially_copyable_v<QIRNO_DualQuaternion> && std::is_standard_layout_v<QIRNO_DualQuaternion>);
+static_assert(sizeof(QIRNO_Quaternion) == 4 * sizeof(double) && sizeof(QIRNO_DualQuaternion) == 8 * sizeof(double) &&
+              offsetof(QIRNO_DualQuaternion, Dual) == 4 * sizeof(double));
+
+inline QIRNO_DualQuaternion QIRNO_DualQuaternion::Mul(const QIRNO_DualQuaternion& other) const {
+    double a[8];
+    double b[8];
+    double out[8];
+    std::memcpy(a, this, sizeof a);
+    std::memcpy(b, &other, sizeof b);
+    qirno::detail::dual_quaternion_product(a, b, out);
+    QIRNO_DualQuaternion r;
+    std::memcpy(&r, out, sizeof out);
+    return r;
+}

@@ -16,7 +16,8 @@
 
 // A model resource: the meshes of one model file, its node tree, its bone
 // offsets and its materials by slot. The model owns its meshes and its tree;
-// vertex formats and materials are shared and never destroyed by it.
+// vertex formats and materials are shared and never destroyed by it. Made
+// with std::make_shared, so that its meshes and nodes can point back at it.
 class QIRNO_Model : public QIRNO_Resource {
 public:
     static constexpr const char* ClassName_ = "QIRNO_Model";

@@ -39,7 +39,7 @@ QIRNO_Resource& QIRNO_Sprite::from_file_async(const std::string& file, const std
     });
     if (!passed) return *this;
     // the engine's image loading completes inside this call
-    qirno_sprite_add_async(file, [this, &file, &callback](const QIRNO_Exception* error, const gm::Sprite& sprite) {
+    qirno_sprite_add_async(file, [this, file, callback](const QIRNO_Exception* error, const gm::Sprite& sprite) {
         if (error == nullptr && sprite.is_none()) {
             const QIRNO_Exception failure = undecodable(file);
             if (callback) callback(&failure, QIRNO_LoadResult());
@@ -57,6 +57,11 @@ QIRNO_Resource& QIRNO_Sprite::to_file(const std::string& file) {
     if (!folder.empty() && !gm::directory_exists(folder)) gm::directory_create(folder);
     if (!gm::sprite_save_strip(Raw, file)) throw QIRNO_Exception("File " + file + " could not be written!");
     return *this;
+}
+
+gm::Texture QIRNO_Sprite::get_texture() const {
+    if (Raw.is_none()) return gm::Texture();
+    return gm::sprite_get_texture(Raw, 0);
 }
 
 void QIRNO_Sprite::destroy() {

@@ -3,6 +3,7 @@
 #include "qirno/resources/resource.hpp"
 
 #include "engine/core/sprite.hpp"
+#include "engine/gpu/texture.hpp"
 
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ public:
     // Saves the image, creating its folder when missing; throws when the
     // sprite holds no image or the file cannot be written.
     QIRNO_Resource& to_file(const std::string& file) override;
+    // The engine texture of the image; none (-1) when the sprite holds none.
+    gm::Texture get_texture() const;
     // Leaves the manager, then deletes the engine sprite once.
     void destroy() override;
 

@@ -23,23 +23,31 @@ void multiply(const float* a, const float* b, float* out) {
         }
 }
 
+// gm_Matrices: view, projection, world, world-view, world-view-projection,
+// recomputed only when an input changed since this program's last draw.
+void feed_matrices(GlProgram& p) {
+    if (p.engine.matrices < 0)
+        return;
+    const auto& view = current_matrix(matrix_view);
+    const auto& projection = current_matrix(matrix_projection);
+    const auto& world = current_matrix(matrix_world);
+    std::array<float, 48> inputs;
+    std::memcpy(&inputs[0], view.data(), 64);
+    std::memcpy(&inputs[16], projection.data(), 64);
+    std::memcpy(&inputs[32], world.data(), 64);
+    if (p.sent.valid && inputs == p.sent.matrix_inputs)
+        return;
+    p.sent.matrix_inputs = inputs;
+    std::array<float, 80> m;
+    std::memcpy(&m[0], inputs.data(), sizeof inputs);
+    multiply(world.data(), view.data(), &m[48]);
+    multiply(&m[48], projection.data(), &m[64]);
+    glProgramUniformMatrix4fv(p.id, p.engine.matrices, 5, GL_FALSE, m.data());
+}
+
 void feed_engine_uniforms(GlProgram& p) {
     const EngineUniforms& u = p.engine;
-    if (u.matrices >= 0) {
-        std::array<float, 80> m;
-        const auto& view = current_matrix(matrix_view);
-        const auto& projection = current_matrix(matrix_projection);
-        const auto& world = current_matrix(matrix_world);
-        std::memcpy(&m[0], view.data(), 64);
-        std::memcpy(&m[16], projection.data(), 64);
-        std::memcpy(&m[32], world.data(), 64);
-        multiply(world.data(), view.data(), &m[48]);
-        multiply(&m[48], projection.data(), &m[64]);
-        if (!p.sent.valid || m != p.sent.matrices) {
-            glProgramUniformMatrix4fv(p.id, u.matrices, 5, GL_FALSE, m.data());
-            p.sent.matrices = m;
-        }
-    }
+    feed_matrices(p);
     const GpuState& s = gpu_current_state();
     const double range = s.fog_end - s.fog_start;
     const std::array<float, 8> fixed{

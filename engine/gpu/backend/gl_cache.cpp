@@ -108,11 +108,12 @@ void GlCache::apply(const GpuState& s) {
         glColorMask(mask[0], mask[1], mask[2], mask[3]);
         colour_mask_ = mask;
     }
-    // With the clip origin at the top left GL judges the winding as seen on
-    // screen, so a clockwise triangle is GL's back face (front is CCW).
+    // Row 0 is the top of the picture but GL's window y = 0, so GL sees every
+    // triangle mirrored: one clockwise on screen is counter-clockwise to GL,
+    // its front face.
     set_cap(GL_CULL_FACE, s.cull_mode != cull_noculling, cull_);
     if (s.cull_mode != cull_noculling) {
-        const GLenum face = s.cull_mode == cull_clockwise ? GL_BACK : GL_FRONT;
+        const GLenum face = s.cull_mode == cull_clockwise ? GL_FRONT : GL_BACK;
         if (face != cull_face_) {
             glCullFace(face);
             cull_face_ = face;
@@ -145,6 +146,10 @@ void GlCache::open_masks_for_clear() {
     }
 }
 
-void GlCache::invalidate() { *this = GlCache{}; }
+void GlCache::invalidate() {
+    const std::uint64_t next = generation_ + 1;
+    *this = GlCache{};
+    generation_ = next;
+}
 
 } // namespace gm::detail

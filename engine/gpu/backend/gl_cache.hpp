@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include <epoxy/gl.h>
 
@@ -34,6 +35,8 @@ public:
     GLuint framebuffer() const { return framebuffer_; }
     // Forgets what was sent, after GL was used behind the cache's back.
     void invalidate();
+    // Changes at every invalidate, for callers that skip work on what they bound.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     void set_cap(GLenum cap, bool on, int& cached);
@@ -51,6 +54,7 @@ private:
     int depth_mask_ = -1;
     GLenum depth_func_ = 0;
     GLenum cull_face_ = 0;
+    std::uint64_t generation_ = 0;
 };
 
 } // namespace gm::detail

@@ -43,6 +43,7 @@ struct GpuDevice {
     std::array<GLuint, gpu_texture_stages> samplers{};
     std::array<GpuSamplerState, gpu_texture_stages> samplers_sent{};
     std::array<bool, gpu_texture_stages> samplers_valid{};
+    std::uint64_t samplers_revision = 0; // of the state last sent
 
     GlCache cache;
 };

@@ -175,39 +175,44 @@ GLint find_uniform(GlProgram& p, const std::string& name) {
     return location;
 }
 
-std::vector<double> upload_uniform(GlProgram& p, GLint location, const double* values, std::size_t count,
-                                   bool as_array) {
+void upload_uniform(GlProgram& p, GLint location, const double* values, std::size_t count, bool as_array,
+                    std::vector<double>* sent, bool bound) {
+    if (sent)
+        sent->clear();
     if (!p.compiled || location < 0)
-        return {};
+        return;
     const auto it = p.uniforms.find(location);
     if (it == p.uniforms.end() || it->second.is_sampler)
-        return {};
+        return;
     const UniformInfo& u = it->second;
     const auto c = static_cast<std::size_t>(u.components);
     std::size_t elements = 1;
     if (as_array)
         elements = std::min(count / c, static_cast<std::size_t>(u.size));
     if (elements == 0)
-        return {};
+        return;
     const std::size_t n = elements * c;
-    std::vector<double> sent(n, 0.0);
-    std::copy_n(values, std::min(count, n), sent.begin());
+    const std::size_t given = std::min(count, n);
     const auto e = static_cast<GLsizei>(elements);
+    // reused between calls: the per-draw uploads allocate nothing
+    static std::vector<float> floats;
+    static std::vector<GLint> ints;
     if (u.is_int) {
-        std::vector<GLint> ints(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double v = sent[i];
+        ints.assign(n, 0);
+        for (std::size_t i = 0; i < given; ++i) {
+            const double v = values[i];
             // out-of-range reals become 0 rather than undefined conversions
             ints[i] = (v > -2147483649.0 && v < 2147483648.0) ? static_cast<GLint>(v) : 0;
-            sent[i] = ints[i];
         }
+        if (sent)
+            sent->assign(ints.begin(), ints.end());
         if (u.is_unsigned) {
-            std::vector<GLuint> uints(ints.begin(), ints.end());
+            const auto* data = reinterpret_cast<const GLuint*>(ints.data());
             switch (c) {
-            case 1: glProgramUniform1uiv(p.id, location, e, uints.data()); break;
-            case 2: glProgramUniform2uiv(p.id, location, e, uints.data()); break;
-            case 3: glProgramUniform3uiv(p.id, location, e, uints.data()); break;
-            default: glProgramUniform4uiv(p.id, location, e, uints.data()); break;
+            case 1: glProgramUniform1uiv(p.id, location, e, data); break;
+            case 2: glProgramUniform2uiv(p.id, location, e, data); break;
+            case 3: glProgramUniform3uiv(p.id, location, e, data); break;
+            default: glProgramUniform4uiv(p.id, location, e, data); break;
             }
         } else {
             switch (c) {
@@ -217,20 +222,30 @@ std::vector<double> upload_uniform(GlProgram& p, GLint location, const double* v
             default: glProgramUniform4iv(p.id, location, e, ints.data()); break;
             }
         }
-        return sent;
+        return;
     }
-    std::vector<float> floats(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        floats[i] = static_cast<float>(sent[i]);
-        sent[i] = floats[i];
-    }
+    floats.assign(n, 0.0f);
+    for (std::size_t i = 0; i < given; ++i)
+        floats[i] = static_cast<float>(values[i]);
+    if (sent)
+        sent->assign(floats.begin(), floats.end());
     if (u.is_matrix) {
         switch (u.type) {
         case GL_FLOAT_MAT2: glProgramUniformMatrix2fv(p.id, location, e, GL_FALSE, floats.data()); break;
         case GL_FLOAT_MAT3: glProgramUniformMatrix3fv(p.id, location, e, GL_FALSE, floats.data()); break;
         default: glProgramUniformMatrix4fv(p.id, location, e, GL_FALSE, floats.data()); break;
         }
-        return sent;
+        return;
+    }
+    if (bound) {
+        // the program is in use: the plain calls skip the driver's program look-up
+        switch (c) {
+        case 1: glUniform1fv(location, e, floats.data()); break;
+        case 2: glUniform2fv(location, e, floats.data()); break;
+        case 3: glUniform3fv(location, e, floats.data()); break;
+        default: glUniform4fv(location, e, floats.data()); break;
+        }
+        return;
     }
     switch (c) {
     case 1: glProgramUniform1fv(p.id, location, e, floats.data()); break;
@@ -238,7 +253,6 @@ std::vector<double> upload_uniform(GlProgram& p, GLint location, const double* v
     case 3: glProgramUniform3fv(p.id, location, e, floats.data()); break;
     default: glProgramUniform4fv(p.id, location, e, floats.data()); break;
     }
-    return sent;
 }
 
 } // namespace gm::detail

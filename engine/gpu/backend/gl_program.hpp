@@ -37,7 +37,7 @@ struct EngineUniforms {
 // of them uploads nothing.
 struct EngineUniformCache {
     bool valid = false;
-    std::array<float, 80> matrices{};
+    std::array<float, 48> matrix_inputs{}; // view, projection, world
     std::array<float, 8> fixed{};
 };
 
@@ -64,8 +64,9 @@ GLint find_uniform(GlProgram& program, const std::string& name);
 // Uploads `count` values to the uniform at `location`, mapped onto its
 // declared type (see shader_set_uniform_f). `as_array` uploads as many whole
 // elements as the values fill; otherwise one element, padded with zeros.
-// Returns the values as sent, for the recorder; empty when nothing was sent.
-std::vector<double> upload_uniform(GlProgram& program, GLint location, const double* values, std::size_t count,
-                                   bool as_array);
+// When `sent` is given it receives the values as sent, for the recorder
+// (empty when nothing was sent). `bound` says the program is the one in use.
+void upload_uniform(GlProgram& program, GLint location, const double* values, std::size_t count, bool as_array,
+                    std::vector<double>* sent, bool bound);
 
 } // namespace gm::detail

@@ -265,6 +265,30 @@ TEST_F(FlatProduct, EqualsMulBitForBit) {
     }
 }
 
+// The vectorised kernel against the plain Hamilton products, summed left to
+// right: Real = bReal aReal, Dual = bDual aReal + bReal aDual.
+TEST_F(FlatProduct, EqualsTheHamiltonProductsBitForBit) {
+    for (int k = 0; k < 1000; ++k) {
+        const DQ a = random_raw(rng);
+        const DQ b = random_raw(rng);
+        DQ expected;
+        expected.Real = b.Real.Mul(a.Real);
+        expected.Dual = b.Dual.Mul(a.Real).Add(b.Real.Mul(a.Dual));
+        SCOPED_TRACE(k);
+        const auto got = flat(a.Mul(b));
+        const auto want = flat(expected);
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof want), 0);
+    }
+    // signed zeros take the sign each written sum gives them
+    const DQ zeros(-0.0, 0.0, -0.0, 0.0, 0.0, -0.0, 0.0, -0.0);
+    DQ expected;
+    expected.Real = zeros.Real.Mul(zeros.Real);
+    expected.Dual = zeros.Dual.Mul(zeros.Real).Add(zeros.Real.Mul(zeros.Dual));
+    const auto got = flat(zeros.Mul(zeros));
+    const auto want = flat(expected);
+    EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof want), 0);
+}
+
 TEST_F(FlatProduct, EveryAliasingGivesTheSeparateResult) {
     struct Case {
         const char* label;

@@ -2,8 +2,15 @@
 
 #include "qirno/core/exception.hpp"
 
+#include "engine/core/files.hpp"
+
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <limits>
 #include <string>
 
 using namespace qirno_test;
@@ -327,4 +334,40 @@ TEST(ModelFile, WriterRefusesWhatItCannotWrite) {
     const auto model = read_model(canonical_model(4).bytes());
     model->MaterialCount = 3;
     EXPECT_THROW(write_model(*model), QIRNO_Exception);
+}
+
+TEST(ModelFile, LoadsFromAFileCheckingItsDigest) {
+    const auto folder = std::filesystem::temp_directory_path() / ("qirno_model_" + std::to_string(::getpid()));
+    const std::string file = (folder / "models" / "canonical.qirno").string();
+    read_model(canonical_model(4).bytes())->to_file(file);
+    const std::string digest = gm::sha1_file(file);
+
+    const auto model = QIRNO_Model::from_path(file, digest);
+    EXPECT_TRUE(model->IsLoaded);
+    EXPECT_EQ(model->Path, file);
+    EXPECT_EQ(model->Meshes[0]->Model.lock(), model);
+    EXPECT_EQ(write_model(*model), canonical_model(4).bytes());
+
+    std::string upper = digest;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    struct Case {
+        const char* label;
+        std::string file;
+        std::optional<std::string> sha1;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"digest in capitals", file, upper, "SHA1 does not match!"},
+        {"missing file", file + ".missing", std::nullopt, "File " + file + ".missing does not exist!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            QIRNO_Model::from_path(c.file, c.sha1);
+            ADD_FAILURE() << "no error";
+        } catch (const QIRNO_Exception& error) {
+            EXPECT_EQ(error.Message, c.message);
+        }
+    }
+    std::filesystem::remove_all(folder);
 }

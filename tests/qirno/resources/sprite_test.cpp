@@ -20,10 +20,12 @@ TEST_F(Sprite, LoadsAtOnceByEitherPath) {
     EXPECT_TRUE(direct->IsLoaded);
     EXPECT_EQ(direct->Width, 2);
     EXPECT_EQ(direct->Height, 1);
+    EXPECT_TRUE(gm::texture_exists(direct->get_texture()));
 
     auto background = std::make_shared<QIRNO_Sprite>();
     EXPECT_TRUE(background->Raw.is_none());
     EXPECT_EQ(background->Width, 0);
+    EXPECT_EQ(background->get_texture().id, -1);
     std::vector<Call> calls;
     background->from_file_async(file, std::nullopt, recorder(calls));
     // done before the call returned
