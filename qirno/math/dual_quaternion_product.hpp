@@ -24,9 +24,10 @@ namespace qirno::detail {
 //   out7 = (((b7 a3 - b4 a0) - b5 a1) - b6 a2) + (((b3 a7 - b0 a4) - b1 a5) - b2 a6)
 // Two components at a time in the lanes of a vector, which rounds each lane
 // as the scalar line does: where one lane subtracts and the other adds, the
-// subtracted factor is negated instead (x - y z is exactly x + (-y) z). All 16
-// inputs are read before the first write, so out may overlap a or b. Always
-// inlined: a call costs as much as the product in the pose loops.
+// subtracted factor is negated instead, by a lane of -1 (x - y z is exactly
+// x + (-y) z, and y times -1 is exactly -y). All 16 inputs are read before
+// the first write, so out may overlap a or b. Always inlined: a call costs as
+// much as the product in the pose loops.
 [[gnu::always_inline]] inline void dual_quaternion_product(const double* a, const double* b, double* out) {
     using v2 = double __attribute__((vector_size(16)));
     const auto load = [](const double* p) {

@@ -123,7 +123,8 @@ public:
     // Writes the 3x3 rotation block (elements index + 0, 1, 2, 4, 5, 6, 8, 9,
     // 10) into the caller's 16-element matrix and returns it; other elements
     // keep their values. The quaternion is used as stored, not normalised.
-    // The matrix must hold index + 11 elements, else QIRNO_OutOfRangeException.
+    // A shorter array grows with zeros to index + 11 elements; a negative or
+    // NaN index throws QIRNO_OutOfRangeException.
     std::vector<double>& ToMatrix(std::vector<double>& matrix, double index = 0.0) const;
     // Without a matrix: a new identity with the rotation block written.
     std::vector<double> ToMatrix() const;

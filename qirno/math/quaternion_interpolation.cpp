@@ -16,13 +16,15 @@ QIRNO_Quaternion QIRNO_Quaternion::Slerp(const QIRNO_Quaternion& q, double t) co
     QIRNO_Quaternion r = q.Scale(1.0 / gm::sqrt(lr));
 
     double d = p.X * r.X + p.Y * r.Y + p.Z * r.Z + p.W * r.W;
-    // q and -q are the same rotation: take the one on the shorter arc
-    if (gm::real_lt(d, 0.0)) {
+    // q and -q are the same rotation: take the one on the shorter arc. (The
+    // plain comparisons first are implied by the tolerant ones and spare
+    // their calls on the common path.)
+    if (d < 0.0 && gm::real_lt(d, 0.0)) {
         d = -d;
         r = r.Scale(-1.0);
     }
     // nearly equal rotations: the sine ratio below would lose its precision
-    if (gm::real_gt(d, 0.9995)) {
+    if (d > 0.9995 && gm::real_gt(d, 0.9995)) {
         return p.Lerp(r, t);
     }
     const double theta0 = gm::arccos(d);

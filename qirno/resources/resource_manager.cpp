@@ -8,13 +8,21 @@
 
 QIRNO_ResourceManager::QIRNO_ResourceManager() { inherit_(ClassName_); }
 
+std::weak_ptr<QIRNO_ResourceManager> QIRNO_ResourceManager::self_() {
+    std::weak_ptr<QIRNO_ResourceManager> self = weak_from_this();
+    // resources and pending loads find their manager through this
+    if (self.expired()) throw QIRNO_Exception("A resource manager must be made with make_shared!");
+    return self;
+}
+
 void QIRNO_ResourceManager::store_(const std::string& key, const std::shared_ptr<QIRNO_Resource>& resource) {
+    const auto self = self_();
     auto& entry = resources_[key];
     // the resource stored before no longer belongs here, so its own destroy
     // cannot take the new entry with it
     if (entry && entry != resource) entry->manager_.reset();
     entry = resource;
-    resource->manager_ = weak_from_this();
+    resource->manager_ = self;
     resource->managerKey_ = key;
 }
 
@@ -71,11 +79,11 @@ std::shared_ptr<QIRNO_Resource> QIRNO_ResourceManager::load(const std::string& p
         return nullptr;
     }
 
+    const std::weak_ptr<QIRNO_ResourceManager> manager = self_();
     std::shared_ptr<QIRNO_Resource> resource = (*factory)();
-    resource->manager_ = weak_from_this();
+    resource->manager_ = manager;
     resource->managerKey_ = path;
     Loading += 1;
-    const std::weak_ptr<QIRNO_ResourceManager> manager = weak_from_this();
     resource->from_file_async(path, sha1,
                               [manager, callback](const QIRNO_Exception* error, const QIRNO_LoadResult& result) {
                                   if (const auto self = manager.lock()) self->Loading -= 1;

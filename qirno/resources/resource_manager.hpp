@@ -68,6 +68,7 @@ private:
     // Drops the entry under `key` when it still is `resource`'s.
     void forget_(const std::string& key, const QIRNO_Resource& resource);
     void store_(const std::string& key, const std::shared_ptr<QIRNO_Resource>& resource);
+    std::weak_ptr<QIRNO_ResourceManager> self_();
 
     std::map<std::string, std::shared_ptr<QIRNO_Resource>> resources_;
 };

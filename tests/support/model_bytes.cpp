@@ -37,12 +37,10 @@ ModelBytes& ModelBytes::header(int minor, int major) {
 ModelBytes& ModelBytes::legacy_header(int major) { return str("qirno").u8(static_cast<std::uint8_t>(major)); }
 
 ModelBytes& ModelBytes::format_record(int hash, int version) {
-    // flag bits in record order: V N T (T2) C TW B I
-    const int order[] = {0, 1, 2, 3, 4, 5, 6, 7};
-    for (int bit : order) {
-        if (bit == 3 && version < 3) continue;
-        boolean((hash >> bit) & 1);
-    }
+    // record order is bit order; the second texture coordinates (bit 3)
+    // have no byte before version 3
+    for (int bit = 0; bit < 8; ++bit)
+        if (bit != 3 || version >= 3) boolean((hash >> bit) & 1);
     return *this;
 }
 

@@ -267,6 +267,10 @@ TEST(QuaternionRotation, ToMatrixWritesOnlyTheRotationBlock) {
     EXPECT_EQ(big[26], -1.0);
     const std::vector<double> two = Q(0, 0, 0, 2).ToMatrix();
     EXPECT_EQ(two, gm::matrix_build_identity());
+    // a short array grows with zeros to the end of the block
+    std::vector<double> small{5};
+    Q().ToMatrix(small, 2);
+    EXPECT_EQ(small, (std::vector<double>{5, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
 }
 
 // FromAxisAngle(GetAxis(), GetAngle()) is the rotation itself: the axis read

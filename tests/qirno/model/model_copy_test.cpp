@@ -21,6 +21,12 @@ void each_node(const std::shared_ptr<QIRNO_Node>& node, const std::function<void
     for (const auto& child : node->Children) each_node(child, f);
 }
 
+// Materials are opaque to models: a distinct pointer, never dereferenced, serves.
+std::shared_ptr<QIRNO_Material> fake_material() {
+    const auto owner = std::make_shared<int>(1);
+    return std::shared_ptr<QIRNO_Material>(owner, reinterpret_cast<QIRNO_Material*>(owner.get()));
+}
+
 class ModelCopy : public ::testing::Test {
 protected:
     std::shared_ptr<QIRNO_Model> source = read_model(canonical_model(4).bytes());
@@ -30,6 +36,8 @@ protected:
 
 TEST_F(ModelCopy, CloneIsIndependentAndPointsAtItself) {
     source->Path = "Data/model.qirno";
+    const auto material = fake_material();
+    source->set_material("cloth", material);
     const auto clone = source->clone();
 
     EXPECT_EQ(clone->Path, source->Path);
@@ -58,6 +66,7 @@ TEST_F(ModelCopy, CloneIsIndependentAndPointsAtItself) {
     });
     EXPECT_EQ(clone->find_node("hand")->Transform.Dual.X, 1.5);
     EXPECT_EQ(clone->Materials, source->Materials);
+    EXPECT_EQ(clone->get_material("cloth"), material);
     EXPECT_EQ(clone->offset_array(), source->offset_array());
 
     // changes to the clone stay there
@@ -172,9 +181,7 @@ TEST_F(ModelCopy, MaterialSlotsByName) {
     source->MaterialNames = {"skin", "skin", "beyond"};
     source->MaterialCount = 2;
     const auto clone = source->clone();
-    // materials are opaque to models: a distinct pointer, never dereferenced, serves
-    const auto owner = std::make_shared<int>(1);
-    const auto material = std::shared_ptr<QIRNO_Material>(owner, reinterpret_cast<QIRNO_Material*>(owner.get()));
+    const auto material = fake_material();
     clone->set_material("skin", material);
     EXPECT_EQ(clone->Materials[0], material);
     EXPECT_NE(clone->Materials[1], material);
