@@ -9,8 +9,8 @@
 // the new pages in; the copy into fresh memory pays the same. To compare the
 // copying alone, let malloc reuse its memory:
 //
-//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=1073741824 \
-//       build/release/bench/bench_model_read
+//   export GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=1073741824
+//   build/release/bench/bench_model_read
 
 #include "qirno/model/model.hpp"
 
