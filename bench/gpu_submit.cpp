@@ -1,6 +1,11 @@
 // 10,000 draws of a small vertex buffer with one uniform change each, through
 // vertex_submit and through the same work in plain OpenGL calls, on the same
 // context, program and target. Prints both and the ratio (goal: within 1.25x).
+//
+// Rounds alternate which side goes first, so that both see the same machine,
+// and medians count: on a shared machine the best run of either side is
+// mostly luck. Each run ends with glFinish, so the rasterizer's work is in
+// both times alike.
 #include "engine/gm.hpp"
 #include "engine/gpu/backend/gl_device.hpp"
 
@@ -9,11 +14,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 constexpr int draws = 10000;
-constexpr int runs = 7;
+constexpr int rounds = 51;
+constexpr int warmup_rounds = 3;
 
 constexpr const char* vertex_source = R"(#version 450 core
 in vec3 in_Position;
@@ -33,6 +40,33 @@ out vec4 o;
 void main() { o = v_Colour; }
 )";
 
+// The offset of draw i: a 100 x 100 grid, so every draw changes the uniform.
+double offset_x(int i) { return (i % 100) * 0.01 - 0.5; }
+double offset_y(int i) { return (i / 100) * 0.01 - 0.5; }
+
+struct Plain {
+    GLuint program = 0;
+    GLint offset = -1;
+    GLuint vao = 0;
+};
+
+// Out of line, so that an instruction profile can tell the two sides apart.
+[[gnu::noinline]] void run_ours(int handle, gm::VertexBuffer vb) {
+    for (int i = 0; i < draws; ++i) {
+        gm::shader_set_uniform_f(handle, offset_x(i), offset_y(i), 0, 0);
+        gm::vertex_submit(vb, gm::pr_trianglelist, gm::Texture{});
+    }
+}
+
+[[gnu::noinline]] void run_plain(const Plain& p) {
+    glUseProgram(p.program);
+    glBindVertexArray(p.vao);
+    for (int i = 0; i < draws; ++i) {
+        glUniform4f(p.offset, float(offset_x(i)), float(offset_y(i)), 0.0f, 0.0f);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+}
+
 template <class Fn>
 double seconds(Fn&& run) {
     glFinish();
@@ -40,6 +74,19 @@ double seconds(Fn&& run) {
     run();
     glFinish();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+void print_side(const char* name, const std::vector<double>& times) {
+    const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
+    const double m = median(times);
+    std::printf("%-15s %8.3f ms  (%.3f us a draw; runs %.3f to %.3f ms)\n", name, m * 1e3, m * 1e6 / draws,
+                *lo * 1e3, *hi * 1e3);
 }
 
 } // namespace
@@ -73,53 +120,57 @@ int main() {
     gm::shader_set(shader);
     const int handle = gm::shader_get_uniform(shader, "u_Offset");
     gm::vertex_submit(vb, gm::pr_trianglelist, gm::Texture{}); // uploads the buffer
-    const auto ours_run = [&] {
-        for (int i = 0; i < draws; ++i) {
-            gm::shader_set_uniform_f(handle, (i % 100) * 0.01 - 0.5, (i / 100) * 0.01 - 0.5, 0, 0);
-            gm::vertex_submit(vb, gm::pr_trianglelist, gm::Texture{});
-        }
-    };
 
     // plain GL: the same program, buffer bytes, layout and target
-    const GLuint program = gm::detail::shader_gl_program(shader);
-    const GLint offset = glGetUniformLocation(program, "u_Offset");
+    Plain plain;
+    plain.program = gm::detail::shader_gl_program(shader);
+    plain.offset = glGetUniformLocation(plain.program, "u_Offset");
     const auto bytes = gm::detail::vertex_buffer_bytes(vb);
-    GLuint vbo = 0, vao = 0;
+    GLuint vbo = 0;
     glCreateBuffers(1, &vbo);
     glNamedBufferData(vbo, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
-    glCreateVertexArrays(1, &vao);
-    glVertexArrayAttribFormat(vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
-    glVertexArrayAttribFormat(vao, 2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 12);
-    glVertexArrayAttribBinding(vao, 0, 0);
-    glVertexArrayAttribBinding(vao, 2, 0);
-    glEnableVertexArrayAttrib(vao, 0);
-    glEnableVertexArrayAttrib(vao, 2);
-    glVertexArrayVertexBuffer(vao, 0, vbo, 0, 16);
-    const auto plain_run = [&] {
-        glUseProgram(program);
-        glBindVertexArray(vao);
-        for (int i = 0; i < draws; ++i) {
-            glUniform4f(offset, float((i % 100) * 0.01 - 0.5), float((i / 100) * 0.01 - 0.5), 0.0f, 0.0f);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-        }
-    };
+    glCreateVertexArrays(1, &plain.vao);
+    glVertexArrayAttribFormat(plain.vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
+    glVertexArrayAttribFormat(plain.vao, 2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 12);
+    glVertexArrayAttribBinding(plain.vao, 0, 0);
+    glVertexArrayAttribBinding(plain.vao, 2, 0);
+    glEnableVertexArrayAttrib(plain.vao, 0);
+    glEnableVertexArrayAttrib(plain.vao, 2);
+    glVertexArrayVertexBuffer(plain.vao, 0, vbo, 0, 16);
 
-    // runs alternate so that both see the same machine; the best of each counts
-    double ours = 1e30, plain = 1e30;
-    for (int r = 0; r < runs; ++r) {
-        ours = std::min(ours, seconds(ours_run));
-        // the engine's cache must not trust bindings made behind its back
-        plain = std::min(plain, seconds(plain_run));
-        gm::detail::gpu_device("bench").cache.invalidate();
+    std::vector<double> ours_times, plain_times, ratios;
+    for (int r = 0; r < warmup_rounds + rounds; ++r) {
+        double ours = 0.0, peer = 0.0;
+        const auto time_ours = [&] { ours = seconds([&] { run_ours(handle, vb); }); };
+        const auto time_plain = [&] {
+            peer = seconds([&] { run_plain(plain); });
+            // the engine's cache must not trust bindings made behind its back
+            gm::detail::gpu_device("bench").cache.invalidate();
+        };
+        if (r % 2) {
+            time_plain();
+            time_ours();
+        } else {
+            time_ours();
+            time_plain();
+        }
+        if (r < warmup_rounds)
+            continue;
+        ours_times.push_back(ours);
+        plain_times.push_back(peer);
+        ratios.push_back(ours / peer);
     }
     gm::shader_reset();
-    glDeleteVertexArrays(1, &vao);
+    glDeleteVertexArrays(1, &plain.vao);
     glDeleteBuffers(1, &vbo);
 
-    std::printf("%d draws, best of %d runs\n", draws, runs);
-    std::printf("vertex_submit:  %8.3f ms  (%.3f us a draw)\n", ours * 1e3, ours * 1e6 / draws);
-    std::printf("plain OpenGL:   %8.3f ms  (%.3f us a draw)\n", plain * 1e3, plain * 1e6 / draws);
-    std::printf("ratio:          %8.3f  (goal: at most 1.25)\n", ours / plain);
+    std::printf("%d draws a run, medians of %d rounds (after %d warm-up rounds)\n", draws, rounds, warmup_rounds);
+    print_side("vertex_submit:", ours_times);
+    print_side("plain OpenGL:", plain_times);
+    // Each round's ratio compares two runs made moments apart, so it is far
+    // steadier on a busy machine than the ratio of the two medians.
+    std::printf("ratio:          %8.3f  (median of the rounds' ratios; of the medians %.3f; goal: at most 1.25)\n",
+                median(ratios), median(ours_times) / median(plain_times));
 
     gm::surface_reset_target();
     gm::surface_free(surface);

@@ -13,6 +13,7 @@ struct StateStore {
     GpuState current;
     std::vector<GpuState> stack;
     std::uint64_t sampler_revision = 1;
+    std::uint64_t revision = 1;
 };
 
 StateStore& store() {
@@ -20,7 +21,13 @@ StateStore& store() {
     return instance;
 }
 
-GpuState& state() { return store().current; }
+// For changing the settings: every caller may change them, so draws send
+// them again.
+GpuState& state() {
+    ++store().revision;
+    return store().current;
+}
+const GpuState& current() { return store().current; }
 
 void record(const char* name, std::vector<double> values) {
     if (!gpu_recorder_is_on())
@@ -167,11 +174,11 @@ void gpu_set_fog(bool enable, double colour, double start, double end) {
     s.fog_end = end;
 }
 
-bool gpu_get_blendenable() { return state().blend_enable; }
-int gpu_get_cullmode() { return state().cull_mode; }
-bool gpu_get_ztestenable() { return state().ztest_enable; }
-bool gpu_get_zwriteenable() { return state().zwrite_enable; }
-int gpu_get_zfunc() { return state().zfunc; }
+bool gpu_get_blendenable() { return current().blend_enable; }
+int gpu_get_cullmode() { return current().cull_mode; }
+bool gpu_get_ztestenable() { return current().ztest_enable; }
+bool gpu_get_zwriteenable() { return current().zwrite_enable; }
+int gpu_get_zfunc() { return current().zfunc; }
 
 void gpu_set_tex_filter_ext(int stage, bool linear) {
     record("gpu_set_tex_filter_ext", {double(stage), double(linear)});
@@ -216,7 +223,7 @@ void gpu_set_tex_min_mip(double level) { gpu_set_tex_min_mip_ext(all_stages, lev
 void gpu_set_tex_max_mip(double level) { gpu_set_tex_max_mip_ext(all_stages, level); }
 void gpu_set_tex_max_aniso(int level) { gpu_set_tex_max_aniso_ext(all_stages, level); }
 
-GpuState gpu_get_state() { return state(); }
+GpuState gpu_get_state() { return current(); }
 
 void gpu_set_state(const GpuState& s) {
     record("gpu_set_state", {});
@@ -226,7 +233,7 @@ void gpu_set_state(const GpuState& s) {
 
 void gpu_push_state() {
     record("gpu_push_state", {});
-    store().stack.push_back(state());
+    store().stack.push_back(current());
 }
 
 void gpu_pop_state() {
@@ -236,22 +243,23 @@ void gpu_pop_state() {
         return;
     }
     record("gpu_pop_state", {});
-    st.current = st.stack.back();
+    state() = st.stack.back();
     st.stack.pop_back();
     ++st.sampler_revision;
 }
 
 namespace detail {
 
-const GpuState& gpu_current_state() { return state(); }
+const GpuState& gpu_current_state() { return current(); }
 
 void gpu_reset_state() {
-    store().current = GpuState{};
+    state() = GpuState{};
     store().stack.clear();
     ++store().sampler_revision;
 }
 
 std::uint64_t gpu_sampler_revision() { return store().sampler_revision; }
+std::uint64_t gpu_state_revision() { return store().revision; }
 
 } // namespace detail
 

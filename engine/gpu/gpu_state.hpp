@@ -154,6 +154,8 @@ namespace detail {
 const GpuState& gpu_current_state();
 // Changes whenever any stage's sampler state may have changed.
 std::uint64_t gpu_sampler_revision();
+// Changes whenever any setting may have changed; never 0.
+std::uint64_t gpu_state_revision();
 // Back to the start-up state with an empty stack (a new game, a test).
 void gpu_reset_state();
 

@@ -26,6 +26,9 @@ struct ShaderRegistry {
     std::map<std::int64_t, ShaderAsset> assets;
     detail::GlProgram passthrough;
     std::int64_t current = -1;
+    // The asset of `current`, kept so that draws and uniform sets need no
+    // look-up. Map nodes stay put until the assets are cleared at shut-down.
+    ShaderAsset* current_asset = nullptr;
 };
 
 ShaderRegistry& registry() {
@@ -40,7 +43,7 @@ ShaderAsset* find(Shader shader) {
 }
 
 detail::GlProgram* current_program() {
-    ShaderAsset* asset = find(Shader(registry().current));
+    ShaderAsset* asset = registry().current_asset;
     return asset && asset->program.compiled ? &asset->program : nullptr;
 }
 
@@ -90,7 +93,8 @@ void set_uniform(int handle, const double* values, std::size_t count, bool as_ar
 } // namespace
 
 void shader_set(Shader shader) {
-    if (!find(shader))
+    ShaderAsset* asset = find(shader);
+    if (!asset)
         throw Error("shader_set: no shader asset " + std::to_string(shader.id));
     if (gpu_recorder_is_on()) {
         GpuCall call;
@@ -99,6 +103,7 @@ void shader_set(Shader shader) {
         detail::gpu_record(std::move(call));
     }
     registry().current = shader.id;
+    registry().current_asset = asset;
 }
 
 void shader_reset() {
@@ -108,6 +113,7 @@ void shader_reset() {
         detail::gpu_record(std::move(call));
     }
     registry().current = -1;
+    registry().current_asset = nullptr;
 }
 
 Shader shader_current() { return Shader(registry().current); }
@@ -203,7 +209,7 @@ GlProgram* program_for_draw() {
     auto& reg = registry();
     if (reg.current < 0)
         return &reg.passthrough;
-    ShaderAsset* asset = find(Shader(reg.current));
+    ShaderAsset* asset = reg.current_asset;
     if (asset && asset->program.compiled)
         return &asset->program;
     warn_once("draws with shader " + (asset ? asset->name : std::to_string(reg.current)) +
@@ -246,6 +252,7 @@ void shaders_shutdown() {
     reg.assets.clear();
     delete_program(reg.passthrough);
     reg.current = -1;
+    reg.current_asset = nullptr;
 }
 
 } // namespace detail

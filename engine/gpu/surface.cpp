@@ -41,6 +41,10 @@ struct SurfaceRegistry {
     Surface application;
     bool application_enabled = true;
     bool application_draw_enabled = true;
+    // The record found last: draws look up the same target again and again.
+    // Map elements stay put until erased, and every erase forgets it.
+    std::int64_t found_id = -1;
+    SurfaceRecord* found = nullptr;
 };
 
 SurfaceRegistry& registry() {
@@ -49,9 +53,21 @@ SurfaceRegistry& registry() {
 }
 
 SurfaceRecord* find(Surface surface) {
-    auto& surfaces = registry().surfaces;
-    const auto it = surfaces.find(surface.id);
-    return it == surfaces.end() ? nullptr : &it->second;
+    auto& reg = registry();
+    if (reg.found && reg.found_id == surface.id)
+        return reg.found;
+    const auto it = reg.surfaces.find(surface.id);
+    if (it == reg.surfaces.end())
+        return nullptr;
+    reg.found_id = surface.id;
+    reg.found = &it->second;
+    return reg.found;
+}
+
+void erase(Surface surface) {
+    auto& reg = registry();
+    reg.surfaces.erase(surface.id);
+    reg.found = nullptr;
 }
 
 SurfaceRecord& get(Surface surface, const char* caller) {
@@ -106,7 +122,7 @@ void surface_free(Surface surface) {
         if (entry.surface == surface)
             throw Error("surface_free: surface " + std::to_string(surface.id) + " is a current draw target");
     release(*record);
-    registry().surfaces.erase(surface.id);
+    erase(surface);
 }
 
 void surface_resize(Surface surface, double width, double height) {
@@ -246,7 +262,7 @@ void surface_mark_lost(Surface surface) {
     if (!record)
         return;
     release(*record);
-    registry().surfaces.erase(surface.id);
+    erase(surface);
 }
 
 void surface_set_base_target(Surface surface) { registry().base = surface; }
@@ -276,8 +292,9 @@ void application_surface_composite() {
     reg.base = saved_base;
 }
 
-RenderTarget current_render_target() {
-    GpuDevice& device = gpu_device("draw");
+RenderTarget current_render_target() { return current_render_target(gpu_device("draw")); }
+
+RenderTarget current_render_target(const GpuDevice& device) {
     const Surface target = surface_get_target();
     if (const SurfaceRecord* record = find(target))
         return {record->framebuffer, record->width, record->height};
@@ -294,6 +311,7 @@ void surfaces_shutdown() {
     for (auto& [id, record] : reg.surfaces)
         release(record);
     reg.surfaces.clear();
+    reg.found = nullptr;
     reg.stack.clear();
     reg.base = Surface{};
     reg.application = Surface{};

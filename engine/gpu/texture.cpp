@@ -212,8 +212,7 @@ GLuint texture_gl_name(Texture texture) {
     return r->gl;
 }
 
-void bind_texture_stages_gl(GLuint base) {
-    GpuDevice& device = gpu_device("draw");
+void bind_texture_stages_gl(GpuDevice& device, GLuint base) {
     flush_samplers(device);
     auto& reg = registry();
     if (reg.bound_revision == reg.revision && reg.bound_base == base && reg.bound_device == &device &&
@@ -231,7 +230,7 @@ void bind_texture_stages_gl(GLuint base) {
     }
 }
 
-void bind_texture_stages(Texture base) { bind_texture_stages_gl(texture_gl_name(base)); }
+void bind_texture_stages(GpuDevice& device, Texture base) { bind_texture_stages_gl(device, texture_gl_name(base)); }
 
 void textures_shutdown() {
     auto& reg = registry();

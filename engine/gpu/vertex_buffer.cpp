@@ -28,6 +28,10 @@ struct BufferRegistry {
     std::unordered_map<std::int64_t, VertexBufferData> buffers;
     std::int64_t next_id = 0;
     detail::VertexBufferReleaseHook release_hook = nullptr;
+    // The buffer found last: writers and submits use one buffer many times
+    // in a row. Map elements stay put until erased, and the erase forgets it.
+    std::int64_t found_id = -1;
+    VertexBufferData* found = nullptr;
 };
 
 BufferRegistry& registry() {
@@ -35,12 +39,23 @@ BufferRegistry& registry() {
     return instance;
 }
 
+VertexBufferData* find(VertexBuffer vb) {
+    auto& reg = registry();
+    if (reg.found && reg.found_id == vb.id)
+        return reg.found;
+    const auto it = reg.buffers.find(vb.id);
+    if (it == reg.buffers.end())
+        return nullptr;
+    reg.found_id = vb.id;
+    reg.found = &it->second;
+    return reg.found;
+}
+
 VertexBufferData& get(VertexBuffer vb, const char* caller) {
-    auto& buffers = registry().buffers;
-    const auto it = buffers.find(vb.id);
-    if (it == buffers.end())
+    VertexBufferData* data = find(vb);
+    if (!data)
         throw Error(std::string(caller) + ": vertex buffer " + std::to_string(vb.id) + " does not exist");
-    return it->second;
+    return *data;
 }
 
 const char* type_name(int type) {
@@ -197,6 +212,7 @@ std::int64_t vertex_get_buffer_size(VertexBuffer vb) {
 
 void vertex_delete_buffer(VertexBuffer vb) {
     auto& reg = registry();
+    reg.found = nullptr;
     if (reg.buffers.erase(vb.id) == 0)
         throw Error("vertex_delete_buffer: vertex buffer " + std::to_string(vb.id) + " does not exist");
     if (reg.release_hook)
@@ -233,11 +249,10 @@ Buffer buffer_create_from_vertex_buffer(VertexBuffer vb, int kind, int alignment
 namespace detail {
 
 bool vertex_buffer_view(VertexBuffer vb, VertexBufferView& out) {
-    auto& buffers = registry().buffers;
-    const auto it = buffers.find(vb.id);
-    if (it == buffers.end())
+    const VertexBufferData* found = find(vb);
+    if (!found)
         return false;
-    const VertexBufferData& data = it->second;
+    const VertexBufferData& data = *found;
     out.layout = data.layout.get();
     out.format = data.format;
     out.frozen = data.frozen;

@@ -27,6 +27,28 @@ std::unordered_map<std::int64_t, GpuVertexBuffer>& gpu_buffers() {
     return *instance;
 }
 
+// The buffer submitted last, so that drawing one buffer again and again
+// skips the look-up. Map elements stay put until erased, and every erase
+// forgets it.
+struct LastSubmitted {
+    std::int64_t id = -1;
+    GpuVertexBuffer* buffer = nullptr;
+};
+
+LastSubmitted& last_submitted() {
+    static LastSubmitted instance;
+    return instance;
+}
+
+GpuVertexBuffer& gpu_buffer(std::int64_t id) {
+    LastSubmitted& last = last_submitted();
+    if (last.id != id || !last.buffer) {
+        last.buffer = &gpu_buffers()[id];
+        last.id = id;
+    }
+    return *last.buffer;
+}
+
 void release(GpuVertexBuffer& b) {
     glDeleteVertexArrays(1, &b.vao);
     glDeleteBuffers(1, &b.vbo);
@@ -41,6 +63,7 @@ void on_vertex_buffer_deleted(VertexBuffer vb) {
     if (detail::gpu_device_if_started())
         release(it->second);
     buffers.erase(it);
+    last_submitted() = LastSubmitted{};
 }
 
 GLenum gl_primitive(int primitive) {
@@ -64,7 +87,7 @@ GpuVertexBuffer& sync(VertexBuffer vb, const detail::VertexBufferView& view) {
         detail::set_vertex_buffer_release_hook(&on_vertex_buffer_deleted);
         hooked = true;
     }
-    GpuVertexBuffer& b = gpu_buffers()[vb.id];
+    GpuVertexBuffer& b = gpu_buffer(vb.id);
     if (b.vao && b.revision == view.revision)
         return b;
     if (b.vao && b.format != view.format.id) {
@@ -126,7 +149,7 @@ void vertex_submit(VertexBuffer vb, int primitive, Texture texture) {
     if (!view.layout || view.count == 0)
         return;
     detail::GpuDevice& device = detail::gpu_device("vertex_submit");
-    if (!detail::prepare_draw(texture))
+    if (!detail::prepare_draw(device, texture))
         return;
     GpuVertexBuffer& b = sync(vb, view);
     device.cache.bind_vertex_array(b.vao);
@@ -139,6 +162,7 @@ void vertex_submit_shutdown() {
     for (auto& [id, b] : gpu_buffers())
         release(b);
     gpu_buffers().clear();
+    last_submitted() = LastSubmitted{};
 }
 
 } // namespace detail

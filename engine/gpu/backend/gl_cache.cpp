@@ -79,10 +79,9 @@ void GlCache::bind_sampler(int unit, GLuint sampler) {
 }
 
 void GlCache::viewport(int x, int y, int width, int height) {
-    const std::array<int, 4> v{x, y, width, height};
-    if (viewport_ != v) {
+    if (viewport_[0] != x || viewport_[1] != y || viewport_[2] != width || viewport_[3] != height) {
         glViewport(x, y, width, height);
-        viewport_ = v;
+        viewport_ = {x, y, width, height};
     }
 }
 
@@ -93,7 +92,10 @@ void GlCache::set_cap(GLenum cap, bool on, int& cached) {
     }
 }
 
-void GlCache::apply(const GpuState& s) {
+void GlCache::apply(const GpuState& s, std::uint64_t revision) {
+    if (revision == applied_revision_)
+        return;
+    applied_revision_ = revision;
     set_cap(GL_BLEND, s.blend_enable, blend_);
     if (s.blend_enable) {
         const std::array<GLenum, 4> funcs{blend_factor(s.blend_src), blend_factor(s.blend_dest),
@@ -139,10 +141,12 @@ void GlCache::open_masks_for_clear() {
     if (colour_mask_ != all) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         colour_mask_ = all;
+        applied_revision_ = 0;
     }
     if (depth_mask_ != 1) {
         glDepthMask(GL_TRUE);
         depth_mask_ = 1;
+        applied_revision_ = 0;
     }
 }
 

@@ -27,7 +27,9 @@ public:
     void bind_sampler(int unit, GLuint sampler);
     void viewport(int x, int y, int width, int height);
     // Sends the fixed-function part of `state` (blend, masks, cull, depth).
-    void apply(const GpuState& state);
+    // `revision` is gpu_state_revision() for it: the same revision again,
+    // with nothing else sent in between, is known to change nothing.
+    void apply(const GpuState& state, std::uint64_t revision);
     // Full colour and depth masks, for clears, which ignore the write masks.
     void open_masks_for_clear();
 
@@ -54,6 +56,7 @@ private:
     int depth_mask_ = -1;
     GLenum depth_func_ = 0;
     GLenum cull_face_ = 0;
+    std::uint64_t applied_revision_ = 0; // 0: the settings sent match no revision
     std::uint64_t generation_ = 0;
 };
 

@@ -19,6 +19,14 @@ struct RenderTarget {
     int height = 0;
 };
 
+// The current matrices as the last draw found them, with the products the
+// programs are fed, so that the products are formed once per change and not
+// once per draw or per program.
+struct MatrixFeed {
+    std::array<float, 80> matrices{}; // view, projection, world, world-view, world-view-projection
+    std::uint64_t version = 0;        // bumped at every change; 0 before the first draw
+};
+
 // The context and the objects every draw shares. There is one per process,
 // alive between gpu_startup and gpu_shutdown.
 struct GpuDevice {
@@ -44,6 +52,8 @@ struct GpuDevice {
     std::array<GpuSamplerState, gpu_texture_stages> samplers_sent{};
     std::array<bool, gpu_texture_stages> samplers_valid{};
     std::uint64_t samplers_revision = 0; // of the state last sent
+
+    MatrixFeed matrix_feed;
 
     GlCache cache;
 };
@@ -77,6 +87,7 @@ void shaders_shutdown();
 
 // The framebuffer and size that draws go to now.
 RenderTarget current_render_target();
+RenderTarget current_render_target(const GpuDevice& device);
 
 // Reports a message once per distinct text, for draws that are skipped.
 void warn_once(const std::string& message);

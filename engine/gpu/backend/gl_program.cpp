@@ -181,10 +181,16 @@ void upload_uniform(GlProgram& p, GLint location, const double* values, std::siz
         sent->clear();
     if (!p.compiled || location < 0)
         return;
-    const auto it = p.uniforms.find(location);
-    if (it == p.uniforms.end() || it->second.is_sampler)
+    if (p.last_uniform.location != location || !p.last_uniform.info) {
+        const auto it = p.uniforms.find(location);
+        if (it == p.uniforms.end())
+            return;
+        p.last_uniform.location = location;
+        p.last_uniform.info = &it->second;
+    }
+    const UniformInfo& u = *p.last_uniform.info;
+    if (u.is_sampler)
         return;
-    const UniformInfo& u = it->second;
     const auto c = static_cast<std::size_t>(u.components);
     std::size_t elements = 1;
     if (as_array)
@@ -194,20 +200,28 @@ void upload_uniform(GlProgram& p, GLint location, const double* values, std::siz
     const std::size_t n = elements * c;
     const std::size_t given = std::min(count, n);
     const auto e = static_cast<GLsizei>(elements);
-    // reused between calls: the per-draw uploads allocate nothing
-    static std::vector<float> floats;
-    static std::vector<GLint> ints;
+    // A single value or matrix fits on the stack; longer arrays reuse one
+    // buffer, so the per-draw uploads allocate nothing.
+    constexpr std::size_t inline_values = 16;
+    static std::vector<float> float_buffer;
+    static std::vector<GLint> int_buffer;
     if (u.is_int) {
-        ints.assign(n, 0);
+        GLint local[inline_values];
+        GLint* ints = local;
+        if (n > inline_values) {
+            int_buffer.resize(n);
+            ints = int_buffer.data();
+        }
         for (std::size_t i = 0; i < given; ++i) {
             const double v = values[i];
             // out-of-range reals become 0 rather than undefined conversions
             ints[i] = (v > -2147483649.0 && v < 2147483648.0) ? static_cast<GLint>(v) : 0;
         }
+        std::fill(ints + given, ints + n, 0);
         if (sent)
-            sent->assign(ints.begin(), ints.end());
+            sent->assign(ints, ints + n);
         if (u.is_unsigned) {
-            const auto* data = reinterpret_cast<const GLuint*>(ints.data());
+            const auto* data = reinterpret_cast<const GLuint*>(ints);
             switch (c) {
             case 1: glProgramUniform1uiv(p.id, location, e, data); break;
             case 2: glProgramUniform2uiv(p.id, location, e, data); break;
@@ -216,42 +230,48 @@ void upload_uniform(GlProgram& p, GLint location, const double* values, std::siz
             }
         } else {
             switch (c) {
-            case 1: glProgramUniform1iv(p.id, location, e, ints.data()); break;
-            case 2: glProgramUniform2iv(p.id, location, e, ints.data()); break;
-            case 3: glProgramUniform3iv(p.id, location, e, ints.data()); break;
-            default: glProgramUniform4iv(p.id, location, e, ints.data()); break;
+            case 1: glProgramUniform1iv(p.id, location, e, ints); break;
+            case 2: glProgramUniform2iv(p.id, location, e, ints); break;
+            case 3: glProgramUniform3iv(p.id, location, e, ints); break;
+            default: glProgramUniform4iv(p.id, location, e, ints); break;
             }
         }
         return;
     }
-    floats.assign(n, 0.0f);
+    float local[inline_values];
+    float* floats = local;
+    if (n > inline_values) {
+        float_buffer.resize(n);
+        floats = float_buffer.data();
+    }
     for (std::size_t i = 0; i < given; ++i)
         floats[i] = static_cast<float>(values[i]);
+    std::fill(floats + given, floats + n, 0.0f);
     if (sent)
-        sent->assign(floats.begin(), floats.end());
+        sent->assign(floats, floats + n);
     if (u.is_matrix) {
         switch (u.type) {
-        case GL_FLOAT_MAT2: glProgramUniformMatrix2fv(p.id, location, e, GL_FALSE, floats.data()); break;
-        case GL_FLOAT_MAT3: glProgramUniformMatrix3fv(p.id, location, e, GL_FALSE, floats.data()); break;
-        default: glProgramUniformMatrix4fv(p.id, location, e, GL_FALSE, floats.data()); break;
+        case GL_FLOAT_MAT2: glProgramUniformMatrix2fv(p.id, location, e, GL_FALSE, floats); break;
+        case GL_FLOAT_MAT3: glProgramUniformMatrix3fv(p.id, location, e, GL_FALSE, floats); break;
+        default: glProgramUniformMatrix4fv(p.id, location, e, GL_FALSE, floats); break;
         }
         return;
     }
     if (bound) {
         // the program is in use: the plain calls skip the driver's program look-up
         switch (c) {
-        case 1: glUniform1fv(location, e, floats.data()); break;
-        case 2: glUniform2fv(location, e, floats.data()); break;
-        case 3: glUniform3fv(location, e, floats.data()); break;
-        default: glUniform4fv(location, e, floats.data()); break;
+        case 1: glUniform1fv(location, e, floats); break;
+        case 2: glUniform2fv(location, e, floats); break;
+        case 3: glUniform3fv(location, e, floats); break;
+        default: glUniform4fv(location, e, floats); break;
         }
         return;
     }
     switch (c) {
-    case 1: glProgramUniform1fv(p.id, location, e, floats.data()); break;
-    case 2: glProgramUniform2fv(p.id, location, e, floats.data()); break;
-    case 3: glProgramUniform3fv(p.id, location, e, floats.data()); break;
-    default: glProgramUniform4fv(p.id, location, e, floats.data()); break;
+    case 1: glProgramUniform1fv(p.id, location, e, floats); break;
+    case 2: glProgramUniform2fv(p.id, location, e, floats); break;
+    case 3: glProgramUniform3fv(p.id, location, e, floats); break;
+    default: glProgramUniform4fv(p.id, location, e, floats); break;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,12 +34,27 @@ struct EngineUniforms {
     GLint fog_ps_enabled = -1;
 };
 
-// Values last sent for the engine-fed uniforms, so a draw that changes none
+// What was last sent for the engine-fed uniforms, so a draw that changes none
 // of them uploads nothing.
 struct EngineUniformCache {
-    bool valid = false;
-    std::array<float, 48> matrix_inputs{}; // view, projection, world
+    std::uint64_t matrices_version = 0; // of the device's matrix feed; 0: none sent
+    std::uint64_t state_revision = 0;   // of the GPU state `fixed` was made from; 0: none sent
     std::array<float, 8> fixed{};
+};
+
+// The uniform an upload found last, since a draw loop sets the same one
+// again and again. Its pointer is into its own program's map, so a copy
+// starts empty.
+struct UniformMemo {
+    GLint location = -1;
+    const UniformInfo* info = nullptr;
+    UniformMemo() = default;
+    UniformMemo(const UniformMemo&) {}
+    UniformMemo& operator=(const UniformMemo&) {
+        location = -1;
+        info = nullptr;
+        return *this;
+    }
 };
 
 struct GlProgram {
@@ -50,6 +66,7 @@ struct GlProgram {
     std::unordered_map<std::string, int> sampler_units; // sampler name -> texture stage
     EngineUniforms engine;
     EngineUniformCache sent;
+    UniformMemo last_uniform;
 };
 
 // Compiles and links; never throws. On failure `compiled` is false and `log`
