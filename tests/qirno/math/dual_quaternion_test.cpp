@@ -4,6 +4,8 @@
 #include "engine/core/error.hpp"
 #include "qirno/core/exception.hpp"
 
+#include "quat_expect.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,18 +23,8 @@ using qirno::detail::qirno_dual_quaternion_array_multiply;
 
 const double kS45 = std::sqrt(0.5);
 
-void expect_quat(const Q& q, double x, double y, double z, double w, double tolerance = 1e-12) {
-    EXPECT_NEAR(q.X, x, tolerance);
-    EXPECT_NEAR(q.Y, y, tolerance);
-    EXPECT_NEAR(q.Z, z, tolerance);
-    EXPECT_NEAR(q.W, w, tolerance);
-}
-
-void expect_vec(const QIRNO_Vec3& v, double x, double y, double z, double tolerance = 1e-12) {
-    EXPECT_NEAR(v.X, x, tolerance);
-    EXPECT_NEAR(v.Y, y, tolerance);
-    EXPECT_NEAR(v.Z, z, tolerance);
-}
+using qirno_test::expect_quat;
+using qirno_test::expect_vec;
 
 void expect_dq(const DQ& a, const DQ& b, double tolerance = 1e-12) {
     expect_quat(a.Real, b.Real.X, b.Real.Y, b.Real.Z, b.Real.W, tolerance);
