@@ -261,8 +261,9 @@ public:
             if (run.error_occurred) {
                 continue;
             }
-            // with repetitions, keep the mean; without, the one run
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") {
+            // with repetitions, keep the median (a busy machine's outliers are
+            // slow ones); without, the one run
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") {
                 continue;
             }
             const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);

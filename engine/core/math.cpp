@@ -9,80 +9,29 @@ namespace gm {
 
 namespace {
 
-double snap(double r) { return std::fabs(r) < kEpsilon ? 0.0 : r; }
-
-double clamp_unit(double x, const char* name) {
-    if (std::isnan(x)) {
-        throw Error(std::string(name) + ": argument is NaN");
-    }
-    return x < -1.0 ? -1.0 : (x > 1.0 ? 1.0 : x);
-}
-
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-
 // Frames per second, the engine's default target speed.
 double gameSpeedFps = 60.0;
 
 } // namespace
 
+namespace detail {
+
+void throw_nan_argument(const char* function) { throw Error(std::string(function) + ": argument is NaN"); }
+
+void throw_sqrt_argument(double x) {
+    throw Error("sqrt: argument is negative or NaN: " + std::to_string(x));
+}
+
+} // namespace detail
+
 double math_get_epsilon() { return kEpsilon; }
 
-bool real_eq(double a, double b) { return a == b || std::fabs(a - b) <= kEpsilon; }
-bool real_ne(double a, double b) { return !real_eq(a, b); }
-bool real_lt(double a, double b) { return a - b < -kEpsilon; }
-bool real_le(double a, double b) { return a == b || a - b <= kEpsilon; }
-bool real_gt(double a, double b) { return a - b > kEpsilon; }
-bool real_ge(double a, double b) { return a == b || a - b >= -kEpsilon; }
-
-double round(double x) {
-    if (!std::isfinite(x) || std::fabs(x) > 9223372036854775808.0) {
-        return 0.0;
-    }
-    double r = std::nearbyint(x); // the default rounding mode is to nearest even
-    return r == 0.0 ? 0.0 : r;
-}
-double floor(double x) { return std::floor(x); }
-double ceil(double x) { return std::ceil(x); }
-double frac(double x) { return x - std::trunc(x); }
-double abs(double x) { return std::fabs(x); }
-double sign(double x) { return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0); }
-
-double clamp(double v, double lo, double hi) {
-    double m = lo > v ? lo : v;
-    return hi < m ? hi : m;
-}
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
-
-double sqrt(double x) {
-    if (std::isnan(x) || x < 0.0) {
-        throw Error("sqrt: argument is negative or NaN: " + std::to_string(x));
-    }
-    return std::sqrt(x);
-}
-double sqr(double x) { return x * x; }
 double power(double x, double n) { return std::pow(x, n); }
 double exp(double x) { return std::exp(x); }
 double ln(double x) { return std::log(x); }
 double log2(double x) { return std::log2(x); }
 double log10(double x) { return std::log10(x); }
 double logn(double n, double v) { return std::log(v) / std::log(n); }
-
-double sin(double r) { return snap(std::sin(r)); }
-double cos(double r) { return snap(std::cos(r)); }
-double tan(double r) { return snap(std::tan(r)); }
-double arcsin(double x) { return snap(std::asin(clamp_unit(x, "arcsin"))); }
-double arccos(double x) { return snap(std::acos(clamp_unit(x, "arccos"))); }
-double arctan(double x) { return snap(std::atan(x)); }
-double arctan2(double y, double x) { return snap(std::atan2(y, x)); }
-double dsin(double d) { return snap(std::sin(d * kDegToRad)); }
-double dcos(double d) { return snap(std::cos(d * kDegToRad)); }
-double dtan(double d) { return snap(std::tan(d * kDegToRad)); }
-double darcsin(double x) { return snap(std::asin(clamp_unit(x, "darcsin")) / kDegToRad); }
-double darccos(double x) { return snap(std::acos(clamp_unit(x, "darccos")) / kDegToRad); }
-double darctan(double x) { return snap(std::atan(x) / kDegToRad); }
-double darctan2(double y, double x) { return snap(std::atan2(y, x) / kDegToRad); }
-double degtorad(double d) { return d * kDegToRad; }
-double radtodeg(double r) { return r / kDegToRad; }
 
 namespace {
 

@@ -4,6 +4,7 @@
 // comparison of reals, rounding half to even, snapping trigonometry, and the
 // colour builtins. Engine reals are doubles.
 
+#include <cmath>
 #include <cstdint>
 
 namespace gm {
@@ -12,33 +13,65 @@ namespace gm {
 inline constexpr double kEpsilon = 0.00001;
 double math_get_epsilon();
 
+namespace detail {
+
+// Results below the epsilon in magnitude are exactly 0.
+inline double snap(double r) { return std::fabs(r) < kEpsilon ? 0.0 : r; }
+
+// The engine errors of the builtins below, kept out of line so that the
+// inline bodies stay small.
+[[noreturn]] void throw_nan_argument(const char* function);
+[[noreturn]] void throw_sqrt_argument(double x);
+
+// An argument of arcsin or arccos that rounding pushed slightly outside
+// [-1, 1] is brought back onto it; NaN is an engine error.
+inline double clamp_unit(double x, const char* function) {
+    if (std::isnan(x)) {
+        throw_nan_argument(function);
+    }
+    return x < -1.0 ? -1.0 : (x > 1.0 ? 1.0 : x);
+}
+
+inline constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+} // namespace detail
+
 // Tolerant comparisons: reals that differ by at most the epsilon are equal,
 // so a < b only when a is smaller by more than the epsilon. Equal infinities
 // compare equal; NaN equals nothing and is ordered against nothing.
-bool real_eq(double a, double b);
-bool real_ne(double a, double b);
-bool real_lt(double a, double b);
-bool real_le(double a, double b);
-bool real_gt(double a, double b);
-bool real_ge(double a, double b);
+inline bool real_eq(double a, double b) { return a == b || std::fabs(a - b) <= kEpsilon; }
+inline bool real_ne(double a, double b) { return !real_eq(a, b); }
+inline bool real_lt(double a, double b) { return a - b < -kEpsilon; }
+inline bool real_le(double a, double b) { return a == b || a - b <= kEpsilon; }
+inline bool real_gt(double a, double b) { return a - b > kEpsilon; }
+inline bool real_ge(double a, double b) { return a == b || a - b >= -kEpsilon; }
 
 // Rounds halves to the even integer. NaN, infinities and magnitudes above
 // 2^63 give 0, as the engine's conversion to a 64-bit integer does.
-double round(double x);
-double floor(double x);
-double ceil(double x);
+inline double round(double x) {
+    if (!std::isfinite(x) || std::fabs(x) > 9223372036854775808.0) {
+        return 0.0;
+    }
+    const double r = std::nearbyint(x); // the default rounding mode is to nearest even
+    return r == 0.0 ? 0.0 : r;
+}
+inline double floor(double x) { return std::floor(x); }
+inline double ceil(double x) { return std::ceil(x); }
 // x - trunc(x): keeps the sign of x.
-double frac(double x);
+inline double frac(double x) { return x - std::trunc(x); }
 // The magnitude; -0 gives 0.
-double abs(double x);
+inline double abs(double x) { return std::fabs(x); }
 // -1, 0 or 1.
-double sign(double x);
+inline double sign(double x) { return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0); }
 
 // m = lo > v ? lo : v, then hi < m ? hi : m: the upper bound wins where the
 // bounds cross, and a NaN bound is ignored.
-double clamp(double v, double lo, double hi);
+inline double clamp(double v, double lo, double hi) {
+    const double m = lo > v ? lo : v;
+    return hi < m ? hi : m;
+}
 // a + (b - a) * t, t not clamped.
-double lerp(double a, double b, double t);
+inline double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 // From the first value, each later value that is strictly smaller (greater)
 // replaces it: a NaN never replaces, and a NaN first stays.
@@ -56,8 +89,13 @@ double max(double first, Rest... rest) {
 }
 
 // Square root; a NaN or negative argument is an engine error (gm::Error).
-double sqrt(double x);
-double sqr(double x);
+inline double sqrt(double x) {
+    if (std::isnan(x) || x < 0.0) {
+        detail::throw_sqrt_argument(x);
+    }
+    return std::sqrt(x);
+}
+inline double sqr(double x) { return x * x; }
 double power(double x, double n);
 double exp(double x);
 double ln(double x);
@@ -69,22 +107,34 @@ double logn(double n, double v);
 // Trigonometry in radians and degrees. Every result whose magnitude is below
 // the epsilon is exactly 0. The inverse functions clamp arguments that
 // rounding pushed slightly outside [-1, 1]; a NaN argument is an engine error.
-double sin(double radians);
-double cos(double radians);
-double tan(double radians);
-double arcsin(double x);
-double arccos(double x);
-double arctan(double x);
-double arctan2(double y, double x);
-double dsin(double degrees);
-double dcos(double degrees);
-double dtan(double degrees);
-double darcsin(double x);
-double darccos(double x);
-double darctan(double x);
-double darctan2(double y, double x);
-double degtorad(double degrees);
-double radtodeg(double radians);
+inline double sin(double radians) { return detail::snap(std::sin(radians)); }
+inline double cos(double radians) { return detail::snap(std::cos(radians)); }
+inline double tan(double radians) { return detail::snap(std::tan(radians)); }
+// Not an engine builtin: sin(radians) and cos(radians) in one call, for the
+// library's paths that need both. glibc's sincos computes each with the code
+// of its sin and cos, so the results are bit for bit those two.
+inline void sincos(double radians, double& sine, double& cosine) {
+    ::sincos(radians, &sine, &cosine);
+    sine = detail::snap(sine);
+    cosine = detail::snap(cosine);
+}
+inline double arcsin(double x) { return detail::snap(std::asin(detail::clamp_unit(x, "arcsin"))); }
+inline double arccos(double x) { return detail::snap(std::acos(detail::clamp_unit(x, "arccos"))); }
+inline double arctan(double x) { return detail::snap(std::atan(x)); }
+inline double arctan2(double y, double x) { return detail::snap(std::atan2(y, x)); }
+inline double dsin(double degrees) { return detail::snap(std::sin(degrees * detail::kDegToRad)); }
+inline double dcos(double degrees) { return detail::snap(std::cos(degrees * detail::kDegToRad)); }
+inline double dtan(double degrees) { return detail::snap(std::tan(degrees * detail::kDegToRad)); }
+inline double darcsin(double x) {
+    return detail::snap(std::asin(detail::clamp_unit(x, "darcsin")) / detail::kDegToRad);
+}
+inline double darccos(double x) {
+    return detail::snap(std::acos(detail::clamp_unit(x, "darccos")) / detail::kDegToRad);
+}
+inline double darctan(double x) { return detail::snap(std::atan(x) / detail::kDegToRad); }
+inline double darctan2(double y, double x) { return detail::snap(std::atan2(y, x) / detail::kDegToRad); }
+inline double degtorad(double degrees) { return degrees * detail::kDegToRad; }
+inline double radtodeg(double radians) { return radians / detail::kDegToRad; }
 
 // Colours are engine constants 0xBBGGRR held in reals.
 // trunc(b) * 65536 + trunc(g) * 256 + trunc(r) in 32-bit integers, not masked.

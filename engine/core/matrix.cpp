@@ -20,12 +20,11 @@ float f32(double x) { return static_cast<float>(x); }
 
 void check_length(std::span<const double> m, const char* function, const char* argument) {
     if (m.size() != 16) {
-        throw Error(std::string(function) + ": " + argument + " is an array of " + std::to_string(m.size()) +
-                    " elements; a matrix has 16");
+        detail::throw_matrix_length(m.size(), function, argument);
     }
 }
 
-Float16 to_floats(std::span<const double> m) {
+Float16 to_floats(std::span<const double, 16> m) {
     Float16 r;
     for (std::size_t i = 0; i < 16; ++i) {
         r[i] = f32(m[i]);
@@ -101,21 +100,16 @@ std::vector<double> matrix_build_identity() { return to_reals(kIdentity); }
 std::vector<double> matrix_multiply(std::span<const double> a, std::span<const double> b) {
     check_length(a, "matrix_multiply", "the first matrix");
     check_length(b, "matrix_multiply", "the second matrix");
-    return to_reals(multiply(to_floats(a), to_floats(b)));
+    std::vector<double> out(16);
+    matrix_multiply(a.first<16>(), b.first<16>(), std::span<double, 16>(out.data(), 16));
+    return out;
 }
 
-std::array<double, 3> matrix_transform_vertex(std::span<const double> m, double x, double y, double z) {
-    check_length(m, "matrix_transform_vertex", "the matrix");
-    const float v[3] = {f32(x), f32(y), f32(z)};
-    std::array<double, 3> r;
-    for (int col = 0; col < 3; ++col) {
-        float s = v[0] * f32(m[col]);
-        s += v[1] * f32(m[4 + col]);
-        s += v[2] * f32(m[8 + col]);
-        s += f32(m[12 + col]);
-        r[static_cast<std::size_t>(col)] = s;
+void matrix_multiply(std::span<const double, 16> a, std::span<const double, 16> b, std::span<double, 16> out) {
+    const Float16 r = multiply(to_floats(a), to_floats(b));
+    for (std::size_t i = 0; i < 16; ++i) {
+        out[i] = r[i];
     }
-    return r;
 }
 
 std::vector<double> matrix_build_lookat(double xfrom, double yfrom, double zfrom, double xto, double yto,
@@ -162,10 +156,15 @@ std::vector<double> matrix_get(int type) { return to_reals(slot(type, "matrix_ge
 void matrix_set(int type, std::span<const double> m) {
     Float16& target = slot(type, "matrix_set");
     check_length(m, "matrix_set", "the matrix");
-    target = to_floats(m);
+    target = to_floats(m.first<16>());
 }
 
 namespace detail {
+
+void throw_matrix_length(std::size_t size, const char* function, const char* argument) {
+    throw Error(std::string(function) + ": " + argument + " is an array of " + std::to_string(size) +
+                " elements; a matrix has 16");
+}
 
 const std::array<float, 16>& current_matrix(int type) { return slot(type, "current_matrix"); }
 

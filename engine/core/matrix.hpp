@@ -7,6 +7,7 @@
 // come back widened to reals. Angles are in degrees.
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -29,10 +30,54 @@ std::vector<double> matrix_build_identity();
 // a * b: a's transform applies first, then b's. Either argument not 16 long
 // is an engine error.
 std::vector<double> matrix_multiply(std::span<const double> a, std::span<const double> b);
+// The same product written into the caller's 16 reals, allocating nothing.
+// out may be a or b: both are read before out is written.
+void matrix_multiply(std::span<const double, 16> a, std::span<const double, 16> b, std::span<double, 16> out);
+
+namespace detail {
+
+// The length fault of the matrix builtins, kept out of line.
+[[noreturn]] void throw_matrix_length(std::size_t size, const char* function, const char* argument);
+
+// Four floats (four reals) as one value, so that a row of the matrix is
+// rounded and multiplied lane by lane in a few vector instructions. Each lane
+// rounds exactly as the scalar float operation does.
+using Float4 = float __attribute__((vector_size(16)));
+using Real4 = double __attribute__((vector_size(32)));
+
+// Row `row` of m rounded to floats.
+inline Float4 float_row(const double* m, int row) {
+    Real4 r;
+    __builtin_memcpy(&r, m + row * 4, sizeof r);
+    return __builtin_convertvector(r, Float4);
+}
+
+// The vertex transform over 16 reals that are known to be there: in each
+// column, x * m0 + y * m1 + z * m2 + m3 from the left, in floats. The w
+// column comes along in the fourth lane and is dropped.
+inline std::array<double, 3> transform_vertex(const double* m, double x, double y, double z) {
+    const float vx = static_cast<float>(x), vy = static_cast<float>(y), vz = static_cast<float>(z);
+    Float4 s = vx * float_row(m, 0);
+    s += vy * float_row(m, 1);
+    s += vz * float_row(m, 2);
+    s += float_row(m, 3);
+    return {s[0], s[1], s[2]};
+}
+
+} // namespace detail
 
 // The point (x, y, z, 1) times m, without a divide by the resulting w. A
 // matrix not 16 long is an engine error. Returns x', y', z'.
-std::array<double, 3> matrix_transform_vertex(std::span<const double> m, double x, double y, double z);
+inline std::array<double, 3> matrix_transform_vertex(std::span<const double> m, double x, double y, double z) {
+    if (m.size() != 16) {
+        detail::throw_matrix_length(m.size(), "matrix_transform_vertex", "the matrix");
+    }
+    return detail::transform_vertex(m.data(), x, y, z);
+}
+// A matrix whose type says 16 needs no length check.
+inline std::array<double, 3> matrix_transform_vertex(const std::array<double, 16>& m, double x, double y, double z) {
+    return detail::transform_vertex(m.data(), x, y, z);
+}
 
 // A left-handed view matrix for an eye at (xfrom, yfrom, zfrom) looking at
 // (xto, yto, zto): forward f = normalise(to - from), right r = normalise(up x

@@ -168,7 +168,10 @@ std::string to_text(const Value& v, int depth, bool quoteStrings) {
         std::string out = "[ ";
         const ValueArray& items = *v.as_array();
         for (std::size_t i = 0; i < items.size(); ++i) {
-            out += (i ? "," : "") + to_text(items[i], depth + 1, true);
+            if (i > 0) {
+                out += ",";
+            }
+            out += to_text(items[i], depth + 1, true);
         }
         return out + " ]";
     }

@@ -136,7 +136,7 @@ public:
     // QIRNO_Vec3 as a point (single precision), a QIRNO_Vec4 with its own W.
     template <class V>
     auto Transform(const V& v) const {
-        return v.Transform(std::span<const double>(Raw));
+        return v.Transform(Raw);
     }
 
     // ---- transform builders (angles in degrees)
@@ -173,7 +173,7 @@ public:
 
 private:
     // Raw x e through the engine.
-    QIRNO_Matrix multiplied_(std::span<const double> e) const;
+    QIRNO_Matrix multiplied_(const std::array<double, 16>& e) const;
     QIRNO_Matrix& from_look_at_(double ex, double ey, double ez, double tx, double ty, double tz, double ux, double uy,
                                 double uz);
 };

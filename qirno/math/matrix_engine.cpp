@@ -24,11 +24,11 @@ QIRNO_Matrix& QIRNO_Matrix::FromProjection() {
 }
 
 QIRNO_Matrix& QIRNO_Matrix::FromWorldViewProjection() {
-    const std::vector<double> world = gm::matrix_get(gm::matrix_world);
-    const std::vector<double> view = gm::matrix_get(gm::matrix_view);
-    const std::vector<double> worldView = gm::matrix_multiply(world, view);
-    const std::vector<double> projection = gm::matrix_get(gm::matrix_projection);
-    Raw = QIRNO_Matrix(gm::matrix_multiply(worldView, projection)).Raw;
+    const QIRNO_Matrix world(gm::matrix_get(gm::matrix_world));
+    const QIRNO_Matrix view(gm::matrix_get(gm::matrix_view));
+    const QIRNO_Matrix projection(gm::matrix_get(gm::matrix_projection));
+    gm::matrix_multiply(world.Raw, view.Raw, Raw);
+    gm::matrix_multiply(Raw, projection.Raw, Raw);
     return *this;
 }
 

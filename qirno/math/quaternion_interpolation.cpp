@@ -29,7 +29,9 @@ QIRNO_Quaternion QIRNO_Quaternion::Slerp(const QIRNO_Quaternion& q, double t) co
     }
     const double theta0 = gm::arccos(d);
     const double theta = theta0 * t;
-    const double s2 = gm::sin(theta) / gm::sin(theta0);
-    const double s1 = gm::cos(theta) - d * s2;
+    double sinTheta = 0.0, cosTheta = 0.0;
+    gm::sincos(theta, sinTheta, cosTheta);
+    const double s2 = sinTheta / gm::sin(theta0);
+    const double s1 = cosTheta - d * s2;
     return {p.X * s1 + r.X * s2, p.Y * s1 + r.Y * s2, p.Z * s1 + r.Z * s2, p.W * s1 + r.W * s2};
 }

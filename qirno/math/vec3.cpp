@@ -1,6 +1,6 @@
 #include "qirno/math/vec3.hpp"
 
-#include "engine/core/matrix.hpp"
+#include "engine/core/math.hpp"
 
 bool QIRNO_Vec3::Orthonormalize(QIRNO_Vec3& v) {
     const QIRNO_Vec3 a = Normalize();
@@ -12,9 +12,4 @@ bool QIRNO_Vec3::Orthonormalize(QIRNO_Vec3& v) {
     a.Copy(*this);
     b.Normalize().Copy(v);
     return true;
-}
-
-QIRNO_Vec3 QIRNO_Vec3::Transform(std::span<const double> matrix) const {
-    const auto r = gm::matrix_transform_vertex(matrix, X, Y, Z);
-    return {r[0], r[1], r[2]};
 }

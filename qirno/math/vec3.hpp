@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/core/matrix.hpp"
 #include "qirno/math/vec_ops.hpp"
 
+#include <array>
 #include <span>
 
 // A vector of three reals: positions, directions, sizes. A plain value:
@@ -32,6 +34,14 @@ public:
 
     // The point (X, Y, Z, 1) times the 16-element matrix, in the engine's
     // single precision, without a divide by w. A matrix not 16 long is an
-    // engine error (gm::Error).
-    QIRNO_Vec3 Transform(std::span<const double> matrix) const;
+    // engine error (gm::Error). Inline: a skinning or gizmo loop calls it per
+    // vertex.
+    QIRNO_Vec3 Transform(std::span<const double> matrix) const {
+        const auto r = gm::matrix_transform_vertex(matrix, X, Y, Z);
+        return {r[0], r[1], r[2]};
+    }
+    QIRNO_Vec3 Transform(const std::array<double, 16>& matrix) const {
+        const auto r = gm::matrix_transform_vertex(matrix, X, Y, Z);
+        return {r[0], r[1], r[2]};
+    }
 };

@@ -1,9 +1,13 @@
 #include "engine/core/error.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/matrix.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -213,6 +217,44 @@ TEST_F(EngineMatrix, BadArgumentsAreEngineErrors) {
     }
     EXPECT_THROW(gm::matrix_get(3), gm::Error);
     EXPECT_THROW(gm::matrix_set(-1, gm::matrix_build_identity()), gm::Error);
+}
+
+TEST_F(EngineMatrix, InPlaceMultiplyMatchesTheAllocatingFormForEveryAliasing) {
+    const Matrix a = gm::matrix_build(1.5, -2, 3, 10, 20, 30, 1, 2, 0.5);
+    const Matrix b = gm::matrix_build(-4, 0.25, 7, -45, 5, 80, 3, 0.1, 2);
+    const Matrix want = gm::matrix_multiply(a, b);
+    const Matrix square = gm::matrix_multiply(a, a);
+    std::array<double, 16> x{}, y{}, out{};
+    std::copy(a.begin(), a.end(), x.begin());
+    std::copy(b.begin(), b.end(), y.begin());
+
+    gm::matrix_multiply(x, y, out);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), want.begin())) << "separate output";
+    std::array<double, 16> left = x;
+    gm::matrix_multiply(left, y, left);
+    EXPECT_TRUE(std::equal(left.begin(), left.end(), want.begin())) << "output is the left operand";
+    std::array<double, 16> right = y;
+    gm::matrix_multiply(x, right, right);
+    EXPECT_TRUE(std::equal(right.begin(), right.end(), want.begin())) << "output is the right operand";
+    std::array<double, 16> both = x;
+    gm::matrix_multiply(both, both, both);
+    EXPECT_TRUE(std::equal(both.begin(), both.end(), square.begin())) << "output is both operands";
+
+    // the fixed-size transform gives what the checked one does
+    for (const auto& p : {std::array<double, 3>{0.1, 0, 0}, {1, -2, 3}, {1e7, 0.5, -0.25}}) {
+        EXPECT_EQ(gm::matrix_transform_vertex(x, p[0], p[1], p[2]),
+                  gm::matrix_transform_vertex(std::span<const double>(a), p[0], p[1], p[2]));
+    }
+}
+
+TEST(EngineTrig, SincosGivesTheBitsOfSinAndCos) {
+    for (double angle : {0.0, -0.0, 1e-6, 0.5, 1.0, 3.14159265358979, -2.5, 100.0, 1e6}) {
+        SCOPED_TRACE(angle);
+        double s = 0, c = 0;
+        gm::sincos(angle, s, c);
+        EXPECT_EQ(s, gm::sin(angle));
+        EXPECT_EQ(c, gm::cos(angle));
+    }
 }
 
 } // namespace
