@@ -78,6 +78,21 @@ const Inputs& inputs() {
     return in;
 }
 
+// Runs op(inputs, k) for every k of a batch per iteration, into an output
+// array kept live, so that each side of a pair does the same bookkeeping.
+template <class Out, class Op>
+void run_batches(benchmark::State& state, Op op) {
+    const Inputs& in = inputs();
+    std::vector<Out> out(kBatch);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kBatch; ++k) {
+            out[k] = op(in, k);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // ---- the flat dual-quaternion product (every node and bone of every pose)
 
 void flat_product_qirno(benchmark::State& state) {
@@ -92,146 +107,75 @@ void flat_product_qirno(benchmark::State& state) {
     }
 }
 
-void flat_product_glm(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::vector<glm::tdualquat<double>> out(kBatch);
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
-            out[k] = in.gDuals[kBatch + k] * in.gDuals[k];
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-}
-
 // ---- dual quaternion Mul
 
 void dual_mul_qirno(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::vector<QIRNO_DualQuaternion> out(kBatch);
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
-            out[k] = in.duals[k].Mul(in.duals[kBatch + k]);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    run_batches<QIRNO_DualQuaternion>(state, [](const Inputs& in, std::size_t k) {
+        return in.duals[k].Mul(in.duals[kBatch + k]);
+    });
 }
 
+// glm's dual-quaternion product: the peer of both the flat product and Mul.
 void dual_mul_glm(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::vector<glm::tdualquat<double>> out(kBatch);
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
-            out[k] = in.gDuals[kBatch + k] * in.gDuals[k];
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    run_batches<glm::tdualquat<double>>(state, [](const Inputs& in, std::size_t k) {
+        return in.gDuals[kBatch + k] * in.gDuals[k];
+    });
 }
 
 // ---- quaternion Slerp (every particle of the quaternion mix modules)
 
 void slerp_qirno(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::vector<QIRNO_Quaternion> out(kBatch);
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
-            out[k] = in.quats[k].Slerp(in.quats[kBatch + k], in.factors[k]);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    run_batches<QIRNO_Quaternion>(state, [](const Inputs& in, std::size_t k) {
+        return in.quats[k].Slerp(in.quats[kBatch + k], in.factors[k]);
+    });
 }
 
 void slerp_glm(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::vector<glm::dquat> out(kBatch);
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
-            out[k] = glm::slerp(in.gQuats[k], in.gQuats[kBatch + k], in.factors[k]);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    run_batches<glm::dquat>(state, [](const Inputs& in, std::size_t k) {
+        return glm::slerp(in.gQuats[k], in.gQuats[kBatch + k], in.factors[k]);
+    });
 }
 
 // ---- Matrix.Mul of two matrices (through the engine's single precision)
 
 void matrix_mul_qirno(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::vector<QIRNO_Matrix> out(kBatch);
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
-            out[k] = in.matrices[k].Mul(in.matrices[kBatch + k]);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    run_batches<QIRNO_Matrix>(state, [](const Inputs& in, std::size_t k) {
+        return in.matrices[k].Mul(in.matrices[kBatch + k]);
+    });
 }
 
 void matrix_mul_glm(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::vector<glm::dmat4> out(kBatch);
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
-            out[k] = in.gMatrices[kBatch + k] * in.gMatrices[k];
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    run_batches<glm::dmat4>(state, [](const Inputs& in, std::size_t k) {
+        return in.gMatrices[kBatch + k] * in.gMatrices[k];
+    });
 }
 
 // ---- Matrix.Inverse (the gizmo, per selected instance)
 
 void inverse_qirno(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::vector<QIRNO_Matrix> out(kBatch);
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
-            out[k] = in.matrices[k].Inverse();
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    run_batches<QIRNO_Matrix>(state, [](const Inputs& in, std::size_t k) {
+        return in.matrices[k].Inverse();
+    });
 }
 
 void inverse_glm(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::vector<glm::dmat4> out(kBatch);
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
-            out[k] = glm::inverse(in.gMatrices[k]);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    run_batches<glm::dmat4>(state, [](const Inputs& in, std::size_t k) {
+        return glm::inverse(in.gMatrices[k]);
+    });
 }
 
 // ---- Vec3.Transform of a point (through the engine's single precision)
 
 void transform_qirno(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::vector<QIRNO_Vec3> out(kBatch);
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
-            out[k] = in.points[k].Transform(in.matrices[k].Raw);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    run_batches<QIRNO_Vec3>(state, [](const Inputs& in, std::size_t k) {
+        return in.points[k].Transform(in.matrices[k].Raw);
+    });
 }
 
 void transform_glm(benchmark::State& state) {
-    const Inputs& in = inputs();
-    std::vector<glm::dvec3> out(kBatch);
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
-            out[k] = glm::dvec3(in.gMatrices[k] * glm::dvec4(in.gPoints[k], 1.0));
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    run_batches<glm::dvec3>(state, [](const Inputs& in, std::size_t k) {
+        return glm::dvec3(in.gMatrices[k] * glm::dvec4(in.gPoints[k], 1.0));
+    });
 }
 
 struct Pair {
@@ -243,7 +187,7 @@ struct Pair {
 };
 
 const Pair kPairs[] = {
-    {"dual_quaternion_array_multiply", flat_product_qirno, flat_product_glm, 1.0},
+    {"dual_quaternion_array_multiply", flat_product_qirno, dual_mul_glm, 1.0},
     {"DualQuaternion.Mul", dual_mul_qirno, dual_mul_glm, 1.5},
     {"Quaternion.Slerp", slerp_qirno, slerp_glm, 1.5},
     {"Matrix.Mul", matrix_mul_qirno, matrix_mul_glm, 1.5},

@@ -242,28 +242,31 @@ void window_set_size(int width, int height) {
     detail::make_colour_depth_target(width, height, d.back_framebuffer, d.back_colour, d.back_depth);
 }
 
-double window_mouse_get_x() {
+namespace {
+
+// The device with its mouse position brought up to date from the window;
+// headless, the position is whatever window_mouse_set last made it.
+detail::GpuDevice* device_with_mouse() {
     auto* d = detail::gpu_device_if_started();
-    if (!d)
-        return 0.0;
-    if (!d->headless) {
+    if (d && !d->headless) {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         d->mouse_x = x;
+        d->mouse_y = y;
     }
-    return d->mouse_x;
+    return d;
+}
+
+} // namespace
+
+double window_mouse_get_x() {
+    const auto* d = device_with_mouse();
+    return d ? d->mouse_x : 0.0;
 }
 
 double window_mouse_get_y() {
-    auto* d = detail::gpu_device_if_started();
-    if (!d)
-        return 0.0;
-    if (!d->headless) {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
-        d->mouse_y = y;
-    }
-    return d->mouse_y;
+    const auto* d = device_with_mouse();
+    return d ? d->mouse_y : 0.0;
 }
 
 void window_mouse_set(double x, double y) {
