@@ -31,9 +31,13 @@ detail::Registry<detail::SpriteImage>& sprites() {
 
 const detail::SpriteImage& existing(Sprite sprite, const char* function) { return sprites().get(sprite.id, function); }
 
-void remove_background(std::vector<std::uint8_t>& rgba, int width, int height) {
+} // namespace
+
+namespace detail {
+
+void sprite_remove_background(std::vector<std::uint8_t>& rgba, int width, int height) {
     const std::uint8_t* key = rgba.data() + static_cast<std::size_t>(height - 1) * width * 4;
-    std::uint8_t r = key[0], g = key[1], b = key[2];
+    const std::uint8_t r = key[0], g = key[1], b = key[2];
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
         if (rgba[i] == r && rgba[i + 1] == g && rgba[i + 2] == b) {
             rgba[i + 3] = 0;
@@ -41,7 +45,7 @@ void remove_background(std::vector<std::uint8_t>& rgba, int width, int height) {
     }
 }
 
-} // namespace
+} // namespace detail
 
 Sprite sprite_add(const std::string& path, int imgnum, bool removeback, bool smooth, int xorig, int yorig) {
     std::vector<std::uint8_t> file;
@@ -62,7 +66,7 @@ Sprite sprite_add(const std::string& path, int imgnum, bool removeback, bool smo
         return Sprite();
     }
     if (removeback) {
-        remove_background(rgba, width, height);
+        detail::sprite_remove_background(rgba, width, height);
     }
     detail::SpriteImage image;
     image.width = frameWidth;

@@ -58,6 +58,10 @@ SpriteImage* sprite_image_mutable(Sprite sprite);
 // Frames must each hold width * height * 4 bytes (a gm::Error otherwise);
 // the texture slots are made empty, one per frame.
 Sprite sprite_create(SpriteImage image);
+// Makes every pixel of the bottom-left pixel's colour transparent: the
+// engine's "remove background" of sprites made from images or surfaces.
+// `rgba` holds width x height pixels, row 0 on top.
+void sprite_remove_background(std::vector<std::uint8_t>& rgba, int width, int height);
 
 } // namespace detail
 

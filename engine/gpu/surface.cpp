@@ -231,14 +231,8 @@ Sprite sprite_create_from_surface(Surface surface, int x, int y, int width, int 
                     "x" + std::to_string(record.height));
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
     detail::read_target_pixels(record.framebuffer, x, y, width, height, pixels.data());
-    if (removeback) {
-        // the bottom-left pixel's colour becomes transparent everywhere
-        const std::uint8_t* key = pixels.data() + static_cast<std::size_t>(height - 1) * width * 4;
-        const std::uint8_t k[3] = {key[0], key[1], key[2]};
-        for (std::size_t i = 0; i < pixels.size(); i += 4)
-            if (pixels[i] == k[0] && pixels[i + 1] == k[1] && pixels[i + 2] == k[2])
-                pixels[i + 3] = 0;
-    }
+    if (removeback)
+        detail::sprite_remove_background(pixels, width, height);
     detail::SpriteImage image;
     image.width = width;
     image.height = height;
