@@ -58,6 +58,8 @@ inline constexpr int buffer_seek_end = 2;
 Buffer buffer_create(std::int64_t size, int kind, int alignment);
 // Deleting a buffer that does not exist does nothing.
 void buffer_delete(Buffer buffer);
+// A buffer deleted when it goes out of scope.
+using UniqueBuffer = UniqueHandle<Buffer, buffer_delete>;
 bool buffer_exists(Buffer buffer);
 
 // Numeric types: the value is truncated toward zero and wrapped to the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace gm {
 
@@ -18,6 +19,37 @@ struct Handle {
     constexpr bool is_none() const { return id < 0; }
     friend constexpr bool operator==(Handle, Handle) = default;
     friend constexpr auto operator<=>(Handle, Handle) = default;
+};
+
+// Owns one engine resource and frees it with Free when it goes out of scope,
+// so a function that makes a temporary buffer needs no try/catch to avoid
+// leaking it. Move-only; release() hands the resource back to the caller.
+template <class H, void (*Free)(H)>
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(H handle) : handle_(handle) {}
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    ~UniqueHandle() { reset(); }
+
+    H get() const { return handle_; }
+    bool is_none() const { return handle_.is_none(); }
+    H release() { return std::exchange(handle_, H()); }
+    void reset(H handle = H()) {
+        const H old = std::exchange(handle_, handle);
+        if (!old.is_none())
+            Free(old);
+    }
+
+private:
+    H handle_;
 };
 
 } // namespace gm

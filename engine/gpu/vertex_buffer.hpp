@@ -58,6 +58,8 @@ std::int64_t vertex_get_number(VertexBuffer vb);
 // Bytes written: vertex_get_number * the format's stride.
 std::int64_t vertex_get_buffer_size(VertexBuffer vb);
 void vertex_delete_buffer(VertexBuffer vb);
+// A vertex buffer deleted when it goes out of scope.
+using UniqueVertexBuffer = UniqueHandle<VertexBuffer, vertex_delete_buffer>;
 bool vertex_buffer_exists(VertexBuffer vb);
 
 // A new, ended vertex buffer of `format` holding a copy of all of `buffer`'s

@@ -289,3 +289,24 @@ TEST_F(BufferTest, StaleHandlesAreErrors) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(UniqueBuffer, FreesOnScopeExitAndMovesOwnership) {
+    gm::Buffer kept;
+    gm::Buffer dropped;
+    {
+        gm::UniqueBuffer a(gm::buffer_create(4, gm::buffer_fixed, 1));
+        gm::UniqueBuffer b(gm::buffer_create(4, gm::buffer_fixed, 1));
+        dropped = a.get();
+        gm::UniqueBuffer moved = std::move(b);
+        EXPECT_TRUE(b.is_none());
+        kept = moved.release();
+        EXPECT_TRUE(moved.is_none());
+    }
+    EXPECT_FALSE(gm::buffer_exists(dropped));
+    EXPECT_TRUE(gm::buffer_exists(kept));
+    gm::buffer_delete(kept);
+}
+
+} // namespace
