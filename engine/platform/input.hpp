@@ -17,8 +17,9 @@ bool platform_mouse_button_held(int button);
 bool platform_mouse_button_pressed(int button);
 bool platform_mouse_button_released(int button);
 
-// The mouse in window pixels (may lie outside the window). Headless, the
-// last position set or injected.
+// The mouse in window pixels (may lie outside the window): the last
+// position SDL reported by the last pump, injected, or set by
+// platform_window_mouse_set. Headless, only the last two move it.
 double platform_mouse_x();
 double platform_mouse_y();
 // The wheel turned up (away from the user) / down during the last pump.

@@ -1,6 +1,7 @@
 #include "engine/core/error.hpp"
 #include "engine/platform/events.hpp"
 #include "engine/platform/frame_clock.hpp"
+#include "engine/platform/platform_state.hpp"
 
 #include <gtest/gtest.h>
 
