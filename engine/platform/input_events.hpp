@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/platform/platform_state.hpp"
+
+namespace gm::detail {
+
+// Starts a frame: clears what holds for one frame only (pressed, released,
+// wheel, resized); held keys and buttons stay held.
+void begin_input_frame(PlatformState& state);
+// Applies one event. A down on a key that is held, or an up on one that is
+// not, changes nothing; codes outside the tables are ignored. A left or
+// right modifier also drives its two-sided code (vk_lshift drives
+// vk_shift, which stays held while either side is).
+void apply_input_event(PlatformState& state, const InputEvent& event);
+
+} // namespace gm::detail

@@ -1,0 +1,157 @@
+#include "engine/platform/window.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <SDL.h>
+
+#include "engine/core/error.hpp"
+#include "engine/platform/platform_state.hpp"
+
+namespace gm {
+namespace {
+
+bool is_set(const char* value) { return value && *value; }
+
+std::string size_text(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+detail::PlatformState& state_with_window(const char* caller) {
+    auto& state = detail::platform_state();
+    if (!state.window)
+        throw Error(std::string(caller) + ": no window is open");
+    return state;
+}
+
+// The version the driver really gave, which can be below the one asked for,
+// as major * 10 + minor. Read through SDL so that the platform needs no GL
+// loader of its own.
+int current_gl_version() {
+    constexpr unsigned gl_major_version = 0x821B;
+    constexpr unsigned gl_minor_version = 0x821C;
+    using GetIntegerv = void (*)(unsigned, int*);
+    const auto get = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    if (!get)
+        return 0;
+    // contexts older than 3.0 do not know these queries and leave the zeros
+    int major = 0, minor = 0;
+    get(gl_major_version, &major);
+    get(gl_minor_version, &minor);
+    return major * 10 + minor;
+}
+
+} // namespace
+
+namespace detail {
+
+bool wants_headless(bool forced, const char* qirno_headless, const char* display, const char* wayland_display) {
+    if (forced)
+        return true;
+    if (qirno_headless && std::string(qirno_headless) == "1")
+        return true;
+    return !is_set(display) && !is_set(wayland_display);
+}
+
+} // namespace detail
+
+bool platform_wants_headless(bool forced) {
+    return detail::wants_headless(forced, std::getenv("QIRNO_HEADLESS"), std::getenv("DISPLAY"),
+                                  std::getenv("WAYLAND_DISPLAY"));
+}
+
+void platform_window_open(const WindowConfig& config, const char* caller) {
+    auto& state = detail::platform_state();
+    const std::string prefix = std::string(caller) + ": ";
+    if (state.window)
+        throw Error(prefix + "a window is already open (one per process)");
+    if (config.width <= 0 || config.height <= 0)
+        throw Error(prefix + "window size " + size_text(config.width, config.height) + " is not positive");
+    const bool headless = platform_wants_headless(config.headless);
+    if (headless)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw Error(prefix + "SDL video failed: " + SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    const Uint32 flags = SDL_WINDOW_OPENGL | (headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          config.width, config.height, flags);
+    if (!window) {
+        const std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw Error(prefix + "no window: " + why);
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    const int version = context ? current_gl_version() : 0;
+    if (!context || version < 45) {
+        const std::string why =
+            context ? "the driver gives OpenGL " + std::to_string(version) : std::string(SDL_GetError());
+        if (context)
+            SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw Error(prefix + "no OpenGL 4.5 core context: " + why);
+    }
+    // a hidden window has no display to wait for
+    SDL_GL_SetSwapInterval(headless ? 0 : 1);
+    state.window = window;
+    state.gl_context = context;
+    state.headless = headless;
+    state.width = config.width;
+    state.height = config.height;
+}
+
+void platform_window_close() {
+    auto& state = detail::platform_state();
+    if (!state.window)
+        return;
+    SDL_GL_DeleteContext(state.gl_context);
+    SDL_DestroyWindow(state.window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state.window = nullptr;
+    state.gl_context = nullptr;
+    state.headless = false;
+    state.width = 0;
+    state.height = 0;
+}
+
+bool platform_window_is_open() { return detail::platform_state().window != nullptr; }
+bool platform_is_headless() { return detail::platform_state().headless; }
+
+int platform_window_width() { return detail::platform_state().width; }
+int platform_window_height() { return detail::platform_state().height; }
+
+void platform_window_set_size(int width, int height) {
+    auto& state = state_with_window("platform_window_set_size");
+    if (width <= 0 || height <= 0)
+        throw Error("platform_window_set_size: size " + size_text(width, height) + " is not positive");
+    SDL_SetWindowSize(state.window, width, height);
+    state.width = width;
+    state.height = height;
+}
+
+void platform_window_swap() {
+    auto& state = state_with_window("platform_window_swap");
+    if (!state.headless)
+        SDL_GL_SwapWindow(state.window);
+}
+
+void platform_gl_make_current() {
+    auto& state = state_with_window("platform_gl_make_current");
+    if (SDL_GL_MakeCurrent(state.window, state.gl_context) != 0)
+        throw Error(std::string("platform_gl_make_current: ") + SDL_GetError());
+}
+
+void platform_window_mouse_set(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        throw Error("platform_window_mouse_set: position (" + std::to_string(x) + ", " + std::to_string(y) +
+                    ") is not finite");
+    auto& state = detail::platform_state();
+    state.mouse_x = x;
+    state.mouse_y = y;
+    if (state.window && !state.headless)
+        SDL_WarpMouseInWindow(state.window, static_cast<int>(x), static_cast<int>(y));
+}
+
+} // namespace gm

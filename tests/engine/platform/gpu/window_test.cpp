@@ -1,0 +1,152 @@
+#include "engine/core/error.hpp"
+#include "engine/platform/events.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/platform/platform_state.hpp"
+#include "engine/platform/window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Keeps the driver libraries loaded past the window's end. The driver
+// unloads them when the context goes, and LeakSanitizer can then no longer
+// name the module behind a driver leak, so the driver suppressions would
+// not match.
+void pin_driver_libraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "mesa") || std::strstr(name, "gallium") || std::strstr(name, "dri") ||
+                         std::strstr(name, "EGL") || std::strstr(name, "LLVM")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+            return 0;
+        },
+        nullptr);
+}
+
+gm::WindowConfig small_headless_window() {
+    gm::WindowConfig config;
+    config.width = 64;
+    config.height = 48;
+    config.title = "platform tests";
+    config.headless = true;
+    return config;
+}
+
+TEST(PlatformWindow, HeadlessWindowOpensOnceClosesAndReopens) {
+    gm::detail::platform_reset();
+    gm::platform_window_open(small_headless_window());
+    pin_driver_libraries();
+    ASSERT_TRUE(gm::platform_window_is_open());
+    EXPECT_TRUE(gm::platform_is_headless());
+    EXPECT_EQ(gm::platform_window_width(), 64);
+    EXPECT_EQ(gm::platform_window_height(), 48);
+    EXPECT_NO_THROW(gm::platform_gl_make_current());
+
+    try {
+        gm::platform_window_open(small_headless_window());
+        ADD_FAILURE() << "a second window opened";
+    } catch (const gm::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("already open"), std::string::npos) << e.what();
+    }
+
+    gm::platform_window_set_size(80, 60);
+    EXPECT_EQ(gm::platform_window_width(), 80);
+    EXPECT_EQ(gm::platform_window_height(), 60);
+    EXPECT_THROW(gm::platform_window_set_size(80, 0), gm::Error);
+    EXPECT_EQ(gm::platform_window_height(), 60);
+
+    gm::platform_window_mouse_set(12, 34);
+    gm::platform_pump_events();
+    gm::platform_window_swap();
+    EXPECT_FALSE(gm::platform_window_resized()); // the program's own resize is no event
+    EXPECT_EQ(gm::platform_window_width(), 80);
+    EXPECT_EQ(gm::platform_mouse_x(), 12.0); // headless: the position set
+    EXPECT_EQ(gm::platform_mouse_y(), 34.0);
+    EXPECT_FALSE(gm::platform_quit_requested());
+
+    gm::platform_window_close();
+    EXPECT_FALSE(gm::platform_window_is_open());
+    EXPECT_FALSE(gm::platform_is_headless());
+    EXPECT_EQ(gm::platform_window_width(), 0);
+    EXPECT_THROW(gm::platform_window_swap(), gm::Error);
+
+    // one window at a time, not one per run
+    gm::platform_window_open(small_headless_window());
+    EXPECT_NO_THROW(gm::platform_gl_make_current());
+    gm::detail::platform_reset();
+    EXPECT_FALSE(gm::platform_window_is_open());
+}
+
+SDL_Event key_event(Uint32 type, SDL_Keycode key, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat;
+    return e;
+}
+
+void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+TEST(PlatformWindow, SdlEventsDriveTheSameStateAsScriptedOnes) {
+    gm::detail::platform_reset();
+    gm::platform_window_open(small_headless_window());
+    pin_driver_libraries();
+
+    push(key_event(SDL_KEYDOWN, SDLK_a));
+    SDL_Event button{};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.button = SDL_BUTTON_RIGHT;
+    push(button);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 5;
+    motion.motion.y = 6;
+    push(motion);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED; // a natural-scrolling pad: this is up
+    push(wheel);
+    SDL_Event resize{};
+    resize.type = SDL_WINDOWEVENT;
+    resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resize.window.data1 = 100;
+    resize.window.data2 = 90;
+    push(resize);
+    gm::platform_pump_events();
+    EXPECT_TRUE(gm::platform_key_pressed('A'));
+    EXPECT_TRUE(gm::platform_mouse_button_pressed(gm::mb_right));
+    EXPECT_EQ(gm::platform_mouse_x(), 5.0);
+    EXPECT_EQ(gm::platform_mouse_y(), 6.0);
+    EXPECT_TRUE(gm::platform_mouse_wheel_up());
+    EXPECT_FALSE(gm::platform_mouse_wheel_down());
+    EXPECT_TRUE(gm::platform_window_resized());
+    EXPECT_EQ(gm::platform_window_width(), 100);
+    EXPECT_EQ(gm::platform_window_height(), 90);
+    EXPECT_FALSE(gm::platform_quit_requested());
+
+    // auto-repeat is no new press; the release comes through
+    push(key_event(SDL_KEYDOWN, SDLK_a, 1));
+    push(key_event(SDL_KEYUP, SDLK_a));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    gm::platform_pump_events();
+    EXPECT_FALSE(gm::platform_key_pressed('A'));
+    EXPECT_TRUE(gm::platform_key_released('A'));
+    EXPECT_TRUE(gm::platform_mouse_button_held(gm::mb_right));
+    EXPECT_FALSE(gm::platform_window_resized());
+    EXPECT_TRUE(gm::platform_quit_requested());
+    gm::detail::platform_reset();
+}
+
+} // namespace
