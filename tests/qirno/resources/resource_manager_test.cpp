@@ -5,6 +5,7 @@
 #include "qirno/model/model.hpp"
 #include "qirno/resources/resource_manager.hpp"
 #include "qirno/resources/sprite.hpp"
+#include "qirno/startup.hpp"
 
 #include "engine/core/async.hpp"
 #include "engine/core/files.hpp"
@@ -23,6 +24,9 @@ std::vector<std::uint8_t> empty_model() {
 
 class Manager : public TempFolder {
 protected:
+    // the model folder's start-up registers ".qirno" with the manager
+    void SetUp() override { qirno_startup(); }
+
     std::shared_ptr<QIRNO_ResourceManager> manager = std::make_shared<QIRNO_ResourceManager>();
 
     // Delivers the finished loads through the manager, as a game forwards them.
