@@ -26,9 +26,11 @@ void notify(const QIRNO_Callback<Result>& callback, const QIRNO_Exception* error
 } // namespace
 
 void qirno_buffer_load_async(const std::string& file, QIRNO_Callback<gm::Buffer> callback) {
-    const gm::Buffer buffer = gm::buffer_create(1, gm::buffer_grow, 1);
-    const std::int64_t id = gm::buffer_load_async(buffer, file, 0, -1);
-    qirno::detail::core_state().qirnoAsyncCallback[id] = {buffer, std::move(callback)};
+    gm::UniqueBuffer buffer(gm::buffer_create(1, gm::buffer_grow, 1));
+    const std::int64_t id = gm::buffer_load_async(buffer.get(), file, 0, -1);
+    qirno::detail::core_state().qirnoAsyncCallback[id] = {buffer.get(), std::move(callback)};
+    // recorded: the request owns the buffer from here on
+    buffer.release();
 }
 
 void qirno_async_save_load_update(gm::DsMap asyncLoad) {

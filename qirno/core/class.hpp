@@ -82,7 +82,9 @@ public:
 
 protected:
     // Called by every subclass constructor with its own ClassRecord_, whose
-    // Parent must be the record the parent's constructor left.
+    // Parent must be the record the parent's constructor left; any other
+    // record (one naming the wrong parent, or the parent's own, inherited
+    // because the subclass declared none) throws a QIRNO_Exception naming both.
     void inherit_(const QIRNO_ClassRecord& record);
 
     // For value-like subclasses only (exceptions): copies the class, the

@@ -8,5 +8,5 @@
 // followed by "\n" (a CRLF line loses its "\r"), then parsed. A file that
 // cannot be opened, or whose text is not valid JSON (an empty file included),
 // throws a QIRNO_Exception naming the file. Callers that read the document
-// include <nlohmann/json.hpp>; this header keeps to the declarations.
+// include nlohmann's full header; this one keeps to the declarations.
 nlohmann::json qirno_json_load(const std::string& file);
