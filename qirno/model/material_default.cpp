@@ -4,7 +4,7 @@
 
 namespace qirno::detail {
 
-void qirno_material_default_register(MaterialDefaultHook hook) {
+void material_default_register(MaterialDefaultHook hook) {
     model_state().qirnoMaterialDefault = std::move(hook);
 }
 

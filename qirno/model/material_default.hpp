@@ -16,7 +16,7 @@ using MaterialDefaultHook = std::function<std::shared_ptr<QIRNO_Material>()>;
 // returns its default material (made once, shared by every call); the model
 // reader calls it once per model read. Registering again replaces the hook;
 // an empty hook unregisters it. Without a hook there is no default material.
-void qirno_material_default_register(MaterialDefaultHook hook);
+void material_default_register(MaterialDefaultHook hook);
 
 // The default material that every slot of a freshly read model holds: the
 // registered hook's result, or null while none is registered.

@@ -67,8 +67,8 @@ TEST(Startup, ShutdownThenStartupIsAFreshStart) {
     qirno_buffer_load_async(file, qirno_empty_callback);
     const gm::Buffer pending = core_state().qirnoAsyncCallback.begin()->second.Buffer;
     core_state().qirnoSpriteCallback[42] = {};
-    // no renderer class exists yet: an aliasing pointer fills the slot, and
-    // nothing reads through it
+    // no renderer or material class exists yet: aliasing pointers fill their
+    // slots, and nothing reads through them
     const auto owner = std::make_shared<int>(0);
     core_state().qirnoRendererCurrent =
         std::shared_ptr<QIRNO_BaseRenderer>(owner, reinterpret_cast<QIRNO_BaseRenderer*>(owner.get()));
@@ -81,7 +81,9 @@ TEST(Startup, ShutdownThenStartupIsAFreshStart) {
     qirno_vformat_default_batched();
     const gm::VertexBuffer oldDebugBuffer = model_state().qirnoVBufferDebug;
     resource_factory_register(".extra", [] { return std::shared_ptr<QIRNO_Resource>(); });
-    qirno_material_default_register([] { return std::shared_ptr<QIRNO_Material>(); });
+    const std::shared_ptr<QIRNO_Material> material(owner, reinterpret_cast<QIRNO_Material*>(owner.get()));
+    material_default_register([material] { return material; });
+    ASSERT_EQ(qirno_material_default(), material);
     material_file_hooks_register({[](const std::string&) { return true; }, {}});
     ASSERT_TRUE(material_file_registered("Registered"));
 

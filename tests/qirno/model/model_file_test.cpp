@@ -385,12 +385,12 @@ TEST(ModelFile, MaterialSlotsHoldTheRegisteredDefault) {
     const auto owner = std::make_shared<int>(1);
     const std::shared_ptr<QIRNO_Material> material(owner, reinterpret_cast<QIRNO_Material*>(owner.get()));
     int calls = 0;
-    qirno::detail::qirno_material_default_register([&] {
+    qirno::detail::material_default_register([&] {
         ++calls;
         return material;
     });
     const auto model = read_model(bytes);
-    qirno::detail::qirno_material_default_register({});
+    qirno::detail::material_default_register({});
     ASSERT_EQ(model->Materials.size(), 2u);
     for (const auto& slot : model->Materials) EXPECT_EQ(slot, material);
     EXPECT_EQ(calls, 1);
