@@ -1,10 +1,20 @@
 #include "qirno/startup.hpp"
 
 #include "qirno/core/core_startup.hpp"
+#include "qirno/core/core_state.hpp"
+#include "qirno/model/model_startup.hpp"
+#include "qirno/resources/resources_startup.hpp"
 
 void qirno_startup() {
-    static bool started = false;
-    if (started) return;
+    if (qirno::detail::core_state().qirnoStarted) return;
     qirno::detail::core_startup();
-    started = true;
+    qirno::detail::resources_startup();
+    qirno::detail::model_startup();
+    qirno::detail::core_state().qirnoStarted = true;
+}
+
+void qirno_shutdown() {
+    qirno::detail::model_shutdown();
+    qirno::detail::resources_shutdown();
+    qirno::detail::core_shutdown();
 }

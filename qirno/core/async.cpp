@@ -1,20 +1,10 @@
 #include "qirno/core/async.hpp"
 
+#include "qirno/core/core_state.hpp"
+
 #include "engine/core/async.hpp"
 
 #include <optional>
-
-namespace qirno::detail {
-
-std::unordered_map<std::int64_t, QirnoAsyncRequest> qirnoAsyncCallback;
-std::unordered_map<std::int64_t, QirnoSpriteRequest> qirnoSpriteCallback;
-
-void async_startup() {
-    qirnoAsyncCallback.clear();
-    qirnoSpriteCallback.clear();
-}
-
-} // namespace qirno::detail
 
 namespace {
 
@@ -36,13 +26,15 @@ void notify(const QIRNO_Callback<Result>& callback, const QIRNO_Exception* error
 } // namespace
 
 void qirno_buffer_load_async(const std::string& file, QIRNO_Callback<gm::Buffer> callback) {
-    const gm::Buffer buffer = gm::buffer_create(1, gm::buffer_grow, 1);
-    const std::int64_t id = gm::buffer_load_async(buffer, file, 0, -1);
-    qirno::detail::qirnoAsyncCallback[id] = {buffer, std::move(callback)};
+    gm::UniqueBuffer buffer(gm::buffer_create(1, gm::buffer_grow, 1));
+    const std::int64_t id = gm::buffer_load_async(buffer.get(), file, 0, -1);
+    qirno::detail::core_state().qirnoAsyncCallback[id] = {buffer.get(), std::move(callback)};
+    // recorded: the request owns the buffer from here on
+    buffer.release();
 }
 
 void qirno_async_save_load_update(gm::DsMap asyncLoad) {
-    auto& requests = qirno::detail::qirnoAsyncCallback;
+    auto& requests = qirno::detail::core_state().qirnoAsyncCallback;
     const auto id = event_id(asyncLoad);
     if (!id) return;
     const auto found = requests.find(*id);
@@ -71,7 +63,7 @@ void qirno_sprite_add_async(const std::string& file, QIRNO_Callback<gm::Sprite> 
 }
 
 void qirno_async_image_loaded_update(gm::DsMap asyncLoad) {
-    auto& requests = qirno::detail::qirnoSpriteCallback;
+    auto& requests = qirno::detail::core_state().qirnoSpriteCallback;
     const auto id = event_id(asyncLoad);
     if (!id) return;
     const auto found = requests.find(*id);

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 namespace qirno::detail {
 
@@ -31,14 +30,7 @@ struct QirnoSpriteRequest {
     QIRNO_Callback<gm::Sprite> Callback;
 };
 
-// The pending requests by request id. Created empty at start-up and never
-// destroyed; an entry lives from the start of its load until its event is
-// handled.
-extern std::unordered_map<std::int64_t, QirnoAsyncRequest> qirnoAsyncCallback;
-extern std::unordered_map<std::int64_t, QirnoSpriteRequest> qirnoSpriteCallback;
-
-// Empties both request maps; run once by the library's start-up.
-void async_startup();
+// The pending requests are kept in CoreState (qirno/core/core_state.hpp).
 
 } // namespace qirno::detail
 

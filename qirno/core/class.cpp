@@ -2,11 +2,37 @@
 
 #include "qirno/core/exception.hpp"
 
-QIRNO_Class::QIRNO_Class() { inherit_(ClassName_); }
+#include "engine/core/value.hpp"
+
+QIRNO_Class::QIRNO_Class(const QIRNO_Class& other, CopyAsValue)
+    : class_(other.class_), interfaces_(other.interfaces_), destroyActions_(other.destroyActions_) {}
+
+QIRNO_Class& QIRNO_Class::assign_as_value_(const QIRNO_Class& other) {
+    class_ = other.class_;
+    interfaces_ = other.interfaces_;
+    destroyActions_ = other.destroyActions_;
+    return *this;
+}
+
+void QIRNO_Class::inherit_(const QIRNO_ClassRecord& record) {
+    // a record naming the wrong parent would make the list skip or repeat a class
+    if (record.Parent != class_)
+        throw QIRNO_Exception(std::string("Class ") + record.Name + " does not name " + class_->Name +
+                              " as its parent!");
+    class_ = &record;
+}
+
+std::vector<std::string> QIRNO_Class::inheritance() const {
+    std::size_t depth = 0;
+    for (const QIRNO_ClassRecord* r = class_; r != nullptr; r = r->Parent) ++depth;
+    std::vector<std::string> names(depth);
+    for (const QIRNO_ClassRecord* r = class_; r != nullptr; r = r->Parent) names[--depth] = r->Name;
+    return names;
+}
 
 bool QIRNO_Class::is_instance(std::string_view className) const {
-    for (const std::string& name : inheritance_) {
-        if (name == className) {
+    for (const QIRNO_ClassRecord* r = class_; r != nullptr; r = r->Parent) {
+        if (className == r->Name) {
             return true;
         }
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/core/value.hpp"
-
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,29 +17,51 @@ struct QIRNO_Interface {
     void (*Init)(class QIRNO_Class& self);
 };
 
+namespace gm {
+class Value;
+}
+
+// One per library class, constant and made by the compiler: the class's name
+// and its parent's record (null for QIRNO_Class). Following Parent from an
+// instance's record walks its inheritance list from the most derived class
+// back to "QIRNO_Class", so the list costs nothing per instance.
+struct QIRNO_ClassRecord {
+    const char* Name;
+    const QIRNO_ClassRecord* Parent;
+};
+
 // Base of every library class except the value types. Each class names itself
-// in a static `ClassName_`, and each constructor appends that name to the
-// inheritance list after its parent's constructor ran, so the list reads from
-// "QIRNO_Class" to the most derived class.
+// in a static `ClassName_` and keeps a static `ClassRecord_` pointing at its
+// parent's; each constructor calls inherit_(ClassRecord_) after its parent's
+// constructor ran, so the instance ends up naming its most derived class and
+// the list reads from "QIRNO_Class" to it.
+//
+// A library object has identity (listeners, destroy actions, engine resources
+// it owns), so it is not copyable: copy() and clone() duplicate one where the
+// class offers them. Exceptions are the one value-like branch: they are thrown
+// by value, so QIRNO_Exception copies through the protected constructor below.
 class QIRNO_Class {
 public:
     static constexpr const char* ClassName_ = "QIRNO_Class";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, nullptr};
 
-    QIRNO_Class();
-    QIRNO_Class(const QIRNO_Class&) = default;
-    QIRNO_Class& operator=(const QIRNO_Class&) = default;
+    QIRNO_Class() = default;
+    QIRNO_Class(const QIRNO_Class&) = delete;
+    QIRNO_Class& operator=(const QIRNO_Class&) = delete;
     virtual ~QIRNO_Class() = default;
 
     // The most derived class's name.
-    const std::string& class_name() const { return inheritance_.back(); }
+    std::string class_name() const { return class_->Name; }
+    // The most derived class's record; its chain is the inheritance list.
+    const QIRNO_ClassRecord& class_record() const { return *class_; }
     // The names of the classes the instance is made of, base first.
-    const std::vector<std::string>& inheritance() const { return inheritance_; }
+    std::vector<std::string> inheritance() const;
     const std::vector<const QIRNO_Interface*>& interfaces() const { return interfaces_; }
 
     // True when the class name is in the inheritance list (exact match).
     bool is_instance(std::string_view className) const;
     // True when `other`'s class name is in this instance's inheritance list.
-    bool is_instance(const QIRNO_Class& other) const { return is_instance(other.class_name()); }
+    bool is_instance(const QIRNO_Class& other) const { return is_instance(std::string_view(other.class_->Name)); }
     template <class T>
     bool is_instance() const {
         return is_instance(std::string_view(T::ClassName_));
@@ -61,17 +81,27 @@ public:
     std::size_t destroy_action_count() const { return destroyActions_.size(); }
 
 protected:
-    // Called by every subclass constructor with its own ClassName_.
-    void inherit_(const char* className) { inheritance_.emplace_back(className); }
+    // Called by every subclass constructor with its own ClassRecord_, whose
+    // Parent must be the record the parent's constructor left; any other
+    // record (one naming the wrong parent, or the parent's own, inherited
+    // because the subclass declared none) throws a QIRNO_Exception naming both.
+    void inherit_(const QIRNO_ClassRecord& record);
+
+    // For value-like subclasses only (exceptions): copies the class, the
+    // interfaces and the destroy actions, as a thrown copy must read as the
+    // original.
+    struct CopyAsValue {};
+    QIRNO_Class(const QIRNO_Class& other, CopyAsValue);
+    QIRNO_Class& assign_as_value_(const QIRNO_Class& other);
 
 private:
-    std::vector<std::string> inheritance_;
+    const QIRNO_ClassRecord* class_ = &ClassRecord_;
     std::vector<const QIRNO_Interface*> interfaces_;
     std::vector<std::function<void(QIRNO_Class&)>> destroyActions_;
 };
 
 // The class name of an instance, or of a class given as a type.
-inline const std::string& qirno_class_get_name(const QIRNO_Class& instance) { return instance.class_name(); }
+inline std::string qirno_class_get_name(const QIRNO_Class& instance) { return instance.class_name(); }
 template <class T>
 std::string qirno_class_get_name() {
     return T::ClassName_;

@@ -34,6 +34,10 @@ public:
     static const QIRNO_Interface Interface;
 
     QIRNO_IEventListener() = default;
+    // A copy would share the original's listeners: an object with listeners
+    // has identity and is duplicated only by its class's copy() or clone().
+    QIRNO_IEventListener(const QIRNO_IEventListener&) = delete;
+    QIRNO_IEventListener& operator=(const QIRNO_IEventListener&) = delete;
     virtual ~QIRNO_IEventListener() = default;
 
     // Registers the listener for the event; the same listener may be

@@ -6,6 +6,8 @@
 #include "engine/core/files.hpp"
 #include "engine/core/json.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 // Closes the text file however the read ends.

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 
 // The document of a JSON text file. The text is read line by line, each line
 // followed by "\n" (a CRLF line loses its "\r"), then parsed. A file that
 // cannot be opened, or whose text is not valid JSON (an empty file included),
-// throws a QIRNO_Exception naming the file.
+// throws a QIRNO_Exception naming the file. Callers that read the document
+// include nlohmann's full header; this one keeps to the declarations.
 nlohmann::json qirno_json_load(const std::string& file);

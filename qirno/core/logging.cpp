@@ -8,8 +8,8 @@
 
 namespace qirno::detail {
 
-const std::string& qirno_log_level_to_string(int level) {
-    static const std::array<std::string, 4> names = {"DEBUG", "INFO", "WARNING", "ERROR"};
+std::string qirno_log_level_to_string(int level) {
+    constexpr std::array<const char*, 4> names = {"DEBUG", "INFO", "WARNING", "ERROR"};
     if (level < 0 || level >= static_cast<int>(names.size())) {
         throw QIRNO_OutOfRangeException("Log level " + std::to_string(level) + " is out of range 0 to 3!");
     }
@@ -18,7 +18,7 @@ const std::string& qirno_log_level_to_string(int level) {
 
 void qirno_log(int level, const std::string& message, const std::vector<gm::Value>& args) {
     const std::string time = gm::date_time_string(gm::date_current_datetime());
-    const std::string& name = qirno_log_level_to_string(level);
+    const std::string name = qirno_log_level_to_string(level);
     gm::show_debug_message_ext("[" + time + "][" + name + "] QIRNO: " + message, args);
 }
 

@@ -18,7 +18,7 @@ inline constexpr int qirno_log_level_error = 3;
 
 // "DEBUG", "INFO", "WARNING" or "ERROR" for the levels 0 to 3; any other
 // level throws QIRNO_OutOfRangeException naming it.
-const std::string& qirno_log_level_to_string(int level);
+std::string qirno_log_level_to_string(int level);
 
 // Writes one line; a bad level throws (see above) and writes nothing.
 void qirno_log(int level, const std::string& message, const std::vector<gm::Value>& args = {});

@@ -1,5 +1,7 @@
 #include "qirno/core/string.hpp"
 
+#include "qirno/core/core_state.hpp"
+
 #include "engine/core/strings.hpp"
 
 bool qirno_string_starts_with(const std::string& string, const std::string& prefix) {
@@ -29,7 +31,7 @@ std::vector<std::string> qirno_string_split_on_first(const std::string& string, 
 std::int64_t qirno_string_explode(const std::string& string, const std::string& delimiter,
                                   std::vector<std::string>& output) {
     // one scratch pair for every piece of every call: no allocation per piece
-    static std::vector<std::string> temp(2);
+    std::vector<std::string>& temp = qirno::detail::core_state().qirnoStringExplodeTemp;
     std::int64_t count = 0;
     std::string rest = string;
     do {

@@ -9,9 +9,7 @@
 // named as the called vector's components, so any type with them serves: a
 // QIRNO_Vec4 passed to QIRNO_Vec3::Add contributes X, Y and Z.
 
-#include "engine/core/buffer.hpp"
 #include "engine/core/math.hpp"
-#include "qirno/core/exception.hpp"
 #include "qirno/math/real_array.hpp"
 
 #include <array>
@@ -20,7 +18,17 @@
 #include <utility>
 #include <vector>
 
+namespace gm {
+template <class Tag>
+struct Handle;
+using Buffer = Handle<struct BufferTag>;
+} // namespace gm
+
 namespace qirno::detail {
+
+// Throws QIRNO_OutOfRangeException; out of line so that the vector headers
+// need not include the exception classes.
+[[noreturn]] void vec_index_out_of_range();
 
 // A type with the real members X, Y and, for N of 3 or 4, Z and W.
 template <class V, std::size_t N>
@@ -160,27 +168,13 @@ public:
     // N values of the engine data type read from the buffer's position on.
     // The vector changes only once all N have been read: a buffer that ends
     // early is the engine's error (gm::Error) and leaves the vector as it was.
-    Derived& FromBuffer(gm::Buffer buffer, int type) {
-        std::array<double, N> a;
-        for (std::size_t k = 0; k < N; ++k) {
-            a[k] = gm::buffer_read(buffer, type);
-        }
-        assign(a);
-        return self();
-    }
+    // The buffer methods are defined, out of line, in vec_buffer.cpp.
+    Derived& FromBuffer(gm::Buffer buffer, int type);
 
     // Writes the components as N values of the type at the buffer's
     // position; returns this vector, not the buffer.
-    const Derived& ToBuffer(gm::Buffer buffer, int type) const {
-        for (double c : values()) {
-            gm::buffer_write(buffer, type, c);
-        }
-        return self();
-    }
-    Derived& ToBuffer(gm::Buffer buffer, int type) {
-        static_cast<const VecOps&>(*this).ToBuffer(buffer, type);
-        return self();
-    }
+    const Derived& ToBuffer(gm::Buffer buffer, int type) const;
+    Derived& ToBuffer(gm::Buffer buffer, int type);
 
     // ---- component-wise arithmetic and rounding
 
@@ -357,7 +351,7 @@ private:
                 return k;
             }
         }
-        throw QIRNO_OutOfRangeException();
+        vec_index_out_of_range();
     }
 
     template <class F>

@@ -8,7 +8,7 @@ bool qirno::detail::primitive_type_is_valid(std::int64_t type) {
 
 QIRNO_Mesh::QIRNO_Mesh(std::shared_ptr<QIRNO_VertexFormat> vertexFormat, std::weak_ptr<QIRNO_Model> model)
     : Model(std::move(model)), VertexFormat(std::move(vertexFormat)) {
-    inherit_(ClassName_);
+    inherit_(ClassRecord_);
 }
 
 std::shared_ptr<QIRNO_VertexFormat> QIRNO_Mesh::effective_vertex_format() const {
@@ -29,14 +29,8 @@ QIRNO_Mesh& QIRNO_Mesh::copy(QIRNO_Mesh& dest) {
     if (!VertexBuffer.is_none()) {
         const auto format = effective_vertex_format();
         if (format == nullptr) throw QIRNO_Exception("Mesh has no vertex format to copy its vertices in!");
-        const gm::Buffer bytes = gm::buffer_create_from_vertex_buffer(VertexBuffer, gm::buffer_fixed, 1);
-        try {
-            dest.VertexBuffer = gm::vertex_create_buffer_from_buffer(bytes, format->Raw);
-        } catch (...) {
-            gm::buffer_delete(bytes);
-            throw;
-        }
-        gm::buffer_delete(bytes);
+        const gm::UniqueBuffer bytes(gm::buffer_create_from_vertex_buffer(VertexBuffer, gm::buffer_fixed, 1));
+        dest.VertexBuffer = gm::vertex_create_buffer_from_buffer(bytes.get(), format->Raw);
     }
     dest.VertexFormat = VertexFormat;
     dest.PrimitiveType = PrimitiveType;

@@ -24,6 +24,7 @@ bool primitive_type_is_valid(std::int64_t type);
 class QIRNO_Mesh : public QIRNO_Class {
 public:
     static constexpr const char* ClassName_ = "QIRNO_Mesh";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
 
     explicit QIRNO_Mesh(std::shared_ptr<QIRNO_VertexFormat> vertexFormat = nullptr,
                         std::weak_ptr<QIRNO_Model> model = {});

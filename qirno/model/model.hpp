@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qirno/model/material_slot.hpp"
+#include "qirno/model/material_default.hpp"
 #include "qirno/model/mesh.hpp"
 #include "qirno/model/node.hpp"
 #include "qirno/model/vertex_format.hpp"
@@ -21,6 +21,7 @@
 class QIRNO_Model : public QIRNO_Resource {
 public:
     static constexpr const char* ClassName_ = "QIRNO_Model";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Resource::ClassRecord_};
 
     // An empty model at the newest file version, holding no engine resource.
     QIRNO_Model();

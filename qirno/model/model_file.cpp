@@ -74,11 +74,13 @@ void write_vec3(gm::Buffer buffer, const std::optional<QIRNO_Vec3>& v) {
     gm::buffer_write(buffer, gm::buffer_f32, value.Z);
 }
 
-// Reads a mesh record into `mesh`. `fallback` is the model-wide format of
-// files before minor version 2. The vertex buffer is created last, so a
-// failure leaves nothing behind.
-void read_mesh_record(ByteReader& reader, gm::Buffer buffer, QIRNO_Mesh& mesh, int minor,
-                      const std::shared_ptr<QIRNO_VertexFormat>& fallback) {
+// Reads a mesh record into `mesh`, except its vertices: the new vertex buffer
+// (none for a mesh without vertices) comes back to the caller, who stores it
+// in the mesh once everything else read has passed. `fallback` is the
+// model-wide format of files before minor version 2. The vertex buffer is
+// created last, so a failure leaves nothing behind.
+gm::UniqueVertexBuffer read_mesh_record(ByteReader& reader, gm::Buffer buffer, QIRNO_Mesh& mesh, int minor,
+                                        const std::shared_ptr<QIRNO_VertexFormat>& fallback) {
     mesh.MaterialIndex = reader.u32("mesh material index");
     if (minor >= 1) {
         QIRNO_Vec3 min, max;
@@ -103,7 +105,7 @@ void read_mesh_record(ByteReader& reader, gm::Buffer buffer, QIRNO_Mesh& mesh, i
     if (format == nullptr) throw QIRNO_Exception("Mesh has no vertex format!");
     const std::uint32_t count = reader.u32("mesh vertex count");
     const auto stride = static_cast<std::size_t>(format->get_byte_size());
-    gm::VertexBuffer vertices;
+    gm::UniqueVertexBuffer vertices;
     if (count > 0 && stride > 0) {
         if (count > reader.remaining() / stride)
             throw QIRNO_Exception("Invalid vertex count " + std::to_string(count) + ": the data holds " +
@@ -111,13 +113,18 @@ void read_mesh_record(ByteReader& reader, gm::Buffer buffer, QIRNO_Mesh& mesh, i
                                   std::to_string(stride) + " bytes!");
         const std::size_t offset = reader.position();
         reader.skip(count * stride, "mesh vertices");
-        vertices = gm::vertex_create_buffer_from_buffer_ext(buffer, format->Raw, static_cast<std::int64_t>(offset),
-                                                            count);
+        vertices.reset(gm::vertex_create_buffer_from_buffer_ext(buffer, format->Raw,
+                                                                static_cast<std::int64_t>(offset), count));
     }
     mesh.VertexFormat = format;
     mesh.PrimitiveType = primitive;
+    return vertices;
+}
+
+// Gives the mesh its new vertex buffer, deleting the one it had.
+void replace_vertices(QIRNO_Mesh& mesh, gm::UniqueVertexBuffer vertices) {
     if (!mesh.VertexBuffer.is_none()) gm::vertex_delete_buffer(mesh.VertexBuffer);
-    mesh.VertexBuffer = vertices;
+    mesh.VertexBuffer = vertices.release();
 }
 
 struct NodeReadState {
@@ -173,17 +180,6 @@ void write_node_record(gm::Buffer buffer, const QIRNO_Node& node, int depth) {
     for (const auto& child : node.Children) write_node_record(buffer, *child, depth + 1);
 }
 
-// Destroys the meshes made by a read that failed, so no vertex buffer leaks.
-struct MeshRollback {
-    std::vector<std::shared_ptr<QIRNO_Mesh>>& meshes;
-    bool committed = false;
-    ~MeshRollback() {
-        if (committed) return;
-        for (auto& mesh : meshes)
-            if (mesh) mesh->destroy();
-    }
-};
-
 int mesh_layout_minor(const QIRNO_Mesh& mesh) {
     const auto model = mesh.Model.lock();
     if (model == nullptr) throw QIRNO_Exception("Mesh has no model to take the record layout from!");
@@ -225,11 +221,13 @@ QIRNO_Resource& QIRNO_Model::from_buffer(gm::Buffer buffer) {
     // meshes
     const std::uint32_t meshCount = reader.u32("mesh count");
     check_count(meshCount, mesh_record_min(minor), reader, "mesh count");
+    // the vertex buffers stay owned here until the commit, so a read that
+    // fails later deletes them
     std::vector<std::shared_ptr<QIRNO_Mesh>> meshes(meshCount);
-    MeshRollback rollback{meshes};
-    for (auto& mesh : meshes) {
-        mesh = std::make_shared<QIRNO_Mesh>(modelFormat, self);
-        read_mesh_record(reader, buffer, *mesh, minor, modelFormat);
+    std::vector<gm::UniqueVertexBuffer> vertices(meshCount);
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        meshes[i] = std::make_shared<QIRNO_Mesh>(modelFormat, self);
+        vertices[i] = read_mesh_record(reader, buffer, *meshes[i], minor, modelFormat);
     }
 
     // node tree
@@ -274,7 +272,7 @@ QIRNO_Resource& QIRNO_Model::from_buffer(gm::Buffer buffer) {
                                   " materials!");
 
     // commit
-    rollback.committed = true;
+    for (std::size_t i = 0; i < meshes.size(); ++i) replace_vertices(*meshes[i], std::move(vertices[i]));
     if (minor < 2) VertexFormat = modelFormat;
     for (auto& old : Meshes) old->destroy();
     Meshes = std::move(meshes);
@@ -320,7 +318,7 @@ QIRNO_Mesh& QIRNO_Mesh::from_buffer(gm::Buffer buffer) {
     const int minor = mesh_layout_minor(*this);
     const auto model = Model.lock();
     ByteReader reader = reader_at(buffer);
-    read_mesh_record(reader, buffer, *this, minor, model->VertexFormat);
+    replace_vertices(*this, read_mesh_record(reader, buffer, *this, minor, model->VertexFormat));
     gm::buffer_seek(buffer, gm::buffer_seek_start, static_cast<std::int64_t>(reader.position()));
     return *this;
 }
@@ -343,18 +341,12 @@ QIRNO_Mesh& QIRNO_Mesh::to_buffer(gm::Buffer buffer) {
         gm::buffer_write(buffer, gm::buffer_u32, 0.0);
         return *this;
     }
-    const gm::Buffer bytes = gm::buffer_create_from_vertex_buffer(VertexBuffer, gm::buffer_fixed, 1);
-    try {
-        const auto size = gm::buffer_get_size(bytes);
-        gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(static_cast<std::size_t>(size) / stride));
-        // one block, grown or refused as a typed write would be
-        gm::buffer_copy(bytes, 0, size, buffer, gm::buffer_tell(buffer));
-        gm::buffer_seek(buffer, gm::buffer_seek_relative, size);
-    } catch (...) {
-        gm::buffer_delete(bytes);
-        throw;
-    }
-    gm::buffer_delete(bytes);
+    const gm::UniqueBuffer bytes(gm::buffer_create_from_vertex_buffer(VertexBuffer, gm::buffer_fixed, 1));
+    const auto size = gm::buffer_get_size(bytes.get());
+    gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(static_cast<std::size_t>(size) / stride));
+    // one block, grown or refused as a typed write would be
+    gm::buffer_copy(bytes.get(), 0, size, buffer, gm::buffer_tell(buffer));
+    gm::buffer_seek(buffer, gm::buffer_seek_relative, size);
     return *this;
 }
 

@@ -1,6 +1,6 @@
 #include "qirno/model/node.hpp"
 
-QIRNO_Node::QIRNO_Node(std::weak_ptr<QIRNO_Model> model) : Model(std::move(model)) { inherit_(ClassName_); }
+QIRNO_Node::QIRNO_Node(std::weak_ptr<QIRNO_Model> model) : Model(std::move(model)) { inherit_(ClassRecord_); }
 
 QIRNO_Node& QIRNO_Node::copy(QIRNO_Node& dest) {
     dest.Model = Model;

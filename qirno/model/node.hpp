@@ -19,6 +19,7 @@ class QIRNO_Model;
 class QIRNO_Node : public QIRNO_Class, public std::enable_shared_from_this<QIRNO_Node> {
 public:
     static constexpr const char* ClassName_ = "QIRNO_Node";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
 
     explicit QIRNO_Node(std::weak_ptr<QIRNO_Model> model = {});
 

@@ -1,15 +1,8 @@
 #include "qirno/model/vertex_format.hpp"
 
-#include <unordered_map>
+#include "qirno/model/model_state.hpp"
 
 namespace {
-
-// The engine formats by hash, one per flag combination seen, for the whole
-// run. Made with the first vertex format constructed.
-std::unordered_map<int, gm::VertexFormat>& engine_formats() {
-    static std::unordered_map<int, gm::VertexFormat> formats;
-    return formats;
-}
 
 gm::VertexFormat build_engine_format(const QIRNO_VertexFormat& f) {
     gm::vertex_format_begin();
@@ -39,7 +32,7 @@ QIRNO_VertexFormat::QIRNO_VertexFormat(const Record& record)
       TangentW(record.TangentW.value_or(false)),
       Bones(record.Bones.value_or(false)),
       Ids(record.Ids.value_or(false)) {
-    inherit_(ClassName_);
+    inherit_(ClassRecord_);
     share_raw_();
 }
 
@@ -53,7 +46,7 @@ QIRNO_VertexFormat::QIRNO_VertexFormat(bool vertices, bool normals, bool texture
       TangentW(tangentW),
       Bones(bones),
       Ids(ids) {
-    inherit_(ClassName_);
+    inherit_(ClassRecord_);
     share_raw_();
 }
 
@@ -77,7 +70,7 @@ int QIRNO_VertexFormat::get_byte_size() const {
 void QIRNO_VertexFormat::share_raw_() {
     const int hash = get_hash();
     if (hash == 0) return;
-    auto& formats = engine_formats();
+    auto& formats = qirno::detail::model_state().vertexFormatRaw;
     if (auto found = formats.find(hash); found != formats.end()) {
         Raw = found->second;
         return;

@@ -23,10 +23,11 @@
 //   Ids              7     4    custom float1, texture-coordinate usage
 //
 // Formats with equal flags are the same format: they share one engine vertex
-// format, built by the first of them and kept for the whole run.
+// format, built by the first of them and kept until the library's shutdown.
 class QIRNO_VertexFormat : public QIRNO_Class {
 public:
     static constexpr const char* ClassName_ = "QIRNO_VertexFormat";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
 
     // The flags by name. An unset member takes the flag's default: true for
     // Vertices, false for the others. This is the only form that can set

@@ -1,6 +1,7 @@
 #include "qirno/model/vertex_format_record.hpp"
 
 #include "qirno/model/byte_reader.hpp"
+#include "qirno/model/model_state.hpp"
 
 namespace qirno::detail {
 
@@ -56,17 +57,20 @@ std::shared_ptr<QIRNO_VertexFormat> qirno_vertex_format_load(gm::Buffer buffer, 
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default() {
-    static const auto format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, false);
+    auto& format = model_state().qirnoVFormatDefault;
+    if (format == nullptr) format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, false);
     return format;
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_animated() {
-    static const auto format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, true, false);
+    auto& format = model_state().qirnoVFormatDefaultAnimated;
+    if (format == nullptr) format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, true, false);
     return format;
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_batched() {
-    static const auto format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, true);
+    auto& format = model_state().qirnoVFormatDefaultBatched;
+    if (format == nullptr) format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, true);
     return format;
 }
 

@@ -31,8 +31,8 @@ std::shared_ptr<QIRNO_VertexFormat> qirno_vertex_format_load(gm::Buffer buffer,
 // The same record through a bounded reader, for the model reader.
 std::shared_ptr<QIRNO_VertexFormat> vertex_format_record_read(ByteReader& reader, int version);
 
-// The shared default formats, each created on its first call and kept for
-// the run: static meshes (hash 39), skinned meshes (103) and meshes copied
+// The shared default formats, each created on its first call and kept until
+// shutdown: static meshes (hash 39), skinned meshes (103) and meshes copied
 // into dynamic batches (167).
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default();
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_animated();

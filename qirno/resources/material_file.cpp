@@ -3,8 +3,11 @@
 #include "qirno/core/json_load.hpp"
 #include "qirno/core/path.hpp"
 #include "qirno/resources/resource_manager.hpp"
+#include "qirno/resources/sprite.hpp"
 
 #include "engine/core/files.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace qirno::detail {
 

@@ -1,11 +1,8 @@
 #pragma once
 
+#include "qirno/resources/material_file_hooks.hpp"
 #include "qirno/resources/resource.hpp"
-#include "qirno/resources/sprite.hpp"
 
-#include <nlohmann/json.hpp>
-
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,9 +10,6 @@
 class QIRNO_ResourceManager;
 
 namespace qirno::detail {
-
-// Texture member name ("BaseOpacity", ...) to the sprite loaded for it.
-using MaterialFileTextures = std::map<std::string, std::shared_ptr<QIRNO_Sprite>>;
 
 // Reads a material file (JSON with "__MaterialName" and "__Textures") at once.
 // Faults of the file itself (a wrong SHA-1, a missing file, text that is not
@@ -27,13 +21,5 @@ using MaterialFileTextures = std::map<std::string, std::shared_ptr<QIRNO_Sprite>
 std::shared_ptr<QIRNO_Resource> load_material_file(QIRNO_ResourceManager& manager, const std::string& path,
                                                    const std::optional<std::string>& sha1,
                                                    const QIRNO_LoadCallback& callback);
-
-// What the materials subsystem provides for material files: whether a
-// material is registered under `name`, and a new material of the registered
-// one's class and settings with the keys of `document` applied over them,
-// each texture member taking its sprite's texture.
-bool material_file_registered(const std::string& name);
-std::shared_ptr<QIRNO_Resource> material_file_instantiate(const std::string& name, const nlohmann::json& document,
-                                                          const MaterialFileTextures& textures);
 
 } // namespace qirno::detail

@@ -6,17 +6,7 @@
 #include "engine/core/files.hpp"
 #include "engine/core/math.hpp"
 
-namespace {
-
-// Deletes a buffer on every way out of a scope.
-struct BufferGuard {
-    gm::Buffer buffer;
-    ~BufferGuard() { gm::buffer_delete(buffer); }
-};
-
-} // namespace
-
-QIRNO_Resource::QIRNO_Resource() { inherit_(ClassName_); }
+QIRNO_Resource::QIRNO_Resource() { inherit_(ClassRecord_); }
 
 QIRNO_Resource& QIRNO_Resource::from_buffer(gm::Buffer) { throw QIRNO_NotImplementedException(); }
 
@@ -38,20 +28,20 @@ bool QIRNO_Resource::check_file(const std::string& file, const std::optional<std
 QIRNO_Resource& QIRNO_Resource::from_file(const std::string& file, const std::optional<std::string>& sha1) {
     Path = file;
     check_file(file, sha1);
-    const BufferGuard guard{gm::buffer_load(file)};
-    if (guard.buffer.is_none()) throw QIRNO_Exception("File " + file + " could not be read!");
-    gm::buffer_seek(guard.buffer, gm::buffer_seek_start, 0);
-    from_buffer(guard.buffer);
+    const gm::UniqueBuffer bytes(gm::buffer_load(file));
+    if (bytes.is_none()) throw QIRNO_Exception("File " + file + " could not be read!");
+    gm::buffer_seek(bytes.get(), gm::buffer_seek_start, 0);
+    from_buffer(bytes.get());
     return *this;
 }
 
 QIRNO_Resource& QIRNO_Resource::to_file(const std::string& file) {
-    const BufferGuard guard{gm::buffer_create(1, gm::buffer_grow, 1)};
+    const gm::UniqueBuffer bytes(gm::buffer_create(1, gm::buffer_grow, 1));
     const std::string folder = gm::filename_dir(file);
     if (!folder.empty() && !gm::directory_exists(folder)) gm::directory_create(folder);
-    to_buffer(guard.buffer);
+    to_buffer(bytes.get());
     // only the bytes written: a growing buffer's spare room is not the file's
-    if (!gm::buffer_save_ext(guard.buffer, file, 0, gm::buffer_tell(guard.buffer)))
+    if (!gm::buffer_save_ext(bytes.get(), file, 0, gm::buffer_tell(bytes.get())))
         throw QIRNO_Exception("File " + file + " could not be written!");
     return *this;
 }
@@ -74,7 +64,7 @@ QIRNO_Resource& QIRNO_Resource::from_file_async(const std::string& file, const s
             if (callback) callback(error, result);
             return;
         }
-        const BufferGuard guard{buffer};
+        const gm::UniqueBuffer loaded(buffer);
         if (self->destroyed_) {
             const QIRNO_Exception cancelled("Resource was destroyed before its load completed!");
             if (callback) callback(&cancelled, result);

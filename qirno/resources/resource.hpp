@@ -29,6 +29,7 @@ using QIRNO_LoadCallback = QIRNO_Callback<QIRNO_LoadResult>;
 class QIRNO_Resource : public QIRNO_Class, public std::enable_shared_from_this<QIRNO_Resource> {
 public:
     static constexpr const char* ClassName_ = "QIRNO_Resource";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
 
     QIRNO_Resource();
 

@@ -1,24 +1,15 @@
 #include "qirno/resources/resource_factories.hpp"
 
-#include "qirno/model/model.hpp"
-#include "qirno/resources/sprite.hpp"
-
-#include <map>
+#include "qirno/resources/resources_state.hpp"
 
 namespace qirno::detail {
 
+void resource_factory_register(const std::string& extension, ResourceFactory factory) {
+    resources_state().qirnoResourceFactories[extension] = std::move(factory);
+}
+
 const ResourceFactory* resource_factory_for(const std::string& extension) {
-    static const std::map<std::string, ResourceFactory> factories = [] {
-        const ResourceFactory sprite = [] { return std::make_shared<QIRNO_Sprite>(); };
-        return std::map<std::string, ResourceFactory>{
-            {".qirno", [] { return std::make_shared<QIRNO_Model>(); }},
-            // ".qianim" joins when animations exist
-            {".png", sprite},
-            {".gif", sprite},
-            {".jpg", sprite},
-            {".jpeg", sprite},
-        };
-    }();
+    const auto& factories = resources_state().qirnoResourceFactories;
     const auto it = factories.find(extension);
     return it == factories.end() ? nullptr : &it->second;
 }

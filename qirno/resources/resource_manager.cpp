@@ -6,7 +6,7 @@
 
 #include "engine/core/files.hpp"
 
-QIRNO_ResourceManager::QIRNO_ResourceManager() { inherit_(ClassName_); }
+QIRNO_ResourceManager::QIRNO_ResourceManager() { inherit_(ClassRecord_); }
 
 std::weak_ptr<QIRNO_ResourceManager> QIRNO_ResourceManager::self_() {
     std::weak_ptr<QIRNO_ResourceManager> self = weak_from_this();

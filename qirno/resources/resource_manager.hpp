@@ -20,6 +20,7 @@
 class QIRNO_ResourceManager : public QIRNO_Class, public std::enable_shared_from_this<QIRNO_ResourceManager> {
 public:
     static constexpr const char* ClassName_ = "QIRNO_ResourceManager";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
 
     QIRNO_ResourceManager();
 

@@ -11,7 +11,7 @@ QIRNO_Exception undecodable(const std::string& file) { return QIRNO_Exception("I
 } // namespace
 
 QIRNO_Sprite::QIRNO_Sprite(const std::optional<std::string>& file, const std::optional<std::string>& sha1) {
-    inherit_(ClassName_);
+    inherit_(ClassRecord_);
     if (file) from_file(*file, sha1);
 }
 

@@ -14,6 +14,7 @@
 class QIRNO_Sprite : public QIRNO_Resource {
 public:
     static constexpr const char* ClassName_ = "QIRNO_Sprite";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Resource::ClassRecord_};
 
     // Loads `file` at once when given (checking its SHA-1 when given); throws
     // what from_file throws.

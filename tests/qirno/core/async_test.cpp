@@ -1,4 +1,5 @@
 #include "qirno/core/async.hpp"
+#include "qirno/core/core_state.hpp"
 
 #include "engine/core/async.hpp"
 #include "engine/core/sprite.hpp"
@@ -11,8 +12,8 @@
 
 namespace {
 
-using qirno::detail::qirnoAsyncCallback;
-using qirno::detail::qirnoSpriteCallback;
+auto& async_requests() { return qirno::detail::core_state().qirnoAsyncCallback; }
+auto& sprite_requests() { return qirno::detail::core_state().qirnoSpriteCallback; }
 
 // What a callback received.
 template <class Result>
@@ -26,8 +27,8 @@ protected:
     void TearDown() override {
         // nothing may be left waiting for the next test
         deliver();
-        qirnoAsyncCallback.clear();
-        qirnoSpriteCallback.clear();
+        async_requests().clear();
+        sprite_requests().clear();
     }
 
     // Runs every finished load through the library, as the game's Async
@@ -58,7 +59,7 @@ TEST_F(AsyncTest, LoadedBufferArrivesAtPositionZeroAndTheRequestIsGone) {
     const std::string file = dir.write("data.bin", std::string("abc"));
     std::vector<Outcome<gm::Buffer>> outcomes;
     qirno_buffer_load_async(file, recorder(outcomes));
-    EXPECT_EQ(qirnoAsyncCallback.size(), 1u);
+    EXPECT_EQ(async_requests().size(), 1u);
     EXPECT_TRUE(outcomes.empty()); // never inside the starting call
 
     deliver();
@@ -68,16 +69,16 @@ TEST_F(AsyncTest, LoadedBufferArrivesAtPositionZeroAndTheRequestIsGone) {
     ASSERT_TRUE(gm::buffer_exists(buffer));
     EXPECT_EQ(gm::buffer_tell(buffer), 0);
     EXPECT_EQ(gm::buffer_read(buffer, gm::buffer_u8), 'a');
-    EXPECT_TRUE(qirnoAsyncCallback.empty());
+    EXPECT_TRUE(async_requests().empty());
     gm::buffer_delete(buffer);
 }
 
 TEST_F(AsyncTest, FailedLoadGivesTheErrorAloneAndDeletesTheBuffer) {
     std::vector<Outcome<gm::Buffer>> outcomes;
     qirno_buffer_load_async(dir.file("missing.bin"), recorder(outcomes));
-    const gm::Buffer pending = qirnoAsyncCallback.begin()->second.Buffer;
+    const gm::Buffer pending = async_requests().begin()->second.Buffer;
     bool existedDuringCallback = true;
-    qirnoAsyncCallback.begin()->second.Callback = [&](const QIRNO_Exception* error, const gm::Buffer& result) {
+    async_requests().begin()->second.Callback = [&](const QIRNO_Exception* error, const gm::Buffer& result) {
         existedDuringCallback = gm::buffer_exists(pending);
         outcomes.push_back({error ? std::optional<std::string>(error->Message) : std::nullopt, result});
     };
@@ -87,7 +88,7 @@ TEST_F(AsyncTest, FailedLoadGivesTheErrorAloneAndDeletesTheBuffer) {
     EXPECT_EQ(outcomes[0].error, "Async load failed!");
     EXPECT_TRUE(outcomes[0].result.is_none());
     EXPECT_FALSE(existedDuringCallback);
-    EXPECT_TRUE(qirnoAsyncCallback.empty());
+    EXPECT_TRUE(async_requests().empty());
 }
 
 TEST_F(AsyncTest, EventsWithoutARequestAreIgnored) {
@@ -104,7 +105,7 @@ TEST_F(AsyncTest, EventsWithoutARequestAreIgnored) {
         }
     }
     EXPECT_TRUE(outcomes.empty());
-    EXPECT_EQ(qirnoAsyncCallback.size(), 1u);
+    EXPECT_EQ(async_requests().size(), 1u);
     deliver();
     ASSERT_EQ(outcomes.size(), 1u);
     gm::buffer_delete(outcomes[0].result);
@@ -116,7 +117,7 @@ TEST_F(AsyncTest, TwoLoadsOfOneFileGetTwoBuffersAndOneCallEach) {
     std::vector<Outcome<gm::Buffer>> second;
     qirno_buffer_load_async(file, recorder(first));
     qirno_buffer_load_async(file, recorder(second));
-    EXPECT_EQ(qirnoAsyncCallback.size(), 2u);
+    EXPECT_EQ(async_requests().size(), 2u);
 
     deliver();
     ASSERT_EQ(first.size(), 1u);
@@ -126,7 +127,7 @@ TEST_F(AsyncTest, TwoLoadsOfOneFileGetTwoBuffersAndOneCallEach) {
         EXPECT_EQ(gm::buffer_get_size(buffer), 2);
         gm::buffer_delete(buffer);
     }
-    EXPECT_TRUE(qirnoAsyncCallback.empty());
+    EXPECT_TRUE(async_requests().empty());
 }
 
 TEST_F(AsyncTest, ThrowingCallbackLeavesNoStaleRequest) {
@@ -137,7 +138,7 @@ TEST_F(AsyncTest, ThrowingCallbackLeavesNoStaleRequest) {
         throw QIRNO_Exception("callback failed");
     });
     EXPECT_THROW(deliver(), QIRNO_Exception);
-    EXPECT_TRUE(qirnoAsyncCallback.empty());
+    EXPECT_TRUE(async_requests().empty());
     // the buffer was handed over before the throw: the receiver owns it
     EXPECT_TRUE(gm::buffer_exists(received));
     gm::buffer_delete(received);
@@ -159,7 +160,7 @@ TEST_F(AsyncTest, ImageLoadsAtOnce) {
     EXPECT_FALSE(outcomes[0].error);
     EXPECT_TRUE(gm::sprite_exists(outcomes[0].result));
     EXPECT_EQ(gm::sprite_get_width(outcomes[0].result), 2);
-    EXPECT_TRUE(qirnoSpriteCallback.empty());
+    EXPECT_TRUE(sprite_requests().empty());
     gm::sprite_delete(outcomes[0].result);
 }
 
@@ -188,8 +189,8 @@ TEST_F(AsyncTest, RecordedImageRequestIsServedOnceAndForgottenFirst) {
         SCOPED_TRACE(c.label);
         std::vector<Outcome<gm::Sprite>> outcomes;
         bool recordedDuringCallback = true;
-        qirnoSpriteCallback[42].Callback = [&](const QIRNO_Exception* error, const gm::Sprite& sprite) {
-            recordedDuringCallback = qirnoSpriteCallback.count(42) != 0;
+        sprite_requests()[42].Callback = [&](const QIRNO_Exception* error, const gm::Sprite& sprite) {
+            recordedDuringCallback = sprite_requests().count(42) != 0;
             outcomes.push_back({error ? std::optional<std::string>(error->Message) : std::nullopt, sprite});
         };
         const gm::DsMap map = event(42, c.status);

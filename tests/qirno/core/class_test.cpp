@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace {
 
 struct NamedCase {
@@ -95,6 +97,67 @@ TEST(ClassSystem, DestroyWithoutActionsDoesNothing) {
     QIRNO_Class object;
     EXPECT_NO_THROW(object.destroy());
     EXPECT_EQ(object.destroy_action_count(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Identity classes duplicate only through copy() or clone(); exceptions are
+// thrown by value and so stay copyable.
+static_assert(!std::is_copy_constructible_v<QIRNO_Class>);
+static_assert(!std::is_copy_assignable_v<QIRNO_Class>);
+static_assert(!std::is_copy_constructible_v<QIRNO_IEventListener>);
+static_assert(std::is_copy_constructible_v<QIRNO_OutOfRangeException>);
+static_assert(std::is_copy_assignable_v<QIRNO_OutOfRangeException>);
+
+TEST(ClassSystem, AThrownCopyReadsAsTheOriginal) {
+    static const QIRNO_Interface tag{"Tag", nullptr};
+    QIRNO_OutOfRangeException original("i = 7");
+    original.implement(tag);
+    int ran = 0;
+    original.add_destroy_action([&](QIRNO_Class&) { ++ran; });
+    try {
+        throw original;
+    } catch (const QIRNO_Exception& caught) {
+        EXPECT_EQ(caught.inheritance(), original.inheritance());
+        EXPECT_EQ(caught.class_name(), "QIRNO_OutOfRangeException");
+        EXPECT_EQ(caught.Message, "i = 7");
+        EXPECT_TRUE(caught.implements(tag));
+        EXPECT_EQ(caught.destroy_action_count(), 1u);
+    }
+
+    QIRNO_Exception assigned("before");
+    assigned = original;
+    EXPECT_EQ(assigned.class_name(), "QIRNO_OutOfRangeException");
+    EXPECT_EQ(assigned.Message, "i = 7");
+    assigned.destroy();
+    EXPECT_EQ(ran, 1);
+}
+
+// A class whose record names a parent other than its C++ base.
+class MisnamedParent : public QIRNO_Exception {
+public:
+    static constexpr const char* ClassName_ = "MisnamedParent";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
+    MisnamedParent() { inherit_(ClassRecord_); }
+};
+
+TEST(ClassSystem, ARecordNamingTheWrongParentIsRefused) {
+    try {
+        MisnamedParent object;
+        FAIL() << "construction did not throw";
+    } catch (const QIRNO_Exception& e) {
+        EXPECT_EQ(e.Message, "Class MisnamedParent does not name QIRNO_Exception as its parent!");
+    }
+}
+
+TEST(ClassSystem, InstancesOfOneClassShareItsRecord) {
+    const QIRNO_NotImplementedException a;
+    const QIRNO_NotImplementedException b;
+    EXPECT_EQ(&a.class_record(), &b.class_record());
+    EXPECT_EQ(&a.class_record(), &QIRNO_NotImplementedException::ClassRecord_);
+    EXPECT_EQ(a.class_record().Parent, &QIRNO_Exception::ClassRecord_);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "qirno/core/class.hpp"
 #include "qirno/core/exception.hpp"
 
+#include "engine/core/value.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>

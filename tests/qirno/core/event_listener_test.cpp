@@ -13,8 +13,9 @@ namespace {
 class Emitter : public QIRNO_Class, public QIRNO_IEventListenerOf<Emitter> {
 public:
     static constexpr const char* ClassName_ = "Emitter";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
     Emitter() {
-        inherit_(ClassName_);
+        inherit_(ClassRecord_);
         implement(QIRNO_IEventListener::Interface);
     }
     Emitter& ping() {

@@ -3,6 +3,8 @@
 
 #include "support/temp_dir.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,3 +1,4 @@
+#include "qirno/core/exception.hpp"
 #include "qirno/math/vec2.hpp"
 #include "qirno/math/vec3.hpp"
 #include "qirno/math/vec4.hpp"

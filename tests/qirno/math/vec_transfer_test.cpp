@@ -1,5 +1,6 @@
 #include "engine/core/buffer.hpp"
 #include "engine/core/error.hpp"
+#include "qirno/core/exception.hpp"
 #include "qirno/math/vec2.hpp"
 #include "qirno/math/vec3.hpp"
 #include "qirno/math/vec4.hpp"

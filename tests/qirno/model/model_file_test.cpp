@@ -371,3 +371,30 @@ TEST(ModelFile, LoadsFromAFileCheckingItsDigest) {
     }
     std::filesystem::remove_all(folder);
 }
+
+namespace {
+
+TEST(ModelFile, MaterialSlotsHoldTheRegisteredDefault) {
+    const std::vector<std::uint8_t> bytes = canonical_model(4).bytes();
+    // with nothing registered there is no default material
+    const auto plain = read_model(bytes);
+    ASSERT_EQ(plain->Materials.size(), 2u);
+    for (const auto& slot : plain->Materials) EXPECT_EQ(slot, nullptr);
+
+    // materials are opaque to models: a distinct pointer, never dereferenced, serves
+    const auto owner = std::make_shared<int>(1);
+    const std::shared_ptr<QIRNO_Material> material(owner, reinterpret_cast<QIRNO_Material*>(owner.get()));
+    int calls = 0;
+    qirno::detail::material_default_register([&] {
+        ++calls;
+        return material;
+    });
+    const auto model = read_model(bytes);
+    qirno::detail::material_default_register({});
+    ASSERT_EQ(model->Materials.size(), 2u);
+    for (const auto& slot : model->Materials) EXPECT_EQ(slot, material);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(qirno::detail::qirno_material_default(), nullptr);
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "model_fixtures.hpp"
 
+#include "qirno/startup.hpp"
+
 #include <cstring>
 
 namespace qirno_test {
@@ -81,6 +83,9 @@ std::vector<std::uint8_t> write_model(QIRNO_Model& model) {
 }
 
 VertexBufferProbe::VertexBufferProbe() {
+    // the library's own buffers (the debug lines') are made at start-up, not
+    // by the read being probed
+    qirno_startup();
     const gm::VertexBuffer probe = gm::vertex_create_buffer();
     first_ = probe.id;
     gm::vertex_delete_buffer(probe);

@@ -38,7 +38,8 @@ std::shared_ptr<QIRNO_Model> read_model(const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> write_model(QIRNO_Model& model);
 
 // Tells whether a read leaked vertex buffers: ids are never reused, so every
-// buffer made between two probes has an id between theirs.
+// buffer made between two probes has an id between theirs. Making a probe
+// starts the library first.
 class VertexBufferProbe {
 public:
     VertexBufferProbe();

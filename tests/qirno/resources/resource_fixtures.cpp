@@ -1,6 +1,7 @@
 #include "resource_fixtures.hpp"
 
 #include "qirno/core/async.hpp"
+#include "qirno/core/core_state.hpp"
 
 #include "engine/core/async.hpp"
 #include "engine/core/ds.hpp"
@@ -40,7 +41,7 @@ void pump_async_loads() {
 
 void fail_pending_loads() {
     std::vector<std::int64_t> ids;
-    for (const auto& [id, request] : qirno::detail::qirnoAsyncCallback) ids.push_back(id);
+    for (const auto& [id, request] : qirno::detail::core_state().qirnoAsyncCallback) ids.push_back(id);
     for (const auto id : ids) {
         const gm::DsMap event = gm::ds_map_create();
         gm::ds_map_set(event, "id", gm::Value(static_cast<double>(id)));

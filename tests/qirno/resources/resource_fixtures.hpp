@@ -21,7 +21,8 @@ namespace qirno_test {
 class ByteResource : public QIRNO_Resource {
 public:
     static constexpr const char* ClassName_ = "ByteResource";
-    ByteResource() { inherit_(ClassName_); }
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Resource::ClassRecord_};
+    ByteResource() { inherit_(ClassRecord_); }
 
     int Value = 0;
     // from_buffer throws when set.

@@ -3,11 +3,16 @@
 #include "support/model_bytes.hpp"
 
 #include "qirno/model/model.hpp"
+#include "qirno/resources/material_file_hooks.hpp"
+#include "qirno/resources/resource_factories.hpp"
 #include "qirno/resources/resource_manager.hpp"
 #include "qirno/resources/sprite.hpp"
+#include "qirno/startup.hpp"
 
 #include "engine/core/async.hpp"
 #include "engine/core/files.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 
@@ -23,6 +28,9 @@ std::vector<std::uint8_t> empty_model() {
 
 class Manager : public TempFolder {
 protected:
+    // the model folder's start-up registers ".qirno" with the manager
+    void SetUp() override { qirno_startup(); }
+
     std::shared_ptr<QIRNO_ResourceManager> manager = std::make_shared<QIRNO_ResourceManager>();
 
     // Delivers the finished loads through the manager, as a game forwards them.
@@ -272,4 +280,57 @@ TEST_F(Manager, MaterialFileFaultsGoToTheCallback) {
         EXPECT_FALSE(manager->has(c.path));
         EXPECT_EQ(manager->Loading, 0);
     }
+}
+
+TEST_F(Manager, RegisteredFactoryLoadsItsExtension) {
+    qirno::detail::resource_factory_register(".byte", [] { return std::make_shared<ByteResource>(); });
+    const std::string file = write_file("one.byte", {7});
+    std::vector<Call> calls;
+    const auto resource = manager->load(file, std::nullopt, recorder(calls));
+    pump();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].error, std::nullopt);
+    const auto loaded = std::dynamic_pointer_cast<ByteResource>(resource);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Value, 7);
+    // a shutdown forgets every registration; start-up makes the built-in ones again
+    qirno_shutdown();
+    qirno_startup();
+    EXPECT_EQ(qirno::detail::resource_factory_for(".byte"), nullptr);
+    EXPECT_NE(qirno::detail::resource_factory_for(".qirno"), nullptr);
+}
+
+TEST_F(Manager, MaterialFileGoesThroughTheRegisteredHooks) {
+    write_png("base.png");
+    std::ofstream(path("m.qimat")) << R"({"__MaterialName": "MAT", "Shininess": 8, "__Textures": {"BaseOpacity": "./base.png"}})";
+    std::ofstream(path("other.qimat")) << R"({"__MaterialName": "OTHER"})";
+    std::string instantiated;
+    std::vector<std::string> textureMembers;
+    std::shared_ptr<QIRNO_Sprite> texture;
+    const auto made = std::make_shared<ByteResource>();
+    qirno::detail::material_file_hooks_register(
+        {[](const std::string& name) { return name == "MAT"; },
+         [&](const std::string& name, const nlohmann::json& document, const qirno::detail::MaterialFileTextures& textures) {
+             instantiated = name + " " + document["Shininess"].dump();
+             for (const auto& [member, sprite] : textures) textureMembers.push_back(member);
+             texture = textures.at("BaseOpacity");
+             return std::static_pointer_cast<QIRNO_Resource>(made);
+         }});
+
+    std::vector<Call> calls, refused;
+    const auto material = manager->load(path("m.qimat"), std::nullopt, recorder(calls));
+    EXPECT_EQ(manager->load(path("other.qimat"), std::nullopt, recorder(refused)), nullptr);
+    qirno::detail::material_file_hooks_register({});
+
+    EXPECT_EQ(material, made);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].error, std::nullopt);
+    EXPECT_EQ(instantiated, "MAT 8");
+    EXPECT_EQ(textureMembers, std::vector<std::string>{"BaseOpacity"});
+    ASSERT_NE(texture, nullptr);
+    // the texture is resolved against the material file's folder and cached there
+    EXPECT_EQ(manager->get(path("base.png")), texture);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].error, "Material \"OTHER\" does not exist!");
+    EXPECT_FALSE(qirno::detail::material_file_registered("MAT"));
 }

@@ -1,6 +1,5 @@
-#include "qirno/core/async.hpp"
-#include "qirno/core/debug_draw.hpp"
-#include "qirno/core/renderer_current.hpp"
+#include "qirno/model/debug_draw.hpp"
+#include "qirno/model/model_state.hpp"
 #include "qirno/startup.hpp"
 
 #include <gtest/gtest.h>
@@ -8,20 +7,6 @@
 namespace {
 
 using namespace qirno::detail;
-
-TEST(Startup, MakesTheCoreStateOnce) {
-    qirno_startup();
-    EXPECT_EQ(qirnoRendererCurrent, nullptr);
-    EXPECT_TRUE(qirnoAsyncCallback.empty());
-    EXPECT_TRUE(qirnoSpriteCallback.empty());
-    // a valid, empty vertex buffer before anything is drawn
-    const gm::VertexBuffer debugBuffer = qirnoVBufferDebug;
-    ASSERT_TRUE(gm::vertex_buffer_exists(debugBuffer));
-    EXPECT_EQ(gm::vertex_get_number(debugBuffer), 0);
-
-    qirno_startup();
-    EXPECT_EQ(qirnoVBufferDebug, debugBuffer);
-}
 
 TEST(DebugVertexFormat, PositionsAndColoursSharedWithEveryLikeFormat) {
     const auto& format = qirno_vformat_debug();
@@ -42,7 +27,7 @@ TEST(DebugVertexFormat, PositionsAndColoursSharedWithEveryLikeFormat) {
 
 TEST(DebugVertexFormat, EachDrawRebuildsTheBufferFromItsStart) {
     qirno_startup();
-    const gm::VertexBuffer vb = qirnoVBufferDebug;
+    const gm::VertexBuffer vb = model_state().qirnoVBufferDebug;
     const gm::VertexFormat raw = qirno_vformat_debug()->Raw;
     for (const int lines : {3, 1}) {
         SCOPED_TRACE(lines);
