@@ -1,6 +1,7 @@
 # Copies data/ into Data/ beside the programs. One copy command per file: a
 # changed file is copied again on the next build, and a new file is picked up
-# by the glob without configuring by hand.
+# by the glob without configuring by hand. Programs that generate data write
+# it into QIRNO_DATA_OUTPUT_DIR too.
 set(QIRNO_DATA_OUTPUT_DIR ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Data)
 file(GLOB_RECURSE qirno_data_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/*")
 set(qirno_data_outputs "")
