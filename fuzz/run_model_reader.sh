@@ -11,6 +11,6 @@ CXX=clang++ CC=clang cmake -S "$root" -B "$build" -G Ninja -DQIRNO_FUZZ=ON -DQIR
   -DQIRNO_BUILD_TESTS=OFF -DQIRNO_BUILD_BENCH=OFF -DQIRNO_BUILD_EXAMPLES=OFF >/dev/null
 ninja -C "$build" fuzz_model_reader fuzz_model_seeds
 mkdir -p "$build/corpus" "$build/artifacts"
-"$build/fuzz/fuzz_model_seeds" "$build/corpus"
-"$build/fuzz/fuzz_model_reader" "$build/corpus" -max_len=4096 -max_total_time="$seconds" \
+"$build/bin/fuzz_model_seeds" "$build/corpus"
+"$build/bin/fuzz_model_reader" "$build/corpus" -max_len=4096 -max_total_time="$seconds" \
   -artifact_prefix="$build/artifacts/"

@@ -1,6 +1,7 @@
 #include "engine/gpu/asset_manifest.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -63,9 +64,21 @@ std::vector<AssetEntry> parse(const std::string& path) {
 } // namespace
 
 std::string data_directory() {
-    if (const char* dir = std::getenv("QIRNO_DATA_DIR"); dir && *dir)
+    // a folder named by hand must be there: falling back to another would hide the mistake
+    if (const char* dir = std::getenv("QIRNO_DATA_DIR"); dir && *dir) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(dir, error))
+            throw Error(std::string("no data folder: QIRNO_DATA_DIR is ") + dir + ", which is not a folder");
         return dir;
-    return std::string(QIRNO_SOURCE_DIR) + "/data";
+    }
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        throw Error("no data folder: QIRNO_DATA_DIR is not set and /proc/self/exe cannot be read: " + error.message());
+    const std::filesystem::path beside = program.parent_path() / "Data";
+    if (!std::filesystem::is_directory(beside, error))
+        throw Error("no data folder: QIRNO_DATA_DIR is not set and " + beside.string() + " does not exist");
+    return beside.string();
 }
 
 namespace detail {

@@ -16,7 +16,9 @@ struct AssetEntry {
     double size = 0.0; // fonts: the size in pixels
 };
 
-// The data folder: $QIRNO_DATA_DIR when set, else the source tree's data/.
+// The data folder: $QIRNO_DATA_DIR when set, else Data/ in the running
+// program's own folder (where the build copies data/). A gm::Error naming the
+// places looked in when there is none.
 std::string data_directory();
 
 namespace detail {
