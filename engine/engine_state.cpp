@@ -29,7 +29,8 @@ EngineState& engine_state() {
         // Made with the first state: statics made after it are destroyed
         // while the state still exists; those made before it (a handle owner
         // at namespace scope, say) find no state, which every freeing call
-        // accepts. A state made again after it ran stays reachable until exit.
+        // accepts. A state that a later destructor makes again after it ran
+        // is not freed, but stays reachable through current until exit.
         static ExitTeardown teardown;
         current = new EngineState();
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <iostream>
+#include <utility>
 
 namespace gm {
 
@@ -15,7 +16,8 @@ DebugOutputHook set_debug_output_hook(DebugOutputHook hook) {
 }
 
 void show_debug_message(const std::string& line) {
-    // no state means no hook: a line written late in process exit makes none
+    // no state means no hook, and a line written late in process exit makes
+    // no new state
     const detail::CoreState* state = detail::existing_core_state();
     if (state != nullptr && state->debug_output_hook) {
         state->debug_output_hook(line);
