@@ -1,125 +1,28 @@
 #include "engine/core/async.hpp"
 
 #include "engine/core/buffer_store.hpp"
-#include "engine/core/file_io.hpp"
+#include "engine/core/core_state.hpp"
 #include "engine/core/files.hpp"
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace gm {
 
 namespace {
 
-// One file task. The worker reads path into bytes (a load) or writes bytes
-// to path (a save); every other member is the main thread's.
-struct Request {
-    std::int64_t id = 0;
-    bool save = false;
-    std::string path; // resolved on the main thread
-    std::int64_t size = -1;
-    std::vector<std::uint8_t> bytes;
-    Buffer buffer;
-    std::int64_t offset = 0;
-    bool ok = false;
-};
-
-// A single worker thread, started at the first request and joined at exit.
-class Worker {
-public:
-    ~Worker() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-    void start(Request request) {
-        {
-            std::lock_guard lock(mutex_);
-            pending_.push_back(std::move(request));
-            if (!thread_.joinable()) {
-                thread_ = std::thread([this] { run(); });
-            }
-        }
-        wake_.notify_all();
-    }
-
-    // The oldest completed request, if any.
-    bool take_completed(Request& out) {
-        std::lock_guard lock(mutex_);
-        if (completed_.empty()) {
-            return false;
-        }
-        out = std::move(completed_.front());
-        completed_.pop_front();
-        return true;
-    }
-
-    void wait_idle() {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return pending_.empty() && busy_ == 0; });
-    }
-
-private:
-    void run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
-            if (stop_) {
-                return;
-            }
-            Request request = std::move(pending_.front());
-            pending_.pop_front();
-            ++busy_;
-            lock.unlock();
-            if (request.save) {
-                request.ok = detail::write_resolved_file(request.path, request.bytes.data(), request.bytes.size());
-            } else {
-                request.ok = detail::read_resolved_file(request.path, request.bytes, request.size);
-            }
-            lock.lock();
-            completed_.push_back(std::move(request));
-            --busy_;
-            idle_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<Request> pending_;
-    std::deque<Request> completed_;
-    int busy_ = 0;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
-Worker& worker() {
-    static Worker instance;
-    return instance;
-}
-
-std::int64_t nextRequestId = 1;
+detail::CoreState& state() { return detail::core_state(); }
 
 } // namespace
 
 std::int64_t buffer_load_async(Buffer buffer, const std::string& path, std::int64_t offset, std::int64_t size) {
-    Request request;
-    request.id = nextRequestId++;
+    detail::AsyncRequest request;
+    request.id = state().next_async_request++;
     request.path = detail::resolve_path(path);
     request.size = size < 0 ? -1 : size;
     request.buffer = buffer;
     request.offset = offset;
     std::int64_t id = request.id;
-    worker().start(std::move(request));
+    state().async.start(std::move(request));
     return id;
 }
 
@@ -131,20 +34,20 @@ std::int64_t buffer_save_async(Buffer buffer, const std::string& path, std::int6
                     " lies outside buffer " + std::to_string(buffer.id) + " (size " + std::to_string(total) + ")");
     }
     std::int64_t n = size < 0 ? total - offset : size;
-    Request request;
-    request.id = nextRequestId++;
+    detail::AsyncRequest request;
+    request.id = state().next_async_request++;
     request.save = true;
     request.path = detail::resolve_path(path);
     request.bytes.assign(bytes.begin() + offset, bytes.begin() + offset + n);
     request.buffer = buffer;
     std::int64_t id = request.id;
-    worker().start(std::move(request));
+    state().async.start(std::move(request));
     return id;
 }
 
 void async_deliver(const std::function<void(DsMap asyncLoad)>& asyncSaveLoad) {
-    Request done;
-    while (worker().take_completed(done)) {
+    detail::AsyncRequest done;
+    while (state().async.take_completed(done)) {
         bool status = done.ok;
         if (status && !done.save) {
             status = detail::buffer_store(done.buffer, done.offset, done.bytes);
@@ -158,6 +61,10 @@ void async_deliver(const std::function<void(DsMap asyncLoad)>& asyncSaveLoad) {
     }
 }
 
-void async_wait_idle() { worker().wait_idle(); }
+void async_wait_idle() {
+    if (detail::CoreState* core = detail::existing_core_state()) {
+        core->async.wait_idle();
+    }
+}
 
 } // namespace gm

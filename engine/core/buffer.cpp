@@ -1,9 +1,10 @@
 #include "engine/core/buffer.hpp"
 
+#include "engine/core/buffer_data.hpp"
 #include "engine/core/buffer_store.hpp"
+#include "engine/core/core_state.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/file_io.hpp"
-#include "engine/core/registry.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,17 +14,9 @@ namespace gm {
 
 namespace {
 
-struct BufferData {
-    std::vector<std::uint8_t> bytes;
-    int kind = buffer_grow;
-    int alignment = 1;
-    std::int64_t position = 0;
-};
+using detail::BufferData;
 
-detail::Registry<BufferData>& buffers() {
-    static detail::Registry<BufferData> registry("buffer");
-    return registry;
-}
+detail::Pool<BufferData>& buffers() { return detail::core_state().buffers; }
 
 constexpr std::int64_t kMaxGrowSize = std::int64_t(1) << 40;
 
@@ -378,8 +371,16 @@ Buffer buffer_create(std::int64_t size, int kind, int alignment) {
     return Buffer(buffers().add(std::move(b)));
 }
 
-void buffer_delete(Buffer buffer) { buffers().erase(buffer.id); }
-bool buffer_exists(Buffer buffer) { return buffers().find(buffer.id) != nullptr; }
+void buffer_delete(Buffer buffer) {
+    if (detail::CoreState* state = detail::existing_core_state()) {
+        state->buffers.erase(buffer.id);
+    }
+}
+
+bool buffer_exists(Buffer buffer) {
+    const detail::CoreState* state = detail::existing_core_state();
+    return state != nullptr && state->buffers.contains(buffer.id);
+}
 
 void buffer_write(Buffer buffer, int type, double value) {
     BufferData& b = buffers().get(buffer.id, "buffer_write");

@@ -1,30 +1,26 @@
 #include "engine/core/debug.hpp"
 
+#include "engine/core/core_state.hpp"
+#include "engine/core/value.hpp"
+
 #include <clocale>
 #include <cmath>
 #include <ctime>
 #include <iostream>
+#include <utility>
 
 namespace gm {
 
-namespace {
-
-DebugOutputHook& outputHook() {
-    static DebugOutputHook hook;
-    return hook;
-}
-
-} // namespace
-
 DebugOutputHook set_debug_output_hook(DebugOutputHook hook) {
-    DebugOutputHook previous = std::move(outputHook());
-    outputHook() = std::move(hook);
-    return previous;
+    return std::exchange(detail::core_state().debug_output_hook, std::move(hook));
 }
 
 void show_debug_message(const std::string& line) {
-    if (outputHook()) {
-        outputHook()(line);
+    // no state means no hook, and a line written late in process exit makes
+    // no new state
+    const detail::CoreState* state = detail::existing_core_state();
+    if (state != nullptr && state->debug_output_hook) {
+        state->debug_output_hook(line);
     } else {
         std::cerr << line << '\n';
     }

@@ -2,13 +2,13 @@
 
 // The engine's debug output and clock.
 
-#include "engine/core/value.hpp"
-
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace gm {
+
+class Value;
 
 // Writes one line to the debug output (stderr, or the hook).
 void show_debug_message(const std::string& line);

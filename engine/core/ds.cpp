@@ -1,11 +1,11 @@
 #include "engine/core/ds.hpp"
 
-#include "engine/core/debug.hpp"
-#include "engine/core/registry.hpp"
+#include "engine/core/core_state.hpp"
+#include "engine/core/ds_data.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <functional>
 
 namespace gm {
 
@@ -40,45 +40,17 @@ const void* identity(const Value& v) {
     }
 }
 
-// Exact key order: kind, then number, text or identity.
-struct KeyLess {
-    bool operator()(const Value& a, const Value& b) const {
-        int ra = key_rank(a), rb = key_rank(b);
-        if (ra != rb) {
-            return ra < rb;
-        }
-        if (ra == 0) {
-            return a.as_real() < b.as_real();
-        }
-        if (ra == 1) {
-            return a.as_string() < b.as_string();
-        }
-        return std::less<const void*>()(identity(a), identity(b));
-    }
-};
-
 bool usable_key(const Value& key) {
     return !key.is_undefined() && !(key.is_numeric() && std::isnan(key.as_real()));
 }
 
-enum class Owned { None, Map, List };
+using detail::MapData;
+using detail::MapEntry;
+using detail::MapOwned;
 
-struct MapEntry {
-    Value value;
-    Owned owned = Owned::None;
-};
-
-using MapData = std::map<Value, MapEntry, KeyLess>;
-
-detail::Registry<MapData>& maps() {
-    static detail::Registry<MapData> registry("ds_map");
-    return registry;
-}
-
-detail::Registry<std::vector<Value>>& lists() {
-    static detail::Registry<std::vector<Value>> registry("ds_list");
-    return registry;
-}
+detail::Pool<MapData>& maps() { return detail::core_state().maps; }
+detail::Pool<detail::ListData>& lists() { return detail::core_state().lists; }
+detail::Pool<detail::StackData>& stacks() { return detail::core_state().stacks; }
 
 void require_key(const char* function, const Value& key) {
     if (!usable_key(key)) {
@@ -87,9 +59,9 @@ void require_key(const char* function, const Value& key) {
 }
 
 void release(const MapEntry& entry) {
-    if (entry.owned == Owned::Map) {
+    if (entry.owned == MapOwned::Map) {
         ds_map_destroy(DsMap(entry.value.as_int64()));
-    } else if (entry.owned == Owned::List) {
+    } else if (entry.owned == MapOwned::List) {
         ds_list_destroy(DsList(entry.value.as_int64()));
     }
 }
@@ -102,20 +74,42 @@ void release_all(MapData entries) {
 
 } // namespace
 
+namespace detail {
+
+bool MapKeyLess::operator()(const Value& a, const Value& b) const {
+    int ra = key_rank(a), rb = key_rank(b);
+    if (ra != rb) {
+        return ra < rb;
+    }
+    if (ra == 0) {
+        return a.as_real() < b.as_real();
+    }
+    if (ra == 1) {
+        return a.as_string() < b.as_string();
+    }
+    return std::less<const void*>()(identity(a), identity(b));
+}
+
+} // namespace detail
+
 DsMap ds_map_create() { return DsMap(maps().add({})); }
 
 void ds_map_destroy(DsMap map) {
-    MapData* data = maps().find(map.id);
+    detail::CoreState* state = detail::existing_core_state();
+    MapData* data = state ? state->maps.find(map.id) : nullptr;
     if (data == nullptr) {
         return;
     }
     // unregister first, so that a map added to itself is not destroyed twice
     MapData entries = std::move(*data);
-    maps().erase(map.id);
+    state->maps.erase(map.id);
     release_all(std::move(entries));
 }
 
-bool ds_map_is_map(DsMap map) { return maps().find(map.id) != nullptr; }
+bool ds_map_is_map(DsMap map) {
+    const detail::CoreState* state = detail::existing_core_state();
+    return state != nullptr && state->maps.contains(map.id);
+}
 
 bool ds_map_exists(DsMap map, const Value& key) {
     MapData& data = maps().get(map.id, "ds_map_exists");
@@ -125,25 +119,25 @@ bool ds_map_exists(DsMap map, const Value& key) {
 void ds_map_set(DsMap map, const Value& key, const Value& value) {
     MapData& data = maps().get(map.id, "ds_map_set");
     require_key("ds_map_set", key);
-    data[key] = MapEntry{value, Owned::None};
+    data[key] = MapEntry{value, MapOwned::None};
 }
 
 bool ds_map_add(DsMap map, const Value& key, const Value& value) {
     MapData& data = maps().get(map.id, "ds_map_add");
     require_key("ds_map_add", key);
-    return data.emplace(key, MapEntry{value, Owned::None}).second;
+    return data.emplace(key, MapEntry{value, MapOwned::None}).second;
 }
 
 void ds_map_add_map(DsMap map, const Value& key, DsMap child) {
     MapData& data = maps().get(map.id, "ds_map_add_map");
     require_key("ds_map_add_map", key);
-    data[key] = MapEntry{Value(static_cast<double>(child.id)), Owned::Map};
+    data[key] = MapEntry{Value(static_cast<double>(child.id)), MapOwned::Map};
 }
 
 void ds_map_add_list(DsMap map, const Value& key, DsList child) {
     MapData& data = maps().get(map.id, "ds_map_add_list");
     require_key("ds_map_add_list", key);
-    data[key] = MapEntry{Value(static_cast<double>(child.id)), Owned::List};
+    data[key] = MapEntry{Value(static_cast<double>(child.id)), MapOwned::List};
 }
 
 Value ds_map_find_value(DsMap map, const Value& key) {
@@ -209,8 +203,16 @@ DsMap ds_map_from_value(const Value& id) { return DsMap(id.as_int64()); }
 // ---- lists --------------------------------------------------------------
 
 DsList ds_list_create() { return DsList(lists().add({})); }
-void ds_list_destroy(DsList list) { lists().erase(list.id); }
-bool ds_list_exists(DsList list) { return lists().find(list.id) != nullptr; }
+void ds_list_destroy(DsList list) {
+    if (detail::CoreState* state = detail::existing_core_state()) {
+        state->lists.erase(list.id);
+    }
+}
+
+bool ds_list_exists(DsList list) {
+    const detail::CoreState* state = detail::existing_core_state();
+    return state != nullptr && state->lists.contains(list.id);
+}
 void ds_list_add(DsList list, const Value& value) { lists().get(list.id, "ds_list_add").push_back(value); }
 
 std::int64_t ds_list_size(DsList list) {
@@ -261,18 +263,17 @@ void ds_list_clear(DsList list) { lists().get(list.id, "ds_list_clear").clear();
 
 // ---- stacks -------------------------------------------------------------
 
-namespace {
-
-detail::Registry<std::vector<Value>>& stacks() {
-    static detail::Registry<std::vector<Value>> registry("ds_stack");
-    return registry;
+DsStack ds_stack_create() { return DsStack(stacks().add({})); }
+void ds_stack_destroy(DsStack stack) {
+    if (detail::CoreState* state = detail::existing_core_state()) {
+        state->stacks.erase(stack.id);
+    }
 }
 
-} // namespace
-
-DsStack ds_stack_create() { return DsStack(stacks().add({})); }
-void ds_stack_destroy(DsStack stack) { stacks().erase(stack.id); }
-bool ds_stack_exists(DsStack stack) { return stacks().find(stack.id) != nullptr; }
+bool ds_stack_exists(DsStack stack) {
+    const detail::CoreState* state = detail::existing_core_state();
+    return state != nullptr && state->stacks.contains(stack.id);
+}
 void ds_stack_push(DsStack stack, const Value& value) { stacks().get(stack.id, "ds_stack_push").push_back(value); }
 
 Value ds_stack_pop(DsStack stack) {

@@ -1,6 +1,7 @@
+#include "engine/core/core_state.hpp"
 #include "engine/core/debug.hpp"
 #include "engine/core/ds.hpp"
-#include "engine/core/registry.hpp"
+#include "engine/core/ds_data.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,19 +11,9 @@ namespace gm {
 
 namespace {
 
-struct GridData {
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::vector<Value> cells; // row by row: cell (x, y) at y * width + x
+using detail::GridData;
 
-    Value& at(std::int64_t x, std::int64_t y) { return cells[static_cast<std::size_t>(y * width + x)]; }
-    bool inside(std::int64_t x, std::int64_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-};
-
-detail::Registry<GridData>& grids() {
-    static detail::Registry<GridData> registry("ds_grid");
-    return registry;
-}
+detail::Pool<GridData>& grids() { return detail::core_state().grids; }
 
 // A coordinate truncated toward zero; NaN is a gm::Error, and magnitudes no
 // grid can reach are held at a value outside every grid.
@@ -183,8 +174,16 @@ DsGrid ds_grid_create(double w, double h) {
     return DsGrid(grids().add(std::move(g)));
 }
 
-void ds_grid_destroy(DsGrid grid) { grids().erase(grid.id); }
-bool ds_grid_exists(DsGrid grid) { return grids().find(grid.id) != nullptr; }
+void ds_grid_destroy(DsGrid grid) {
+    if (detail::CoreState* state = detail::existing_core_state()) {
+        state->grids.erase(grid.id);
+    }
+}
+
+bool ds_grid_exists(DsGrid grid) {
+    const detail::CoreState* state = detail::existing_core_state();
+    return state != nullptr && state->grids.contains(grid.id);
+}
 std::int64_t ds_grid_width(DsGrid grid) { return grids().get(grid.id, "ds_grid_width").width; }
 std::int64_t ds_grid_height(DsGrid grid) { return grids().get(grid.id, "ds_grid_height").height; }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+// declares std::hash's primary template at a fraction of the cost of <functional>
+#include <typeindex>
 #include <utility>
 
 namespace gm {
@@ -54,7 +56,9 @@ private:
 
 } // namespace gm
 
+// Distinct ids are their own hash, as the standard library's integer hashes
+// are, without needing all of <functional> for them.
 template <class Tag>
 struct std::hash<gm::Handle<Tag>> {
-    std::size_t operator()(gm::Handle<Tag> h) const noexcept { return std::hash<std::int64_t>{}(h.id); }
+    std::size_t operator()(gm::Handle<Tag> h) const noexcept { return static_cast<std::size_t>(h.id); }
 };

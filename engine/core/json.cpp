@@ -1,6 +1,9 @@
 #include "engine/core/json.hpp"
 
 #include "engine/core/error.hpp"
+#include "engine/core/value.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 

@@ -1,14 +1,16 @@
 #pragma once
 
-// The engine's JSON builtins over nlohmann::json.
+// The engine's JSON builtins over nlohmann::json. Only the library's
+// forward declarations come with this header: a caller that builds or reads
+// a document includes <nlohmann/json.hpp> itself.
 
-#include "engine/core/value.hpp"
-
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 
 namespace gm {
+
+class Value;
 
 // The document of a JSON text. Invalid text, the empty string included, is
 // a gm::Error carrying the parser's message.

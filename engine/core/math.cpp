@@ -1,18 +1,12 @@
 #include "engine/core/math.hpp"
 
+#include "engine/core/core_state.hpp"
 #include "engine/core/error.hpp"
 
 #include <cmath>
 #include <string>
 
 namespace gm {
-
-namespace {
-
-// Frames per second, the engine's default target speed.
-double gameSpeedFps = 60.0;
-
-} // namespace
 
 namespace detail {
 
@@ -133,11 +127,12 @@ double merge_color(double a, double b, double amount) {
 }
 
 double game_get_speed(int type) {
-    return type == gamespeed_microseconds ? 1000000.0 / gameSpeedFps : gameSpeedFps;
+    const double fps = detail::core_state().game_speed_fps;
+    return type == gamespeed_microseconds ? 1000000.0 / fps : fps;
 }
 
 void game_set_speed(double value, int type) {
-    gameSpeedFps = type == gamespeed_microseconds ? 1000000.0 / value : value;
+    detail::core_state().game_speed_fps = type == gamespeed_microseconds ? 1000000.0 / value : value;
 }
 
 } // namespace gm

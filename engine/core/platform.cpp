@@ -1,18 +1,12 @@
 #include "engine/core/strings.hpp"
 
+#include "engine/core/core_state.hpp"
+
 #include <filesystem>
-#include <optional>
 
 namespace gm {
 
 namespace {
-
-int osType = os_linux;
-
-std::optional<std::string>& workingDirectory() {
-    static std::optional<std::string> folder;
-    return folder;
-}
 
 std::string with_trailing_slash(std::string folder) {
     if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) {
@@ -23,11 +17,11 @@ std::string with_trailing_slash(std::string folder) {
 
 } // namespace
 
-int os_type() { return osType; }
-void set_os_type_for_tests(int type) { osType = type; }
+int os_type() { return detail::core_state().os_type; }
+void set_os_type_for_tests(int type) { detail::core_state().os_type = type; }
 
 std::string working_directory() {
-    auto& folder = workingDirectory();
+    auto& folder = detail::core_state().working_directory;
     if (!folder) {
         std::error_code error;
         auto current = std::filesystem::current_path(error);
@@ -36,6 +30,8 @@ std::string working_directory() {
     return *folder;
 }
 
-void set_working_directory(const std::string& folder) { workingDirectory() = with_trailing_slash(folder); }
+void set_working_directory(const std::string& folder) {
+    detail::core_state().working_directory = with_trailing_slash(folder);
+}
 
 } // namespace gm

@@ -8,7 +8,9 @@
 // Ids: first_id + slot for a slot's first item, so a run that frees nothing
 // numbers its items first_id, first_id + 1, ... in creation order; a reused
 // slot gives a new, larger id (generation << 32 | slot). Ids are never
-// negative, so -1 keeps meaning "none".
+// negative, so -1 keeps meaning "none", and stay below 2^53 (for a small
+// first_id), so an id kept in a real, as the engine's numeric ids are, reads
+// back exactly.
 //
 // References returned by find and get stay valid until that item is erased
 // (slots are never moved). Main thread only.
@@ -103,7 +105,8 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t max_generation = 0x7fffffffu;
+    // 21 generation bits above 32 slot bits: 53 bits, a double's mantissa
+    static constexpr std::uint32_t max_generation = (1u << 21) - 1;
     static constexpr std::size_t max_slots = 0xffffffffu;
 
     struct Slot {

@@ -1,33 +1,17 @@
 #include "engine/core/sprite.hpp"
 
+#include "engine/core/core_state.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/file_io.hpp"
-#include "engine/core/registry.hpp"
+#include "engine/core/image_codec.hpp"
 
-#include <climits>
 #include <cstring>
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_GIF
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#include <stb_image.h>
-
-// static, so that another part of the engine may carry its own copy
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STBI_WRITE_NO_STDIO
-#include <stb_image_write.h>
 
 namespace gm {
 
 namespace {
 
-detail::Registry<detail::SpriteImage>& sprites() {
-    static detail::Registry<detail::SpriteImage> registry("sprite");
-    return registry;
-}
+detail::Pool<detail::SpriteImage>& sprites() { return detail::core_state().sprites; }
 
 const detail::SpriteImage& existing(Sprite sprite, const char* function) { return sprites().get(sprite.id, function); }
 
@@ -49,16 +33,12 @@ void sprite_remove_background(std::vector<std::uint8_t>& rgba, int width, int he
 
 Sprite sprite_add(const std::string& path, int imgnum, bool removeback, bool smooth, int xorig, int yorig) {
     std::vector<std::uint8_t> file;
-    if (!detail::read_file(path, file) || file.empty() || file.size() > static_cast<std::size_t>(INT_MAX)) {
+    detail::RgbaImage decoded;
+    if (!detail::read_file(path, file) || !detail::image_decode(file, decoded)) {
         return Sprite();
     }
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &channels, 4);
-    if (pixels == nullptr) {
-        return Sprite();
-    }
-    std::vector<std::uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-    stbi_image_free(pixels);
+    const int width = decoded.width, height = decoded.height;
+    std::vector<std::uint8_t>& rgba = decoded.pixels;
 
     int frames = imgnum > 1 ? imgnum : 1;
     int frameWidth = width / frames;
@@ -86,8 +66,16 @@ Sprite sprite_add(const std::string& path, int imgnum, bool removeback, bool smo
     return detail::sprite_create(std::move(image));
 }
 
-bool sprite_exists(Sprite sprite) { return sprites().find(sprite.id) != nullptr; }
-void sprite_delete(Sprite sprite) { sprites().erase(sprite.id); }
+bool sprite_exists(Sprite sprite) {
+    const detail::CoreState* state = detail::existing_core_state();
+    return state != nullptr && state->sprites.contains(sprite.id);
+}
+
+void sprite_delete(Sprite sprite) {
+    if (detail::CoreState* state = detail::existing_core_state()) {
+        state->sprites.erase(sprite.id);
+    }
+}
 
 Sprite sprite_duplicate(Sprite sprite) {
     detail::SpriteImage copy = existing(sprite, "sprite_duplicate");
@@ -109,16 +97,8 @@ bool sprite_save_strip(Sprite sprite, const std::string& path) {
                         static_cast<std::size_t>(image.width) * 4);
         }
     }
-    std::vector<std::uint8_t> png;
-    auto append = [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-        auto* bytes = static_cast<std::uint8_t*>(data);
-        out->insert(out->end(), bytes, bytes + size);
-    };
-    if (stbi_write_png_to_func(append, &png, width, image.height, 4, strip.data(), width * 4) == 0) {
-        return false;
-    }
-    return detail::write_file(path, png.data(), png.size());
+    const std::vector<std::uint8_t> png = detail::image_encode_png(width, image.height, strip.data());
+    return !png.empty() && detail::write_file(path, png.data(), png.size());
 }
 
 int sprite_get_width(Sprite sprite) { return existing(sprite, "sprite_get_width").width; }
@@ -131,8 +111,12 @@ int sprite_get_number(Sprite sprite) {
 
 namespace detail {
 
-const SpriteImage* sprite_image(Sprite sprite) { return sprites().find(sprite.id); }
-SpriteImage* sprite_image_mutable(Sprite sprite) { return sprites().find(sprite.id); }
+const SpriteImage* sprite_image(Sprite sprite) { return sprite_image_mutable(sprite); }
+
+SpriteImage* sprite_image_mutable(Sprite sprite) {
+    CoreState* state = existing_core_state();
+    return state ? state->sprites.find(sprite.id) : nullptr;
+}
 
 Sprite sprite_create(SpriteImage image) {
     if (image.width < 0 || image.height < 0) {

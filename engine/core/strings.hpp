@@ -6,8 +6,6 @@
 // Strings are UTF-8; positions and lengths count characters (code points),
 // the first character at position 1, as the engine's do.
 
-#include "engine/core/value.hpp"
-
 #include <cstdint>
 #include <string>
 

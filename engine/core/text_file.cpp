@@ -1,29 +1,29 @@
 #include "engine/core/files.hpp"
 
+#include "engine/core/core_state.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/file_io.hpp"
-#include "engine/core/registry.hpp"
+#include "engine/core/text_file_data.hpp"
 
 #include <fstream>
 #include <memory>
 
 namespace gm {
 
+namespace detail {
+
+TextFileData::TextFileData() = default;
+TextFileData::TextFileData(TextFileData&&) noexcept = default;
+TextFileData& TextFileData::operator=(TextFileData&&) noexcept = default;
+TextFileData::~TextFileData() = default;
+
+} // namespace detail
+
 namespace {
 
-// A file open for reading is held whole in memory; one open for writing
-// keeps its stream.
-struct TextFileData {
-    bool reading = true;
-    std::string text;
-    std::size_t position = 0;
-    std::unique_ptr<std::ofstream> out;
-};
+using detail::TextFileData;
 
-detail::Registry<TextFileData>& files() {
-    static detail::Registry<TextFileData> registry("text file");
-    return registry;
-}
+detail::Pool<TextFileData>& files() { return detail::core_state().text_files; }
 
 TextFileData& reader(TextFile file, const char* function) {
     TextFileData& f = files().get(file.id, function);

@@ -1,4 +1,5 @@
 #include "engine/core/debug.hpp"
+#include "engine/core/value.hpp"
 
 #include "support/debug_capture.hpp"
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,31 @@ TEST(Pool, StaleAndForeignIdsFindNothing) {
     }
     EXPECT_EQ(*pool.find(reused), 2);
     EXPECT_EQ(pool.size(), 1u);
+}
+
+// Engine ids travel as reals: a slot reused for as long as it can be must
+// still give ids a double holds exactly, then be retired for a fresh one.
+TEST(Pool, IdsStayExactAsRealsUntilAWornOutSlotIsRetired) {
+    Pool<int> pool("thing");
+    std::int64_t id = pool.add(0);
+    std::int64_t reuses = 0;
+    bool exact = true;
+    bool increasing = true;
+    for (;;) {
+        ASSERT_TRUE(pool.erase(id));
+        const std::int64_t next = pool.add(0);
+        if ((next & 0xffffffff) != 0)
+            break; // slot 0 is worn out
+        exact = exact && next < (std::int64_t(1) << 53) && static_cast<std::int64_t>(static_cast<double>(next)) == next;
+        increasing = increasing && next > id;
+        id = next;
+        ++reuses;
+    }
+    EXPECT_TRUE(exact);
+    EXPECT_TRUE(increasing);
+    EXPECT_EQ(reuses, (1 << 21) - 1);
+    EXPECT_EQ(pool.ids(), (std::vector<std::int64_t>{1})); // the next slot, in its first generation
+    EXPECT_EQ(pool.find(id), nullptr);
 }
 
 TEST(Pool, GetNamesTheFunctionKindAndId) {

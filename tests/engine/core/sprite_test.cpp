@@ -1,13 +1,10 @@
 #include "engine/core/error.hpp"
+#include "engine/core/image_codec.hpp"
 #include "engine/core/sprite.hpp"
 
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
 
 #include <string>
 #include <vector>
@@ -18,7 +15,7 @@ namespace {
 std::string write_png(const qirno_test::TempDir& dir, const std::string& name, int w, int h,
                       const std::vector<std::uint8_t>& rgba) {
     std::string path = dir.file(name);
-    EXPECT_NE(stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4), 0);
+    EXPECT_TRUE(gm::detail::image_write_png(path, w, h, rgba.data()));
     return path;
 }
 

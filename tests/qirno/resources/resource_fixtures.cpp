@@ -4,12 +4,14 @@
 #include "qirno/core/core_state.hpp"
 
 #include "engine/core/async.hpp"
+#include "engine/core/core_state.hpp"
 #include "engine/core/ds.hpp"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -53,18 +55,12 @@ void fail_pending_loads() {
     pump_async_loads();
 }
 
-BufferProbe::BufferProbe() {
-    const gm::Buffer probe = gm::buffer_create(1, gm::buffer_fixed, 1);
-    first_ = probe.id;
-    gm::buffer_delete(probe);
-}
+BufferProbe::BufferProbe() : before_(gm::detail::core_state().buffers.ids()) {}
 
 int BufferProbe::live_since() const {
-    const gm::Buffer probe = gm::buffer_create(1, gm::buffer_fixed, 1);
     int live = 0;
-    for (std::int64_t id = first_ + 1; id < probe.id; ++id)
-        if (gm::buffer_exists(gm::Buffer(id))) ++live;
-    gm::buffer_delete(probe);
+    for (const std::int64_t id : gm::detail::core_state().buffers.ids())
+        if (std::find(before_.begin(), before_.end(), id) == before_.end()) ++live;
     return live;
 }
 

@@ -47,14 +47,15 @@ void pump_async_loads();
 // Delivers a failed Async Save/Load event for every pending buffer load.
 void fail_pending_loads();
 
-// Tells whether byte buffers leaked: ids are never reused.
+// Tells whether byte buffers leaked: ids are never reused, so a live id
+// missing from the ones seen at construction is a buffer made since.
 class BufferProbe {
 public:
     BufferProbe();
     int live_since() const;
 
 private:
-    std::int64_t first_;
+    std::vector<std::int64_t> before_;
 };
 
 class TempFolder : public ::testing::Test {

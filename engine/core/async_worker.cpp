@@ -1,0 +1,68 @@
+#include "engine/core/async_worker.hpp"
+
+#include "engine/core/file_io.hpp"
+
+namespace gm::detail {
+
+AsyncWorker::~AsyncWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void AsyncWorker::start(AsyncRequest request) {
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(request));
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { run(); });
+        }
+    }
+    wake_.notify_all();
+}
+
+bool AsyncWorker::take_completed(AsyncRequest& out) {
+    std::lock_guard lock(mutex_);
+    if (completed_.empty()) {
+        return false;
+    }
+    out = std::move(completed_.front());
+    completed_.pop_front();
+    return true;
+}
+
+void AsyncWorker::wait_idle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return pending_.empty() && busy_ == 0; });
+}
+
+void AsyncWorker::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
+        if (stop_) {
+            return;
+        }
+        AsyncRequest request = std::move(pending_.front());
+        pending_.pop_front();
+        ++busy_;
+        lock.unlock();
+        // touches no engine state: the path was resolved when the request was made
+        if (request.save) {
+            request.ok = write_resolved_file(request.path, request.bytes.data(), request.bytes.size());
+        } else {
+            request.ok = read_resolved_file(request.path, request.bytes, request.size);
+        }
+        lock.lock();
+        completed_.push_back(std::move(request));
+        --busy_;
+        idle_.notify_all();
+    }
+}
+
+} // namespace gm::detail

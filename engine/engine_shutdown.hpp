@@ -1,0 +1,13 @@
+#pragma once
+
+namespace gm {
+
+// Destroys the engine's state: every buffer, data structure, sprite and open
+// text file, pending async requests (dropped without being delivered, the
+// worker thread joined), hooks and overridden settings. Harmless when
+// nothing was made; the next engine call starts a fresh state, with ids
+// counting from 0 again, so handles kept from before may then name new
+// resources. Destroying a handle after the shutdown does nothing.
+void engine_shutdown();
+
+} // namespace gm

@@ -1,0 +1,58 @@
+#include "engine/engine_state.hpp"
+
+#include "engine/engine_shutdown.hpp"
+
+#include <memory>
+#include <utility>
+
+namespace gm {
+
+namespace {
+
+// A plain pointer rather than an owning object with static storage: it is
+// constant-initialised and never destroyed, so it can be read at any point
+// of static initialisation or teardown. The state is freed by
+// engine_shutdown(), from the game or from ExitTeardown.
+detail::EngineState* current = nullptr;
+
+// Frees the state at process exit when the game did not shut down.
+struct ExitTeardown {
+    ~ExitTeardown() { engine_shutdown(); }
+};
+
+} // namespace
+
+namespace detail {
+
+EngineState& engine_state() {
+    if (current == nullptr) {
+        // Made with the first state: statics made after it are destroyed
+        // while the state still exists; those made before it (a handle owner
+        // at namespace scope, say) find no state, which every freeing call
+        // accepts. A state that a later destructor makes again after it ran
+        // is not freed, but stays reachable through current until exit.
+        static ExitTeardown teardown;
+        current = new EngineState();
+    }
+    return *current;
+}
+
+EngineState* existing_engine_state() { return current; }
+
+CoreState& core_state() { return engine_state().core; }
+
+CoreState* existing_core_state() {
+    EngineState* state = existing_engine_state();
+    return state ? &state->core : nullptr;
+}
+
+} // namespace detail
+
+void engine_shutdown() {
+    // unhooked before it is destroyed, so nothing reached from a destructor
+    // inside the teardown sees it
+    std::unique_ptr<detail::EngineState> dying(std::exchange(current, nullptr));
+    dying.reset();
+}
+
+} // namespace gm
