@@ -8,8 +8,9 @@
 
 namespace gm {
 
-// A typed engine resource id. Ids are never reused within a run, so a handle
-// to a freed resource stays detectably stale instead of naming a newer one.
+// A typed engine resource id. Ids are never reused until engine_shutdown()
+// (a freed slot comes back under a new generation), so a handle to a freed
+// resource stays detectably stale instead of naming a newer one.
 // The value -1 means "none", as the engine's numeric ids do.
 template <class Tag>
 struct Handle {

@@ -66,6 +66,6 @@ gm::Texture QIRNO_Sprite::get_texture() const {
 
 void QIRNO_Sprite::destroy() {
     QIRNO_Resource::destroy();
-    // ids are never reused, so a deleted sprite stays detectably gone
+    // ids are never reused, so a sprite deleted elsewhere stays detectably gone
     if (!Raw.is_none() && gm::sprite_exists(Raw)) gm::sprite_delete(Raw);
 }
