@@ -145,7 +145,7 @@ int main() {
         const auto time_plain = [&] {
             peer = seconds([&] { run_plain(plain); });
             // the engine's cache must not trust bindings made behind its back
-            gm::detail::gpu_device("bench").cache.invalidate();
+            gm::detail::gl_device_if_started()->cache().invalidate();
         };
         if (r % 2) {
             time_plain();

@@ -75,6 +75,8 @@ Buffer buffer_create_from_vertex_buffer(VertexBuffer vb, int kind, int alignment
 
 namespace detail {
 
+struct VertexBufferUpload;
+
 // Everything a draw needs from a buffer, read in one look-up. The bytes and
 // the layout are borrowed: valid until the next write, begin or delete.
 struct VertexBufferView {
@@ -85,6 +87,7 @@ struct VertexBufferView {
     bool writing = false;
     std::uint64_t revision = 0;
     std::int64_t count = 0;
+    VertexBufferUpload* upload = nullptr; // the device's copy, kept by the buffer
 };
 // False when the buffer does not exist.
 bool vertex_buffer_view(VertexBuffer vb, VertexBufferView& out);

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include <epoxy/gl.h>
-
+#include "engine/gpu/device.hpp"
 #include "engine/gpu/texture.hpp"
 
 namespace gm::detail {
@@ -19,9 +18,10 @@ static_assert(sizeof(Vertex2D) == 24, "2D vertices are 24 packed bytes");
 
 Vertex2D vertex_2d(double x, double y, double colour, double alpha, double u = 0.0, double v = 0.0);
 
-// Draws `count` vertices as `mode` with `texture` (or the raw `gl` texture)
+// Draws `count` vertices as `primitive` with `texture` (none: opaque white)
 // on stage 0; `name` is what the recorder logs.
-void draw_vertices(const char* name, GLenum mode, const Vertex2D* vertices, int count, Texture texture);
-void draw_vertices_gl(const char* name, GLenum mode, const Vertex2D* vertices, int count, GLuint gl);
+void draw_vertices(const char* name, Primitive primitive, const Vertex2D* vertices, int count, Texture texture);
+// As above with a device texture of the engine's own, such as a font atlas.
+void draw_vertices(const char* name, Primitive primitive, const Vertex2D* vertices, int count, GpuTextureId texture);
 
 } // namespace gm::detail

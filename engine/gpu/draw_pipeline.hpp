@@ -1,0 +1,47 @@
+#pragma once
+
+// What every draw goes through on its way to the device.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/gpu/device.hpp"
+#include "engine/gpu/shader.hpp"
+#include "engine/gpu/texture.hpp"
+
+namespace gm::detail {
+
+// Where draws go now: a surface's target, or the back buffer (none).
+struct RenderTarget {
+    GpuTargetId target;
+    int width = 0;
+    int height = 0;
+};
+RenderTarget current_render_target();
+
+// The program a draw uses now: the current shader, or the pass-through one
+// when none is set. None when the current shader did not build (the draw is
+// then skipped, with one message).
+GpuProgramId program_for_draw();
+// The device program of a shader asset, none when it has none.
+GpuProgramId shader_device_program(Shader shader);
+// The asset index of the current shader, -1 for none.
+std::int64_t current_shader_index();
+
+// The device texture to bind for `texture`, uploading a sprite frame on
+// first use; none when the texture is none or gone.
+GpuTextureId texture_device_id(Texture texture);
+// The device texture of every stage, stage 0 holding `base`. `key` changes
+// whenever the list does.
+const std::array<GpuTextureId, gpu_texture_stages>& texture_stage_ids(GpuTextureId base, std::uint64_t& key);
+
+// Readies the device for one draw: the target, the GPU state, the program
+// with the current matrices, and every texture stage, stage 0 holding
+// `base`. False when the draw must be skipped.
+bool prepare_draw(Device& device, GpuTextureId base);
+
+// Reports a message once per distinct text, for draws that are skipped.
+void warn_once(const std::string& message);
+
+} // namespace gm::detail

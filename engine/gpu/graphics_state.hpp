@@ -1,0 +1,75 @@
+#pragma once
+
+// Everything the graphics layer keeps between calls, in one place. Members
+// are made top to bottom and torn down bottom to top: the device, made last
+// by gpu_startup, goes first and takes every GPU object with it; the window
+// and its context follow; the CPU-side objects (vertex buffers, formats,
+// sprites' texture records, surfaces' sizes) go last.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/gpu/device.hpp"
+#include "engine/gpu/graphics_registries.hpp"
+
+namespace gm::detail {
+
+// The window and its GL context (SDL's handles, kept opaque here), and the
+// mouse as the window last reported it.
+struct Window {
+    void* handle = nullptr;
+    void* context = nullptr;
+    bool headless = false;
+    int width = 0;
+    int height = 0;
+    double mouse_x = 0.0;
+    double mouse_y = 0.0;
+
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    // Closes the window when it is still open (a process that never called
+    // gpu_shutdown).
+    ~Window();
+};
+
+struct GraphicsState {
+    GraphicsState();
+    ~GraphicsState();
+    GraphicsState(const GraphicsState&) = delete;
+    GraphicsState& operator=(const GraphicsState&) = delete;
+
+    // Differs from every earlier graphics state of the run, so that a
+    // sprite's texture slot made under one is not taken for one of another.
+    std::uint64_t serial = 0;
+
+    RecorderLog recorder;
+    GpuStateStore gpu_state;
+    VertexFormatRegistry formats;
+    Pool<VertexBufferRecord> vertex_buffers{"vertex buffer"};
+    CameraRegistry cameras;
+    TextureRegistry textures;
+    SurfaceRegistry surfaces;
+    FontRegistry fonts;
+    ShaderRegistry shaders;
+    DrawState draw;
+    Window window;
+    // Null while no context is up.
+    std::unique_ptr<Device> device;
+};
+
+GraphicsState& graphics_state();
+// Null during and after the process's static teardown, for destructors of
+// objects that outlive the graphics state (sprites free their textures from
+// the engine core's teardown).
+GraphicsState* graphics_state_if_alive();
+// Shuts the GPU down when it is up and starts again from a fresh state:
+// no objects, start-up settings, the recorder off.
+void graphics_state_reset();
+
+// The device; a gm::Error naming `caller` when no context is up.
+Device& gpu_device(const char* caller);
+// Null when no context is up.
+Device* gpu_device_if_started();
+
+} // namespace gm::detail
