@@ -157,6 +157,7 @@ void window_set_size(int width, int height) {
     if (width <= 0 || height <= 0)
         throw Error("window_set_size: size " + std::to_string(width) + "x" + std::to_string(height) +
                     " is not positive");
+    detail::flush_2d();
     detail::Window& w = detail::graphics_state().window;
     resize_window(w, width, height);
     w.width = width;
@@ -190,10 +191,10 @@ void window_mouse_set(double x, double y) {
 
 void gpu_present() {
     detail::Device& device = detail::gpu_device("gpu_present");
+    detail::flush_2d();
     detail::Window& w = detail::graphics_state().window;
     if (w.headless)
         return;
-    detail::flush_2d();
     device.present();
     swap_window(w);
 }

@@ -41,9 +41,11 @@ struct VertexLayoutDesc {
 };
 
 // How a buffer's bytes are written: `Stream` keeps the storage and writes
-// into it, growing it when the bytes do not fit; `Static` gives the buffer
-// exactly these bytes for good (a frozen vertex buffer).
-enum class BufferWrite { Stream, Static };
+// into it, growing it when the bytes do not fit; `Orphan` first gives the
+// buffer new storage of the same size (draws already made keep reading the
+// old), so that a ring of draws never waits on the GPU; `Static` gives the
+// buffer exactly these bytes for good (a frozen vertex buffer).
+enum class BufferWrite { Stream, Orphan, Static };
 
 // The current matrices and their products, in the order the programs take
 // them: view, projection, world, world-view, world-view-projection.
@@ -71,8 +73,9 @@ class Device {
 public:
     virtual ~Device() = default;
 
-    // a vertex buffer of one layout, empty until written
-    virtual GpuBufferId create_buffer(const VertexLayoutDesc& layout) = 0;
+    // A vertex buffer of one layout with `capacity` bytes of storage
+    // (contents undefined until written).
+    virtual GpuBufferId create_buffer(const VertexLayoutDesc& layout, std::size_t capacity) = 0;
     // Writes `bytes` from byte `offset`.
     virtual void update_buffer(GpuBufferId buffer, std::size_t offset, std::span<const std::uint8_t> bytes,
                                BufferWrite how) = 0;

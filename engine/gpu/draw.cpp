@@ -224,6 +224,13 @@ const VertexLayoutDesc& layout_2d() {
     return layout;
 }
 
+// The ring holds this many bytes; a batch larger than that grows it.
+constexpr std::size_t stream_bytes = 512 * 1024;
+
+bool joinable(Primitive primitive) {
+    return primitive == Primitive::Triangles || primitive == Primitive::Lines || primitive == Primitive::Points;
+}
+
 void draw_with(const char* name, Primitive primitive, const Vertex2D* vertices, int count, std::int64_t handle,
                GpuTextureId base, bool use_handle) {
     if (count <= 0)
@@ -240,14 +247,21 @@ void draw_with(const char* name, Primitive primitive, const Vertex2D* vertices, 
     Device& device = gpu_device(name);
     if (use_handle)
         base = texture_device_id(Texture(handle));
-    if (!prepare_draw(device, base))
+    DrawSetup setup;
+    if (!current_draw_setup(base, setup))
         return;
-    DrawState& s = draw_state();
-    if (s.stream.is_none())
-        s.stream = device.create_buffer(layout_2d());
-    const auto bytes = static_cast<std::size_t>(count) * sizeof(Vertex2D);
-    device.update_buffer(s.stream, 0, {reinterpret_cast<const std::uint8_t*>(vertices), bytes}, BufferWrite::Stream);
-    device.draw(primitive, s.stream, 0, count);
+    Batch2D& batch = draw_state().batch;
+    if (batch.open && !(joinable(primitive) && primitive == batch.primitive && same_draw_setup(batch.setup, setup)))
+        flush_2d();
+    if (!batch.open) {
+        send_draw_setup(device, setup);
+        batch.open = true;
+        batch.primitive = primitive;
+        batch.setup = setup;
+    }
+    batch.vertices.insert(batch.vertices.end(), vertices, vertices + count);
+    if (!joinable(primitive))
+        flush_2d();
 }
 
 } // namespace
@@ -260,11 +274,45 @@ void draw_vertices(const char* name, Primitive primitive, const Vertex2D* vertic
     draw_with(name, primitive, vertices, count, -1, texture, false);
 }
 
-void flush_2d() {}
+void flush_2d() {
+    DrawState& s = draw_state();
+    Batch2D& batch = s.batch;
+    if (!batch.open)
+        return;
+    batch.open = false;
+    Device* device = gpu_device_if_started();
+    if (!device || batch.vertices.empty()) {
+        batch.vertices.clear();
+        return;
+    }
+    const std::size_t bytes = batch.vertices.size() * sizeof(Vertex2D);
+    if (s.stream.is_none()) {
+        s.stream_capacity = std::max(stream_bytes, bytes);
+        s.stream = device->create_buffer(layout_2d(), s.stream_capacity);
+        s.stream_offset = 0;
+    }
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(batch.vertices.data()), bytes);
+    if (s.stream_offset + bytes > s.stream_capacity) {
+        // the ring is full: new storage, so that the GPU need not finish the draws in the old one first
+        s.stream_capacity = std::max(s.stream_capacity, bytes);
+        s.stream_offset = 0;
+        device->update_buffer(s.stream, 0, data, BufferWrite::Orphan);
+    } else {
+        device->update_buffer(s.stream, s.stream_offset, data, BufferWrite::Stream);
+    }
+    device->draw(batch.primitive, s.stream, static_cast<std::int64_t>(s.stream_offset / sizeof(Vertex2D)),
+                 static_cast<std::int64_t>(batch.vertices.size()));
+    s.stream_offset += bytes;
+    batch.vertices.clear();
+}
 
 void draw_shutdown() {
+    flush_2d();
     // the device frees the stream buffer
-    draw_state().stream = GpuBufferId{};
+    DrawState& s = draw_state();
+    s.stream = GpuBufferId{};
+    s.stream_offset = 0;
+    s.stream_capacity = 0;
 }
 
 } // namespace detail

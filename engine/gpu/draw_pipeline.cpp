@@ -42,20 +42,41 @@ const MatrixFeed& update_matrix_feed(MatrixFeed& feed) {
 
 } // namespace
 
-bool prepare_draw(Device& device, GpuTextureId base) {
+bool current_draw_setup(GpuTextureId base, DrawSetup& out) {
     const GpuProgramId program = program_for_draw();
     if (program.is_none())
         return false;
-    device.apply_state(gpu_current_state(), gpu_state_revision(), gpu_sampler_revision());
     const RenderTarget target = current_render_target();
-    DrawBindings b;
+    DrawBindings& b = out.bindings;
     b.target = target.target;
     b.width = target.width;
     b.height = target.height;
     b.program = program;
     b.matrices = &update_matrix_feed(graphics_state().draw.matrices);
     b.textures = &texture_stage_ids(base, b.textures_key);
-    device.bind(b);
+    out.state_revision = gpu_state_revision();
+    out.sampler_revision = gpu_sampler_revision();
+    out.matrices_version = b.matrices->version;
+    return true;
+}
+
+bool same_draw_setup(const DrawSetup& a, const DrawSetup& b) {
+    return a.bindings.target == b.bindings.target && a.bindings.width == b.bindings.width &&
+           a.bindings.height == b.bindings.height && a.bindings.program == b.bindings.program &&
+           a.bindings.textures_key == b.bindings.textures_key && a.state_revision == b.state_revision &&
+           a.sampler_revision == b.sampler_revision && a.matrices_version == b.matrices_version;
+}
+
+void send_draw_setup(Device& device, const DrawSetup& setup) {
+    device.apply_state(gpu_current_state(), setup.state_revision, setup.sampler_revision);
+    device.bind(setup.bindings);
+}
+
+bool prepare_draw(Device& device, GpuTextureId base) {
+    DrawSetup setup;
+    if (!current_draw_setup(base, setup))
+        return false;
+    send_draw_setup(device, setup);
     return true;
 }
 

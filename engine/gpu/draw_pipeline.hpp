@@ -36,9 +36,24 @@ GpuTextureId texture_device_id(Texture texture);
 // whenever the list does.
 const std::array<GpuTextureId, gpu_texture_stages>& texture_stage_ids(GpuTextureId base, std::uint64_t& key);
 
-// Readies the device for one draw: the target, the GPU state, the program
-// with the current matrices, and every texture stage, stage 0 holding
-// `base`. False when the draw must be skipped.
+// Everything a draw would bind now, with the revisions that tell whether a
+// later draw would bind the same.
+struct DrawSetup {
+    DrawBindings bindings;
+    std::uint64_t state_revision = 0;
+    std::uint64_t sampler_revision = 0;
+    std::uint64_t matrices_version = 0;
+};
+// The setup of a draw now with `base` on stage 0. False when the draw must
+// be skipped.
+bool current_draw_setup(GpuTextureId base, DrawSetup& out);
+// Whether two setups bind exactly the same.
+bool same_draw_setup(const DrawSetup& a, const DrawSetup& b);
+// Sends the setup: the GPU state, then the target, the program with the
+// current matrices, and every texture stage.
+void send_draw_setup(Device& device, const DrawSetup& setup);
+
+// The two above at once. False when the draw must be skipped.
 bool prepare_draw(Device& device, GpuTextureId base);
 
 // Reports a message once per distinct text, for draws that are skipped.

@@ -16,6 +16,8 @@
 #include "engine/core/pool.hpp"
 #include "engine/gpu/camera.hpp"
 #include "engine/gpu/device.hpp"
+#include "engine/gpu/draw_pipeline.hpp"
+#include "engine/gpu/vertex_2d.hpp"
 #include "engine/gpu/font.hpp"
 #include "engine/gpu/gpu_state.hpp"
 #include "engine/gpu/recorder.hpp"
@@ -160,10 +162,24 @@ struct ShaderRegistry {
     ShaderAsset* current_asset = nullptr;
 };
 
+// 2D draws that bind the same, waiting to go to the device as one draw.
+struct Batch2D {
+    bool open = false; // its setup is sent and it takes more vertices
+    Primitive primitive = Primitive::Triangles;
+    DrawSetup setup;
+    std::vector<Vertex2D> vertices;
+};
+
 struct DrawState {
     double colour = 0;
     double alpha = 1.0;
-    GpuBufferId stream; // the 2D vertices, made at the first 2D draw
+    // The ring the 2D vertices stream through, made at the first 2D draw:
+    // each batch is written after the last, and the storage is orphaned
+    // when the ring is full.
+    GpuBufferId stream;
+    std::size_t stream_offset = 0;
+    std::size_t stream_capacity = 0;
+    Batch2D batch;
     MatrixFeed matrices;
     std::set<std::string> warned; // messages of skipped draws said once
 };

@@ -13,16 +13,16 @@ DeviceCall& RecordingDevice::record(DeviceCallKind kind, std::int64_t object) {
     return call;
 }
 
-GpuBufferId RecordingDevice::create_buffer(const VertexLayoutDesc& layout) {
-    const GpuBufferId id = inner_ ? inner_->create_buffer(layout) : GpuBufferId(next_id_++);
-    record(DeviceCallKind::CreateBuffer, id.id).values = {double(layout.stride)};
+GpuBufferId RecordingDevice::create_buffer(const VertexLayoutDesc& layout, std::size_t capacity) {
+    const GpuBufferId id = inner_ ? inner_->create_buffer(layout, capacity) : GpuBufferId(next_id_++);
+    record(DeviceCallKind::CreateBuffer, id.id).values = {double(layout.stride), double(capacity)};
     return id;
 }
 
 void RecordingDevice::update_buffer(GpuBufferId buffer, std::size_t offset, std::span<const std::uint8_t> bytes,
                                     BufferWrite how) {
     record(DeviceCallKind::UpdateBuffer, buffer.id).values = {double(offset), double(bytes.size()),
-                                                              how == BufferWrite::Static ? 1.0 : 0.0};
+                                                              double(static_cast<int>(how))};
     if (inner_)
         inner_->update_buffer(buffer, offset, bytes, how);
 }

@@ -14,8 +14,8 @@
 namespace gm::detail {
 
 enum class DeviceCallKind {
-    CreateBuffer,   // object: the buffer; values: the stride
-    UpdateBuffer,   // object: the buffer; values: offset, byte count, 1 for a static write
+    CreateBuffer,   // object: the buffer; values: the stride, the capacity
+    UpdateBuffer,   // object: the buffer; values: offset, byte count, how (BufferWrite as a number)
     DestroyBuffer,  // object
     CreateTexture,  // object; values: width, height, levels
     UploadTexture,  // object
@@ -52,7 +52,7 @@ public:
     void clear_calls() { calls_.clear(); }
     Device* inner() { return inner_.get(); }
 
-    GpuBufferId create_buffer(const VertexLayoutDesc& layout) override;
+    GpuBufferId create_buffer(const VertexLayoutDesc& layout, std::size_t capacity) override;
     void update_buffer(GpuBufferId buffer, std::size_t offset, std::span<const std::uint8_t> bytes,
                        BufferWrite how) override;
     void destroy_buffer(GpuBufferId buffer) override;

@@ -30,8 +30,10 @@ SurfaceRecord& get(Surface surface, const char* caller) { return registry().surf
 
 void release(SurfaceRecord& record) {
     detail::texture_unregister(record.texture);
-    if (detail::Device* device = detail::gpu_device_if_started())
+    if (detail::Device* device = detail::gpu_device_if_started()) {
+        detail::flush_2d(); // draws into it or from it go first
         device->destroy_target(record.target);
+    }
 }
 
 void erase(Surface surface) { registry().surfaces.erase(surface.id); }

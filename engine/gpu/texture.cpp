@@ -6,6 +6,7 @@
 #include "engine/core/error.hpp"
 #include "engine/gpu/backend/png_write.hpp"
 #include "engine/gpu/draw_pipeline.hpp"
+#include "engine/gpu/graphics_startup.hpp"
 #include "engine/gpu/graphics_state.hpp"
 #include "engine/gpu/texture_store.hpp"
 
@@ -31,8 +32,10 @@ struct SpriteTextureSlot {
         TextureRecord* record = state->textures.records.find(texture.id);
         if (!record)
             return;
-        if (!record->device.is_none() && state->device)
+        if (!record->device.is_none() && state->device) {
+            detail::flush_2d(); // draws of it go first
             state->device->destroy_texture(record->device);
+        }
         state->textures.records.erase(texture.id);
         ++state->textures.revision;
     }

@@ -47,7 +47,7 @@ detail::GpuBufferId sync(detail::Device& device, const detail::VertexBufferView&
         up.buffer = detail::GpuBufferId{};
     }
     if (up.buffer.is_none()) {
-        up.buffer = device.create_buffer(device_layout(*view.layout));
+        up.buffer = device.create_buffer(device_layout(*view.layout), 0);
         up.format = view.format.id;
     }
     device.update_buffer(up.buffer, 0, view.bytes,

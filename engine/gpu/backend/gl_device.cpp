@@ -69,9 +69,13 @@ GlDevice::~GlDevice() {
     delete_target(back_);
 }
 
-GpuBufferId GlDevice::create_buffer(const VertexLayoutDesc& layout) {
+GpuBufferId GlDevice::create_buffer(const VertexLayoutDesc& layout, std::size_t capacity) {
     Buffer b;
     glCreateBuffers(1, &b.vbo);
+    if (capacity > 0) {
+        glNamedBufferData(b.vbo, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        b.capacity = capacity;
+    }
     glCreateVertexArrays(1, &b.vao);
     for (const VertexInput& in : layout.inputs) {
         const auto location = static_cast<GLuint>(in.location);
@@ -94,7 +98,10 @@ void GlDevice::update_buffer(GpuBufferId buffer, std::size_t offset, std::span<c
         return;
     }
     const std::size_t end = offset + bytes.size();
-    if (end > b.capacity) {
+    if (how == BufferWrite::Orphan) {
+        b.capacity = std::max(end, b.capacity);
+        glNamedBufferData(b.vbo, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_STREAM_DRAW);
+    } else if (end > b.capacity) {
         // new storage: what was written before the offset is not kept
         b.capacity = std::max(end, b.capacity * 2);
         glNamedBufferData(b.vbo, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_DYNAMIC_DRAW);

@@ -25,7 +25,7 @@ public:
     GlDevice(const GlDevice&) = delete;
     GlDevice& operator=(const GlDevice&) = delete;
 
-    GpuBufferId create_buffer(const VertexLayoutDesc& layout) override;
+    GpuBufferId create_buffer(const VertexLayoutDesc& layout, std::size_t capacity) override;
     void update_buffer(GpuBufferId buffer, std::size_t offset, std::span<const std::uint8_t> bytes,
                        BufferWrite how) override;
     void destroy_buffer(GpuBufferId buffer) override;

@@ -2,6 +2,7 @@
 // test can check what reaches the GPU and in which order.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,8 @@ TEST_F(NullDevice, SpriteThenVertexBufferReachTheDeviceInOrder) {
     std::vector<DeviceCallKind> kinds;
     for (const DeviceCall& c : device_->calls())
         kinds.push_back(c.kind);
-    // the sprite's texture and the 2D stream are made on first use
+    // the sprite's texture and the 2D stream are made on first use; the
+    // sprite's draw waits until the submit needs the device
     const std::vector<DeviceCallKind> expected{
         DeviceCallKind::Clear,        DeviceCallKind::CreateTexture, DeviceCallKind::UploadTexture,
         DeviceCallKind::ApplyState,   DeviceCallKind::Bind,          DeviceCallKind::CreateBuffer,
@@ -122,8 +124,8 @@ TEST_F(NullDevice, SpriteThenVertexBufferReachTheDeviceInOrder) {
     ASSERT_EQ(sprite_bind.textures.size(), std::size_t(gpu_texture_stages));
     EXPECT_EQ(sprite_bind.textures[0], sprite_texture);
     EXPECT_EQ(sprite_bind.textures[1], -1);
-    EXPECT_EQ(calls[5].values, (std::vector<double>{24}));
-    EXPECT_EQ(calls[6].values, (std::vector<double>{0, 6 * 24, 0}));
+    EXPECT_EQ(calls[5].values[0], 24);
+    EXPECT_EQ(calls[6].values, (std::vector<double>{0, 6 * 24, double(int(detail::BufferWrite::Stream))}));
     EXPECT_EQ(calls[7].object, calls[5].object);
     EXPECT_EQ(calls[7].values, (std::vector<double>{double(int(detail::Primitive::Triangles)), 0, 6}));
 
@@ -133,9 +135,9 @@ TEST_F(NullDevice, SpriteThenVertexBufferReachTheDeviceInOrder) {
     EXPECT_EQ(vb_bind.object, sprite_bind.object);
     EXPECT_EQ(vb_bind.target, surface_target);
     EXPECT_EQ(vb_bind.textures[0], -1);
-    EXPECT_EQ(calls[10].values, (std::vector<double>{16}));
+    EXPECT_EQ(calls[10].values[0], 16);
     EXPECT_NE(calls[10].object, calls[5].object);
-    EXPECT_EQ(calls[11].values, (std::vector<double>{0, 3 * 16, 0}));
+    EXPECT_EQ(calls[11].values, (std::vector<double>{0, 3 * 16, double(int(detail::BufferWrite::Stream))}));
     EXPECT_EQ(calls[12].object, calls[10].object);
     EXPECT_EQ(calls[12].values, (std::vector<double>{double(int(detail::Primitive::Triangles)), 0, 3}));
 
@@ -201,6 +203,116 @@ TEST_F(NullDevice, ShutdownForgetsDeviceCopiesAndAFreshStateStartsOver) {
     EXPECT_FALSE(vertex_buffer_exists(vb));
     EXPECT_FALSE(vertex_format_exists(format));
     EXPECT_EQ(vertex_create_buffer().id, 0);
+}
+
+std::vector<double> translation(double x, double y) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1}; }
+
+TEST_F(NullDevice, SpritesOfOneTextureJoinIntoFewDraws) {
+    const Sprite sprite = red_sprite(2, 2);
+    device_->clear_calls();
+    for (int i = 0; i < 1000; ++i)
+        draw_sprite_ext(sprite, 0, i % 32, i / 32, 1, 1, i, c_white, 1.0);
+    gpu_present();
+    const auto draws = calls_of({DeviceCallKind::Draw});
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].values[2], 6000);
+    EXPECT_EQ(calls_of({DeviceCallKind::Bind}).size(), 1u);
+    sprite_delete(sprite);
+}
+
+TEST_F(NullDevice, WhatChangesADrawEndsTheBatch) {
+    const Sprite sprite = red_sprite(2, 2);
+    const Sprite other = red_sprite(2, 2);
+    const Surface surface = surface_create(4, 4);
+    const Shader shader = detail::shader_add_from_source(970, "batch test", "vs", "fs");
+    vertex_format_begin();
+    vertex_format_add_position_3d();
+    const VertexFormat format = vertex_format_end();
+    const VertexBuffer vb = vertex_create_buffer();
+    vertex_begin(vb, format);
+    for (int i = 0; i < 3; ++i)
+        vertex_position_3d(vb, i, 0, 0);
+    vertex_end(vb);
+    const struct {
+        const char* label;
+        std::function<void()> between;
+        std::size_t draws; // for two sprite draws with `between` between them
+    } cases[] = {
+        {"nothing", [] {}, 1},
+        {"draw colour", [] { draw_set_colour(c_red); }, 1},
+        {"world matrix", [] { matrix_set(matrix_world, translation(3, 0)); }, 2},
+        {"shader", [&] { shader_set(shader); }, 2},
+        {"blend state", [] { gpu_set_blendenable(false); }, 2},
+        {"sampler state", [] { gpu_set_tex_filter(true); }, 2},
+        {"texture stage", [&] { texture_set_stage(1, sprite_get_texture(other, 0)); }, 2},
+        {"target", [&] { surface_set_target(surface); }, 2},
+        {"clear", [] { draw_clear(c_black); }, 2},
+        {"read-back", [&] { surface_getpixel(surface, 0, 0); }, 2},
+        // an untextured rectangle binds white instead, so it is a draw of its own
+        {"rectangle", [] { draw_rectangle(0, 0, 1, 1, false); }, 3},
+        {"outline", [] { draw_rectangle(0, 0, 2, 2, true); }, 3},
+        {"3D draw", [&] { vertex_submit(vb, pr_trianglelist, Texture{}); }, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        detail::gpu_reset_state();
+        detail::reset_current_matrices();
+        shader_reset();
+        for (int stage = 0; stage < gpu_texture_stages; ++stage)
+            texture_set_stage(stage, Texture{});
+        draw_sprite(sprite, 0, 0, 0);
+        gpu_present();
+        device_->clear_calls();
+        draw_sprite(sprite, 0, 0, 0);
+        c.between();
+        draw_sprite(sprite, 0, 1, 1);
+        while (surface_reset_target()) {
+        }
+        gpu_present();
+        EXPECT_EQ(calls_of({DeviceCallKind::Draw}).size(), c.draws);
+    }
+    shader_reset();
+    vertex_delete_buffer(vb);
+    surface_free(surface);
+    sprite_delete(sprite);
+    sprite_delete(other);
+}
+
+TEST_F(NullDevice, BatchedDrawsGoBeforeWhatReadsOrChangesTheirPixels) {
+    const Sprite sprite = red_sprite(2, 2);
+    const Surface surface = surface_create(4, 4);
+    const struct {
+        const char* label;
+        std::function<void()> after;
+        DeviceCallKind next; // the device call after the sprite's draw
+    } cases[] = {
+        {"read-back", [&] { surface_getpixel(surface, 0, 0); }, DeviceCallKind::ReadPixels},
+        {"clear", [] { draw_clear(c_black); }, DeviceCallKind::Clear},
+        {"freeing the target",
+         [&] {
+             surface_reset_target();
+             surface_free(surface);
+         },
+         DeviceCallKind::DestroyTarget},
+        {"freeing the sprite", [&] { sprite_delete(sprite); }, DeviceCallKind::DestroyTexture},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (surface_exists(surface))
+            surface_set_target(surface);
+        if (sprite_exists(sprite))
+            draw_sprite(sprite, 0, 0, 0);
+        else
+            draw_rectangle(0, 0, 1, 1, false);
+        device_->clear_calls();
+        c.after();
+        const auto& calls = device_->calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[calls.size() - 2].kind, DeviceCallKind::Draw);
+        EXPECT_EQ(calls.back().kind, c.next);
+        while (surface_reset_target()) {
+        }
+    }
 }
 
 } // namespace
