@@ -14,12 +14,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 constexpr int draws = 10000;
-constexpr int rounds = 51;
+constexpr int default_rounds = 51;
 constexpr int warmup_rounds = 3;
 
 constexpr const char* vertex_source = R"(#version 450 core
@@ -91,7 +92,9 @@ void print_side(const char* name, const std::vector<double>& times) {
 
 } // namespace
 
-int main() {
+// An optional argument sets the number of rounds (1 under callgrind).
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_rounds;
     gm::GpuConfig config;
     config.width = 64;
     config.height = 64;

@@ -274,7 +274,7 @@ void draw_vertices(const char* name, Primitive primitive, const Vertex2D* vertic
     draw_with(name, primitive, vertices, count, -1, texture, false);
 }
 
-void flush_2d() {
+void flush_2d_batch() {
     DrawState& s = draw_state();
     Batch2D& batch = s.batch;
     if (!batch.open)

@@ -110,6 +110,13 @@ struct TargetEntry {
     Surface surface;
     std::vector<double> view;
     std::vector<double> projection;
+    // The surface's target and size, kept up to date while it is on the
+    // stack, so that a draw reads them without a look-up; `lost` once the
+    // surface is gone (draws then go to the back buffer).
+    GpuTargetId target;
+    int width = 0;
+    int height = 0;
+    bool lost = false;
 };
 
 struct SurfaceRegistry {

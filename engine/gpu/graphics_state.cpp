@@ -19,14 +19,21 @@ std::optional<GraphicsState>& slot() {
 
 } // namespace
 
+GraphicsState* current_graphics_state = nullptr;
+
 GraphicsState::GraphicsState() : serial(next_serial++) {}
 
-GraphicsState::~GraphicsState() { torn_down = true; }
+GraphicsState::~GraphicsState() {
+    torn_down = true;
+    current_graphics_state = nullptr;
+}
 
-GraphicsState& graphics_state() {
+GraphicsState& make_graphics_state() {
     auto& s = slot();
-    if (!s)
+    if (!s) {
         s.emplace();
+        current_graphics_state = &*s;
+    }
     return *s;
 }
 
@@ -41,16 +48,11 @@ void graphics_state_reset() {
     auto& s = slot();
     s.reset();
     torn_down = false;
-    s.emplace();
+    make_graphics_state();
 }
 
-Device& gpu_device(const char* caller) {
-    Device* device = graphics_state().device.get();
-    if (!device)
-        throw Error(std::string(caller) + ": no graphics context (gpu_startup was not called)");
-    return *device;
+void throw_no_device(const char* caller) {
+    throw Error(std::string(caller) + ": no graphics context (gpu_startup was not called)");
 }
-
-Device* gpu_device_if_started() { return graphics_state().device.get(); }
 
 } // namespace gm::detail

@@ -58,7 +58,16 @@ struct GraphicsState {
     std::unique_ptr<Device> device;
 };
 
-GraphicsState& graphics_state();
+// The graphics state, made at the first call. The state itself lives in a
+// function-local static in graphics_state.cpp; `current_graphics_state`
+// points at it while it exists, so that the dozen look-ups of every draw
+// cost a load each rather than a call and a guard.
+extern GraphicsState* current_graphics_state;
+GraphicsState& make_graphics_state();
+inline GraphicsState& graphics_state() {
+    GraphicsState* state = current_graphics_state;
+    return state ? *state : make_graphics_state();
+}
 // Null during and after the process's static teardown, for destructors of
 // objects that outlive the graphics state (sprites free their textures from
 // the engine core's teardown).
@@ -67,9 +76,23 @@ GraphicsState* graphics_state_if_alive();
 // no objects, start-up settings, the recorder off.
 void graphics_state_reset();
 
-// The device; a gm::Error naming `caller` when no context is up.
-Device& gpu_device(const char* caller);
 // Null when no context is up.
-Device* gpu_device_if_started();
+inline Device* gpu_device_if_started() { return graphics_state().device.get(); }
+// The device; a gm::Error naming `caller` when no context is up.
+[[noreturn]] void throw_no_device(const char* caller);
+inline Device& gpu_device(const char* caller) {
+    Device* device = gpu_device_if_started();
+    if (!device)
+        throw_no_device(caller);
+    return *device;
+}
+
+// Sends the 2D draws batched so far, before anything that would see or
+// change what they draw.
+void flush_2d_batch();
+inline void flush_2d() {
+    if (graphics_state().draw.batch.open)
+        flush_2d_batch();
+}
 
 } // namespace gm::detail

@@ -99,6 +99,12 @@ void surface_resize(Surface surface, double width, double height) {
     record.target = target;
     record.width = w;
     record.height = h;
+    for (TargetEntry& entry : registry().stack)
+        if (entry.surface == surface) {
+            entry.target = target;
+            entry.width = w;
+            entry.height = h;
+        }
     detail::texture_update_surface(record.texture, colour, w, h);
 }
 
@@ -119,7 +125,8 @@ bool surface_set_target(Surface surface) {
         call.surface = surface.id;
         detail::gpu_record(std::move(call));
     }
-    registry().stack.push_back({surface, matrix_get(matrix_view), matrix_get(matrix_projection)});
+    registry().stack.push_back({surface, matrix_get(matrix_view), matrix_get(matrix_projection), record->target,
+                                record->width, record->height, false});
     set_2d_view(record->width, record->height);
     return true;
 }
@@ -216,6 +223,9 @@ void surface_mark_lost(Surface surface) {
     SurfaceRecord* record = find(surface);
     if (!record)
         return;
+    for (TargetEntry& entry : registry().stack)
+        if (entry.surface == surface)
+            entry.lost = true;
     release(*record);
     erase(surface);
 }
@@ -249,9 +259,14 @@ void application_surface_composite() {
 }
 
 RenderTarget current_render_target() {
-    const Surface target = surface_get_target();
-    if (const SurfaceRecord* record = find(target))
+    const auto& reg = registry();
+    if (!reg.stack.empty()) {
+        const TargetEntry& entry = reg.stack.back();
+        if (!entry.lost)
+            return {entry.target, entry.width, entry.height};
+    } else if (const SurfaceRecord* record = find(reg.base)) {
         return {record->target, record->width, record->height};
+    }
     const Window& window = graphics_state().window;
     return {GpuTargetId{}, window.width, window.height};
 }

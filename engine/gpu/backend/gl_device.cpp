@@ -182,12 +182,15 @@ void GlDevice::destroy_target(GpuTargetId target) {
     Target* t = targets_.find(target.id);
     if (!t)
         return;
+    if (bound_target_ == target)
+        bound_framebuffer_ = ~0u;
     textures_.erase(t->colour_id.id);
     delete_target(*t);
     targets_.erase(target.id);
 }
 
 void GlDevice::resize_back_buffer(int width, int height) {
+    bound_framebuffer_ = ~0u;
     delete_target(back_);
     make_target(width, height, back_);
     back_width_ = width;
@@ -209,6 +212,10 @@ void GlDevice::destroy_program(GpuProgramId program) {
     if (GlProgram* p = programs_.find(program.id)) {
         if (cache_.program() == p->id)
             cache_.use_program(0);
+        if (bound_program_ == p) {
+            bound_program_id_ = GpuProgramId{};
+            bound_program_ = nullptr;
+        }
         delete_program(*p);
         programs_.erase(program.id);
     }
@@ -229,7 +236,7 @@ int GlDevice::sampler_stage(GpuProgramId program, const std::string& name) {
 
 void GlDevice::set_uniform(GpuProgramId program, int location, std::span<const double> values, bool as_array,
                            std::vector<double>* sent, std::string* name) {
-    GlProgram* p = programs_.find(program.id);
+    GlProgram* p = program_of(program);
     if (!p)
         return;
     upload_uniform(*p, location, values.data(), values.size(), as_array, sent, cache_.program() == p->id);
@@ -338,6 +345,12 @@ void GlDevice::bind_textures(const DrawBindings& b) {
     }
 }
 
+GlProgram* GlDevice::program_of(GpuProgramId program) {
+    if (program == bound_program_id_ && bound_program_)
+        return bound_program_;
+    return programs_.find(program.id);
+}
+
 GLuint GlDevice::framebuffer_of(GpuTargetId target) const {
     if (target.is_none())
         return back_.framebuffer;
@@ -346,19 +359,29 @@ GLuint GlDevice::framebuffer_of(GpuTargetId target) const {
 }
 
 void GlDevice::bind(const DrawBindings& b) {
-    cache_.bind_framebuffer(framebuffer_of(b.target));
+    if (b.target != bound_target_ || cache_.framebuffer() != bound_framebuffer_) {
+        bound_framebuffer_ = framebuffer_of(b.target);
+        bound_target_ = b.target;
+        cache_.bind_framebuffer(bound_framebuffer_);
+    }
     cache_.viewport(0, 0, b.width, b.height);
-    GlProgram& p = programs_.get(b.program.id, "draw");
-    cache_.use_program(p.id);
+    GlProgram* p = program_of(b.program);
+    if (!p)
+        return;
+    bound_program_id_ = b.program;
+    bound_program_ = p;
+    cache_.use_program(p->id);
     if (b.matrices)
-        feed_matrices(p, *b.matrices);
-    feed_state_uniforms(p);
+        feed_matrices(*p, *b.matrices);
+    feed_state_uniforms(*p);
     bind_textures(b);
 }
 
 void GlDevice::draw(Primitive primitive, GpuBufferId buffer, std::int64_t first, std::int64_t count) {
-    const Buffer& b = buffers_.get(buffer.id, "draw");
-    cache_.bind_vertex_array(b.vao);
+    const Buffer* b = buffers_.find(buffer.id);
+    if (!b)
+        return;
+    cache_.bind_vertex_array(b->vao);
     glDrawArrays(gl_mode(primitive), static_cast<GLint>(first), static_cast<GLsizei>(count));
 }
 

@@ -70,6 +70,7 @@ private:
     void make_target(int width, int height, Target& target);
     void delete_target(Target& target);
     GLuint framebuffer_of(GpuTargetId target) const;
+    GlProgram* program_of(GpuProgramId program);
     void flush_samplers();
     void feed_matrices(GlProgram& program, const MatrixFeed& feed);
     void feed_state_uniforms(GlProgram& program);
@@ -105,6 +106,15 @@ private:
     const GpuState* state_ = nullptr;
     std::uint64_t state_revision_ = 0;
     std::uint64_t sampler_revision_ = 0;
+
+    // The program of the last bind and where it lives (items of a pool
+    // never move), and the target the last bind made current with its
+    // framebuffer: a loop of draws to one target with one program looks
+    // neither up again while that framebuffer stays bound.
+    GpuProgramId bound_program_id_;
+    GlProgram* bound_program_ = nullptr;
+    GpuTargetId bound_target_;
+    GLuint bound_framebuffer_ = ~0u;
 
     // What the texture stages hold: the caller's key and the cache's
     // generation at that time.
