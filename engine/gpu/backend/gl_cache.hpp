@@ -59,6 +59,18 @@ public:
     void open_masks_for_clear();
 
     GLuint program() const { return program_; }
+    GLuint vertex_array() const { return vao_; }
+    // For objects about to be deleted: GL unbinds them, and a later object
+    // may get the same name, so the cache must not think it still bound.
+    void forget_texture(GLuint texture) {
+        for (GLuint& bound : textures_)
+            if (bound == texture)
+                bound = ~0u;
+    }
+    void forget_vertex_array(GLuint vao) {
+        if (vao_ == vao)
+            vao_ = ~0u;
+    }
     GLuint framebuffer() const { return framebuffer_; }
     // Forgets what was sent, after GL was used behind the cache's back.
     void invalidate();

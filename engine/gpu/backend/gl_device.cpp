@@ -111,6 +111,9 @@ void GlDevice::update_buffer(GpuBufferId buffer, std::size_t offset, std::span<c
 
 void GlDevice::destroy_buffer(GpuBufferId buffer) {
     if (Buffer* b = buffers_.find(buffer.id)) {
+        if (drawn_buffer_ == buffer)
+            drawn_vao_ = ~0u;
+        cache_.forget_vertex_array(b->vao);
         glDeleteVertexArrays(1, &b->vao);
         glDeleteBuffers(1, &b->vbo);
         buffers_.erase(buffer.id);
@@ -135,6 +138,7 @@ void GlDevice::upload_texture(GpuTextureId texture, const std::uint8_t* rgba) {
 
 void GlDevice::destroy_texture(GpuTextureId texture) {
     if (Texture* t = textures_.find(texture.id)) {
+        cache_.forget_texture(t->gl);
         glDeleteTextures(1, &t->gl);
         textures_.erase(texture.id);
     }
@@ -163,8 +167,10 @@ void GlDevice::delete_target(Target& t) {
         cache_.bind_framebuffer(0);
     if (t.framebuffer)
         glDeleteFramebuffers(1, &t.framebuffer);
-    if (t.colour)
+    if (t.colour) {
+        cache_.forget_texture(t.colour);
         glDeleteTextures(1, &t.colour);
+    }
     if (t.depth)
         glDeleteRenderbuffers(1, &t.depth);
     t = Target{};
@@ -378,10 +384,14 @@ void GlDevice::bind(const DrawBindings& b) {
 }
 
 void GlDevice::draw(Primitive primitive, GpuBufferId buffer, std::int64_t first, std::int64_t count) {
-    const Buffer* b = buffers_.find(buffer.id);
-    if (!b)
-        return;
-    cache_.bind_vertex_array(b->vao);
+    if (buffer != drawn_buffer_ || cache_.vertex_array() != drawn_vao_) {
+        const Buffer* b = buffers_.find(buffer.id);
+        if (!b)
+            return;
+        cache_.bind_vertex_array(b->vao);
+        drawn_buffer_ = buffer;
+        drawn_vao_ = b->vao;
+    }
     glDrawArrays(gl_mode(primitive), static_cast<GLint>(first), static_cast<GLsizei>(count));
 }
 

@@ -115,6 +115,9 @@ private:
     GlProgram* bound_program_ = nullptr;
     GpuTargetId bound_target_;
     GLuint bound_framebuffer_ = ~0u;
+    // Likewise the buffer of the last draw with its vertex array.
+    GpuBufferId drawn_buffer_;
+    GLuint drawn_vao_ = ~0u;
 
     // What the texture stages hold: the caller's key and the cache's
     // generation at that time.
