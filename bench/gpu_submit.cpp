@@ -5,7 +5,7 @@
 // Rounds alternate which side goes first, so that both see the same machine,
 // and medians count: on a shared machine the best run of either side is
 // mostly luck. Each run ends with glFinish, so the rasterizer's work is in
-// both times alike.
+// both times alike. `bench_gpu_submit 1` runs a single round, for callgrind.
 #include "engine/gm.hpp"
 #include "engine/gpu/backend/gl_device.hpp"
 
