@@ -1,8 +1,9 @@
 #pragma once
 
 // The records behind each kind of graphics object, as the graphics state
-// holds them. Records keep the device's ids, never GL names; each module's
-// .cpp is the only code that reads its own record.
+// holds them. Records keep the device's ids, never GL names. Each record is
+// read through its module's functions (texture.cpp for textures, surface.cpp
+// for surfaces, ...), not by other modules.
 
 #include <array>
 #include <cstdint>

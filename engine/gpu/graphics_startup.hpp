@@ -21,9 +21,4 @@ void surfaces_shutdown();
 void vertex_submit_shutdown();
 void shaders_shutdown();
 
-// Sends the 2D draws batched so far (when there are any: see
-// graphics_state.hpp), before anything that would see or change what they
-// draw.
-void flush_2d_batch();
-
 } // namespace gm::detail

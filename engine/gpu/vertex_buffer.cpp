@@ -247,6 +247,8 @@ bool vertex_buffer_is_writing(VertexBuffer vb) { return get(vb, "vertex buffer r
 
 std::uint64_t vertex_buffer_revision(VertexBuffer vb) { return get(vb, "vertex buffer read").revision; }
 
+std::vector<std::int64_t> vertex_buffer_ids() { return registry().ids(); }
+
 VertexBuffer vertex_buffer_create_from_bytes(std::span<const std::uint8_t> bytes, VertexFormat format) {
     auto layout = vertex_format_get_layout(format);
     if (bytes.size() % layout->stride != 0)

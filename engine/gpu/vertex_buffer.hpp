@@ -103,6 +103,9 @@ bool vertex_buffer_is_frozen(VertexBuffer vb);
 bool vertex_buffer_is_writing(VertexBuffer vb);
 // Bumped on every change of the bytes, so the GPU copy knows when to re-upload.
 std::uint64_t vertex_buffer_revision(VertexBuffer vb);
+// The ids of every vertex buffer that exists, in no promised order (tests
+// that check a reader leaks none).
+std::vector<std::int64_t> vertex_buffer_ids();
 // Makes a buffer holding a copy of `bytes`, ended, of `format`. `bytes` must
 // hold a whole number of vertices; otherwise a gm::Error.
 VertexBuffer vertex_buffer_create_from_bytes(std::span<const std::uint8_t> bytes, VertexFormat format);

@@ -1,5 +1,6 @@
 #include "model_fixtures.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qirno_test {
@@ -80,18 +81,14 @@ std::vector<std::uint8_t> write_model(QIRNO_Model& model) {
     return bytes;
 }
 
-VertexBufferProbe::VertexBufferProbe() {
-    const gm::VertexBuffer probe = gm::vertex_create_buffer();
-    first_ = probe.id;
-    gm::vertex_delete_buffer(probe);
+VertexBufferProbe::VertexBufferProbe() : before_(gm::detail::vertex_buffer_ids()) {
+    std::sort(before_.begin(), before_.end());
 }
 
 int VertexBufferProbe::live_since() const {
-    const gm::VertexBuffer probe = gm::vertex_create_buffer();
     int live = 0;
-    for (std::int64_t id = first_ + 1; id < probe.id; ++id)
-        if (gm::vertex_buffer_exists(gm::VertexBuffer(id))) ++live;
-    gm::vertex_delete_buffer(probe);
+    for (const std::int64_t id : gm::detail::vertex_buffer_ids())
+        if (!std::binary_search(before_.begin(), before_.end(), id)) ++live;
     return live;
 }
 
