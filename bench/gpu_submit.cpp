@@ -5,7 +5,7 @@
 // Rounds alternate which side goes first, so that both see the same machine,
 // and medians count: on a shared machine the best run of either side is
 // mostly luck. Each run ends with glFinish, so the rasterizer's work is in
-// both times alike.
+// both times alike. `bench_gpu_submit 1` runs a single round, for callgrind.
 #include "engine/gm.hpp"
 #include "engine/gpu/backend/gl_device.hpp"
 
@@ -14,12 +14,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 constexpr int draws = 10000;
-constexpr int rounds = 51;
+constexpr int default_rounds = 51;
 constexpr int warmup_rounds = 3;
 
 constexpr const char* vertex_source = R"(#version 450 core
@@ -91,7 +92,9 @@ void print_side(const char* name, const std::vector<double>& times) {
 
 } // namespace
 
-int main() {
+// An optional argument sets the number of rounds (1 under callgrind).
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_rounds;
     gm::GpuConfig config;
     config.width = 64;
     config.height = 64;
@@ -145,7 +148,7 @@ int main() {
         const auto time_plain = [&] {
             peer = seconds([&] { run_plain(plain); });
             // the engine's cache must not trust bindings made behind its back
-            gm::detail::gpu_device("bench").cache.invalidate();
+            gm::detail::gl_device_if_started()->cache().invalidate();
         };
         if (r % 2) {
             time_plain();

@@ -7,13 +7,18 @@
 // through this header.
 
 #include "engine/core/core_state.hpp"
+#include "engine/gpu/graphics_state.hpp"
+#include "engine/platform/platform_state.hpp"
 
 namespace gm::detail {
 
+// Members are destroyed in reverse order: the graphics layer (its device and
+// GPU objects) while the platform's window and context still exist, then the
+// platform, then the core, whose sprites and buffers the others refer to.
 struct EngineState {
     CoreState core;
-    // Later members are destroyed before earlier ones: a part declared after
-    // core is torn down while the core still exists.
+    PlatformState platform;
+    GraphicsState graphics;
 };
 
 // The engine state, made on first use, so that code and tests that never

@@ -1,42 +1,20 @@
 #include "engine/gpu/camera.hpp"
 
 #include <array>
-#include <unordered_map>
 
 #include "engine/core/error.hpp"
 #include "engine/core/matrix.hpp"
-#include "engine/gpu/backend/gl_device.hpp"
+#include "engine/gpu/draw_pipeline.hpp"
+#include "engine/gpu/graphics_state.hpp"
 
 namespace gm {
 namespace {
 
-struct CameraRecord {
-    std::vector<double> view = matrix_build_identity();
-    std::vector<double> projection = matrix_build_identity();
-    bool has_view = false;
-    bool has_projection = false;
-    double width = 0.0;
-    double height = 0.0;
-};
+using detail::CameraRecord;
 
-struct CameraRegistry {
-    std::unordered_map<std::int64_t, CameraRecord> cameras;
-    std::int64_t next_id = 0;
-    std::array<Camera, 8> views{};
-};
+detail::CameraRegistry& registry() { return detail::graphics_state().cameras; }
 
-CameraRegistry& registry() {
-    static CameraRegistry instance;
-    return instance;
-}
-
-CameraRecord& get(Camera camera, const char* caller) {
-    auto& cameras = registry().cameras;
-    const auto it = cameras.find(camera.id);
-    if (it == cameras.end())
-        throw Error(std::string(caller) + ": camera " + std::to_string(camera.id) + " does not exist");
-    return it->second;
-}
+CameraRecord& get(Camera camera, const char* caller) { return registry().cameras.get(camera.id, caller); }
 
 std::vector<double> checked(std::span<const double> m, const char* caller) {
     if (m.size() != 16)
@@ -53,14 +31,11 @@ int check_view(int index, const char* caller) {
 } // namespace
 
 Camera camera_create() {
-    auto& reg = registry();
-    const Camera camera(reg.next_id++);
-    reg.cameras.emplace(camera.id, CameraRecord{});
-    return camera;
+    return Camera(registry().cameras.add(CameraRecord{matrix_build_identity(), matrix_build_identity()}));
 }
 
 void camera_destroy(Camera camera) { registry().cameras.erase(camera.id); }
-bool camera_exists(Camera camera) { return registry().cameras.count(camera.id) != 0; }
+bool camera_exists(Camera camera) { return registry().cameras.contains(camera.id); }
 
 void camera_set_view_mat(Camera camera, std::span<const double> m) {
     CameraRecord& c = get(camera, "camera_set_view_mat");

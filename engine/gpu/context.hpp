@@ -4,6 +4,11 @@
 
 namespace gm {
 
+// Where the graphics layer's calls go. `null` opens no window and needs no
+// context: every call is recorded (see engine/gpu/recording_device.hpp) and
+// read-backs give zeros. `recorded_gl` records and draws.
+enum class GpuDeviceKind { gl, recorded_gl, null };
+
 struct GpuConfig {
     int width = 1280;
     int height = 720;
@@ -11,6 +16,7 @@ struct GpuConfig {
     // Forces the offscreen driver even when a display is there. It is also
     // chosen when QIRNO_HEADLESS=1 or when no display is set.
     bool headless = false;
+    GpuDeviceKind device = GpuDeviceKind::gl;
 };
 
 // Opens the window and its OpenGL 4.5 core context, compiles the programs of
@@ -19,6 +25,8 @@ struct GpuConfig {
 // that cannot give a 4.5 core context.
 void gpu_startup(const GpuConfig& config = {});
 // Frees every GPU object and closes the window. Harmless when not started.
+// CPU-side objects (vertex buffers, formats, sprites) stay, and get GPU
+// copies again under a later context.
 void gpu_shutdown();
 bool gpu_is_started();
 bool gpu_is_headless();

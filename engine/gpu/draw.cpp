@@ -1,32 +1,22 @@
 #include "engine/gpu/draw.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "engine/gpu/backend/attribute_locations.hpp"
 #include "engine/gpu/backend/colour_bits.hpp"
-#include "engine/gpu/backend/draw_2d.hpp"
-#include "engine/gpu/backend/draw_pipeline.hpp"
-#include "engine/gpu/backend/draw_program.hpp"
-#include "engine/gpu/backend/gl_device.hpp"
+#include "engine/gpu/draw_2d.hpp"
+#include "engine/gpu/draw_pipeline.hpp"
+#include "engine/gpu/graphics_startup.hpp"
+#include "engine/gpu/graphics_state.hpp"
 #include "engine/gpu/recorder.hpp"
 
 namespace gm {
 namespace {
 
-struct DrawState {
-    double colour = c_black;
-    double alpha = 1.0;
-    GLuint vao = 0;
-    GLuint vbo = 0;
-    std::size_t capacity = 0;
-};
-
-DrawState& draw_state() {
-    static DrawState instance;
-    return instance;
-}
+detail::DrawState& draw_state() { return detail::graphics_state().draw; }
 
 std::uint8_t alpha_byte(double alpha) {
     const double a = std::round(alpha * 255.0);
@@ -58,7 +48,7 @@ void draw_quad(const char* name, const double corners[4][2], const double colour
         vertex_2d(corners[2][0], corners[2][1], colours[2], alpha, u1, v1),
         vertex_2d(corners[3][0], corners[3][1], colours[3], alpha, u0, v1),
     };
-    detail::draw_vertices(name, GL_TRIANGLES, v, 6, texture);
+    detail::draw_vertices(name, detail::Primitive::Triangles, v, 6, texture);
 }
 
 void draw_textured(const char* name, Texture texture, int tex_w, int tex_h, double x, double y, double ox, double oy,
@@ -81,7 +71,7 @@ void line_quad(double x1, double y1, double x2, double y2, double c1, double c2)
         detail::vertex_2d(x1 + 0.5, y1 + 0.5, c1, draw_state().alpha),
         detail::vertex_2d(x2 + 0.5, y2 + 0.5, c2, draw_state().alpha),
     };
-    detail::draw_vertices("draw_line", GL_LINES, v, 2, Texture{});
+    detail::draw_vertices("draw_line", detail::Primitive::Lines, v, 2, Texture{});
 }
 
 } // namespace
@@ -93,15 +83,12 @@ void draw_clear_alpha(double colour, double alpha) {
         call.values = {double(colour), alpha};
         detail::gpu_record(std::move(call));
     }
-    detail::GpuDevice& device = detail::gpu_device("draw_clear");
-    const detail::RenderTarget target = detail::current_render_target();
-    device.cache.bind_framebuffer(target.framebuffer);
-    device.cache.open_masks_for_clear();
+    detail::Device& device = detail::gpu_device("draw_clear");
+    detail::flush_2d();
     const std::uint32_t bits = detail::colour_bits(colour);
-    const GLfloat rgba[4] = {float(bits & 0xFF) / 255.0f, float((bits >> 8) & 0xFF) / 255.0f,
-                             float((bits >> 16) & 0xFF) / 255.0f, float(alpha_byte(alpha)) / 255.0f};
-    glClearNamedFramebufferfv(target.framebuffer, GL_COLOR, 0, rgba);
-    glClearNamedFramebufferfi(target.framebuffer, GL_DEPTH_STENCIL, 0, 1.0f, 0);
+    const std::array<float, 4> rgba{float(bits & 0xFF) / 255.0f, float((bits >> 8) & 0xFF) / 255.0f,
+                                    float((bits >> 16) & 0xFF) / 255.0f, float(alpha_byte(alpha)) / 255.0f};
+    device.clear(detail::current_render_target().target, rgba, 1.0f);
 }
 
 void draw_clear(double colour) { draw_clear_alpha(colour, 1.0); }
@@ -167,7 +154,7 @@ void draw_surface_stretched(Surface surface, double x, double y, double width, d
 void draw_point_colour(double x, double y, double colour) {
     // at the pixel's centre, so that exactly that pixel is covered
     const detail::Vertex2D v = detail::vertex_2d(x + 0.5, y + 0.5, colour, draw_state().alpha);
-    detail::draw_vertices("draw_point", GL_POINTS, &v, 1, Texture{});
+    detail::draw_vertices("draw_point", detail::Primitive::Points, &v, 1, Texture{});
 }
 void draw_point_color(double x, double y, double colour) { draw_point_colour(x, y, colour); }
 
@@ -194,7 +181,7 @@ void draw_rectangle_colour(double x1, double y1, double x2, double y2, double c1
             detail::vertex_2d(r, b, c3, alpha), detail::vertex_2d(l, b, c4, alpha),
             detail::vertex_2d(l, t - 0.5, c1, alpha),
         };
-        detail::draw_vertices("draw_rectangle", GL_LINE_STRIP, v, 5, Texture{});
+        detail::draw_vertices("draw_rectangle", detail::Primitive::LineStrip, v, 5, Texture{});
         return;
     }
     const double corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
@@ -229,8 +216,23 @@ Vertex2D vertex_2d(double x, double y, double colour_real, double alpha, double 
 
 namespace {
 
-void draw_with(const char* name, GLenum mode, const Vertex2D* vertices, int count, Texture texture, GLuint gl,
-               bool use_handle) {
+const VertexLayoutDesc& layout_2d() {
+    static const VertexLayoutDesc layout{{{0, 3, false, false, 0},
+                                          {colour_location, 4, true, true, 12},
+                                          {3, 2, false, false, 16}},
+                                         sizeof(Vertex2D)};
+    return layout;
+}
+
+// The ring holds this many bytes; a batch larger than that grows it.
+constexpr std::size_t stream_bytes = 512 * 1024;
+
+bool joinable(Primitive primitive) {
+    return primitive == Primitive::Triangles || primitive == Primitive::Lines || primitive == Primitive::Points;
+}
+
+void draw_with(const char* name, Primitive primitive, const Vertex2D* vertices, int count, std::int64_t handle,
+               GpuTextureId base, bool use_handle) {
     if (count <= 0)
         return;
     if (gpu_recorder_is_on()) {
@@ -239,59 +241,78 @@ void draw_with(const char* name, GLenum mode, const Vertex2D* vertices, int coun
         call.name = name;
         call.shader = current_shader_index();
         call.vertex_count = count;
-        call.texture = texture.id;
-        detail::gpu_record(std::move(call));
+        call.texture = handle;
+        gpu_record(std::move(call));
     }
-    GpuDevice& device = gpu_device(name);
-    if (!(use_handle ? prepare_draw(texture) : prepare_draw_gl(gl)))
+    Device& device = gpu_device(name);
+    if (use_handle)
+        base = texture_device_id(Texture(handle));
+    DrawSetup setup;
+    if (!current_draw_setup(base, setup))
         return;
-    DrawState& s = draw_state();
-    const auto bytes = static_cast<std::size_t>(count) * sizeof(Vertex2D);
-    if (bytes > s.capacity) {
-        s.capacity = std::max<std::size_t>(bytes, 64 * 1024);
-        glNamedBufferData(s.vbo, static_cast<GLsizeiptr>(s.capacity), nullptr, GL_STREAM_DRAW);
+    Batch2D& batch = draw_state().batch;
+    if (batch.open && !(joinable(primitive) && primitive == batch.primitive && same_draw_setup(batch.setup, setup)))
+        flush_2d();
+    if (!batch.open) {
+        send_draw_setup(device, setup);
+        batch.open = true;
+        batch.primitive = primitive;
+        batch.setup = setup;
     }
-    glNamedBufferSubData(s.vbo, 0, static_cast<GLsizeiptr>(bytes), vertices);
-    device.cache.bind_vertex_array(s.vao);
-    glDrawArrays(mode, 0, count);
+    batch.vertices.insert(batch.vertices.end(), vertices, vertices + count);
+    if (!joinable(primitive))
+        flush_2d();
 }
 
 } // namespace
 
-void draw_vertices(const char* name, GLenum mode, const Vertex2D* vertices, int count, Texture texture) {
-    draw_with(name, mode, vertices, count, texture, 0, true);
+void draw_vertices(const char* name, Primitive primitive, const Vertex2D* vertices, int count, Texture texture) {
+    draw_with(name, primitive, vertices, count, texture.id, GpuTextureId{}, true);
 }
 
-void draw_vertices_gl(const char* name, GLenum mode, const Vertex2D* vertices, int count, GLuint gl) {
-    draw_with(name, mode, vertices, count, Texture{}, gl, false);
+void draw_vertices(const char* name, Primitive primitive, const Vertex2D* vertices, int count, GpuTextureId texture) {
+    draw_with(name, primitive, vertices, count, -1, texture, false);
 }
 
-void draw_startup() {
+void flush_2d_batch() {
     DrawState& s = draw_state();
-    glCreateBuffers(1, &s.vbo);
-    glCreateVertexArrays(1, &s.vao);
-    const struct {
-        GLuint location;
-        GLint size;
-        GLenum type;
-        GLboolean normalized;
-        GLuint offset;
-    } inputs[] = {{0, 3, GL_FLOAT, GL_FALSE, 0}, {static_cast<GLuint>(colour_location), 4, GL_UNSIGNED_BYTE, GL_TRUE, 12},
-                  {3, 2, GL_FLOAT, GL_FALSE, 16}};
-    for (const auto& in : inputs) {
-        glVertexArrayAttribFormat(s.vao, in.location, in.size, in.type, in.normalized, in.offset);
-        glVertexArrayAttribBinding(s.vao, in.location, 0);
-        glEnableVertexArrayAttrib(s.vao, in.location);
+    Batch2D& batch = s.batch;
+    if (!batch.open)
+        return;
+    batch.open = false;
+    Device* device = gpu_device_if_started();
+    if (!device || batch.vertices.empty()) {
+        batch.vertices.clear();
+        return;
     }
-    glVertexArrayVertexBuffer(s.vao, 0, s.vbo, 0, sizeof(Vertex2D));
-    s.capacity = 0;
+    const std::size_t bytes = batch.vertices.size() * sizeof(Vertex2D);
+    if (s.stream.is_none()) {
+        s.stream_capacity = std::max(stream_bytes, bytes);
+        s.stream = device->create_buffer(layout_2d(), s.stream_capacity);
+        s.stream_offset = 0;
+    }
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(batch.vertices.data()), bytes);
+    if (s.stream_offset + bytes > s.stream_capacity) {
+        // the ring is full: new storage, so that the GPU need not finish the draws in the old one first
+        s.stream_capacity = std::max(s.stream_capacity, bytes);
+        s.stream_offset = 0;
+        device->update_buffer(s.stream, 0, data, BufferWrite::Orphan);
+    } else {
+        device->update_buffer(s.stream, s.stream_offset, data, BufferWrite::Stream);
+    }
+    device->draw(batch.primitive, s.stream, static_cast<std::int64_t>(s.stream_offset / sizeof(Vertex2D)),
+                 static_cast<std::int64_t>(batch.vertices.size()));
+    s.stream_offset += bytes;
+    batch.vertices.clear();
 }
 
 void draw_shutdown() {
+    flush_2d();
+    // the device frees the stream buffer
     DrawState& s = draw_state();
-    glDeleteVertexArrays(1, &s.vao);
-    glDeleteBuffers(1, &s.vbo);
-    s = DrawState{};
+    s.stream = GpuBufferId{};
+    s.stream_offset = 0;
+    s.stream_capacity = 0;
 }
 
 } // namespace detail

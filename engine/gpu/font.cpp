@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include <ft2build.h>
@@ -12,58 +12,34 @@
 #include "engine/core/error.hpp"
 #include "engine/gpu/asset_manifest.hpp"
 #include "engine/gpu/backend/colour_bits.hpp"
-#include "engine/gpu/backend/draw_2d.hpp"
-#include "engine/gpu/backend/gl_device.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/draw_2d.hpp"
+#include "engine/gpu/graphics_startup.hpp"
+#include "engine/gpu/graphics_state.hpp"
 
 namespace gm {
 namespace {
 
 constexpr const char* default_font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr double default_font_size = 14.0;
-constexpr std::int64_t first_added_font = 1 << 20; // below are asset indices
+using detail::FontData;
+using detail::Glyph;
 
-struct Glyph {
-    int x = 0, y = 0, width = 0, height = 0; // in the atlas
-    int bearing_x = 0, bearing_y = 0;         // from the pen to the bitmap's top left, y up
-    double advance = 0.0;
-};
-
-struct FontData {
-    std::map<std::uint32_t, Glyph> glyphs;
-    int ascender = 0;    // pixels from a line's top to its baseline
-    int line_height = 0; // pixels from a line's top to the next line's top
-    int atlas_width = 0, atlas_height = 0;
-    std::vector<std::uint8_t> atlas; // RGBA, white with the coverage in alpha
-    GLuint texture = 0;
-};
-
-struct FontRegistry {
-    std::map<std::int64_t, std::unique_ptr<FontData>> fonts;
-    std::int64_t next_id = first_added_font;
-    Font current;
-    int halign = fa_left;
-    int valign = fa_top;
-};
-
-FontRegistry& registry() {
-    static FontRegistry instance;
-    return instance;
-}
+detail::FontRegistry& registry() { return detail::graphics_state().fonts; }
 
 // Rasterises the range into one atlas; null when the file is not a font.
-std::unique_ptr<FontData> load(const std::string& path, double size, std::uint32_t first, std::uint32_t last) {
+std::optional<FontData> load(const std::string& path, double size, std::uint32_t first, std::uint32_t last) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library))
-        return nullptr;
+        return std::nullopt;
     FT_Face face = nullptr;
     if (FT_New_Face(library, path.c_str(), 0, &face)) {
         FT_Done_FreeType(library);
-        return nullptr;
+        return std::nullopt;
     }
     const auto pixels = static_cast<FT_UInt>(std::clamp(std::lround(size), 1L, 512L));
     FT_Set_Pixel_Sizes(face, 0, pixels);
-    auto font = std::make_unique<FontData>();
+    std::optional<FontData> font(std::in_place);
     font->ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     font->line_height = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
 
@@ -124,22 +100,23 @@ std::unique_ptr<FontData> load(const std::string& path, double size, std::uint32
 
 FontData* find(Font font) {
     auto& reg = registry();
-    if (auto it = reg.fonts.find(font.id); it != reg.fonts.end())
-        return it->second.get();
+    if (font.id >= detail::first_added_font)
+        return reg.added.find(font.id);
+    if (auto it = reg.assets.find(font.id); it != reg.assets.end())
+        return &it->second;
     if (font.is_none()) {
         auto data = load(default_font_file, default_font_size, 32, 126);
         if (!data)
             throw Error(std::string("the default font ") + default_font_file + " cannot be read");
-        return (reg.fonts[font.id] = std::move(data)).get();
+        return &(reg.assets[font.id] = std::move(*data));
     }
-    if (font.id < first_added_font)
-        for (const AssetEntry& entry : detail::asset_manifest_of_kind("font"))
-            if (entry.index == font.id && !entry.files.empty()) {
-                auto data = load(data_directory() + "/" + entry.files[0], entry.size > 0 ? entry.size : 14.0, 32, 126);
-                if (!data)
-                    throw Error("font " + entry.name + ": " + entry.files[0] + " cannot be read as a font");
-                return (reg.fonts[font.id] = std::move(data)).get();
-            }
+    for (const AssetEntry& entry : detail::asset_manifest_of_kind("font"))
+        if (entry.index == font.id && !entry.files.empty()) {
+            auto data = load(data_directory() + "/" + entry.files[0], entry.size > 0 ? entry.size : 14.0, 32, 126);
+            if (!data)
+                throw Error("font " + entry.name + ": " + entry.files[0] + " cannot be read as a font");
+            return &(reg.assets[font.id] = std::move(*data));
+        }
     return nullptr;
 }
 
@@ -279,16 +256,13 @@ void draw_lines(double x, double y, const std::string& text, double separation, 
     }
     if (vertices.empty())
         return;
-    if (!font.texture) {
-        detail::gpu_device("draw_text");
-        glCreateTextures(GL_TEXTURE_2D, 1, &font.texture);
-        glTextureStorage2D(font.texture, 1, GL_RGBA8, font.atlas_width, font.atlas_height);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTextureSubImage2D(font.texture, 0, 0, 0, font.atlas_width, font.atlas_height, GL_RGBA, GL_UNSIGNED_BYTE,
-                            font.atlas.data());
+    if (font.texture.is_none()) {
+        detail::Device& device = detail::gpu_device("draw_text");
+        font.texture = device.create_texture(font.atlas_width, font.atlas_height, 1);
+        device.upload_texture(font.texture, font.atlas.data());
     }
-    detail::draw_vertices_gl("draw_text", GL_TRIANGLES, vertices.data(), static_cast<int>(vertices.size()),
-                             font.texture);
+    detail::draw_vertices("draw_text", detail::Primitive::Triangles, vertices.data(),
+                          static_cast<int>(vertices.size()), font.texture);
 }
 
 } // namespace
@@ -305,22 +279,21 @@ Font font_add(const std::string& path, double size, bool, bool, int first, int l
     auto data = load(path, size, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
     if (!data)
         return Font{};
-    auto& reg = registry();
-    const Font font(reg.next_id++);
-    reg.fonts[font.id] = std::move(data);
-    return font;
+    return Font(registry().added.add(std::move(*data)));
 }
 
 void font_delete(Font font) {
-    if (font.id < first_added_font)
+    if (font.id < detail::first_added_font)
         return;
     auto& reg = registry();
-    const auto it = reg.fonts.find(font.id);
-    if (it == reg.fonts.end())
+    FontData* data = reg.added.find(font.id);
+    if (!data)
         return;
-    if (it->second->texture && detail::gpu_device_if_started())
-        glDeleteTextures(1, &it->second->texture);
-    reg.fonts.erase(it);
+    if (detail::Device* device = detail::gpu_device_if_started(); device && !data->texture.is_none()) {
+        detail::flush_2d();
+        device->destroy_texture(data->texture);
+    }
+    reg.added.erase(font.id);
 }
 
 bool font_exists(Font font) { return find(font) != nullptr; }
@@ -380,11 +353,11 @@ double string_height(const std::string& text) { return string_height_ext(text, -
 namespace detail {
 
 void fonts_shutdown() {
-    for (auto& [id, font] : registry().fonts)
-        if (font->texture) {
-            glDeleteTextures(1, &font->texture);
-            font->texture = 0;
-        }
+    // the device frees the atlases; a later context uploads them again
+    auto& reg = registry();
+    for (auto& [id, font] : reg.assets)
+        font.texture = GpuTextureId{};
+    reg.added.for_each([](std::int64_t, FontData& font) { font.texture = GpuTextureId{}; });
 }
 
 } // namespace detail

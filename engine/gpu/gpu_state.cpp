@@ -4,22 +4,13 @@
 #include <vector>
 
 #include "engine/core/debug.hpp"
+#include "engine/gpu/graphics_state.hpp"
 #include "engine/gpu/recorder.hpp"
 
 namespace gm {
 namespace {
 
-struct StateStore {
-    GpuState current;
-    std::vector<GpuState> stack;
-    std::uint64_t sampler_revision = 1;
-    std::uint64_t revision = 1;
-};
-
-StateStore& store() {
-    static StateStore instance;
-    return instance;
-}
+detail::GpuStateStore& store() { return detail::graphics_state().gpu_state; }
 
 // For changing the settings: every caller may change them, so draws send
 // them again.

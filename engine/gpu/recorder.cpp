@@ -1,17 +1,11 @@
 #include "engine/gpu/recorder.hpp"
 
+#include "engine/gpu/graphics_state.hpp"
+
 namespace gm {
 namespace {
 
-struct Recorder {
-    bool on = false;
-    std::vector<GpuCall> calls;
-};
-
-Recorder& recorder() {
-    static Recorder instance;
-    return instance;
-}
+detail::RecorderLog& recorder() { return detail::graphics_state().recorder; }
 
 } // namespace
 

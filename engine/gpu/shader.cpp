@@ -9,32 +9,18 @@
 #include "engine/core/error.hpp"
 #include "engine/core/matrix.hpp"
 #include "engine/gpu/asset_manifest.hpp"
-#include "engine/gpu/backend/draw_program.hpp"
-#include "engine/gpu/backend/gl_device.hpp"
 #include "engine/gpu/default_program.hpp"
+#include "engine/gpu/draw_pipeline.hpp"
+#include "engine/gpu/graphics_startup.hpp"
+#include "engine/gpu/graphics_state.hpp"
 #include "engine/gpu/recorder.hpp"
 
 namespace gm {
 namespace {
 
-struct ShaderAsset {
-    std::string name;
-    detail::GlProgram program;
-};
+using detail::ShaderAsset;
 
-struct ShaderRegistry {
-    std::map<std::int64_t, ShaderAsset> assets;
-    detail::GlProgram passthrough;
-    std::int64_t current = -1;
-    // The asset of `current`, kept so that draws and uniform sets need no
-    // look-up. Map nodes stay put until the assets are cleared at shut-down.
-    ShaderAsset* current_asset = nullptr;
-};
-
-ShaderRegistry& registry() {
-    static ShaderRegistry instance;
-    return instance;
-}
+detail::ShaderRegistry& registry() { return detail::graphics_state().shaders; }
 
 ShaderAsset* find(Shader shader) {
     auto& assets = registry().assets;
@@ -42,9 +28,9 @@ ShaderAsset* find(Shader shader) {
     return it == assets.end() ? nullptr : &it->second;
 }
 
-detail::GlProgram* current_program() {
-    ShaderAsset* asset = registry().current_asset;
-    return asset && asset->program.compiled ? &asset->program : nullptr;
+detail::GpuProgramId current_program() {
+    const ShaderAsset* asset = registry().current_asset;
+    return asset ? asset->program : detail::GpuProgramId{};
 }
 
 std::string read_text(const std::string& path, bool& ok) {
@@ -55,39 +41,38 @@ std::string read_text(const std::string& path, bool& ok) {
     return text.str();
 }
 
-void build(ShaderAsset& asset, const std::string& vs, const std::string& fs) {
-    detail::delete_program(asset.program);
-    asset.program = detail::build_program(vs, fs);
-    if (!asset.program.compiled)
-        show_debug_message("shader " + asset.name + " failed to build: " + asset.program.log);
-}
-
-void record_uniform(const detail::GlProgram& program, int handle, std::vector<double> values) {
-    if (values.empty())
-        return;
-    GpuCall call;
-    call.kind = GpuCallKind::Uniform;
-    call.shader = registry().current;
-    call.name = program.uniforms.at(handle).name;
-    call.values = std::move(values);
-    detail::gpu_record(std::move(call));
+void build(detail::Device& device, ShaderAsset& asset, const std::string& vs, const std::string& fs) {
+    if (!asset.program.is_none())
+        device.destroy_program(asset.program);
+    std::string log;
+    asset.program = device.create_program(vs, fs, log);
+    if (asset.program.is_none())
+        show_debug_message("shader " + asset.name + " failed to build: " + log);
 }
 
 void set_uniform(int handle, const double* values, std::size_t count, bool as_array) {
     if (handle < 0)
         return;
-    detail::GlProgram* program = current_program();
-    if (!program)
+    const detail::GpuProgramId program = current_program();
+    if (program.is_none())
         return;
-    const detail::GpuDevice* device = detail::gpu_device_if_started();
-    const bool bound = device && device->cache.program() == program->id;
+    detail::Device* device = detail::gpu_device_if_started();
+    if (!device)
+        return;
+    // uniforms are part of what the batched 2D draws use
+    detail::flush_2d();
+    const std::span<const double> span(values, count);
     if (!gpu_recorder_is_on()) {
-        detail::upload_uniform(*program, handle, values, count, as_array, nullptr, bound);
+        device->set_uniform(program, handle, span, as_array, nullptr, nullptr);
         return;
     }
-    std::vector<double> sent;
-    detail::upload_uniform(*program, handle, values, count, as_array, &sent, bound);
-    record_uniform(*program, handle, std::move(sent));
+    GpuCall call;
+    device->set_uniform(program, handle, span, as_array, &call.values, &call.name);
+    if (call.values.empty())
+        return;
+    call.kind = GpuCallKind::Uniform;
+    call.shader = registry().current;
+    detail::gpu_record(std::move(call));
 }
 
 } // namespace
@@ -120,7 +105,7 @@ Shader shader_current() { return Shader(registry().current); }
 
 bool shader_is_compiled(Shader shader) {
     const ShaderAsset* asset = find(shader);
-    return asset && asset->program.compiled;
+    return asset && !asset->program.is_none();
 }
 
 std::string shader_get_name(Shader shader) {
@@ -129,16 +114,15 @@ std::string shader_get_name(Shader shader) {
 }
 
 int shader_get_uniform(Shader shader, const std::string& name) {
-    ShaderAsset* asset = find(shader);
-    return asset ? detail::find_uniform(asset->program, name) : -1;
+    const ShaderAsset* asset = find(shader);
+    detail::Device* device = detail::gpu_device_if_started();
+    return asset && device ? device->find_uniform(asset->program, name) : -1;
 }
 
 int shader_get_sampler_index(Shader shader, const std::string& name) {
-    ShaderAsset* asset = find(shader);
-    if (!asset)
-        return -1;
-    const auto it = asset->program.sampler_units.find(name);
-    return it == asset->program.sampler_units.end() ? -1 : it->second;
+    const ShaderAsset* asset = find(shader);
+    detail::Device* device = detail::gpu_device_if_started();
+    return asset && device ? device->sampler_stage(asset->program, name) : -1;
 }
 
 void shader_set_uniform_f(int h, double x) {
@@ -191,39 +175,42 @@ void shader_set_uniform_matrix_array(int h, std::span<const double> values) {
 namespace detail {
 
 Shader shader_add_from_source(int index, const std::string& name, const std::string& vs, const std::string& fs) {
-    gpu_device("shader_add_from_source");
+    Device& device = gpu_device("shader_add_from_source");
     if (index < 0)
         throw Error("shader_add_from_source: negative shader index " + std::to_string(index));
+    flush_2d();
     ShaderAsset& asset = registry().assets[index];
     asset.name = name;
-    build(asset, vs, fs);
+    build(device, asset, vs, fs);
     return Shader(index);
 }
 
-unsigned shader_gl_program(Shader shader) {
+GpuProgramId shader_device_program(Shader shader) {
     const ShaderAsset* asset = find(shader);
-    return asset ? asset->program.id : 0;
+    return asset ? asset->program : GpuProgramId{};
 }
 
-GlProgram* program_for_draw() {
+GpuProgramId program_for_draw() {
     auto& reg = registry();
     if (reg.current < 0)
-        return &reg.passthrough;
-    ShaderAsset* asset = reg.current_asset;
-    if (asset && asset->program.compiled)
-        return &asset->program;
+        return reg.passthrough;
+    const ShaderAsset* asset = reg.current_asset;
+    if (asset && !asset->program.is_none())
+        return asset->program;
     warn_once("draws with shader " + (asset ? asset->name : std::to_string(reg.current)) +
               " are skipped: it did not build");
-    return nullptr;
+    return GpuProgramId{};
 }
 
 std::int64_t current_shader_index() { return registry().current; }
 
 void shaders_startup() {
     auto& reg = registry();
-    reg.passthrough = build_program(default_vertex_source, default_fragment_source);
-    if (!reg.passthrough.compiled)
-        throw Error("the engine's pass-through program failed to build: " + reg.passthrough.log);
+    Device& device = gpu_device("shaders_startup");
+    std::string log;
+    reg.passthrough = device.create_program(default_vertex_source, default_fragment_source, log);
+    if (reg.passthrough.is_none())
+        throw Error("the engine's pass-through program failed to build: " + log);
     const std::string root = data_directory() + "/";
     for (const AssetEntry& entry : asset_manifest_of_kind("shader")) {
         ShaderAsset& asset = reg.assets[entry.index];
@@ -241,16 +228,15 @@ void shaders_startup() {
                                (vs_ok ? entry.files[1] : entry.files[0]));
             continue;
         }
-        build(asset, vs, fs);
+        build(device, asset, vs, fs);
     }
 }
 
 void shaders_shutdown() {
+    // the device frees the programs
     auto& reg = registry();
-    for (auto& [index, asset] : reg.assets)
-        delete_program(asset.program);
     reg.assets.clear();
-    delete_program(reg.passthrough);
+    reg.passthrough = GpuProgramId{};
     reg.current = -1;
     reg.current_asset = nullptr;
 }

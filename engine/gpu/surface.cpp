@@ -3,84 +3,44 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/error.hpp"
 #include "engine/core/matrix.hpp"
-#include "engine/gpu/backend/gl_device.hpp"
 #include "engine/gpu/backend/png_write.hpp"
-#include "engine/gpu/backend/texture_store.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/draw_pipeline.hpp"
 #include "engine/gpu/gpu_state.hpp"
+#include "engine/gpu/graphics_startup.hpp"
+#include "engine/gpu/graphics_state.hpp"
 #include "engine/gpu/recorder.hpp"
+#include "engine/gpu/texture_store.hpp"
 
 namespace gm {
 namespace {
 
-struct SurfaceRecord {
-    int width = 0;
-    int height = 0;
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    GLuint depth = 0;
-    Texture texture;
-};
+using detail::SurfaceRecord;
+using detail::TargetEntry;
 
-struct TargetEntry {
-    Surface surface;
-    std::vector<double> view;
-    std::vector<double> projection;
-};
+detail::SurfaceRegistry& registry() { return detail::graphics_state().surfaces; }
 
-struct SurfaceRegistry {
-    std::unordered_map<std::int64_t, SurfaceRecord> surfaces;
-    std::int64_t next_id = 0;
-    std::vector<TargetEntry> stack;
-    Surface base;
-    Surface application;
-    bool application_enabled = true;
-    bool application_draw_enabled = true;
-    // The record found last: draws look up the same target again and again.
-    // Map elements stay put until erased, and every erase forgets it.
-    std::int64_t found_id = -1;
-    SurfaceRecord* found = nullptr;
-};
+SurfaceRecord* find(Surface surface) { return registry().surfaces.find(surface.id); }
 
-SurfaceRegistry& registry() {
-    static SurfaceRegistry instance;
-    return instance;
-}
-
-SurfaceRecord* find(Surface surface) {
-    auto& reg = registry();
-    if (reg.found && reg.found_id == surface.id)
-        return reg.found;
-    const auto it = reg.surfaces.find(surface.id);
-    if (it == reg.surfaces.end())
-        return nullptr;
-    reg.found_id = surface.id;
-    reg.found = &it->second;
-    return reg.found;
-}
-
-void erase(Surface surface) {
-    auto& reg = registry();
-    reg.surfaces.erase(surface.id);
-    reg.found = nullptr;
-}
-
-SurfaceRecord& get(Surface surface, const char* caller) {
-    SurfaceRecord* record = find(surface);
-    if (!record)
-        throw Error(std::string(caller) + ": surface " + std::to_string(surface.id) + " does not exist");
-    return *record;
-}
+SurfaceRecord& get(Surface surface, const char* caller) { return registry().surfaces.get(surface.id, caller); }
 
 void release(SurfaceRecord& record) {
     detail::texture_unregister(record.texture);
-    if (detail::gpu_device_if_started())
-        detail::delete_colour_depth_target(record.framebuffer, record.colour, record.depth);
+    if (detail::Device* device = detail::gpu_device_if_started()) {
+        detail::flush_2d(); // draws into it or from it go first
+        device->destroy_target(record.target);
+    }
+}
+
+void erase(Surface surface) { registry().surfaces.erase(surface.id); }
+
+void read_pixels(const SurfaceRecord& record, int x, int y, int width, int height, std::uint8_t* out) {
+    detail::flush_2d();
+    detail::gpu_device("read pixels").read_pixels(record.target, x, y, width, height, out);
 }
 
 // The 2D view of a target: (0, 0) at the top left, one unit a pixel, z = 0
@@ -93,23 +53,21 @@ void set_2d_view(int width, int height) {
 
 std::vector<std::uint8_t> read_all(const SurfaceRecord& record) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(record.width) * record.height * 4);
-    detail::read_target_pixels(record.framebuffer, 0, 0, record.width, record.height, pixels.data());
+    read_pixels(record, 0, 0, record.width, record.height, pixels.data());
     return pixels;
 }
 
 } // namespace
 
 Surface surface_create(int width, int height) {
-    detail::gpu_device("surface_create");
+    detail::Device& device = detail::gpu_device("surface_create");
     SurfaceRecord record;
     record.width = std::max(width, 1);
     record.height = std::max(height, 1);
-    detail::make_colour_depth_target(record.width, record.height, record.framebuffer, record.colour, record.depth);
-    record.texture = detail::texture_register_surface(record.colour, record.width, record.height);
-    auto& reg = registry();
-    const Surface surface(reg.next_id++);
-    reg.surfaces.emplace(surface.id, record);
-    return surface;
+    detail::GpuTextureId colour;
+    record.target = device.create_target(record.width, record.height, colour);
+    record.texture = detail::texture_register_surface(colour, record.width, record.height);
+    return Surface(registry().surfaces.add(record));
 }
 
 bool surface_exists(Surface surface) { return find(surface) != nullptr; }
@@ -133,11 +91,21 @@ void surface_resize(Surface surface, double width, double height) {
     const int w = to_size(width), h = to_size(height);
     if (w == record.width && h == record.height)
         return;
-    detail::gpu_device("surface_resize");
+    detail::Device& device = detail::gpu_device("surface_resize");
+    detail::flush_2d();
+    detail::GpuTextureId colour;
+    const detail::GpuTargetId target = device.create_target(w, h, colour);
+    device.destroy_target(record.target);
+    record.target = target;
     record.width = w;
     record.height = h;
-    detail::make_colour_depth_target(w, h, record.framebuffer, record.colour, record.depth);
-    detail::texture_update_surface(record.texture, record.colour, w, h);
+    for (TargetEntry& entry : registry().stack)
+        if (entry.surface == surface) {
+            entry.target = target;
+            entry.width = w;
+            entry.height = h;
+        }
+    detail::texture_update_surface(record.texture, colour, w, h);
 }
 
 int surface_get_width(Surface surface) { return get(surface, "surface_get_width").width; }
@@ -157,7 +125,8 @@ bool surface_set_target(Surface surface) {
         call.surface = surface.id;
         detail::gpu_record(std::move(call));
     }
-    registry().stack.push_back({surface, matrix_get(matrix_view), matrix_get(matrix_projection)});
+    registry().stack.push_back({surface, matrix_get(matrix_view), matrix_get(matrix_projection), record->target,
+                                record->width, record->height, false});
     set_2d_view(record->width, record->height);
     return true;
 }
@@ -192,7 +161,7 @@ std::int64_t surface_getpixel_ext(Surface surface, double x, double y) {
     if (tx < 0 || ty < 0 || tx >= record->width || ty >= record->height)
         return 0;
     std::uint8_t p[4] = {};
-    detail::read_target_pixels(record->framebuffer, static_cast<int>(tx), static_cast<int>(ty), 1, 1, p);
+    read_pixels(*record, static_cast<int>(tx), static_cast<int>(ty), 1, 1, p);
     return std::int64_t(p[0]) | (std::int64_t(p[1]) << 8) | (std::int64_t(p[2]) << 16) | (std::int64_t(p[3]) << 24);
 }
 
@@ -209,8 +178,7 @@ void buffer_get_surface(Buffer buffer, Surface surface, std::int64_t offset) {
         throw Error("buffer_get_surface: " + std::to_string(needed) + " bytes from offset " + std::to_string(offset) +
                     " do not fit in buffer " + std::to_string(buffer.id) + " of " + std::to_string(bytes.size()) +
                     " bytes");
-    detail::read_target_pixels(record.framebuffer, 0, 0, record.width, record.height,
-                               bytes.data() + static_cast<std::size_t>(offset));
+    read_pixels(record, 0, 0, record.width, record.height, bytes.data() + static_cast<std::size_t>(offset));
 }
 
 bool surface_save(Surface surface, const std::string& path) {
@@ -230,7 +198,7 @@ Sprite sprite_create_from_surface(Surface surface, int x, int y, int width, int 
                     ") is not inside surface " + std::to_string(surface.id) + " of " + std::to_string(record.width) +
                     "x" + std::to_string(record.height));
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-    detail::read_target_pixels(record.framebuffer, x, y, width, height, pixels.data());
+    read_pixels(record, x, y, width, height, pixels.data());
     if (removeback)
         detail::sprite_remove_background(pixels, width, height);
     detail::SpriteImage image;
@@ -255,6 +223,9 @@ void surface_mark_lost(Surface surface) {
     SurfaceRecord* record = find(surface);
     if (!record)
         return;
+    for (TargetEntry& entry : registry().stack)
+        if (entry.surface == surface)
+            entry.lost = true;
     release(*record);
     erase(surface);
 }
@@ -267,18 +238,19 @@ void application_surface_composite() {
         return;
     const Surface saved_base = reg.base;
     reg.base = Surface{};
-    GpuDevice& device = gpu_device("application_surface_composite");
+    gpu_device("application_surface_composite");
+    const Window& window = graphics_state().window;
     const auto view = matrix_get(matrix_view);
     const auto projection = matrix_get(matrix_projection);
     const auto world = matrix_get(matrix_world);
-    set_2d_view(device.width, device.height);
+    set_2d_view(window.width, window.height);
     matrix_set(matrix_world, matrix_build_identity());
     // the picture is copied as it is, alpha included, not blended
     gpu_push_state();
     gpu_set_blendenable(false);
     gpu_set_ztestenable(false);
     gpu_set_cullmode(cull_noculling);
-    draw_surface_stretched(reg.application, 0, 0, device.width, device.height);
+    draw_surface_stretched(reg.application, 0, 0, window.width, window.height);
     gpu_pop_state();
     matrix_set(matrix_view, view);
     matrix_set(matrix_projection, projection);
@@ -286,26 +258,30 @@ void application_surface_composite() {
     reg.base = saved_base;
 }
 
-RenderTarget current_render_target() { return current_render_target(gpu_device("draw")); }
-
-RenderTarget current_render_target(const GpuDevice& device) {
-    const Surface target = surface_get_target();
-    if (const SurfaceRecord* record = find(target))
-        return {record->framebuffer, record->width, record->height};
-    return {device.back_framebuffer, device.width, device.height};
+RenderTarget current_render_target() {
+    const auto& reg = registry();
+    if (!reg.stack.empty()) {
+        const TargetEntry& entry = reg.stack.back();
+        if (!entry.lost)
+            return {entry.target, entry.width, entry.height};
+    } else if (const SurfaceRecord* record = find(reg.base)) {
+        return {record->target, record->width, record->height};
+    }
+    const Window& window = graphics_state().window;
+    return {GpuTargetId{}, window.width, window.height};
 }
 
 void surfaces_startup() {
-    GpuDevice& device = gpu_device("surfaces_startup");
-    registry().application = surface_create(device.width, device.height);
+    const Window& window = graphics_state().window;
+    registry().application = surface_create(window.width, window.height);
 }
 
 void surfaces_shutdown() {
     auto& reg = registry();
-    for (auto& [id, record] : reg.surfaces)
-        release(record);
-    reg.surfaces.clear();
-    reg.found = nullptr;
+    for (const std::int64_t id : reg.surfaces.ids()) {
+        release(*reg.surfaces.find(id));
+        reg.surfaces.erase(id);
+    }
     reg.stack.clear();
     reg.base = Surface{};
     reg.application = Surface{};

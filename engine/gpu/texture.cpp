@@ -1,65 +1,43 @@
 #include "engine/gpu/texture.hpp"
 
-#include <array>
+#include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 #include "engine/core/error.hpp"
-#include "engine/gpu/backend/gl_device.hpp"
 #include "engine/gpu/backend/png_write.hpp"
-#include "engine/gpu/backend/texture_store.hpp"
-#include "engine/gpu/recorder.hpp"
+#include "engine/gpu/draw_pipeline.hpp"
+#include "engine/gpu/graphics_startup.hpp"
+#include "engine/gpu/graphics_state.hpp"
+#include "engine/gpu/texture_store.hpp"
 
 namespace gm {
 namespace {
 
-struct TextureRecord {
-    GLuint gl = 0;
-    int width = 0;
-    int height = 0;
-    Sprite sprite;  // none for a surface's texture
-    int frame = -1;
-};
+using detail::TextureRecord;
 
-struct TextureRegistry {
-    std::unordered_map<std::int64_t, TextureRecord> records;
-    std::int64_t next_id = 0;
-    std::array<Texture, gpu_texture_stages> stages{};
-    // Bumped whenever a stage or any texture's GL name changes, so a draw
-    // with nothing new rebinds nothing.
-    std::uint64_t revision = 1;
-    std::uint64_t bound_revision = 0;
-    std::uint64_t bound_generation = 0; // of the GL cache at that time
-    const void* bound_device = nullptr;
-    GLuint bound_base = 0;
-};
+detail::TextureRegistry& registry() { return detail::graphics_state().textures; }
 
-// Never destroyed: sprites free their textures from the engine core's own
-// teardown, which may run after this file's statics would be gone.
-TextureRegistry& registry() {
-    static TextureRegistry* instance = new TextureRegistry;
-    return *instance;
-}
-
-TextureRecord* find(Texture texture) {
-    auto& records = registry().records;
-    const auto it = records.find(texture.id);
-    return it == records.end() ? nullptr : &it->second;
-}
+TextureRecord* find(Texture texture) { return registry().records.find(texture.id); }
 
 // Lives in the sprite's texture slot: when the sprite or the frame goes, the
-// texture goes with it.
+// texture goes with it. Sprites are freed by the engine core's own teardown,
+// which may run after the graphics state is gone, or under a later one.
 struct SpriteTextureSlot {
     Texture texture;
+    std::uint64_t serial = 0; // of the graphics state the texture is in
     ~SpriteTextureSlot() {
-        auto& records = registry().records;
-        const auto it = records.find(texture.id);
-        if (it == records.end())
+        detail::GraphicsState* state = detail::graphics_state_if_alive();
+        if (!state || state->serial != serial)
             return;
-        if (it->second.gl && detail::gpu_device_if_started())
-            glDeleteTextures(1, &it->second.gl);
-        records.erase(it);
-        ++registry().revision;
+        TextureRecord* record = state->textures.records.find(texture.id);
+        if (!record)
+            return;
+        if (!record->device.is_none() && state->device) {
+            detail::flush_2d(); // draws of it go first
+            state->device->destroy_texture(record->device);
+        }
+        state->textures.records.erase(texture.id);
+        ++state->textures.revision;
     }
 };
 
@@ -78,22 +56,17 @@ int wrap_frame(const detail::SpriteImage& image, int frame) {
     return f < 0 ? f + count : f;
 }
 
-GLuint upload(const TextureRecord& record) {
+detail::GpuTextureId upload(detail::Device& device, const TextureRecord& record) {
     const detail::SpriteImage* image = detail::sprite_image(record.sprite);
     if (!image || record.frame >= static_cast<int>(image->frames.size()))
-        return 0;
+        return detail::GpuTextureId{};
     const auto& pixels = image->frames[static_cast<std::size_t>(record.frame)];
     int levels = 1;
     for (int size = std::max(record.width, record.height); size > 1; size /= 2)
         ++levels;
-    GLuint gl = 0;
-    glCreateTextures(GL_TEXTURE_2D, 1, &gl);
-    glTextureStorage2D(gl, levels, GL_RGBA8, record.width, record.height);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // row 0 of the image is the top, which is where v = 0 samples
-    glTextureSubImage2D(gl, 0, 0, 0, record.width, record.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glGenerateTextureMipmap(gl);
-    return gl;
+    const detail::GpuTextureId texture = device.create_texture(record.width, record.height, levels);
+    device.upload_texture(texture, pixels.data());
+    return texture;
 }
 
 } // namespace
@@ -107,13 +80,17 @@ Texture sprite_get_texture(Sprite sprite, int frame) {
     const int f = wrap_frame(*image, frame);
     image->textures.resize(image->frames.size());
     auto& slot = image->textures[static_cast<std::size_t>(f)];
-    if (slot)
-        return std::static_pointer_cast<SpriteTextureSlot>(slot)->texture;
+    const std::uint64_t serial = detail::graphics_state().serial;
+    if (slot) {
+        const auto owner = std::static_pointer_cast<SpriteTextureSlot>(slot);
+        if (owner->serial == serial)
+            return owner->texture;
+    }
     auto& reg = registry();
-    const Texture texture(reg.next_id++);
-    reg.records[texture.id] = TextureRecord{0, image->width, image->height, sprite, f};
+    const Texture texture(reg.records.add(TextureRecord{{}, image->width, image->height, sprite, f}));
     auto owner = std::make_shared<SpriteTextureSlot>();
     owner->texture = texture;
+    owner->serial = serial;
     slot = owner;
     return texture;
 }
@@ -177,17 +154,16 @@ bool sprite_save(Sprite sprite, int frame, const std::string& path) {
 
 namespace detail {
 
-Texture texture_register_surface(GLuint gl, int width, int height) {
+Texture texture_register_surface(GpuTextureId device, int width, int height) {
     auto& reg = registry();
-    const Texture texture(reg.next_id++);
-    reg.records[texture.id] = TextureRecord{gl, width, height, Sprite{}, -1};
+    const Texture texture(reg.records.add(TextureRecord{device, width, height, Sprite{}, -1}));
     ++reg.revision;
     return texture;
 }
 
-void texture_update_surface(Texture texture, GLuint gl, int width, int height) {
+void texture_update_surface(Texture texture, GpuTextureId device, int width, int height) {
     if (TextureRecord* r = find(texture)) {
-        r->gl = gl;
+        r->device = device;
         r->width = width;
         r->height = height;
     }
@@ -199,46 +175,41 @@ void texture_unregister(Texture texture) {
     ++registry().revision;
 }
 
-GLuint texture_gl_name(Texture texture) {
+GpuTextureId texture_device_id(Texture texture) {
     if (texture.is_none())
-        return 0;
+        return GpuTextureId{};
     TextureRecord* r = find(texture);
     if (!r)
-        return 0;
-    if (!r->gl && !r->sprite.is_none()) {
-        r->gl = upload(*r);
+        return GpuTextureId{};
+    if (r->device.is_none() && !r->sprite.is_none()) {
+        r->device = upload(gpu_device("draw"), *r);
         ++registry().revision;
     }
-    return r->gl;
+    return r->device;
 }
 
-void bind_texture_stages_gl(GpuDevice& device, GLuint base) {
-    flush_samplers(device);
+const std::array<GpuTextureId, gpu_texture_stages>& texture_stage_ids(GpuTextureId base, std::uint64_t& key) {
     auto& reg = registry();
-    if (reg.bound_revision == reg.revision && reg.bound_base == base && reg.bound_device == &device &&
-        reg.bound_generation == device.cache.generation())
-        return;
-    reg.bound_revision = reg.revision;
-    reg.bound_base = base;
-    reg.bound_device = &device;
-    reg.bound_generation = device.cache.generation();
-    const auto& stages = reg.stages;
-    for (int i = 0; i < gpu_texture_stages; ++i) {
-        const GLuint gl = i == 0 ? base : texture_gl_name(stages[static_cast<std::size_t>(i)]);
-        device.cache.bind_texture(i, gl ? gl : device.white_texture);
-        device.cache.bind_sampler(i, device.samplers[static_cast<std::size_t>(i)]);
+    if (reg.built_revision != reg.revision || reg.built_base != base) {
+        // uploads on the way may bump the revision: read it after them
+        for (int i = 1; i < gpu_texture_stages; ++i)
+            reg.built[static_cast<std::size_t>(i)] = texture_device_id(reg.stages[static_cast<std::size_t>(i)]);
+        reg.built[0] = base;
+        reg.built_revision = reg.revision;
+        reg.built_base = base;
+        ++reg.key;
     }
+    key = reg.key;
+    return reg.built;
 }
-
-void bind_texture_stages(GpuDevice& device, Texture base) { bind_texture_stages_gl(device, texture_gl_name(base)); }
 
 void textures_shutdown() {
     auto& reg = registry();
-    for (auto& [id, record] : reg.records)
-        if (!record.sprite.is_none() && record.gl) {
-            glDeleteTextures(1, &record.gl);
-            record.gl = 0; // made again if a later context draws the sprite
-        }
+    // the device frees the textures; sprites make theirs again under a later one
+    reg.records.for_each([](std::int64_t, TextureRecord& record) {
+        if (!record.sprite.is_none())
+            record.device = GpuTextureId{};
+    });
     reg.stages.fill(Texture{});
     ++reg.revision;
 }

@@ -4,59 +4,22 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/error.hpp"
 #include "engine/gpu/backend/colour_bits.hpp"
-#include "engine/gpu/vertex_buffer_hooks.hpp"
+#include "engine/gpu/graphics_state.hpp"
 
 namespace gm {
 namespace {
 
-struct VertexBufferData {
-    std::vector<std::uint8_t> bytes;
-    std::shared_ptr<const VertexFormatLayout> layout;
-    VertexFormat format;
-    std::size_t next_attribute = 0; // element of the current vertex to write next
-    bool writing = false;
-    bool frozen = false;
-    std::uint64_t revision = 0;
-};
+using VertexBufferData = detail::VertexBufferRecord;
 
-struct BufferRegistry {
-    std::unordered_map<std::int64_t, VertexBufferData> buffers;
-    std::int64_t next_id = 0;
-    detail::VertexBufferReleaseHook release_hook = nullptr;
-    // The buffer found last: writers and submits use one buffer many times
-    // in a row. Map elements stay put until erased, and the erase forgets it.
-    std::int64_t found_id = -1;
-    VertexBufferData* found = nullptr;
-};
+detail::Pool<VertexBufferData>& registry() { return detail::graphics_state().vertex_buffers; }
 
-BufferRegistry& registry() {
-    static BufferRegistry instance;
-    return instance;
-}
+VertexBufferData* find(VertexBuffer vb) { return registry().find(vb.id); }
 
-VertexBufferData* find(VertexBuffer vb) {
-    auto& reg = registry();
-    if (reg.found && reg.found_id == vb.id)
-        return reg.found;
-    const auto it = reg.buffers.find(vb.id);
-    if (it == reg.buffers.end())
-        return nullptr;
-    reg.found_id = vb.id;
-    reg.found = &it->second;
-    return reg.found;
-}
-
-VertexBufferData& get(VertexBuffer vb, const char* caller) {
-    VertexBufferData* data = find(vb);
-    if (!data)
-        throw Error(std::string(caller) + ": vertex buffer " + std::to_string(vb.id) + " does not exist");
-    return *data;
-}
+VertexBufferData& get(VertexBuffer vb, const char* caller) { return registry().get(vb.id, caller); }
 
 const char* type_name(int type) {
     switch (type) {
@@ -111,9 +74,8 @@ std::uint8_t to_byte(double v) {
 VertexBuffer vertex_create_buffer() { return vertex_create_buffer_ext(0); }
 
 VertexBuffer vertex_create_buffer_ext(std::int64_t size) {
-    auto& reg = registry();
-    const VertexBuffer vb(reg.next_id++);
-    auto& data = reg.buffers[vb.id];
+    const VertexBuffer vb(registry().add(VertexBufferData{}));
+    auto& data = *find(vb);
     if (size > 0)
         data.bytes.reserve(static_cast<std::size_t>(size));
     return vb;
@@ -211,15 +173,14 @@ std::int64_t vertex_get_buffer_size(VertexBuffer vb) {
 }
 
 void vertex_delete_buffer(VertexBuffer vb) {
-    auto& reg = registry();
-    reg.found = nullptr;
-    if (reg.buffers.erase(vb.id) == 0)
-        throw Error("vertex_delete_buffer: vertex buffer " + std::to_string(vb.id) + " does not exist");
-    if (reg.release_hook)
-        reg.release_hook(vb);
+    VertexBufferData& data = get(vb, "vertex_delete_buffer");
+    if (!data.upload.buffer.is_none())
+        if (detail::Device* device = detail::gpu_device_if_started())
+            device->destroy_buffer(data.upload.buffer);
+    registry().erase(vb.id);
 }
 
-bool vertex_buffer_exists(VertexBuffer vb) { return registry().buffers.count(vb.id) != 0; }
+bool vertex_buffer_exists(VertexBuffer vb) { return registry().contains(vb.id); }
 
 VertexBuffer vertex_create_buffer_from_buffer(Buffer buffer, VertexFormat format) {
     return detail::vertex_buffer_create_from_bytes(buffer_get_bytes(buffer), format);
@@ -249,10 +210,11 @@ Buffer buffer_create_from_vertex_buffer(VertexBuffer vb, int kind, int alignment
 namespace detail {
 
 bool vertex_buffer_view(VertexBuffer vb, VertexBufferView& out) {
-    const VertexBufferData* found = find(vb);
+    VertexBufferData* found = find(vb);
     if (!found)
         return false;
-    const VertexBufferData& data = *found;
+    VertexBufferData& data = *found;
+    out.upload = &data.upload;
     out.layout = data.layout.get();
     out.format = data.format;
     out.frozen = data.frozen;
@@ -285,6 +247,8 @@ bool vertex_buffer_is_writing(VertexBuffer vb) { return get(vb, "vertex buffer r
 
 std::uint64_t vertex_buffer_revision(VertexBuffer vb) { return get(vb, "vertex buffer read").revision; }
 
+std::vector<std::int64_t> vertex_buffer_ids() { return registry().ids(); }
+
 VertexBuffer vertex_buffer_create_from_bytes(std::span<const std::uint8_t> bytes, VertexFormat format) {
     auto layout = vertex_format_get_layout(format);
     if (bytes.size() % layout->stride != 0)
@@ -298,8 +262,6 @@ VertexBuffer vertex_buffer_create_from_bytes(std::span<const std::uint8_t> bytes
     ++data.revision;
     return vb;
 }
-
-void set_vertex_buffer_release_hook(VertexBufferReleaseHook hook) { registry().release_hook = hook; }
 
 } // namespace detail
 

@@ -75,6 +75,8 @@ Buffer buffer_create_from_vertex_buffer(VertexBuffer vb, int kind, int alignment
 
 namespace detail {
 
+struct VertexBufferUpload;
+
 // Everything a draw needs from a buffer, read in one look-up. The bytes and
 // the layout are borrowed: valid until the next write, begin or delete.
 struct VertexBufferView {
@@ -85,6 +87,7 @@ struct VertexBufferView {
     bool writing = false;
     std::uint64_t revision = 0;
     std::int64_t count = 0;
+    VertexBufferUpload* upload = nullptr; // the device's copy, kept by the buffer
 };
 // False when the buffer does not exist.
 bool vertex_buffer_view(VertexBuffer vb, VertexBufferView& out);
@@ -100,6 +103,9 @@ bool vertex_buffer_is_frozen(VertexBuffer vb);
 bool vertex_buffer_is_writing(VertexBuffer vb);
 // Bumped on every change of the bytes, so the GPU copy knows when to re-upload.
 std::uint64_t vertex_buffer_revision(VertexBuffer vb);
+// The ids of every vertex buffer that exists, in no promised order (tests
+// that check a reader leaks none).
+std::vector<std::int64_t> vertex_buffer_ids();
 // Makes a buffer holding a copy of `bytes`, ended, of `format`. `bytes` must
 // hold a whole number of vertices; otherwise a gm::Error.
 VertexBuffer vertex_buffer_create_from_bytes(std::span<const std::uint8_t> bytes, VertexFormat format);

@@ -1,23 +1,12 @@
 #include "engine/gpu/vertex_format.hpp"
 
-#include <optional>
-#include <unordered_map>
-
 #include "engine/core/error.hpp"
+#include "engine/gpu/graphics_state.hpp"
 
 namespace gm {
 namespace {
 
-struct FormatRegistry {
-    std::optional<VertexFormatLayout> building;
-    std::unordered_map<std::int64_t, std::shared_ptr<const VertexFormatLayout>> formats;
-    std::int64_t next_id = 0;
-};
-
-FormatRegistry& registry() {
-    static FormatRegistry instance;
-    return instance;
-}
+detail::VertexFormatRegistry& registry() { return detail::graphics_state().formats; }
 
 bool is_known_usage(int usage) {
     return (usage >= vertex_usage_position && usage <= vertex_usage_binormal) ||
@@ -102,25 +91,23 @@ VertexFormat vertex_format_end() {
         reg.building.reset();
         throw Error("vertex_format_end: the format has no elements");
     }
-    const VertexFormat format(reg.next_id++);
-    reg.formats.emplace(format.id, std::make_shared<const VertexFormatLayout>(std::move(*reg.building)));
+    const VertexFormat format(reg.formats.add(std::make_shared<const VertexFormatLayout>(std::move(*reg.building))));
     reg.building.reset();
     return format;
 }
 
 void vertex_format_delete(VertexFormat format) {
-    if (registry().formats.erase(format.id) == 0)
+    if (!registry().formats.erase(format.id))
         throw Error("vertex_format_delete: no vertex format " + std::to_string(format.id));
 }
 
-bool vertex_format_exists(VertexFormat format) { return registry().formats.count(format.id) != 0; }
+bool vertex_format_exists(VertexFormat format) { return registry().formats.contains(format.id); }
 
 std::shared_ptr<const VertexFormatLayout> vertex_format_get_layout(VertexFormat format) {
-    const auto& formats = registry().formats;
-    const auto it = formats.find(format.id);
-    if (it == formats.end())
+    const auto* layout = registry().formats.find(format.id);
+    if (!layout)
         throw Error("vertex format " + std::to_string(format.id) + " does not exist");
-    return it->second;
+    return *layout;
 }
 
 } // namespace gm

@@ -11,6 +11,10 @@ struct SDL_Window;
 
 namespace gm::detail {
 
+struct PlatformState;
+// Destroys the state's window and context, if open, and marks it closed.
+void close_window(PlatformState& state);
+
 // One key or mouse button. A press and a release within one frame leave
 // both pressed and released set, so a tap shorter than a frame is not lost.
 struct ButtonState {
@@ -53,10 +57,19 @@ struct PlatformState {
     std::int64_t fixed_step_us = 0; // 0: the frame clock follows real time
     std::int64_t frame_time_us = 0; // the clock at the last pump
     std::int64_t frame_delta_us = 0;
-    std::chrono::steady_clock::time_point frame_real; // real time of the last pump (or of the reset)
+    std::chrono::steady_clock::time_point frame_real = std::chrono::steady_clock::now(); // of the last pump (or of the reset)
+
+    PlatformState() = default;
+    PlatformState(const PlatformState&) = delete;
+    PlatformState& operator=(const PlatformState&) = delete;
+    // For resets only: the window must be closed first, as it is not moved.
+    PlatformState& operator=(PlatformState&&) = default;
+    // Closes the window if it is still open (a process that never shut down).
+    ~PlatformState() { close_window(*this); }
 };
 
-// The one platform state of the process.
+// The one platform state of the process, part of the engine state
+// (engine/engine_state.cpp).
 PlatformState& platform_state();
 // Closes the window if one is open and puts every field back to its start
 // value, with the clock starting again at 0.

@@ -102,8 +102,9 @@ void platform_window_open(const WindowConfig& config, const char* caller) {
     state.height = config.height;
 }
 
-void platform_window_close() {
-    auto& state = detail::platform_state();
+namespace detail {
+
+void close_window(PlatformState& state) {
     if (!state.window)
         return;
     SDL_GL_DeleteContext(state.gl_context);
@@ -115,6 +116,10 @@ void platform_window_close() {
     state.width = 0;
     state.height = 0;
 }
+
+} // namespace detail
+
+void platform_window_close() { detail::close_window(detail::platform_state()); }
 
 bool platform_window_is_open() { return detail::platform_state().window != nullptr; }
 bool platform_is_headless() { return detail::platform_state().headless; }

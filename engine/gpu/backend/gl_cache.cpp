@@ -34,34 +34,6 @@ GLenum depth_func(int cmpfunc) {
 
 } // namespace
 
-void GlCache::use_program(GLuint program) {
-    if (program_ != program) {
-        glUseProgram(program);
-        program_ = program;
-    }
-}
-
-void GlCache::bind_vertex_array(GLuint vao) {
-    if (vao_ != vao) {
-        glBindVertexArray(vao);
-        vao_ = vao;
-    }
-}
-
-void GlCache::bind_array_buffer(GLuint buffer) {
-    if (array_buffer_ != buffer) {
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        array_buffer_ = buffer;
-    }
-}
-
-void GlCache::bind_framebuffer(GLuint framebuffer) {
-    if (framebuffer_ != framebuffer) {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        framebuffer_ = framebuffer;
-    }
-}
-
 void GlCache::bind_texture(int unit, GLuint texture) {
     auto& bound = textures_[static_cast<std::size_t>(unit)];
     if (bound != texture) {
@@ -75,13 +47,6 @@ void GlCache::bind_sampler(int unit, GLuint sampler) {
     if (bound != sampler) {
         glBindSampler(static_cast<GLuint>(unit), sampler);
         bound = sampler;
-    }
-}
-
-void GlCache::viewport(int x, int y, int width, int height) {
-    if (viewport_[0] != x || viewport_[1] != y || viewport_[2] != width || viewport_[3] != height) {
-        glViewport(x, y, width, height);
-        viewport_ = {x, y, width, height};
     }
 }
 

@@ -19,13 +19,38 @@ public:
         samplers_.fill(~0u);
     }
 
-    void use_program(GLuint program);
-    void bind_vertex_array(GLuint vao);
-    void bind_array_buffer(GLuint buffer);
-    void bind_framebuffer(GLuint framebuffer);
+    void use_program(GLuint program) {
+        if (program_ != program) {
+            glUseProgram(program);
+            program_ = program;
+        }
+    }
+    void bind_vertex_array(GLuint vao) {
+        if (vao_ != vao) {
+            glBindVertexArray(vao);
+            vao_ = vao;
+        }
+    }
+    void bind_array_buffer(GLuint buffer) {
+        if (array_buffer_ != buffer) {
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            array_buffer_ = buffer;
+        }
+    }
+    void bind_framebuffer(GLuint framebuffer) {
+        if (framebuffer_ != framebuffer) {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            framebuffer_ = framebuffer;
+        }
+    }
     void bind_texture(int unit, GLuint texture);
     void bind_sampler(int unit, GLuint sampler);
-    void viewport(int x, int y, int width, int height);
+    void viewport(int x, int y, int width, int height) {
+        if (viewport_[0] != x || viewport_[1] != y || viewport_[2] != width || viewport_[3] != height) {
+            glViewport(x, y, width, height);
+            viewport_ = {x, y, width, height};
+        }
+    }
     // Sends the fixed-function part of `state` (blend, masks, cull, depth).
     // `revision` is gpu_state_revision() for it: the same revision again,
     // with nothing else sent in between, is known to change nothing.
@@ -34,6 +59,18 @@ public:
     void open_masks_for_clear();
 
     GLuint program() const { return program_; }
+    GLuint vertex_array() const { return vao_; }
+    // For objects about to be deleted: GL unbinds them, and a later object
+    // may get the same name, so the cache must not think it still bound.
+    void forget_texture(GLuint texture) {
+        for (GLuint& bound : textures_)
+            if (bound == texture)
+                bound = ~0u;
+    }
+    void forget_vertex_array(GLuint vao) {
+        if (vao_ == vao)
+            vao_ = ~0u;
+    }
     GLuint framebuffer() const { return framebuffer_; }
     // Forgets what was sent, after GL was used behind the cache's back.
     void invalidate();

@@ -1,95 +1,134 @@
 #pragma once
 
+// The device on OpenGL 4.5. It needs the context current on this thread for
+// its whole life, and frees every GL object it made when destroyed.
+
 #include <array>
-#include <string>
+#include <cstdint>
 
 #include <epoxy/gl.h>
 
+#include "engine/core/pool.hpp"
 #include "engine/gpu/backend/gl_cache.hpp"
-#include "engine/gpu/gpu_state.hpp"
-
-struct SDL_Window;
+#include "engine/gpu/backend/gl_program.hpp"
+#include "engine/gpu/device.hpp"
 
 namespace gm::detail {
 
-// Where draws go: a framebuffer and its size in pixels.
-struct RenderTarget {
-    GLuint framebuffer = 0;
-    int width = 0;
-    int height = 0;
-};
+class GlDevice final : public Device {
+public:
+    // Sets up the context the engine's way (depth 0 to 1, row 0 on top, no
+    // dithering) with a back buffer of the size. A gm::Error when the
+    // driver gives less than OpenGL 4.5.
+    GlDevice(int width, int height);
+    ~GlDevice() override;
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
 
-// The current matrices as the last draw found them, with the products the
-// programs are fed, so that the products are formed once per change and not
-// once per draw or per program.
-struct MatrixFeed {
-    std::array<float, 80> matrices{}; // view, projection, world, world-view, world-view-projection
-    std::uint64_t version = 0;        // bumped at every change; 0 before the first draw
-};
+    GpuBufferId create_buffer(const VertexLayoutDesc& layout, std::size_t capacity) override;
+    void update_buffer(GpuBufferId buffer, std::size_t offset, std::span<const std::uint8_t> bytes,
+                       BufferWrite how) override;
+    void destroy_buffer(GpuBufferId buffer) override;
+    GpuTextureId create_texture(int width, int height, int levels) override;
+    void upload_texture(GpuTextureId texture, const std::uint8_t* rgba) override;
+    void destroy_texture(GpuTextureId texture) override;
+    GpuTargetId create_target(int width, int height, GpuTextureId& colour) override;
+    void destroy_target(GpuTargetId target) override;
+    void resize_back_buffer(int width, int height) override;
+    GpuProgramId create_program(const std::string& vertex_source, const std::string& fragment_source,
+                                std::string& log) override;
+    void destroy_program(GpuProgramId program) override;
+    int find_uniform(GpuProgramId program, const std::string& name) override;
+    int sampler_stage(GpuProgramId program, const std::string& name) override;
+    void set_uniform(GpuProgramId program, int location, std::span<const double> values, bool as_array,
+                     std::vector<double>* sent, std::string* name) override;
+    void apply_state(const GpuState& state, std::uint64_t revision, std::uint64_t sampler_revision) override;
+    void bind(const DrawBindings& bindings) override;
+    void draw(Primitive primitive, GpuBufferId buffer, std::int64_t first, std::int64_t count) override;
+    void clear(GpuTargetId target, const std::array<float, 4>& rgba, float depth) override;
+    void read_pixels(GpuTargetId target, int x, int y, int width, int height, std::uint8_t* out) override;
+    void present() override;
 
-// The context and the objects every draw shares. There is one per process,
-// alive between gpu_startup and gpu_shutdown.
-struct GpuDevice {
-    SDL_Window* window = nullptr;
-    void* context = nullptr;
-    bool headless = false;
-    int width = 0;
-    int height = 0;
-    double mouse_x = 0.0;
-    double mouse_y = 0.0;
+    // For code that calls GL behind the device's back (benchmarks, tests):
+    // the program's GL name, and the cache to invalidate afterwards.
+    GLuint program_name(GpuProgramId program) const;
+    GlCache& cache() { return cache_; }
 
-    // The back buffer: draws with no surface target land here, top row first
-    // like a surface, and gpu_present flips it into the window.
-    GLuint back_framebuffer = 0;
-    GLuint back_colour = 0;
-    GLuint back_depth = 0;
+private:
+    struct Buffer {
+        GLuint vbo = 0;
+        GLuint vao = 0;
+        std::size_t capacity = 0;
+    };
+    struct Target {
+        GLuint framebuffer = 0;
+        GLuint colour = 0;
+        GLuint depth = 0;
+        GpuTextureId colour_id; // none for the back buffer
+    };
 
+    void make_target(int width, int height, Target& target);
+    void delete_target(Target& target);
+    GLuint framebuffer_of(GpuTargetId target) const;
+    GlProgram* program_of(GpuProgramId program);
+    void flush_samplers();
+    void feed_matrices(GlProgram& program, const MatrixFeed& feed);
+    void feed_state_uniforms(GlProgram& program);
+    void bind_textures(const DrawBindings& bindings);
+
+    Pool<Buffer> buffers_{"GPU buffer"};
+    struct Texture {
+        GLuint gl = 0;
+        int width = 0;
+        int height = 0;
+        int levels = 1;
+    };
+
+    Pool<Texture> textures_{"GPU texture"};
+    Pool<Target> targets_{"render target"};
+    Pool<GlProgram> programs_{"GPU program"};
+
+    // Draws with no surface target land here, top row first like a surface;
+    // present flips it into the window.
+    Target back_;
+    int back_width_ = 0;
+    int back_height_ = 0;
     // Bound wherever a draw has no valid texture: opaque white.
-    GLuint white_texture = 0;
+    GLuint white_ = 0;
 
     // One sampler object per texture stage, holding that stage's state.
-    std::array<GLuint, gpu_texture_stages> samplers{};
-    std::array<GpuSamplerState, gpu_texture_stages> samplers_sent{};
-    std::array<bool, gpu_texture_stages> samplers_valid{};
-    std::uint64_t samplers_revision = 0; // of the state last sent
+    std::array<GLuint, gpu_texture_stages> samplers_{};
+    std::array<GpuSamplerState, gpu_texture_stages> samplers_sent_{};
+    std::array<bool, gpu_texture_stages> samplers_valid_{};
+    std::uint64_t samplers_revision_ = 0; // of the state last sent
 
-    MatrixFeed matrix_feed;
+    // The settings of apply_state, for the uniforms that follow them.
+    const GpuState* state_ = nullptr;
+    std::uint64_t state_revision_ = 0;
+    std::uint64_t sampler_revision_ = 0;
 
-    GlCache cache;
+    // The program of the last bind and where it lives (items of a pool
+    // never move), and the target the last bind made current with its
+    // framebuffer: a loop of draws to one target with one program looks
+    // neither up again while that framebuffer stays bound.
+    GpuProgramId bound_program_id_;
+    GlProgram* bound_program_ = nullptr;
+    GpuTargetId bound_target_;
+    GLuint bound_framebuffer_ = ~0u;
+    // Likewise the buffer of the last draw with its vertex array.
+    GpuBufferId drawn_buffer_;
+    GLuint drawn_vao_ = ~0u;
+
+    // What the texture stages hold: the caller's key and the cache's
+    // generation at that time.
+    std::uint64_t textures_key_ = 0;
+    std::uint64_t textures_generation_ = ~0ull;
+
+    GlCache cache_;
 };
 
-// Null when no context is up.
-GpuDevice* gpu_device_if_started();
-// The device; a gm::Error naming `caller` when no context is up.
-GpuDevice& gpu_device(const char* caller);
-
-// Makes (or resizes) a colour texture with a depth-stencil renderbuffer and
-// a framebuffer holding both. Existing names are reused.
-void make_colour_depth_target(int width, int height, GLuint& framebuffer, GLuint& colour, GLuint& depth);
-void delete_colour_depth_target(GLuint& framebuffer, GLuint& colour, GLuint& depth);
-
-// Reads a target's pixels, top row first, RGBA8.
-void read_target_pixels(GLuint framebuffer, int x, int y, int width, int height, unsigned char* out);
-
-// Sends the sampler state of every stage that changed since the last draw.
-void flush_samplers(GpuDevice& device);
-
-// Module lifetimes, run by gpu_startup and gpu_shutdown in this order.
-void shaders_startup();
-void surfaces_startup();
-void draw_startup();
-void draw_shutdown();
-void fonts_shutdown();
-void textures_shutdown();
-void surfaces_shutdown();
-void vertex_submit_shutdown();
-void shaders_shutdown();
-
-// The framebuffer and size that draws go to now.
-RenderTarget current_render_target();
-RenderTarget current_render_target(const GpuDevice& device);
-
-// Reports a message once per distinct text, for draws that are skipped.
-void warn_once(const std::string& message);
+// The GL device under the current device (itself, or the one a recording
+// device passes calls on to); null when there is none.
+GlDevice* gl_device_if_started();
 
 } // namespace gm::detail

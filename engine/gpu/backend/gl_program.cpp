@@ -181,14 +181,10 @@ void upload_uniform(GlProgram& p, GLint location, const double* values, std::siz
         sent->clear();
     if (!p.compiled || location < 0)
         return;
-    if (p.last_uniform.location != location || !p.last_uniform.info) {
-        const auto it = p.uniforms.find(location);
-        if (it == p.uniforms.end())
-            return;
-        p.last_uniform.location = location;
-        p.last_uniform.info = &it->second;
-    }
-    const UniformInfo& u = *p.last_uniform.info;
+    const auto it = p.uniforms.find(location);
+    if (it == p.uniforms.end())
+        return;
+    const UniformInfo& u = it->second;
     if (u.is_sampler)
         return;
     const auto c = static_cast<std::size_t>(u.components);

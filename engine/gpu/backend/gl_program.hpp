@@ -42,21 +42,6 @@ struct EngineUniformCache {
     std::array<float, 8> fixed{};
 };
 
-// The uniform an upload found last, since a draw loop sets the same one
-// again and again. Its pointer is into its own program's map, so a copy
-// starts empty.
-struct UniformMemo {
-    GLint location = -1;
-    const UniformInfo* info = nullptr;
-    UniformMemo() = default;
-    UniformMemo(const UniformMemo&) {}
-    UniformMemo& operator=(const UniformMemo&) {
-        location = -1;
-        info = nullptr;
-        return *this;
-    }
-};
-
 struct GlProgram {
     GLuint id = 0;
     bool compiled = false;
@@ -66,7 +51,6 @@ struct GlProgram {
     std::unordered_map<std::string, int> sampler_units; // sampler name -> texture stage
     EngineUniforms engine;
     EngineUniformCache sent;
-    UniformMemo last_uniform;
 };
 
 // Compiles and links; never throws. On failure `compiled` is false and `log`

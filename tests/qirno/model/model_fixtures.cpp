@@ -2,6 +2,7 @@
 
 #include "qirno/startup.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qirno_test {
@@ -86,17 +87,14 @@ VertexBufferProbe::VertexBufferProbe() {
     // the library's own buffers (the debug lines') are made at start-up, not
     // by the read being probed
     qirno_startup();
-    const gm::VertexBuffer probe = gm::vertex_create_buffer();
-    first_ = probe.id;
-    gm::vertex_delete_buffer(probe);
+    before_ = gm::detail::vertex_buffer_ids();
+    std::sort(before_.begin(), before_.end());
 }
 
 int VertexBufferProbe::live_since() const {
-    const gm::VertexBuffer probe = gm::vertex_create_buffer();
     int live = 0;
-    for (std::int64_t id = first_ + 1; id < probe.id; ++id)
-        if (gm::vertex_buffer_exists(gm::VertexBuffer(id))) ++live;
-    gm::vertex_delete_buffer(probe);
+    for (const std::int64_t id : gm::detail::vertex_buffer_ids())
+        if (!std::binary_search(before_.begin(), before_.end(), id)) ++live;
     return live;
 }
 

@@ -37,9 +37,9 @@ std::shared_ptr<QIRNO_Model> read_model(const std::vector<std::uint8_t>& bytes);
 // Writes `model` into a new growing buffer and returns the bytes written.
 std::vector<std::uint8_t> write_model(QIRNO_Model& model);
 
-// Tells whether a read leaked vertex buffers: ids are never reused, so every
-// buffer made between two probes has an id between theirs. Making a probe
-// starts the library first.
+// Tells whether a read leaked vertex buffers: ids are never reused, so a
+// buffer alive now whose id was not alive at the probe's making is new.
+// Making a probe starts the library first.
 class VertexBufferProbe {
 public:
     VertexBufferProbe();
@@ -47,7 +47,7 @@ public:
     int live_since() const;
 
 private:
-    std::int64_t first_;
+    std::vector<std::int64_t> before_; // sorted
 };
 
 } // namespace qirno_test
