@@ -1,27 +1,9 @@
 #include "gpu_fixture.hpp"
 
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
+#include "support/driver_pin.hpp"
 
 namespace gm::test {
 namespace {
-
-// Keeps the driver libraries loaded past the context's end. The driver
-// unloads them at shutdown, and LeakSanitizer can then no longer name the
-// module behind a driver leak, so the driver suppressions would not match.
-void pin_driver_libraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "mesa") || std::strstr(name, "gallium") || std::strstr(name, "dri") ||
-                         std::strstr(name, "EGL") || std::strstr(name, "LLVM")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD);
-            return 0;
-        },
-        nullptr);
-}
 
 // One context for the whole test program, made before the first test.
 class GpuEnvironment : public ::testing::Environment {
@@ -33,7 +15,7 @@ public:
         config.title = "gpu tests";
         config.headless = true;
         gpu_startup(config);
-        pin_driver_libraries();
+        qirno_test::pin_driver_libraries();
     }
     void TearDown() override { gpu_shutdown(); }
 };

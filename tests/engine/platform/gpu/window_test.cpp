@@ -8,29 +8,11 @@
 
 #include <SDL2/SDL.h>
 
-#include <dlfcn.h>
-#include <link.h>
+#include "support/driver_pin.hpp"
 
-#include <cstring>
 #include <string>
 
 namespace {
-
-// Keeps the driver libraries loaded past the window's end. The driver
-// unloads them when the context goes, and LeakSanitizer can then no longer
-// name the module behind a driver leak, so the driver suppressions would
-// not match.
-void pin_driver_libraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "mesa") || std::strstr(name, "gallium") || std::strstr(name, "dri") ||
-                         std::strstr(name, "EGL") || std::strstr(name, "LLVM")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD);
-            return 0;
-        },
-        nullptr);
-}
 
 gm::WindowConfig small_headless_window() {
     gm::WindowConfig config;
@@ -44,7 +26,7 @@ gm::WindowConfig small_headless_window() {
 TEST(PlatformWindow, HeadlessWindowOpensOnceClosesAndReopens) {
     gm::detail::platform_reset();
     gm::platform_window_open(small_headless_window());
-    pin_driver_libraries();
+    qirno_test::pin_driver_libraries();
     ASSERT_TRUE(gm::platform_window_is_open());
     EXPECT_TRUE(gm::platform_is_headless());
     EXPECT_EQ(gm::platform_window_width(), 64);
@@ -99,7 +81,7 @@ void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 TEST(PlatformWindow, SdlEventsDriveTheSameStateAsScriptedOnes) {
     gm::detail::platform_reset();
     gm::platform_window_open(small_headless_window());
-    pin_driver_libraries();
+    qirno_test::pin_driver_libraries();
 
     push(key_event(SDL_KEYDOWN, SDLK_a));
     SDL_Event button{};
