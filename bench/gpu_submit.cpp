@@ -86,8 +86,8 @@ double median(std::vector<double> v) {
 void print_side(const char* name, const std::vector<double>& times) {
     const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
     const double m = median(times);
-    std::printf("%-15s %8.3f ms  (%.3f us a draw; runs %.3f to %.3f ms)\n", name, m * 1e3, m * 1e6 / draws,
-                *lo * 1e3, *hi * 1e3);
+    std::printf("%-15s %8.3f ms  (%.3f us a draw; runs %.3f to %.3f ms)\n", name, m * 1e3, m * 1e6 / draws, *lo * 1e3,
+                *hi * 1e3);
 }
 
 } // namespace

@@ -110,24 +110,21 @@ void flat_product_qirno(benchmark::State& state) {
 // ---- dual quaternion Mul
 
 void dual_mul_qirno(benchmark::State& state) {
-    run_batches<QIRNO_DualQuaternion>(state, [](const Inputs& in, std::size_t k) {
-        return in.duals[k].Mul(in.duals[kBatch + k]);
-    });
+    run_batches<QIRNO_DualQuaternion>(
+        state, [](const Inputs& in, std::size_t k) { return in.duals[k].Mul(in.duals[kBatch + k]); });
 }
 
 // glm's dual-quaternion product: the peer of both the flat product and Mul.
 void dual_mul_glm(benchmark::State& state) {
-    run_batches<glm::tdualquat<double>>(state, [](const Inputs& in, std::size_t k) {
-        return in.gDuals[kBatch + k] * in.gDuals[k];
-    });
+    run_batches<glm::tdualquat<double>>(
+        state, [](const Inputs& in, std::size_t k) { return in.gDuals[kBatch + k] * in.gDuals[k]; });
 }
 
 // ---- quaternion Slerp (every particle of the quaternion mix modules)
 
 void slerp_qirno(benchmark::State& state) {
-    run_batches<QIRNO_Quaternion>(state, [](const Inputs& in, std::size_t k) {
-        return in.quats[k].Slerp(in.quats[kBatch + k], in.factors[k]);
-    });
+    run_batches<QIRNO_Quaternion>(
+        state, [](const Inputs& in, std::size_t k) { return in.quats[k].Slerp(in.quats[kBatch + k], in.factors[k]); });
 }
 
 void slerp_glm(benchmark::State& state) {
@@ -139,37 +136,30 @@ void slerp_glm(benchmark::State& state) {
 // ---- Matrix.Mul of two matrices (through the engine's single precision)
 
 void matrix_mul_qirno(benchmark::State& state) {
-    run_batches<QIRNO_Matrix>(state, [](const Inputs& in, std::size_t k) {
-        return in.matrices[k].Mul(in.matrices[kBatch + k]);
-    });
+    run_batches<QIRNO_Matrix>(
+        state, [](const Inputs& in, std::size_t k) { return in.matrices[k].Mul(in.matrices[kBatch + k]); });
 }
 
 void matrix_mul_glm(benchmark::State& state) {
-    run_batches<glm::dmat4>(state, [](const Inputs& in, std::size_t k) {
-        return in.gMatrices[kBatch + k] * in.gMatrices[k];
-    });
+    run_batches<glm::dmat4>(state,
+                            [](const Inputs& in, std::size_t k) { return in.gMatrices[kBatch + k] * in.gMatrices[k]; });
 }
 
 // ---- Matrix.Inverse (the gizmo, per selected instance)
 
 void inverse_qirno(benchmark::State& state) {
-    run_batches<QIRNO_Matrix>(state, [](const Inputs& in, std::size_t k) {
-        return in.matrices[k].Inverse();
-    });
+    run_batches<QIRNO_Matrix>(state, [](const Inputs& in, std::size_t k) { return in.matrices[k].Inverse(); });
 }
 
 void inverse_glm(benchmark::State& state) {
-    run_batches<glm::dmat4>(state, [](const Inputs& in, std::size_t k) {
-        return glm::inverse(in.gMatrices[k]);
-    });
+    run_batches<glm::dmat4>(state, [](const Inputs& in, std::size_t k) { return glm::inverse(in.gMatrices[k]); });
 }
 
 // ---- Vec3.Transform of a point (through the engine's single precision)
 
 void transform_qirno(benchmark::State& state) {
-    run_batches<QIRNO_Vec3>(state, [](const Inputs& in, std::size_t k) {
-        return in.points[k].Transform(in.matrices[k].Raw);
-    });
+    run_batches<QIRNO_Vec3>(state,
+                            [](const Inputs& in, std::size_t k) { return in.points[k].Transform(in.matrices[k].Raw); });
 }
 
 void transform_glm(benchmark::State& state) {

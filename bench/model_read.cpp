@@ -41,7 +41,7 @@ std::vector<std::uint8_t> model_file() {
     out.insert(out.end(), {0, 3, 4});
     put_u32(out, 1);
     put_u32(out, 0);
-    out.insert(out.end(), 24, 0);                  // bounding box
+    out.insert(out.end(), 24, 0);                    // bounding box
     out.insert(out.end(), {1, 1, 1, 0, 0, 1, 0, 0}); // format 39
     put_u32(out, 4);
     put_u32(out, vertex_count);
@@ -118,7 +118,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration)
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -134,7 +135,8 @@ public:
 private:
     double time(const std::string& prefix) const {
         for (const auto& [name, t] : times_)
-            if (name.rfind(prefix, 0) == 0) return t;
+            if (name.rfind(prefix, 0) == 0)
+                return t;
         return 0;
     }
     std::map<std::string, double> times_;

@@ -23,9 +23,9 @@ gm::VertexBuffer make_cube(gm::VertexFormat format) {
         double colour;
     };
     const Face faces[] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, gm::c_red},     {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, gm::c_aqua},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, gm::c_lime},    {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, gm::c_fuchsia},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, gm::c_orange},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, gm::c_yellow},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, gm::c_red},    {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, gm::c_aqua},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, gm::c_lime},   {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, gm::c_fuchsia},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, gm::c_orange}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, gm::c_yellow},
     };
     const std::array<double, 3> light{0.4, -0.55, 0.73}; // towards the light, normalised
     const gm::VertexBuffer vb = gm::vertex_create_buffer();
@@ -33,14 +33,15 @@ gm::VertexBuffer make_cube(gm::VertexFormat format) {
     for (const Face& f : faces) {
         const double lambert = std::max(0.0, f.normal[0] * light[0] + f.normal[1] * light[1] + f.normal[2] * light[2]);
         const double shade = 0.3 + 0.7 * lambert;
-        const auto channel = [&](int shift) { return std::floor(((static_cast<long>(f.colour) >> shift) & 255) * shade); };
+        const auto channel = [&](int shift) {
+            return std::floor(((static_cast<long>(f.colour) >> shift) & 255) * shade);
+        };
         const double colour = channel(0) + channel(8) * 256 + channel(16) * 65536;
         const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         const int order[6] = {0, 1, 2, 0, 2, 3};
         for (int i : order) {
             double p[3];
-            for (int k = 0; k < 3; ++k)
-                p[k] = f.normal[k] + corners[i][0] * f.u[k] + corners[i][1] * f.v[k];
+            for (int k = 0; k < 3; ++k) p[k] = f.normal[k] + corners[i][0] * f.u[k] + corners[i][1] * f.v[k];
             gm::vertex_position_3d(vb, p[0], p[1], p[2]);
             gm::vertex_colour(vb, colour, 1.0);
         }
@@ -108,8 +109,7 @@ void draw_frame(gm::VertexBuffer cube, gm::Sprite sprite, gm::Surface inset, dou
     gm::draw_set_colour(gm::c_white);
     gm::draw_set_halign(gm::fa_left);
     gm::draw_text(16, 16, "qirno graphics layer");
-    gm::draw_text_colour(16, 36, "OpenGL 4.5, row 0 on top", gm::c_yellow, gm::c_yellow, gm::c_orange,
-                         gm::c_orange, 1);
+    gm::draw_text_colour(16, 36, "OpenGL 4.5, row 0 on top", gm::c_yellow, gm::c_yellow, gm::c_orange, gm::c_orange, 1);
     gm::draw_set_halign(gm::fa_right);
     gm::draw_text(width - 16, height - 28, gm::gpu_is_headless() ? "headless" : "windowed");
     gm::draw_set_halign(gm::fa_left);

@@ -17,7 +17,8 @@ namespace {
 
 gm::Buffer buffer_of(const std::uint8_t* data, std::size_t size) {
     const gm::Buffer buffer = gm::buffer_create(static_cast<std::int64_t>(size), gm::buffer_fixed, 1);
-    if (size > 0) std::memcpy(gm::buffer_get_address(buffer), data, size);
+    if (size > 0)
+        std::memcpy(gm::buffer_get_address(buffer), data, size);
     return buffer;
 }
 
@@ -46,12 +47,15 @@ std::shared_ptr<QIRNO_Model> read(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto model = read(data, size);
-    if (model == nullptr) return 0;
+    if (model == nullptr)
+        return 0;
     // the writer refuses only what the reader never yields
     const auto first = write(*model);
     const auto again = read(first.data(), first.size());
-    if (again == nullptr) std::abort();
-    if (write(*again) != first) std::abort();
+    if (again == nullptr)
+        std::abort();
+    if (write(*again) != first)
+        std::abort();
     const auto clone = model->clone();
     clone->destroy();
     again->destroy();

@@ -6,7 +6,8 @@
 #include "qirno/resources/resources_startup.hpp"
 
 void qirno_startup() {
-    if (qirno::detail::core_state().qirnoStarted) return;
+    if (qirno::detail::core_state().qirnoStarted)
+        return;
     qirno::detail::core_startup();
     qirno::detail::resources_startup();
     qirno::detail::model_startup();

@@ -209,13 +209,28 @@ int encode(int type, double value, std::uint8_t* out) {
     int n = 0;
     switch (type) {
     case buffer_u8:
-    case buffer_s8: bits = to_integer_bits(value); n = 1; break;
-    case buffer_bool: bits = value != 0.0 ? 1 : 0; n = 1; break;
+    case buffer_s8:
+        bits = to_integer_bits(value);
+        n = 1;
+        break;
+    case buffer_bool:
+        bits = value != 0.0 ? 1 : 0;
+        n = 1;
+        break;
     case buffer_u16:
-    case buffer_s16: bits = to_integer_bits(value); n = 2; break;
-    case buffer_f16: bits = float_to_half(static_cast<float>(value)); n = 2; break;
+    case buffer_s16:
+        bits = to_integer_bits(value);
+        n = 2;
+        break;
+    case buffer_f16:
+        bits = float_to_half(static_cast<float>(value));
+        n = 2;
+        break;
     case buffer_u32:
-    case buffer_s32: bits = to_integer_bits(value); n = 4; break;
+    case buffer_s32:
+        bits = to_integer_bits(value);
+        n = 4;
+        break;
     case buffer_f32: {
         float f = static_cast<float>(value);
         std::uint32_t x;
@@ -224,8 +239,14 @@ int encode(int type, double value, std::uint8_t* out) {
         n = 4;
         break;
     }
-    case buffer_f64: std::memcpy(&bits, &value, 8); n = 8; break;
-    case buffer_u64: bits = to_integer_bits(value); n = 8; break;
+    case buffer_f64:
+        std::memcpy(&bits, &value, 8);
+        n = 8;
+        break;
+    case buffer_u64:
+        bits = to_integer_bits(value);
+        n = 8;
+        break;
     default: break;
     }
     for (int i = 0; i < n; ++i) {
@@ -345,8 +366,8 @@ std::string read_text(const char* function, Buffer buffer, const BufferData& b, 
         return text;
     }
     fail(function, buffer,
-         "read of a string at position " + std::to_string(position) + " finds no terminating 0 byte before the end (size " +
-             std::to_string(size) + ")");
+         "read of a string at position " + std::to_string(position) +
+             " finds no terminating 0 byte before the end (size " + std::to_string(size) + ")");
 }
 
 } // namespace
@@ -526,8 +547,8 @@ bool buffer_save_ext(Buffer buffer, const std::string& path, std::int64_t offset
     BufferData& b = buffers().get(buffer.id, "buffer_save_ext");
     if (offset < 0 || size < 0 || size > size_of(b) - offset) {
         fail("buffer_save_ext", buffer,
-             "run of " + std::to_string(size) + " bytes at " + std::to_string(offset) + " lies outside the buffer (size " +
-                 std::to_string(size_of(b)) + ")");
+             "run of " + std::to_string(size) + " bytes at " + std::to_string(offset) +
+                 " lies outside the buffer (size " + std::to_string(size_of(b)) + ")");
     }
     return detail::write_file(path, b.bytes.data() + offset, static_cast<std::size_t>(size));
 }

@@ -40,9 +40,7 @@ const void* identity(const Value& v) {
     }
 }
 
-bool usable_key(const Value& key) {
-    return !key.is_undefined() && !(key.is_numeric() && std::isnan(key.as_real()));
-}
+bool usable_key(const Value& key) { return !key.is_undefined() && !(key.is_numeric() && std::isnan(key.as_real())); }
 
 using detail::MapData;
 using detail::MapEntry;

@@ -12,9 +12,7 @@ namespace detail {
 
 void throw_nan_argument(const char* function) { throw Error(std::string(function) + ": argument is NaN"); }
 
-void throw_sqrt_argument(double x) {
-    throw Error("sqrt: argument is negative or NaN: " + std::to_string(x));
-}
+void throw_sqrt_argument(double x) { throw Error("sqrt: argument is negative or NaN: " + std::to_string(x)); }
 
 } // namespace detail
 
@@ -74,12 +72,36 @@ double make_color_hsv(double hue, double saturation, double value) {
     double t = v * (1.0 - s * (1.0 - f));
     double r = v, g = t, b = p;
     switch (sector) {
-    case 0: r = v; g = t; b = p; break;
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = t; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = t; g = p; b = v; break;
-    default: r = v; g = p; b = q; break;
+    case 0:
+        r = v;
+        g = t;
+        b = p;
+        break;
+    case 1:
+        r = q;
+        g = v;
+        b = p;
+        break;
+    case 2:
+        r = p;
+        g = v;
+        b = t;
+        break;
+    case 3:
+        r = p;
+        g = q;
+        b = v;
+        break;
+    case 4:
+        r = t;
+        g = p;
+        b = v;
+        break;
+    default:
+        r = v;
+        g = p;
+        b = q;
+        break;
     }
     return make_color_rgb(std::round(r * 255.0), std::round(g * 255.0), std::round(b * 255.0));
 }

@@ -70,15 +70,14 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
 } // namespace
 
-std::vector<double> matrix_build(double tx, double ty, double tz, double rx, double ry, double rz, double sx,
-                                 double sy, double sz) {
+std::vector<double> matrix_build(double tx, double ty, double tz, double rx, double ry, double rz, double sx, double sy,
+                                 double sz) {
     const float a = f32(rx) * kDegToRad, b = f32(ry) * kDegToRad, c = f32(rz) * kDegToRad;
     const float sa = std::sin(a), ca = std::cos(a);
     const float sb = std::sin(b), cb = std::cos(b);
     const float sc = std::sin(c), cc = std::cos(c);
     // R = Ry(b) * Rx(a) * Rz(c), written out.
-    const float r[9] = {cb * cc + sa * sb * sc, sa * sb * cc - cb * sc, ca * sb,
-                        ca * sc,                ca * cc,                -sa,
+    const float r[9] = {cb * cc + sa * sb * sc, sa * sb * cc - cb * sc, ca * sb, ca * sc, ca * cc, -sa,
                         sa * cb * sc - sb * cc, sb * sc + sa * cb * cc, ca * cb};
     // scale first: row i of S * R is row i of R times the scale along i
     const float s[3] = {f32(sx), f32(sy), f32(sz)};
@@ -112,21 +111,20 @@ void matrix_multiply(std::span<const double, 16> a, std::span<const double, 16> 
     }
 }
 
-std::vector<double> matrix_build_lookat(double xfrom, double yfrom, double zfrom, double xto, double yto,
-                                        double zto, double xup, double yup, double zup) {
+std::vector<double> matrix_build_lookat(double xfrom, double yfrom, double zfrom, double xto, double yto, double zto,
+                                        double xup, double yup, double zup) {
     const Vec3f eye{f32(xfrom), f32(yfrom), f32(zfrom)};
     const Vec3f to{f32(xto), f32(yto), f32(zto)};
     const Vec3f up{f32(xup), f32(yup), f32(zup)};
     const Vec3f f = normalise({to.x - eye.x, to.y - eye.y, to.z - eye.z});
     const Vec3f r = normalise(cross(up, f));
     const Vec3f u = cross(f, r);
-    const Float16 m{r.x, u.x, f.x, 0.0f, r.y, u.y, f.y, 0.0f, r.z, u.z, f.z, 0.0f,
-                    -dot(r, eye), -dot(u, eye), -dot(f, eye), 1.0f};
+    const Float16 m{r.x, u.x, f.x, 0.0f, r.y,          u.y,          f.y,          0.0f,
+                    r.z, u.z, f.z, 0.0f, -dot(r, eye), -dot(u, eye), -dot(f, eye), 1.0f};
     return to_reals(m);
 }
 
-std::vector<double> matrix_build_projection_perspective_fov(double fov_y, double aspect, double znear,
-                                                            double zfar) {
+std::vector<double> matrix_build_projection_perspective_fov(double fov_y, double aspect, double znear, double zfar) {
     const float n = f32(znear), f = f32(zfar);
     const float ys = 1.0f / std::tan(f32(fov_y) * kDegToRad * 0.5f);
     const float xs = ys / f32(aspect);

@@ -23,8 +23,8 @@ inline constexpr int matrix_world = 2;
 // product Ry * Rx * Rz. Positive angles turn against the right-handed sense:
 // Rx maps (0, 1, 0) to (0, cos, -sin), Ry maps (1, 0, 0) to (cos, 0, sin) and
 // Rz maps (1, 0, 0) to (cos, -sin, 0).
-std::vector<double> matrix_build(double tx, double ty, double tz, double rx, double ry, double rz, double sx,
-                                 double sy, double sz);
+std::vector<double> matrix_build(double tx, double ty, double tz, double rx, double ry, double rz, double sx, double sy,
+                                 double sz);
 std::vector<double> matrix_build_identity();
 
 // a * b: a's transform applies first, then b's. Either argument not 16 long
@@ -83,14 +83,13 @@ inline std::array<double, 3> matrix_transform_vertex(const std::array<double, 16
 // (xto, yto, zto): forward f = normalise(to - from), right r = normalise(up x
 // f), up u = f x r, stored in columns 0, 1 and 2, with -r.eye, -u.eye and
 // -f.eye in the translation row. The view looks along +z.
-std::vector<double> matrix_build_lookat(double xfrom, double yfrom, double zfrom, double xto, double yto,
-                                        double zto, double xup, double yup, double zup);
+std::vector<double> matrix_build_lookat(double xfrom, double yfrom, double zfrom, double xto, double yto, double zto,
+                                        double xup, double yup, double zup);
 
 // Left-handed projections with depth 0 on the near plane and 1 on the far
 // plane. Negative fov, aspect, width and height flip the matching axis.
 // Perspective: ys = 1 / tan(fov_y / 2), xs = ys / aspect, w' = view z.
-std::vector<double> matrix_build_projection_perspective_fov(double fov_y, double aspect, double znear,
-                                                            double zfar);
+std::vector<double> matrix_build_projection_perspective_fov(double fov_y, double aspect, double znear, double zfar);
 // Orthographic over a width x height window centred on the view axis.
 std::vector<double> matrix_build_projection_ortho(double width, double height, double znear, double zfar);
 

@@ -58,7 +58,8 @@ Sprite sprite_add(const std::string& path, int imgnum, bool removeback, bool smo
         std::vector<std::uint8_t> frame(static_cast<std::size_t>(frameWidth) * height * 4);
         for (int y = 0; y < height; ++y) {
             std::memcpy(frame.data() + static_cast<std::size_t>(y) * frameWidth * 4,
-                        rgba.data() + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(f) * frameWidth) * 4,
+                        rgba.data() +
+                            (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(f) * frameWidth) * 4,
                         static_cast<std::size_t>(frameWidth) * 4);
         }
         image.frames.push_back(std::move(frame));
@@ -92,7 +93,8 @@ bool sprite_save_strip(Sprite sprite, const std::string& path) {
     std::vector<std::uint8_t> strip(static_cast<std::size_t>(width) * image.height * 4);
     for (int f = 0; f < frames; ++f) {
         for (int y = 0; y < image.height; ++y) {
-            std::memcpy(strip.data() + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(f) * image.width) * 4,
+            std::memcpy(strip.data() +
+                            (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(f) * image.width) * 4,
                         image.frames[f].data() + static_cast<std::size_t>(y) * image.width * 4,
                         static_cast<std::size_t>(image.width) * 4);
         }
@@ -105,9 +107,7 @@ int sprite_get_width(Sprite sprite) { return existing(sprite, "sprite_get_width"
 int sprite_get_height(Sprite sprite) { return existing(sprite, "sprite_get_height").height; }
 int sprite_get_xoffset(Sprite sprite) { return existing(sprite, "sprite_get_xoffset").xoffset; }
 int sprite_get_yoffset(Sprite sprite) { return existing(sprite, "sprite_get_yoffset").yoffset; }
-int sprite_get_number(Sprite sprite) {
-    return static_cast<int>(existing(sprite, "sprite_get_number").frames.size());
-}
+int sprite_get_number(Sprite sprite) { return static_cast<int>(existing(sprite, "sprite_get_number").frames.size()); }
 
 namespace detail {
 
@@ -120,7 +120,8 @@ SpriteImage* sprite_image_mutable(Sprite sprite) {
 
 Sprite sprite_create(SpriteImage image) {
     if (image.width < 0 || image.height < 0) {
-        throw Error("sprite_create: negative size " + std::to_string(image.width) + " x " + std::to_string(image.height));
+        throw Error("sprite_create: negative size " + std::to_string(image.width) + " x " +
+                    std::to_string(image.height));
     }
     std::size_t expected = static_cast<std::size_t>(image.width) * image.height * 4;
     for (const auto& frame : image.frames) {

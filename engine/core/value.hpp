@@ -68,9 +68,9 @@ public:
     Value(std::int64_t v) : data_(v) {}
     // Other arithmetic types (float, unsigned, size_t, ...) are reals.
     template <class T>
-        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int> &&
-                 !std::is_same_v<T, std::int64_t> && !std::is_same_v<T, double>)
-    Value(T v) : data_(static_cast<double>(v)) {}
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int> &&
+             !std::is_same_v<T, std::int64_t> && !std::is_same_v<T, double>) Value(T v)
+        : data_(static_cast<double>(v)) {}
     Value(bool v) : data_(v) {}
     Value(const char* v) : data_(std::string(v)) {}
     Value(std::string v) : data_(std::move(v)) {}

@@ -46,8 +46,8 @@ void gpu_startup(const GpuConfig& config) {
     if (state.device)
         throw Error("gpu_startup: the graphics context is already started (one per process)");
     if (config.width <= 0 || config.height <= 0)
-        throw Error("gpu_startup: window size " + std::to_string(config.width) + "x" +
-                    std::to_string(config.height) + " is not positive");
+        throw Error("gpu_startup: window size " + std::to_string(config.width) + "x" + std::to_string(config.height) +
+                    " is not positive");
     detail::Window& w = state.window;
     w.width = config.width;
     w.height = config.height;

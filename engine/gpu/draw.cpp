@@ -37,8 +37,8 @@ void quad_corners(double x, double y, double ox, double oy, double w, double h, 
     }
 }
 
-void draw_quad(const char* name, const double corners[4][2], const double colours[4], double alpha,
-               double u0, double v0, double u1, double v1, Texture texture) {
+void draw_quad(const char* name, const double corners[4][2], const double colours[4], double alpha, double u0,
+               double v0, double u1, double v1, Texture texture) {
     using detail::vertex_2d;
     const detail::Vertex2D v[6] = {
         vertex_2d(corners[0][0], corners[0][1], colours[0], alpha, u0, v0),
@@ -52,8 +52,8 @@ void draw_quad(const char* name, const double corners[4][2], const double colour
 }
 
 void draw_textured(const char* name, Texture texture, int tex_w, int tex_h, double x, double y, double ox, double oy,
-                   double w, double h, double xscale, double yscale, double rotation, double colour,
-                   double alpha, double left = 0, double top = 0, double part_w = -1, double part_h = -1) {
+                   double w, double h, double xscale, double yscale, double rotation, double colour, double alpha,
+                   double left = 0, double top = 0, double part_w = -1, double part_h = -1) {
     double corners[4][2];
     quad_corners(x, y, ox, oy, w, h, xscale, yscale, rotation, corners);
     const double colours[4] = {colour, colour, colour, colour};
@@ -61,8 +61,8 @@ void draw_textured(const char* name, Texture texture, int tex_w, int tex_h, doub
         part_w = tex_w;
         part_h = tex_h;
     }
-    draw_quad(name, corners, colours, alpha, left / tex_w, top / tex_h, (left + part_w) / tex_w,
-              (top + part_h) / tex_h, texture);
+    draw_quad(name, corners, colours, alpha, left / tex_w, top / tex_h, (left + part_w) / tex_w, (top + part_h) / tex_h,
+              texture);
 }
 
 void line_quad(double x1, double y1, double x2, double y2, double c1, double c2) {
@@ -111,8 +111,8 @@ void draw_sprite_ext(Sprite sprite, int frame, double x, double y, double xscale
                   xscale, yscale, rotation, colour, alpha);
 }
 
-void draw_sprite_stretched_ext(Sprite sprite, int frame, double x, double y, double width, double height,
-                               double colour, double alpha) {
+void draw_sprite_stretched_ext(Sprite sprite, int frame, double x, double y, double width, double height, double colour,
+                               double alpha) {
     const Texture texture = sprite_get_texture(sprite, frame);
     const int w = sprite_get_width(sprite), h = sprite_get_height(sprite);
     draw_textured("draw_sprite_stretched", texture, w, h, x, y, 0, 0, width, height, 1, 1, 0, colour, alpha);
@@ -126,12 +126,12 @@ void draw_sprite_part(Sprite sprite, int frame, double left, double top, double 
                       double y) {
     const Texture texture = sprite_get_texture(sprite, frame);
     const int w = sprite_get_width(sprite), h = sprite_get_height(sprite);
-    draw_textured("draw_sprite_part", texture, w, h, x, y, 0, 0, width, height, 1, 1, 0, c_white,
-                  draw_state().alpha, left, top, width, height);
+    draw_textured("draw_sprite_part", texture, w, h, x, y, 0, 0, width, height, 1, 1, 0, c_white, draw_state().alpha,
+                  left, top, width, height);
 }
 
-void draw_surface_ext(Surface surface, double x, double y, double xscale, double yscale, double rotation,
-                      double colour, double alpha) {
+void draw_surface_ext(Surface surface, double x, double y, double xscale, double yscale, double rotation, double colour,
+                      double alpha) {
     if (!surface_exists(surface))
         return;
     const int w = surface_get_width(surface), h = surface_get_height(surface);
@@ -168,8 +168,8 @@ void draw_line_color(double x1, double y1, double x2, double y2, double c1, doub
     line_quad(x1, y1, x2, y2, c1, c2);
 }
 
-void draw_rectangle_colour(double x1, double y1, double x2, double y2, double c1, double c2,
-                           double c3, double c4, bool outline) {
+void draw_rectangle_colour(double x1, double y1, double x2, double y2, double c1, double c2, double c3, double c4,
+                           bool outline) {
     const double left = std::min(x1, x2), right = std::max(x1, x2);
     const double top = std::min(y1, y2), bottom = std::max(y1, y2);
     const double alpha = draw_state().alpha;
@@ -177,8 +177,8 @@ void draw_rectangle_colour(double x1, double y1, double x2, double y2, double c1
         // a closed loop through the centres of the edge pixels
         const double l = left + 0.5, t = top + 0.5, r = right - 0.5, b = bottom - 0.5;
         const detail::Vertex2D v[5] = {
-            detail::vertex_2d(l, t, c1, alpha), detail::vertex_2d(r, t, c2, alpha),
-            detail::vertex_2d(r, b, c3, alpha), detail::vertex_2d(l, b, c4, alpha),
+            detail::vertex_2d(l, t, c1, alpha),       detail::vertex_2d(r, t, c2, alpha),
+            detail::vertex_2d(r, b, c3, alpha),       detail::vertex_2d(l, b, c4, alpha),
             detail::vertex_2d(l, t - 0.5, c1, alpha),
         };
         detail::draw_vertices("draw_rectangle", detail::Primitive::LineStrip, v, 5, Texture{});
@@ -194,8 +194,8 @@ void draw_rectangle(double x1, double y1, double x2, double y2, bool outline) {
     draw_rectangle_colour(x1, y1, x2, y2, c, c, c, c, outline);
 }
 
-void draw_rectangle_color(double x1, double y1, double x2, double y2, double c1, double c2,
-                          double c3, double c4, bool outline) {
+void draw_rectangle_color(double x1, double y1, double x2, double y2, double c1, double c2, double c3, double c4,
+                          bool outline) {
     draw_rectangle_colour(x1, y1, x2, y2, c1, c2, c3, c4, outline);
 }
 
@@ -217,10 +217,8 @@ Vertex2D vertex_2d(double x, double y, double colour_real, double alpha, double 
 namespace {
 
 const VertexLayoutDesc& layout_2d() {
-    static const VertexLayoutDesc layout{{{0, 3, false, false, 0},
-                                          {colour_location, 4, true, true, 12},
-                                          {3, 2, false, false, 16}},
-                                         sizeof(Vertex2D)};
+    static const VertexLayoutDesc layout{
+        {{0, 3, false, false, 0}, {colour_location, 4, true, true, 12}, {3, 2, false, false, 16}}, sizeof(Vertex2D)};
     return layout;
 }
 

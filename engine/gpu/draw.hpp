@@ -33,16 +33,16 @@ void draw_sprite_ext(Sprite sprite, int frame, double x, double y, double xscale
                      double colour, double alpha);
 // The frame over the rectangle (x, y, width, height), origin ignored.
 void draw_sprite_stretched(Sprite sprite, int frame, double x, double y, double width, double height);
-void draw_sprite_stretched_ext(Sprite sprite, int frame, double x, double y, double width, double height,
-                               double colour, double alpha);
+void draw_sprite_stretched_ext(Sprite sprite, int frame, double x, double y, double width, double height, double colour,
+                               double alpha);
 // The part (left, top, width, height) of the frame, in pixels, at (x, y).
 void draw_sprite_part(Sprite sprite, int frame, double left, double top, double width, double height, double x,
                       double y);
 
 // A surface that does not exist draws nothing.
 void draw_surface(Surface surface, double x, double y);
-void draw_surface_ext(Surface surface, double x, double y, double xscale, double yscale, double rotation,
-                      double colour, double alpha);
+void draw_surface_ext(Surface surface, double x, double y, double xscale, double yscale, double rotation, double colour,
+                      double alpha);
 void draw_surface_stretched(Surface surface, double x, double y, double width, double height);
 
 // One pixel: the pixel whose top-left corner is (x, y) under a 2D view.
@@ -55,9 +55,9 @@ void draw_line_color(double x1, double y1, double x2, double y2, double colour1,
 // x2 (and y likewise); outlined, the pixels along its edges.
 void draw_rectangle(double x1, double y1, double x2, double y2, bool outline);
 // Corner colours top left, top right, bottom right, bottom left.
-void draw_rectangle_colour(double x1, double y1, double x2, double y2, double c1, double c2,
-                           double c3, double c4, bool outline);
-void draw_rectangle_color(double x1, double y1, double x2, double y2, double c1, double c2,
-                          double c3, double c4, bool outline);
+void draw_rectangle_colour(double x1, double y1, double x2, double y2, double c1, double c2, double c3, double c4,
+                           bool outline);
+void draw_rectangle_color(double x1, double y1, double x2, double y2, double c1, double c2, double c3, double c4,
+                          bool outline);
 
 } // namespace gm

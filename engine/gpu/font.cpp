@@ -155,8 +155,7 @@ double advance_of(const FontData& font, std::uint32_t code) {
 
 double line_width(const FontData& font, const std::vector<std::uint32_t>& line) {
     double w = 0.0;
-    for (std::uint32_t code : line)
-        w += advance_of(font, code);
+    for (std::uint32_t code : line) w += advance_of(font, code);
     return w;
 }
 
@@ -186,19 +185,16 @@ std::vector<std::vector<std::uint32_t>> layout_lines(const FontData& font, const
     return lines;
 }
 
-double separation_of(const FontData& font, double separation) {
-    return separation < 0 ? font.line_height : separation;
-}
+double separation_of(const FontData& font, double separation) { return separation < 0 ? font.line_height : separation; }
 
-void draw_lines(double x, double y, const std::string& text, double separation, double wrap,
-                const double colours[4], double alpha) {
+void draw_lines(double x, double y, const std::string& text, double separation, double wrap, const double colours[4],
+                double alpha) {
     FontData& font = current_font();
     const auto lines = layout_lines(font, text, wrap);
     const double step = separation_of(font, separation);
     const double total_height = step * static_cast<double>(lines.size());
     double box_width = 0.0;
-    for (const auto& line : lines)
-        box_width = std::max(box_width, line_width(font, line));
+    for (const auto& line : lines) box_width = std::max(box_width, line_width(font, line));
     const auto& reg = registry();
     double top = y;
     if (reg.valign == fa_middle)
@@ -261,8 +257,8 @@ void draw_lines(double x, double y, const std::string& text, double separation, 
         font.texture = device.create_texture(font.atlas_width, font.atlas_height, 1);
         device.upload_texture(font.texture, font.atlas.data());
     }
-    detail::draw_vertices("draw_text", detail::Primitive::Triangles, vertices.data(),
-                          static_cast<int>(vertices.size()), font.texture);
+    detail::draw_vertices("draw_text", detail::Primitive::Triangles, vertices.data(), static_cast<int>(vertices.size()),
+                          font.texture);
 }
 
 } // namespace
@@ -316,14 +312,14 @@ void draw_text(double x, double y, const std::string& text) {
     draw_lines(x, y, text, -1, -1, colours, draw_get_alpha());
 }
 
-void draw_text_colour(double x, double y, const std::string& text, double c1, double c2,
-                      double c3, double c4, double alpha) {
+void draw_text_colour(double x, double y, const std::string& text, double c1, double c2, double c3, double c4,
+                      double alpha) {
     const double colours[4] = {c1, c2, c3, c4};
     draw_lines(x, y, text, -1, -1, colours, alpha);
 }
 
-void draw_text_color(double x, double y, const std::string& text, double c1, double c2,
-                     double c3, double c4, double alpha) {
+void draw_text_color(double x, double y, const std::string& text, double c1, double c2, double c3, double c4,
+                     double alpha) {
     draw_text_colour(x, y, text, c1, c2, c3, c4, alpha);
 }
 
@@ -337,8 +333,7 @@ double string_width_ext(const std::string& text, double separation, double width
     (void)separation;
     const FontData& font = current_font();
     double widest = 0.0;
-    for (const auto& line : layout_lines(font, text, width))
-        widest = std::max(widest, line_width(font, line));
+    for (const auto& line : layout_lines(font, text, width)) widest = std::max(widest, line_width(font, line));
     return widest;
 }
 
@@ -355,8 +350,7 @@ namespace detail {
 void fonts_shutdown() {
     // the device frees the atlases; a later context uploads them again
     auto& reg = registry();
-    for (auto& [id, font] : reg.assets)
-        font.texture = GpuTextureId{};
+    for (auto& [id, font] : reg.assets) font.texture = GpuTextureId{};
     reg.added.for_each([](std::int64_t, FontData& font) { font.texture = GpuTextureId{}; });
 }
 

@@ -42,10 +42,10 @@ int draw_get_valign();
 void draw_text(double x, double y, const std::string& text);
 // Corner colours top left, top right, bottom right, bottom left over the
 // whole text's box.
-void draw_text_colour(double x, double y, const std::string& text, double c1, double c2,
-                      double c3, double c4, double alpha);
-void draw_text_color(double x, double y, const std::string& text, double c1, double c2,
-                     double c3, double c4, double alpha);
+void draw_text_colour(double x, double y, const std::string& text, double c1, double c2, double c3, double c4,
+                      double alpha);
+void draw_text_color(double x, double y, const std::string& text, double c1, double c2, double c3, double c4,
+                     double alpha);
 // `separation` between line tops (-1: the font's), lines wrapped at spaces
 // to `width` pixels (-1: no wrapping).
 void draw_text_ext(double x, double y, const std::string& text, double separation, double width);

@@ -44,8 +44,7 @@ void on_stage(const char* setter, int stage, Fn apply) {
         return;
     ++store().sampler_revision;
     if (stage == -2) {
-        for (auto& sampler : state().samplers)
-            apply(sampler);
+        for (auto& sampler : state().samplers) apply(sampler);
         return;
     }
     if (stage < 0 || stage >= gpu_texture_stages) {
@@ -84,7 +83,10 @@ void gpu_set_blendmode(int mode) {
     case bm_normal: break;
     case bm_add: dest = bm_one; break;
     case bm_max: dest = bm_inv_src_colour; break;
-    case bm_subtract: src = bm_zero; dest = bm_inv_src_colour; break;
+    case bm_subtract:
+        src = bm_zero;
+        dest = bm_inv_src_colour;
+        break;
     default: return reject("gpu_set_blendmode", "blend mode", mode);
     }
     record("gpu_set_blendmode", {double(mode)});
@@ -183,9 +185,7 @@ void gpu_set_texrepeat_ext(int stage, bool repeat) { gpu_set_tex_repeat_ext(stag
 void gpu_set_tex_mip_enable_ext(int stage, int setting) {
     set_mip_enable("gpu_set_tex_mip_enable_ext", stage, setting);
 }
-void gpu_set_tex_mip_filter_ext(int stage, int filter) {
-    set_mip_filter("gpu_set_tex_mip_filter_ext", stage, filter);
-}
+void gpu_set_tex_mip_filter_ext(int stage, int filter) { set_mip_filter("gpu_set_tex_mip_filter_ext", stage, filter); }
 void gpu_set_tex_mip_bias_ext(int stage, double bias) {
     record("gpu_set_tex_mip_bias_ext", {double(stage), bias});
     on_stage("gpu_set_tex_mip_bias_ext", stage, [&](GpuSamplerState& s) { s.mip_bias = bias; });

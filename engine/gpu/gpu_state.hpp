@@ -58,8 +58,8 @@ inline constexpr int gpu_texture_stages = 16;
 // The sampler state of one texture stage. It stays with the stage, whatever
 // texture or program is bound there later.
 struct GpuSamplerState {
-    bool filter = false;     // linear magnification and minification
-    bool repeat = false;     // wrap, else clamp to the edge
+    bool filter = false; // linear magnification and minification
+    bool repeat = false; // wrap, else clamp to the edge
     int mip_enable = mip_markedonly;
     int mip_filter = tf_point;
     double mip_bias = 0.0;

@@ -131,7 +131,7 @@ struct SurfaceRegistry {
 
 struct Glyph {
     int x = 0, y = 0, width = 0, height = 0; // in the atlas
-    int bearing_x = 0, bearing_y = 0;         // from the pen to the bitmap's top left, y up
+    int bearing_x = 0, bearing_y = 0;        // from the pen to the bitmap's top left, y up
     double advance = 0.0;
 };
 

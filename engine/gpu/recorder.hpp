@@ -9,14 +9,14 @@ namespace gm {
 // What the graphics layer received, in order, while the recorder is on, so
 // tests can check call order and values without reading pixels.
 enum class GpuCallKind {
-    ShaderSet,      // shader: the program set, -1 for shader_reset
-    Uniform,        // shader, name, values (floats or ints as given, after the type-aware mapping)
-    State,          // name: the setter, values: its arguments
-    TextureStage,   // stage, texture
-    Submit,         // shader, format, primitive, vertex_count, texture
-    Clear,          // values: colour, alpha
-    TargetSet,      // surface
-    TargetReset,    // surface: the target now current, -1 for the back buffer
+    ShaderSet,    // shader: the program set, -1 for shader_reset
+    Uniform,      // shader, name, values (floats or ints as given, after the type-aware mapping)
+    State,        // name: the setter, values: its arguments
+    TextureStage, // stage, texture
+    Submit,       // shader, format, primitive, vertex_count, texture
+    Clear,        // values: colour, alpha
+    TargetSet,    // surface
+    TargetReset,  // surface: the target now current, -1 for the back buffer
 };
 
 struct GpuCall {

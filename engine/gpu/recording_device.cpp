@@ -102,8 +102,8 @@ int RecordingDevice::sampler_stage(GpuProgramId program, const std::string& name
     return inner_ ? inner_->sampler_stage(program, name) : -1;
 }
 
-void RecordingDevice::set_uniform(GpuProgramId program, int location, std::span<const double> values,
-                                  bool as_array, std::vector<double>* sent, std::string* name) {
+void RecordingDevice::set_uniform(GpuProgramId program, int location, std::span<const double> values, bool as_array,
+                                  std::vector<double>* sent, std::string* name) {
     std::vector<double> local_sent;
     std::string local_name;
     if (inner_)
@@ -130,8 +130,7 @@ void RecordingDevice::bind(const DrawBindings& b) {
     call.target = b.target.id;
     call.values = {double(b.width), double(b.height)};
     if (b.textures)
-        for (const GpuTextureId t : *b.textures)
-            call.textures.push_back(t.id);
+        for (const GpuTextureId t : *b.textures) call.textures.push_back(t.id);
     if (inner_)
         inner_->bind(b);
 }

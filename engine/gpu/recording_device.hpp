@@ -14,23 +14,23 @@
 namespace gm::detail {
 
 enum class DeviceCallKind {
-    CreateBuffer,   // object: the buffer; values: the stride, the capacity
-    UpdateBuffer,   // object: the buffer; values: offset, byte count, how (BufferWrite as a number)
-    DestroyBuffer,  // object
-    CreateTexture,  // object; values: width, height, levels
-    UploadTexture,  // object
-    DestroyTexture, // object
-    CreateTarget,   // object; values: width, height, the colour texture's id
-    DestroyTarget,  // object
+    CreateBuffer,     // object: the buffer; values: the stride, the capacity
+    UpdateBuffer,     // object: the buffer; values: offset, byte count, how (BufferWrite as a number)
+    DestroyBuffer,    // object
+    CreateTexture,    // object; values: width, height, levels
+    UploadTexture,    // object
+    DestroyTexture,   // object
+    CreateTarget,     // object; values: width, height, the colour texture's id
+    DestroyTarget,    // object
     ResizeBackBuffer, // values: width, height
-    CreateProgram,  // object: the program, none when it did not build
-    DestroyProgram, // object
-    SetUniform,     // object: the program; name; values: as sent
-    ApplyState,     // values: the state's revision
-    Bind,           // object: the program; target; values: width, height; textures: every stage
-    Draw,           // object: the buffer; values: primitive (Primitive as a number), first, count
-    Clear,          // target; values: red, green, blue, alpha (0..1), depth
-    ReadPixels,     // target; values: x, y, width, height
+    CreateProgram,    // object: the program, none when it did not build
+    DestroyProgram,   // object
+    SetUniform,       // object: the program; name; values: as sent
+    ApplyState,       // values: the state's revision
+    Bind,             // object: the program; target; values: width, height; textures: every stage
+    Draw,             // object: the buffer; values: primitive (Primitive as a number), first, count
+    Clear,            // target; values: red, green, blue, alpha (0..1), depth
+    ReadPixels,       // target; values: x, y, width, height
     Present,
 };
 

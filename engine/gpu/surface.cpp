@@ -189,8 +189,8 @@ bool surface_save(Surface surface, const std::string& path) {
     return detail::write_png(path, record->width, record->height, pixels.data());
 }
 
-Sprite sprite_create_from_surface(Surface surface, int x, int y, int width, int height, bool removeback,
-                                  bool smooth, int xorig, int yorig) {
+Sprite sprite_create_from_surface(Surface surface, int x, int y, int width, int height, bool removeback, bool smooth,
+                                  int xorig, int yorig) {
     const SurfaceRecord& record = get(surface, "sprite_create_from_surface");
     if (width < 1 || height < 1 || x < 0 || y < 0 || x > record.width - width || y > record.height - height)
         throw Error("sprite_create_from_surface: the rectangle " + std::to_string(width) + "x" +

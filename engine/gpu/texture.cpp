@@ -62,8 +62,7 @@ detail::GpuTextureId upload(detail::Device& device, const TextureRecord& record)
         return detail::GpuTextureId{};
     const auto& pixels = image->frames[static_cast<std::size_t>(record.frame)];
     int levels = 1;
-    for (int size = std::max(record.width, record.height); size > 1; size /= 2)
-        ++levels;
+    for (int size = std::max(record.width, record.height); size > 1; size /= 2) ++levels;
     const detail::GpuTextureId texture = device.create_texture(record.width, record.height, levels);
     device.upload_texture(texture, pixels.data());
     return texture;

@@ -44,8 +44,7 @@ std::uint8_t* next_element(VertexBuffer vb, int type, const char* caller) {
     const auto& attribute = data.layout->attributes[data.next_attribute];
     if (attribute.type != type)
         throw Error(std::string(caller) + ": the format expects a " + type_name(attribute.type) +
-                    " element here (element " + std::to_string(data.next_attribute) + "), not a " +
-                    type_name(type));
+                    " element here (element " + std::to_string(data.next_attribute) + "), not a " + type_name(type));
     if (data.next_attribute == 0)
         data.bytes.resize(data.bytes.size() + data.layout->stride);
     std::uint8_t* out = data.bytes.data() + (data.bytes.size() - data.layout->stride) + attribute.offset;
@@ -153,7 +152,8 @@ void vertex_ubyte4(VertexBuffer vb, double x, double y, double z, double w) {
 int vertex_freeze(VertexBuffer vb) {
     auto& data = get(vb, "vertex_freeze");
     if (data.writing)
-        throw Error("vertex_freeze: vertex buffer " + std::to_string(vb.id) + " is still being written (no vertex_end)");
+        throw Error("vertex_freeze: vertex buffer " + std::to_string(vb.id) +
+                    " is still being written (no vertex_end)");
     data.frozen = true;
     return 0;
 }

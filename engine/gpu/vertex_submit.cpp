@@ -93,9 +93,8 @@ namespace detail {
 
 void vertex_submit_shutdown() {
     // the device frees the buffers; a later context uploads them again
-    graphics_state().vertex_buffers.for_each([](std::int64_t, VertexBufferRecord& record) {
-        record.upload = VertexBufferUpload{};
-    });
+    graphics_state().vertex_buffers.for_each(
+        [](std::int64_t, VertexBufferRecord& record) { record.upload = VertexBufferUpload{}; });
 }
 
 } // namespace detail

@@ -81,10 +81,8 @@ void inject(detail::InputEvent event) { detail::platform_state().injected.push_b
 namespace detail {
 
 void begin_input_frame(PlatformState& state) {
-    for (auto& key : state.keys)
-        key.pressed = key.released = false;
-    for (auto& button : state.mouse_buttons)
-        button.pressed = button.released = false;
+    for (auto& key : state.keys) key.pressed = key.released = false;
+    for (auto& button : state.mouse_buttons) button.pressed = button.released = false;
     state.wheel_up = state.wheel_down = false;
     state.resized = false;
 }

@@ -41,7 +41,7 @@ struct PlatformState {
     SDL_Window* window = nullptr;
     void* gl_context = nullptr; // the SDL_GLContext of the window
     bool headless = false;
-    int width = 0;  // drawing area in pixels, 0 when closed
+    int width = 0; // drawing area in pixels, 0 when closed
     int height = 0;
 
     bool quit_requested = false; // stays set once the window was asked to close
@@ -57,7 +57,8 @@ struct PlatformState {
     std::int64_t fixed_step_us = 0; // 0: the frame clock follows real time
     std::int64_t frame_time_us = 0; // the clock at the last pump
     std::int64_t frame_delta_us = 0;
-    std::chrono::steady_clock::time_point frame_real = std::chrono::steady_clock::now(); // of the last pump (or of the reset)
+    std::chrono::steady_clock::time_point frame_real =
+        std::chrono::steady_clock::now(); // of the last pump (or of the reset)
 
     PlatformState() = default;
     PlatformState(const PlatformState&) = delete;

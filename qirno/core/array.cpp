@@ -13,7 +13,8 @@ void qirno_array_to_buffer(const std::vector<double>& array, gm::Buffer buffer, 
 
 std::vector<double> qirno_array_from_buffer(gm::Buffer buffer, int type, double size) {
     const double whole = std::trunc(size);
-    if (!(whole > 0)) return {};
+    if (!(whole > 0))
+        return {};
     // check the count against the bytes there before allocating for it; a
     // wrapping buffer never runs out
     const int valueSize = gm::buffer_sizeof(type);
@@ -26,7 +27,8 @@ std::vector<double> qirno_array_from_buffer(gm::Buffer buffer, int type, double 
         }
     }
     std::vector<double> array;
-    if (valueSize > 0) array.reserve(static_cast<std::size_t>(whole));
+    if (valueSize > 0)
+        array.reserve(static_cast<std::size_t>(whole));
     for (double i = 0; i < whole; ++i) {
         array.push_back(gm::buffer_read(buffer, type));
     }

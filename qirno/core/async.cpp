@@ -11,7 +11,8 @@ namespace {
 // The event's "id" as a request id; none when it is not a number.
 std::optional<std::int64_t> event_id(gm::DsMap asyncLoad) {
     const gm::Value id = gm::ds_map_find_value(asyncLoad, "id");
-    if (!id.is_numeric()) return std::nullopt;
+    if (!id.is_numeric())
+        return std::nullopt;
     return static_cast<std::int64_t>(id.as_real());
 }
 
@@ -20,7 +21,8 @@ bool event_failed(gm::DsMap asyncLoad) { return gm::ds_map_find_value(asyncLoad,
 
 template <class Result>
 void notify(const QIRNO_Callback<Result>& callback, const QIRNO_Exception* error, const Result& result) {
-    if (callback) callback(error, result);
+    if (callback)
+        callback(error, result);
 }
 
 } // namespace
@@ -36,9 +38,11 @@ void qirno_buffer_load_async(const std::string& file, QIRNO_Callback<gm::Buffer>
 void qirno_async_save_load_update(gm::DsMap asyncLoad) {
     auto& requests = qirno::detail::core_state().qirnoAsyncCallback;
     const auto id = event_id(asyncLoad);
-    if (!id) return;
+    if (!id)
+        return;
     const auto found = requests.find(*id);
-    if (found == requests.end()) return;
+    if (found == requests.end())
+        return;
     // forget the request first: the callback may throw, or start new loads
     const qirno::detail::QirnoAsyncRequest request = std::move(found->second);
     requests.erase(found);
@@ -65,9 +69,11 @@ void qirno_sprite_add_async(const std::string& file, QIRNO_Callback<gm::Sprite> 
 void qirno_async_image_loaded_update(gm::DsMap asyncLoad) {
     auto& requests = qirno::detail::core_state().qirnoSpriteCallback;
     const auto id = event_id(asyncLoad);
-    if (!id) return;
+    if (!id)
+        return;
     const auto found = requests.find(*id);
-    if (found == requests.end()) return;
+    if (found == requests.end())
+        return;
     const qirno::detail::QirnoSpriteRequest request = std::move(found->second);
     requests.erase(found);
     if (event_failed(asyncLoad)) {

@@ -85,11 +85,14 @@ namespace {
 
 // Drops a trailing template argument list: "f<int, g<x>>" gives "f".
 std::string_view without_template_args(std::string_view name) {
-    if (name.empty() || name.back() != '>') return name;
+    if (name.empty() || name.back() != '>')
+        return name;
     int depth = 0;
     for (std::size_t i = name.size(); i-- > 0;) {
-        if (name[i] == '>') ++depth;
-        if (name[i] == '<' && --depth == 0) return name.substr(0, i);
+        if (name[i] == '>')
+            ++depth;
+        if (name[i] == '<' && --depth == 0)
+            return name.substr(0, i);
     }
     return name;
 }
@@ -104,8 +107,10 @@ std::string qirno_get_calling_function_name(qirno::detail::CallSite caller) {
     int depth = 0;
     std::size_t open = name.size();
     for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '<') ++depth;
-        if (name[i] == '>') --depth;
+        if (name[i] == '<')
+            ++depth;
+        if (name[i] == '>')
+            --depth;
         if (name[i] == '(' && depth == 0) {
             open = i;
             break;
@@ -114,8 +119,10 @@ std::string qirno_get_calling_function_name(qirno::detail::CallSite caller) {
     std::string_view head = without_template_args(name.substr(0, open));
     depth = 0;
     for (std::size_t i = head.size(); i-- > 0;) {
-        if (head[i] == '>') ++depth;
-        if (head[i] == '<') --depth;
+        if (head[i] == '>')
+            ++depth;
+        if (head[i] == '<')
+            --depth;
         if (depth == 0 && (head[i] == ' ' || head[i] == ':')) {
             head = head.substr(i + 1);
             break;

@@ -13,17 +13,20 @@ std::unique_ptr<CoreState> coreState;
 } // namespace
 
 CoreState& core_state() {
-    if (coreState == nullptr) core_startup();
+    if (coreState == nullptr)
+        core_startup();
     return *coreState;
 }
 
 void core_startup() {
-    if (coreState != nullptr) return;
+    if (coreState != nullptr)
+        return;
     coreState = std::make_unique<CoreState>();
 }
 
 void core_shutdown() {
-    if (coreState == nullptr) return;
+    if (coreState == nullptr)
+        return;
     for (const auto& [id, request] : coreState->qirnoAsyncCallback) gm::buffer_delete(request.Buffer);
     coreState.reset();
 }

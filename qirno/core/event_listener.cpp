@@ -13,10 +13,14 @@ namespace {
 enum class KeyRank { Number, NaN, String, Undefined, Pointer, Identity };
 
 KeyRank rank_of(const gm::Value& v) {
-    if (v.is_numeric()) return std::isnan(v.as_real()) ? KeyRank::NaN : KeyRank::Number;
-    if (v.is_string()) return KeyRank::String;
-    if (v.is_undefined()) return KeyRank::Undefined;
-    if (v.is_ptr()) return KeyRank::Pointer;
+    if (v.is_numeric())
+        return std::isnan(v.as_real()) ? KeyRank::NaN : KeyRank::Number;
+    if (v.is_string())
+        return KeyRank::String;
+    if (v.is_undefined())
+        return KeyRank::Undefined;
+    if (v.is_ptr())
+        return KeyRank::Pointer;
     return KeyRank::Identity;
 }
 
@@ -39,7 +43,8 @@ const QIRNO_Interface QIRNO_IEventListener::Interface{"QIRNO_IEventListener", &Q
 bool QIRNO_IEventListener::KeyLess::operator()(const gm::Value& a, const gm::Value& b) const {
     const KeyRank ra = rank_of(a);
     const KeyRank rb = rank_of(b);
-    if (ra != rb) return ra < rb;
+    if (ra != rb)
+        return ra < rb;
     switch (ra) {
     case KeyRank::Number: return a.as_real() < b.as_real();
     case KeyRank::String: return a.as_string() < b.as_string();
@@ -47,7 +52,8 @@ bool QIRNO_IEventListener::KeyLess::operator()(const gm::Value& a, const gm::Val
     case KeyRank::Identity: {
         const auto ia = identity_of(a);
         const auto ib = identity_of(b);
-        if (ia.first != ib.first) return ia.first < ib.first;
+        if (ia.first != ib.first)
+            return ia.first < ib.first;
         return std::less<const void*>{}(ia.second, ib.second);
     }
     default: return false; // NaN and undefined: one key each
@@ -67,9 +73,11 @@ void QIRNO_IEventListener::init_(QIRNO_Class& self) {
 }
 
 QIRNO_IEventListener& QIRNO_IEventListener::on_event(const gm::Value& event, Listener listener) {
-    if (!listeners_) listeners_ = std::make_shared<ListenerMap>();
+    if (!listeners_)
+        listeners_ = std::make_shared<ListenerMap>();
     auto& list = (*listeners_)[event];
-    if (!list) list = std::make_shared<ListenerList>();
+    if (!list)
+        list = std::make_shared<ListenerList>();
     list->push_back(std::make_shared<const Listener>(std::move(listener)));
     return *this;
 }
@@ -84,7 +92,8 @@ QIRNO_IEventListener& QIRNO_IEventListener::off_event() {
 }
 
 QIRNO_IEventListener& QIRNO_IEventListener::off_event(const gm::Value& event) {
-    if (listeners_) listeners_->erase(event);
+    if (listeners_)
+        listeners_->erase(event);
     return *this;
 }
 
@@ -96,15 +105,18 @@ QIRNO_IEventListener& QIRNO_IEventListener::trigger_event(const gm::Value& event
 }
 
 void QIRNO_IEventListener::call_pass_(const gm::Value& key, const gm::Value& event, const gm::Value& data) {
-    if (!listeners_) return;
+    if (!listeners_)
+        return;
     const auto found = listeners_->find(key);
-    if (found == listeners_->end() || !found->second) return;
+    if (found == listeners_->end() || !found->second)
+        return;
     // Hold the list and each listener while they run: a listener may remove
     // its own list or append to it (which may move the elements).
     const std::shared_ptr<ListenerList> list = found->second;
     const std::size_t count = list->size();
     for (std::size_t i = 0; i < count; ++i) {
         const std::shared_ptr<const Listener> listener = (*list)[i];
-        if (*listener) (*listener)(data, event);
+        if (*listener)
+            (*listener)(data, event);
     }
 }

@@ -38,7 +38,8 @@ std::string qirno_path_get_relative(const std::string& path, const std::optional
     const std::vector<std::string> pathExploded = exploded(normalized);
     const std::vector<std::string> startExploded = exploded(start.value_or(gm::working_directory()));
     // a path on another drive has no relative form
-    if (on_windows() && pathExploded.front() != startExploded.front()) return normalized;
+    if (on_windows() && pathExploded.front() != startExploded.front())
+        return normalized;
 
     std::size_t i = 0;
     while (i < pathExploded.size() && i < startExploded.size() && pathExploded[i] == startExploded[i]) ++i;
@@ -55,12 +56,14 @@ std::string qirno_path_get_relative(const std::string& path, const std::optional
 
 std::string qirno_path_get_absolute(const std::string& path, const std::optional<std::string>& start) {
     const std::string normalized = qirno_path_normalize(path);
-    if (qirno_path_is_absolute(normalized)) return normalized;
+    if (qirno_path_is_absolute(normalized))
+        return normalized;
 
     const std::string startPath = start.value_or(gm::working_directory());
     std::vector<std::string> result = exploded(startPath);
     for (const std::string& segment : exploded(normalized)) {
-        if (segment == ".") continue;
+        if (segment == ".")
+            continue;
         if (segment == "..") {
             if (result.empty()) {
                 throw QIRNO_Exception("Path \"" + path + "\" climbs above the root of \"" + startPath + "\"!");

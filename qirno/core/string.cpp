@@ -10,7 +10,8 @@ bool qirno_string_starts_with(const std::string& string, const std::string& pref
 
 std::vector<std::string>& qirno_string_split_on_first(const std::string& string, const std::string& delimiter,
                                                       std::vector<std::string>& dest) {
-    if (dest.size() < 2) dest.resize(2);
+    if (dest.size() < 2)
+        dest.resize(2);
     const std::int64_t i = gm::string_pos(delimiter, string);
     if (i == 0) {
         dest[0] = string;
@@ -37,7 +38,8 @@ std::int64_t qirno_string_explode(const std::string& string, const std::string& 
     do {
         qirno_string_split_on_first(rest, delimiter, temp);
         const auto index = static_cast<std::size_t>(count);
-        if (index >= output.size()) output.resize(index + 1);
+        if (index >= output.size())
+            output.resize(index + 1);
         output[index] = temp[0];
         ++count;
         rest = temp[1];
@@ -51,7 +53,8 @@ template <class T>
 std::string join(const std::string& delimiter, const std::vector<T>& array) {
     std::string text;
     for (std::size_t i = 0; i < array.size(); ++i) {
-        if (i > 0) text += delimiter;
+        if (i > 0)
+            text += delimiter;
         text += gm::string(array[i]);
     }
     return text;

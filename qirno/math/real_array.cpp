@@ -37,11 +37,10 @@ std::vector<double>& array_write(std::vector<double>& array, double index, std::
 }
 
 void array_read(const std::vector<double>& array, double index, std::span<double> values, const char* caller) {
-    if (!(index >= 0.0) ||
-        std::trunc(index) + static_cast<double>(values.size()) > static_cast<double>(array.size())) {
+    if (!(index >= 0.0) || std::trunc(index) + static_cast<double>(values.size()) > static_cast<double>(array.size())) {
         throw QIRNO_OutOfRangeException(std::string(caller) + ": " + std::to_string(values.size()) +
-                                        " elements from index " + describe(index) +
-                                        " pass the end of an array of " + std::to_string(array.size()));
+                                        " elements from index " + describe(index) + " pass the end of an array of " +
+                                        std::to_string(array.size()));
     }
     const auto first = static_cast<std::size_t>(index);
     for (std::size_t k = 0; k < values.size(); ++k) {

@@ -35,18 +35,21 @@ template <class V, std::size_t N>
 concept HasComponents = requires(const V& v) {
     { v.X } -> std::convertible_to<double>;
     { v.Y } -> std::convertible_to<double>;
-} && (N < 3 || requires(const V& v) {
-    { v.Z } -> std::convertible_to<double>;
-}) && (N < 4 || requires(const V& v) {
-    { v.W } -> std::convertible_to<double>;
-});
+}
+&&(N < 3 ||
+   requires(const V& v) {
+       { v.Z } -> std::convertible_to<double>;
+   }) &&
+    (N < 4 || requires(const V& v) {
+        { v.W } -> std::convertible_to<double>;
+    });
 
 // As HasComponents, with members that can be assigned reals.
 template <class V, std::size_t N>
 concept HasWritableComponents = HasComponents<V, N> && requires(V& v) {
     v.X = 0.0;
     v.Y = 0.0;
-} && (N < 3 || requires(V& v) { v.Z = 0.0; }) && (N < 4 || requires(V& v) { v.W = 0.0; });
+} &&(N < 3 || requires(V & v) { v.Z = 0.0; }) && (N < 4 || requires(V & v) { v.W = 0.0; });
 
 // The member for component K: 0 X, 1 Y, 2 Z, 3 W.
 template <std::size_t K, class V>
@@ -68,14 +71,14 @@ template <std::size_t N, class V>
 constexpr std::array<double, N> read_components(const V& v) {
     return [&]<std::size_t... K>(std::index_sequence<K...>) {
         return std::array<double, N>{static_cast<double>(component<K>(v))...};
-    }(std::make_index_sequence<N>{});
+    }
+    (std::make_index_sequence<N>{});
 }
 
 template <std::size_t N, class V>
 constexpr void write_components(V& v, const std::array<double, N>& values) {
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        ((component<K>(v) = values[K]), ...);
-    }(std::make_index_sequence<N>{});
+    [&]<std::size_t... K>(std::index_sequence<K...>) { ((component<K>(v) = values[K]), ...); }
+    (std::make_index_sequence<N>{});
 }
 
 template <class Derived, std::size_t N>
@@ -129,16 +132,8 @@ public:
     // As the constructor: a missing x is 0, every later missing component is x.
     Derived& Set(double x = 0.0) { return assign_args(x, x, x, x); }
     Derived& Set(double x, double y) { return assign_args(x, y, x, x); }
-    Derived& Set(double x, double y, double z)
-        requires(N >= 3)
-    {
-        return assign_args(x, y, z, x);
-    }
-    Derived& Set(double x, double y, double z, double w)
-        requires(N >= 4)
-    {
-        return assign_args(x, y, z, w);
-    }
+    Derived& Set(double x, double y, double z) requires(N >= 3) { return assign_args(x, y, z, x); }
+    Derived& Set(double x, double y, double z, double w) requires(N >= 4) { return assign_args(x, y, z, w); }
 
     // ---- arrays
 
@@ -326,8 +321,8 @@ protected:
     void assign(const std::array<double, N>& a) { write_components<N>(self(), a); }
 
     static Derived make(const std::array<double, N>& a) {
-        return [&]<std::size_t... K>(std::index_sequence<K...>) { return Derived(a[K]...); }(
-            std::make_index_sequence<N>{});
+        return [&]<std::size_t... K>(std::index_sequence<K...>) { return Derived(a[K]...); }
+        (std::make_index_sequence<N>{});
     }
 
 private:

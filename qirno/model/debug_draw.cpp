@@ -6,7 +6,8 @@ namespace qirno::detail {
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_debug() {
     auto& format = model_state().qirnoVFormatDebug;
-    if (format == nullptr) format = std::make_shared<QIRNO_VertexFormat>(QIRNO_VertexFormat::Record{.Colors = true});
+    if (format == nullptr)
+        format = std::make_shared<QIRNO_VertexFormat>(QIRNO_VertexFormat::Record{.Colors = true});
     return format;
 }
 

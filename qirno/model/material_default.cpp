@@ -4,9 +4,7 @@
 
 namespace qirno::detail {
 
-void material_default_register(MaterialDefaultHook hook) {
-    model_state().qirnoMaterialDefault = std::move(hook);
-}
+void material_default_register(MaterialDefaultHook hook) { model_state().qirnoMaterialDefault = std::move(hook); }
 
 std::shared_ptr<QIRNO_Material> qirno_material_default() {
     const auto& hook = model_state().qirnoMaterialDefault;

@@ -12,8 +12,10 @@ QIRNO_Mesh::QIRNO_Mesh(std::shared_ptr<QIRNO_VertexFormat> vertexFormat, std::we
 }
 
 std::shared_ptr<QIRNO_VertexFormat> QIRNO_Mesh::effective_vertex_format() const {
-    if (VertexFormat) return VertexFormat;
-    if (const auto model = Model.lock()) return model->VertexFormat;
+    if (VertexFormat)
+        return VertexFormat;
+    if (const auto model = Model.lock())
+        return model->VertexFormat;
     return nullptr;
 }
 
@@ -28,7 +30,8 @@ QIRNO_Mesh& QIRNO_Mesh::copy(QIRNO_Mesh& dest) {
     }
     if (!VertexBuffer.is_none()) {
         const auto format = effective_vertex_format();
-        if (format == nullptr) throw QIRNO_Exception("Mesh has no vertex format to copy its vertices in!");
+        if (format == nullptr)
+            throw QIRNO_Exception("Mesh has no vertex format to copy its vertices in!");
         const gm::UniqueBuffer bytes(gm::buffer_create_from_vertex_buffer(VertexBuffer, gm::buffer_fixed, 1));
         dest.VertexBuffer = gm::vertex_create_buffer_from_buffer(bytes.get(), format->Raw);
     }
@@ -45,7 +48,8 @@ std::shared_ptr<QIRNO_Mesh> QIRNO_Mesh::clone() {
 
 QIRNO_Mesh& QIRNO_Mesh::freeze() {
     if (!Frozen) {
-        if (!VertexBuffer.is_none()) gm::vertex_freeze(VertexBuffer);
+        if (!VertexBuffer.is_none())
+            gm::vertex_freeze(VertexBuffer);
         Frozen = true;
     }
     return *this;

@@ -30,7 +30,8 @@ QIRNO_Model& QIRNO_Model::copy(QIRNO_Model& dest) {
     }
     dest.NodeCount = NodeCount;
 
-    if (dest.RootNode) dest.RootNode->destroy();
+    if (dest.RootNode)
+        dest.RootNode->destroy();
     if (RootNode) {
         dest.RootNode = RootNode->clone();
         dest.pass_self_to_nodes_();
@@ -55,7 +56,8 @@ std::shared_ptr<QIRNO_Model> QIRNO_Model::clone() {
 
 void QIRNO_Model::pass_self_to_nodes_(const std::shared_ptr<QIRNO_Node>& node) {
     const auto& start = node ? node : RootNode;
-    if (start == nullptr) return;
+    if (start == nullptr)
+        return;
     const std::weak_ptr<QIRNO_Model> self = std::static_pointer_cast<QIRNO_Model>(weak_from_this().lock());
     // explicit stack: a parent before its children, siblings last to first
     std::vector<QIRNO_Node*> pending{start.get()};
@@ -79,13 +81,15 @@ namespace {
 
 template <class Matches>
 std::shared_ptr<QIRNO_Node> find_pre_order(const std::shared_ptr<QIRNO_Node>& start, const Matches& matches) {
-    if (start == nullptr) return nullptr;
+    if (start == nullptr)
+        return nullptr;
     // explicit stack, children pushed last first, so the order is pre-order
     std::vector<const std::shared_ptr<QIRNO_Node>*> pending{&start};
     while (!pending.empty()) {
         const auto& node = *pending.back();
         pending.pop_back();
-        if (matches(*node)) return node;
+        if (matches(*node))
+            return node;
         for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it) pending.push_back(&*it);
     }
     return nullptr;
@@ -93,7 +97,8 @@ std::shared_ptr<QIRNO_Node> find_pre_order(const std::shared_ptr<QIRNO_Node>& st
 
 } // namespace
 
-std::shared_ptr<QIRNO_Node> QIRNO_Model::find_node(const std::string& name, const std::shared_ptr<QIRNO_Node>& start) const {
+std::shared_ptr<QIRNO_Node> QIRNO_Model::find_node(const std::string& name,
+                                                   const std::shared_ptr<QIRNO_Node>& start) const {
     return find_pre_order(start ? start : RootNode, [&](const QIRNO_Node& node) { return node.Name == name; });
 }
 
@@ -118,7 +123,8 @@ std::size_t material_slot(const QIRNO_Model& model, const std::string& name) {
     const auto count = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(model.MaterialCount, 0)),
                                              model.MaterialNames.size());
     for (std::size_t i = 0; i < count; ++i)
-        if (model.MaterialNames[i] == name) return i;
+        if (model.MaterialNames[i] == name)
+            return i;
     throw QIRNO_Exception("No such material found!");
 }
 
@@ -131,15 +137,18 @@ std::shared_ptr<QIRNO_Material> QIRNO_Model::get_material(const std::string& nam
 
 QIRNO_Model& QIRNO_Model::set_material(const std::string& name, std::shared_ptr<QIRNO_Material> material) {
     const std::size_t slot = material_slot(*this, name);
-    if (slot >= Materials.size()) Materials.resize(slot + 1);
+    if (slot >= Materials.size())
+        Materials.resize(slot + 1);
     Materials[slot] = std::move(material);
     return *this;
 }
 
 std::shared_ptr<QIRNO_VertexFormat> QIRNO_Model::get_vertex_format(bool bones, bool ids) const {
     std::shared_ptr<QIRNO_VertexFormat> source = VertexFormat;
-    if (source == nullptr && !Meshes.empty()) source = Meshes.front()->VertexFormat;
-    if (source == nullptr) throw QIRNO_Exception("Model has no vertex format!");
+    if (source == nullptr && !Meshes.empty())
+        source = Meshes.front()->VertexFormat;
+    if (source == nullptr)
+        throw QIRNO_Exception("Model has no vertex format!");
     return std::make_shared<QIRNO_VertexFormat>(source->Vertices, source->Normals, source->TextureCoords,
                                                 source->Colors, source->TangentW, bones && source->Bones, ids);
 }

@@ -72,7 +72,8 @@ public:
     // The first node, depth first and each node before its children, whose
     // Name equals `name` (or whose Index equals `index`), searching from
     // `start` (the root when null); null when none matches.
-    std::shared_ptr<QIRNO_Node> find_node(const std::string& name, const std::shared_ptr<QIRNO_Node>& start = nullptr) const;
+    std::shared_ptr<QIRNO_Node> find_node(const std::string& name,
+                                          const std::shared_ptr<QIRNO_Node>& start = nullptr) const;
     std::shared_ptr<QIRNO_Node> find_node(double index, const std::shared_ptr<QIRNO_Node>& start = nullptr) const;
     std::shared_ptr<QIRNO_Node> find_node(const char* name, const std::shared_ptr<QIRNO_Node>& start = nullptr) const {
         return find_node(std::string(name), start);

@@ -31,8 +31,10 @@ constexpr std::size_t node_record_min = 1 + 4 + 1 + 32 + 4 + 4;
 constexpr std::size_t bone_entry_size = 36;
 std::size_t mesh_record_min(int minor) {
     std::size_t size = 4 + 4;
-    if (minor >= 1) size += 24;
-    if (minor >= 2) size += qirno::detail::vertex_format_record_size(minor) + 4;
+    if (minor >= 1)
+        size += 24;
+    if (minor >= 2)
+        size += qirno::detail::vertex_format_record_size(minor) + 4;
     return size;
 }
 
@@ -40,8 +42,8 @@ std::string number_text(double value) { return gm::string(gm::Value(value)); }
 
 void check_count(std::uint32_t count, std::size_t recordMin, const ByteReader& reader, const char* what) {
     if (recordMin != 0 && count > reader.remaining() / recordMin)
-        throw QIRNO_Exception("Invalid " + std::string(what) + " " + std::to_string(count) + ": the data holds at most " +
-                              std::to_string(reader.remaining() / recordMin) + "!");
+        throw QIRNO_Exception("Invalid " + std::string(what) + " " + std::to_string(count) +
+                              ": the data holds at most " + std::to_string(reader.remaining() / recordMin) + "!");
 }
 
 ByteReader reader_at(gm::Buffer buffer) {
@@ -102,7 +104,8 @@ gm::UniqueVertexBuffer read_mesh_record(ByteReader& reader, gm::Buffer buffer, Q
             throw QIRNO_Exception("Invalid primitive type " + std::to_string(type) + "!");
         primitive = static_cast<int>(type);
     }
-    if (format == nullptr) throw QIRNO_Exception("Mesh has no vertex format!");
+    if (format == nullptr)
+        throw QIRNO_Exception("Mesh has no vertex format!");
     const std::uint32_t count = reader.u32("mesh vertex count");
     const auto stride = static_cast<std::size_t>(format->get_byte_size());
     gm::UniqueVertexBuffer vertices;
@@ -113,8 +116,8 @@ gm::UniqueVertexBuffer read_mesh_record(ByteReader& reader, gm::Buffer buffer, Q
                                   std::to_string(stride) + " bytes!");
         const std::size_t offset = reader.position();
         reader.skip(count * stride, "mesh vertices");
-        vertices.reset(gm::vertex_create_buffer_from_buffer_ext(buffer, format->Raw,
-                                                                static_cast<std::int64_t>(offset), count));
+        vertices.reset(
+            gm::vertex_create_buffer_from_buffer_ext(buffer, format->Raw, static_cast<std::int64_t>(offset), count));
     }
     mesh.VertexFormat = format;
     mesh.PrimitiveType = primitive;
@@ -123,7 +126,8 @@ gm::UniqueVertexBuffer read_mesh_record(ByteReader& reader, gm::Buffer buffer, Q
 
 // Gives the mesh its new vertex buffer, deleting the one it had.
 void replace_vertices(QIRNO_Mesh& mesh, gm::UniqueVertexBuffer vertices) {
-    if (!mesh.VertexBuffer.is_none()) gm::vertex_delete_buffer(mesh.VertexBuffer);
+    if (!mesh.VertexBuffer.is_none())
+        gm::vertex_delete_buffer(mesh.VertexBuffer);
     mesh.VertexBuffer = vertices.release();
 }
 
@@ -146,7 +150,8 @@ void read_node_record(ByteReader& reader, QIRNO_Node& node, int depth, NodeReadS
     const std::uint32_t meshCount = reader.u32("node mesh count");
     check_count(meshCount, 4, reader, "node mesh count");
     node.Meshes.assign(meshCount, 0);
-    if (meshCount > 0) node.set_renderable();
+    if (meshCount > 0)
+        node.set_renderable();
     for (auto& entry : node.Meshes) {
         const std::uint32_t index = reader.u32("node mesh index");
         if (index >= state.meshCount)
@@ -182,7 +187,8 @@ void write_node_record(gm::Buffer buffer, const QIRNO_Node& node, int depth) {
 
 int mesh_layout_minor(const QIRNO_Mesh& mesh) {
     const auto model = mesh.Model.lock();
-    if (model == nullptr) throw QIRNO_Exception("Mesh has no model to take the record layout from!");
+    if (model == nullptr)
+        throw QIRNO_Exception("Mesh has no model to take the record layout from!");
     return model->VersionMinor;
 }
 
@@ -190,7 +196,9 @@ int mesh_layout_minor(const QIRNO_Mesh& mesh) {
 
 QIRNO_Resource& QIRNO_Model::from_buffer(gm::Buffer buffer) {
     ByteReader reader = reader_at(buffer);
-    const auto finish = [&] { gm::buffer_seek(buffer, gm::buffer_seek_start, static_cast<std::int64_t>(reader.position())); };
+    const auto finish = [&] {
+        gm::buffer_seek(buffer, gm::buffer_seek_start, static_cast<std::int64_t>(reader.position()));
+    };
 
     // header
     const std::string magic = reader.string("magic");
@@ -216,7 +224,8 @@ QIRNO_Resource& QIRNO_Model::from_buffer(gm::Buffer buffer) {
     const std::weak_ptr<QIRNO_Model> self = std::static_pointer_cast<QIRNO_Model>(weak_from_this().lock());
 
     std::shared_ptr<QIRNO_VertexFormat> modelFormat = VertexFormat;
-    if (minor < 2) modelFormat = qirno::detail::vertex_format_record_read(reader, minor);
+    if (minor < 2)
+        modelFormat = qirno::detail::vertex_format_record_read(reader, minor);
 
     // meshes
     const std::uint32_t meshCount = reader.u32("mesh count");
@@ -249,7 +258,8 @@ QIRNO_Resource& QIRNO_Model::from_buffer(gm::Buffer buffer) {
             if (!(index >= 0 && index < indexLimit) || std::floor(index) != index)
                 throw QIRNO_Exception("Invalid bone index " + number_text(index) + "!");
             const std::size_t base = static_cast<std::size_t>(index) * 8;
-            if (base + 8 > offsets.size()) offsets.resize(base + 8, 0.0);
+            if (base + 8 > offsets.size())
+                offsets.resize(base + 8, 0.0);
             for (std::size_t k = 0; k < 8; ++k) offsets[base + k] = reader.f32("bone transform");
         }
     }
@@ -273,7 +283,8 @@ QIRNO_Resource& QIRNO_Model::from_buffer(gm::Buffer buffer) {
 
     // commit
     for (std::size_t i = 0; i < meshes.size(); ++i) replace_vertices(*meshes[i], std::move(vertices[i]));
-    if (minor < 2) VertexFormat = modelFormat;
+    if (minor < 2)
+        VertexFormat = modelFormat;
     for (auto& old : Meshes) old->destroy();
     Meshes = std::move(meshes);
     NodeCount = nodeCount;
@@ -289,8 +300,10 @@ QIRNO_Resource& QIRNO_Model::from_buffer(gm::Buffer buffer) {
 }
 
 QIRNO_Resource& QIRNO_Model::to_buffer(gm::Buffer buffer) {
-    if (RootNode == nullptr) throw QIRNO_Exception("Model has no root node to write!");
-    if (VersionMinor < 2 && VertexFormat == nullptr) throw QIRNO_Exception("Model has no vertex format to write!");
+    if (RootNode == nullptr)
+        throw QIRNO_Exception("Model has no root node to write!");
+    if (VersionMinor < 2 && VertexFormat == nullptr)
+        throw QIRNO_Exception("Model has no vertex format to write!");
     if (BoneCount < 0 || offsetArray_.size() < static_cast<std::size_t>(BoneCount) * 8)
         throw QIRNO_Exception("Bone count " + std::to_string(BoneCount) + " exceeds the offset table!");
     if (MaterialCount < 0 || MaterialNames.size() < static_cast<std::size_t>(MaterialCount))
@@ -299,7 +312,8 @@ QIRNO_Resource& QIRNO_Model::to_buffer(gm::Buffer buffer) {
     gm::buffer_write(buffer, gm::buffer_string, magic_current);
     gm::buffer_write(buffer, gm::buffer_u8, VersionMajor);
     gm::buffer_write(buffer, gm::buffer_u8, VersionMinor);
-    if (VersionMinor < 2) qirno::detail::qirno_vertex_format_save(*VertexFormat, buffer, VersionMinor);
+    if (VersionMinor < 2)
+        qirno::detail::qirno_vertex_format_save(*VertexFormat, buffer, VersionMinor);
     gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(Meshes.size()));
     for (const auto& mesh : Meshes) mesh->to_buffer(buffer);
     gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(NodeCount));
@@ -326,7 +340,8 @@ QIRNO_Mesh& QIRNO_Mesh::from_buffer(gm::Buffer buffer) {
 QIRNO_Mesh& QIRNO_Mesh::to_buffer(gm::Buffer buffer) {
     const int minor = mesh_layout_minor(*this);
     const auto format = effective_vertex_format();
-    if (minor >= 2 && format == nullptr) throw QIRNO_Exception("Mesh has no vertex format to write!");
+    if (minor >= 2 && format == nullptr)
+        throw QIRNO_Exception("Mesh has no vertex format to write!");
     gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(MaterialIndex));
     if (minor >= 1) {
         write_vec3(buffer, BboxMin);

@@ -14,12 +14,14 @@ std::unique_ptr<ModelState> modelState;
 } // namespace
 
 ModelState& model_state() {
-    if (modelState == nullptr) model_startup();
+    if (modelState == nullptr)
+        model_startup();
     return *modelState;
 }
 
 void model_startup() {
-    if (modelState != nullptr) return;
+    if (modelState != nullptr)
+        return;
     auto state = std::make_unique<ModelState>();
     state->qirnoVBufferDebug = gm::vertex_create_buffer();
     modelState = std::move(state);
@@ -27,7 +29,8 @@ void model_startup() {
 }
 
 void model_shutdown() {
-    if (modelState == nullptr) return;
+    if (modelState == nullptr)
+        return;
     gm::vertex_delete_buffer(modelState->qirnoVBufferDebug);
     // buffers made with these formats keep their own copy of the layout
     for (const auto& [hash, raw] : modelState->vertexFormatRaw) gm::vertex_format_delete(raw);

@@ -6,46 +6,43 @@ namespace {
 
 gm::VertexFormat build_engine_format(const QIRNO_VertexFormat& f) {
     gm::vertex_format_begin();
-    if (f.Vertices) gm::vertex_format_add_position_3d();
-    if (f.Normals) gm::vertex_format_add_normal();
-    if (f.TextureCoords) gm::vertex_format_add_texcoord();
-    if (f.TextureCoords2) gm::vertex_format_add_texcoord();
-    if (f.Colors) gm::vertex_format_add_colour();
-    if (f.TangentW) gm::vertex_format_add_custom(gm::vertex_type_float4, gm::vertex_usage_texcoord);
+    if (f.Vertices)
+        gm::vertex_format_add_position_3d();
+    if (f.Normals)
+        gm::vertex_format_add_normal();
+    if (f.TextureCoords)
+        gm::vertex_format_add_texcoord();
+    if (f.TextureCoords2)
+        gm::vertex_format_add_texcoord();
+    if (f.Colors)
+        gm::vertex_format_add_colour();
+    if (f.TangentW)
+        gm::vertex_format_add_custom(gm::vertex_type_float4, gm::vertex_usage_texcoord);
     if (f.Bones) {
         // bone indices, then bone weights
         gm::vertex_format_add_custom(gm::vertex_type_float4, gm::vertex_usage_texcoord);
         gm::vertex_format_add_custom(gm::vertex_type_float4, gm::vertex_usage_texcoord);
     }
-    if (f.Ids) gm::vertex_format_add_custom(gm::vertex_type_float1, gm::vertex_usage_texcoord);
+    if (f.Ids)
+        gm::vertex_format_add_custom(gm::vertex_type_float1, gm::vertex_usage_texcoord);
     return gm::vertex_format_end();
 }
 
 } // namespace
 
 QIRNO_VertexFormat::QIRNO_VertexFormat(const Record& record)
-    : Vertices(record.Vertices.value_or(true)),
-      Normals(record.Normals.value_or(false)),
-      TextureCoords(record.TextureCoords.value_or(false)),
-      TextureCoords2(record.TextureCoords2.value_or(false)),
-      Colors(record.Colors.value_or(false)),
-      TangentW(record.TangentW.value_or(false)),
-      Bones(record.Bones.value_or(false)),
-      Ids(record.Ids.value_or(false)) {
+    : Vertices(record.Vertices.value_or(true)), Normals(record.Normals.value_or(false)),
+      TextureCoords(record.TextureCoords.value_or(false)), TextureCoords2(record.TextureCoords2.value_or(false)),
+      Colors(record.Colors.value_or(false)), TangentW(record.TangentW.value_or(false)),
+      Bones(record.Bones.value_or(false)), Ids(record.Ids.value_or(false)) {
     inherit_(ClassRecord_);
     share_raw_();
 }
 
 QIRNO_VertexFormat::QIRNO_VertexFormat(bool vertices, bool normals, bool textureCoords, bool colors, bool tangentW,
                                        bool bones, bool ids)
-    : Vertices(vertices),
-      Normals(normals),
-      TextureCoords(textureCoords),
-      TextureCoords2(false),
-      Colors(colors),
-      TangentW(tangentW),
-      Bones(bones),
-      Ids(ids) {
+    : Vertices(vertices), Normals(normals), TextureCoords(textureCoords), TextureCoords2(false), Colors(colors),
+      TangentW(tangentW), Bones(bones), Ids(ids) {
     inherit_(ClassRecord_);
     share_raw_();
 }
@@ -69,7 +66,8 @@ int QIRNO_VertexFormat::get_byte_size() const {
 
 void QIRNO_VertexFormat::share_raw_() {
     const int hash = get_hash();
-    if (hash == 0) return;
+    if (hash == 0)
+        return;
     auto& formats = qirno::detail::model_state().vertexFormatRaw;
     if (auto found = formats.find(hash); found != formats.end()) {
         Raw = found->second;

@@ -34,7 +34,8 @@ std::shared_ptr<QIRNO_VertexFormat> format_of(const FlagBytes& b) {
 void qirno_vertex_format_save(const QIRNO_VertexFormat& format, gm::Buffer buffer, int version) {
     const FlagBytes bytes = flags_of(format);
     for (int i = 0; i < 8; ++i) {
-        if (i == 3 && version < 3) continue;
+        if (i == 3 && version < 3)
+            continue;
         gm::buffer_write(buffer, gm::buffer_bool, bytes.flags[i] ? 1.0 : 0.0);
     }
 }
@@ -42,7 +43,8 @@ void qirno_vertex_format_save(const QIRNO_VertexFormat& format, gm::Buffer buffe
 std::shared_ptr<QIRNO_VertexFormat> vertex_format_record_read(ByteReader& reader, int version) {
     FlagBytes bytes{};
     for (int i = 0; i < 8; ++i) {
-        if (i == 3 && version < 3) continue;
+        if (i == 3 && version < 3)
+            continue;
         bytes.flags[i] = reader.boolean("vertex format");
     }
     return format_of(bytes);
@@ -58,19 +60,22 @@ std::shared_ptr<QIRNO_VertexFormat> qirno_vertex_format_load(gm::Buffer buffer, 
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default() {
     auto& format = model_state().qirnoVFormatDefault;
-    if (format == nullptr) format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, false);
+    if (format == nullptr)
+        format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, false);
     return format;
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_animated() {
     auto& format = model_state().qirnoVFormatDefaultAnimated;
-    if (format == nullptr) format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, true, false);
+    if (format == nullptr)
+        format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, true, false);
     return format;
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_batched() {
     auto& format = model_state().qirnoVFormatDefaultBatched;
-    if (format == nullptr) format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, true);
+    if (format == nullptr)
+        format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, true);
     return format;
 }
 

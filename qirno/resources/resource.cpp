@@ -19,8 +19,10 @@ bool QIRNO_Resource::check_file(const std::string& file, const std::optional<std
         error.emplace("File " + file + " does not exist!");
     else if (sha1 && gm::sha1_file(file) != *sha1)
         error.emplace("SHA1 does not match!");
-    if (!error) return true;
-    if (!onError) throw *error;
+    if (!error)
+        return true;
+    if (!onError)
+        throw *error;
     onError(*error);
     return false;
 }
@@ -29,7 +31,8 @@ QIRNO_Resource& QIRNO_Resource::from_file(const std::string& file, const std::op
     Path = file;
     check_file(file, sha1);
     const gm::UniqueBuffer bytes(gm::buffer_load(file));
-    if (bytes.is_none()) throw QIRNO_Exception("File " + file + " could not be read!");
+    if (bytes.is_none())
+        throw QIRNO_Exception("File " + file + " could not be read!");
     gm::buffer_seek(bytes.get(), gm::buffer_seek_start, 0);
     from_buffer(bytes.get());
     return *this;
@@ -38,7 +41,8 @@ QIRNO_Resource& QIRNO_Resource::from_file(const std::string& file, const std::op
 QIRNO_Resource& QIRNO_Resource::to_file(const std::string& file) {
     const gm::UniqueBuffer bytes(gm::buffer_create(1, gm::buffer_grow, 1));
     const std::string folder = gm::filename_dir(file);
-    if (!folder.empty() && !gm::directory_exists(folder)) gm::directory_create(folder);
+    if (!folder.empty() && !gm::directory_exists(folder))
+        gm::directory_create(folder);
     to_buffer(bytes.get());
     // only the bytes written: a growing buffer's spare room is not the file's
     if (!gm::buffer_save_ext(bytes.get(), file, 0, gm::buffer_tell(bytes.get())))
@@ -50,33 +54,40 @@ QIRNO_Resource& QIRNO_Resource::from_file_async(const std::string& file, const s
                                                 QIRNO_LoadCallback callback) {
     Path = file;
     const bool passed = check_file(file, sha1, [&](const QIRNO_Exception& error) {
-        if (callback) callback(&error, QIRNO_LoadResult());
+        if (callback)
+            callback(&error, QIRNO_LoadResult());
     });
-    if (!passed) return *this;
+    if (!passed)
+        return *this;
 
     // the pending load holds the resource, so it outlives a destroy before
     // the load completes and can tell the caller about it
     std::shared_ptr<QIRNO_Resource> self = weak_from_this().lock();
-    if (self == nullptr) throw QIRNO_Exception("A resource loaded in the background must be made with make_shared!");
+    if (self == nullptr)
+        throw QIRNO_Exception("A resource loaded in the background must be made with make_shared!");
     qirno_buffer_load_async(file, [self, callback](const QIRNO_Exception* error, const gm::Buffer& buffer) {
         const QIRNO_LoadResult result(self);
         if (error != nullptr) {
-            if (callback) callback(error, result);
+            if (callback)
+                callback(error, result);
             return;
         }
         const gm::UniqueBuffer loaded(buffer);
         if (self->destroyed_) {
             const QIRNO_Exception cancelled("Resource was destroyed before its load completed!");
-            if (callback) callback(&cancelled, result);
+            if (callback)
+                callback(&cancelled, result);
             return;
         }
         try {
             self->from_buffer(buffer);
         } catch (const QIRNO_Exception& thrown) {
-            if (callback) callback(&thrown, result);
+            if (callback)
+                callback(&thrown, result);
             return;
         }
-        if (callback) callback(nullptr, result);
+        if (callback)
+            callback(nullptr, result);
     });
     return *this;
 }
@@ -98,6 +109,7 @@ bool QIRNO_Resource::free() {
 void QIRNO_Resource::destroy() {
     QIRNO_Class::destroy();
     destroyed_ = true;
-    if (const auto manager = manager_.lock()) manager->forget_(managerKey_, *this);
+    if (const auto manager = manager_.lock())
+        manager->forget_(managerKey_, *this);
     manager_.reset();
 }

@@ -11,7 +11,8 @@ QIRNO_ResourceManager::QIRNO_ResourceManager() { inherit_(ClassRecord_); }
 std::weak_ptr<QIRNO_ResourceManager> QIRNO_ResourceManager::self_() {
     std::weak_ptr<QIRNO_ResourceManager> self = weak_from_this();
     // resources and pending loads find their manager through this
-    if (self.expired()) throw QIRNO_Exception("A resource manager must be made with make_shared!");
+    if (self.expired())
+        throw QIRNO_Exception("A resource manager must be made with make_shared!");
     return self;
 }
 
@@ -20,7 +21,8 @@ void QIRNO_ResourceManager::store_(const std::string& key, const std::shared_ptr
     auto& entry = resources_[key];
     // the resource stored before no longer belongs here, so its own destroy
     // cannot take the new entry with it
-    if (entry && entry != resource) entry->manager_.reset();
+    if (entry && entry != resource)
+        entry->manager_.reset();
     entry = resource;
     resource->manager_ = self;
     resource->managerKey_ = key;
@@ -28,12 +30,14 @@ void QIRNO_ResourceManager::store_(const std::string& key, const std::shared_ptr
 
 void QIRNO_ResourceManager::forget_(const std::string& key, const QIRNO_Resource& resource) {
     const auto it = resources_.find(key);
-    if (it != resources_.end() && it->second.get() == &resource) resources_.erase(it);
+    if (it != resources_.end() && it->second.get() == &resource)
+        resources_.erase(it);
 }
 
 QIRNO_ResourceManager& QIRNO_ResourceManager::add(const std::string& key,
                                                   const std::shared_ptr<QIRNO_Resource>& resource) {
-    if (resource->manager() != nullptr) throw QIRNO_Exception("Resource is already added to a manager!");
+    if (resource->manager() != nullptr)
+        throw QIRNO_Exception("Resource is already added to a manager!");
     store_(key, resource);
     return *this;
 }
@@ -42,15 +46,18 @@ bool QIRNO_ResourceManager::has(const std::string& key) const { return resources
 
 std::shared_ptr<QIRNO_Resource> QIRNO_ResourceManager::get(const std::string& key) {
     const auto it = resources_.find(key);
-    if (it == resources_.end()) throw QIRNO_Exception("Resource not found!");
+    if (it == resources_.end())
+        throw QIRNO_Exception("Resource not found!");
     const std::shared_ptr<QIRNO_Resource> resource = it->second;
     resource->ref();
     return resource;
 }
 
-std::shared_ptr<QIRNO_Resource> QIRNO_ResourceManager::get_or_add(
-    const std::string& key, const std::function<std::shared_ptr<QIRNO_Resource>()>& creator) {
-    if (has(key)) return get(key);
+std::shared_ptr<QIRNO_Resource>
+QIRNO_ResourceManager::get_or_add(const std::string& key,
+                                  const std::function<std::shared_ptr<QIRNO_Resource>()>& creator) {
+    if (has(key))
+        return get(key);
     auto resource = creator();
     add(key, resource);
     return resource;
@@ -59,7 +66,8 @@ std::shared_ptr<QIRNO_Resource> QIRNO_ResourceManager::get_or_add(
 std::shared_ptr<QIRNO_Resource> QIRNO_ResourceManager::load(const std::string& path,
                                                             const std::optional<std::string>& sha1,
                                                             QIRNO_LoadCallback callback) {
-    if (has(path)) return get(path);
+    if (has(path))
+        return get(path);
 
     const std::string extension = gm::filename_ext(path);
     if (extension == ".qimat") {
@@ -67,7 +75,8 @@ std::shared_ptr<QIRNO_Resource> QIRNO_ResourceManager::load(const std::string& p
         if (material) {
             material->Path = path;
             store_(path, material);
-            if (callback) callback(nullptr, QIRNO_LoadResult(material));
+            if (callback)
+                callback(nullptr, QIRNO_LoadResult(material));
         }
         return material;
     }
@@ -75,7 +84,8 @@ std::shared_ptr<QIRNO_Resource> QIRNO_ResourceManager::load(const std::string& p
     const auto* factory = qirno::detail::resource_factory_for(extension);
     if (factory == nullptr) {
         const QIRNO_Exception error("Invalid file extension '" + extension + "'!");
-        if (callback) callback(&error, QIRNO_LoadResult());
+        if (callback)
+            callback(&error, QIRNO_LoadResult());
         return nullptr;
     }
 
@@ -86,15 +96,18 @@ std::shared_ptr<QIRNO_Resource> QIRNO_ResourceManager::load(const std::string& p
     Loading += 1;
     resource->from_file_async(path, sha1,
                               [manager, callback](const QIRNO_Exception* error, const QIRNO_LoadResult& result) {
-                                  if (const auto self = manager.lock()) self->Loading -= 1;
-                                  if (callback) callback(error, result);
+                                  if (const auto self = manager.lock())
+                                      self->Loading -= 1;
+                                  if (callback)
+                                      callback(error, result);
                               });
     store_(path, resource);
     return resource;
 }
 
 QIRNO_ResourceManager& QIRNO_ResourceManager::free(const std::shared_ptr<QIRNO_Resource>& resource) {
-    if (resource) resource->free();
+    if (resource)
+        resource->free();
     return *this;
 }
 

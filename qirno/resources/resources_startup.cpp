@@ -15,12 +15,14 @@ std::unique_ptr<ResourcesState> resourcesState;
 } // namespace
 
 ResourcesState& resources_state() {
-    if (resourcesState == nullptr) resources_startup();
+    if (resourcesState == nullptr)
+        resources_startup();
     return *resourcesState;
 }
 
 void resources_startup() {
-    if (resourcesState != nullptr) return;
+    if (resourcesState != nullptr)
+        return;
     resourcesState = std::make_unique<ResourcesState>();
     const ResourceFactory sprite = [] { return std::make_shared<QIRNO_Sprite>(); };
     for (const char* extension : {".png", ".gif", ".jpg", ".jpeg"}) resource_factory_register(extension, sprite);

@@ -40,7 +40,8 @@ ModelBytes& ModelBytes::format_record(int hash, int version) {
     // record order is bit order; the second texture coordinates (bit 3)
     // have no byte before version 3
     for (int bit = 0; bit < 8; ++bit)
-        if (bit != 3 || version >= 3) boolean((hash >> bit) & 1);
+        if (bit != 3 || version >= 3)
+            boolean((hash >> bit) & 1);
     return *this;
 }
 
@@ -64,7 +65,8 @@ std::size_t vertex_stride(int hash) {
     const std::size_t sizes[8] = {12, 12, 8, 8, 4, 16, 32, 4};
     std::size_t stride = 0;
     for (int bit = 0; bit < 8; ++bit)
-        if ((hash >> bit) & 1) stride += sizes[bit];
+        if ((hash >> bit) & 1)
+            stride += sizes[bit];
     return stride;
 }
 

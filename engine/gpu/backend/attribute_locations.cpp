@@ -19,12 +19,11 @@ int attribute_location(const VertexAttribute& a) {
 const std::vector<std::pair<std::string, int>>& attribute_bindings() {
     static const std::vector<std::pair<std::string, int>> bindings = [] {
         std::vector<std::pair<std::string, int>> b{
-            {"in_Position", 0},  {"in_Normal", 1},       {"in_Colour", 2},        {"in_Colour0", 2},
-            {"in_Colour1", 11},  {"in_TextureCoord", 3}, {"in_BlendWeight", 12}, {"in_BlendIndices", 13},
-            {"in_Tangent", 14},  {"in_Binormal", 15},
+            {"in_Position", 0}, {"in_Normal", 1},       {"in_Colour", 2},       {"in_Colour0", 2},
+            {"in_Colour1", 11}, {"in_TextureCoord", 3}, {"in_BlendWeight", 12}, {"in_BlendIndices", 13},
+            {"in_Tangent", 14}, {"in_Binormal", 15},
         };
-        for (int k = 0; k < 8; ++k)
-            b.emplace_back("in_TextureCoord" + std::to_string(k), 3 + k);
+        for (int k = 0; k < 8; ++k) b.emplace_back("in_TextureCoord" + std::to_string(k), 3 + k);
         return b;
     }();
     return bindings;

@@ -28,8 +28,7 @@ void set_default_vertex_inputs() {
     // everything else zero with w = 1.
     GLint count = 16;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &count);
-    for (GLint i = 0; i < count; ++i)
-        glVertexAttrib4f(static_cast<GLuint>(i), 0.0f, 0.0f, 0.0f, 1.0f);
+    for (GLint i = 0; i < count; ++i) glVertexAttrib4f(static_cast<GLuint>(i), 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 } // namespace
@@ -56,8 +55,7 @@ GlDevice::GlDevice(int width, int height) {
 }
 
 GlDevice::~GlDevice() {
-    for (const std::int64_t id : targets_.ids())
-        destroy_target(GpuTargetId(id));
+    for (const std::int64_t id : targets_.ids()) destroy_target(GpuTargetId(id));
     textures_.for_each([](std::int64_t, Texture& t) { glDeleteTextures(1, &t.gl); });
     buffers_.for_each([](std::int64_t, Buffer& b) {
         glDeleteVertexArrays(1, &b.vao);

@@ -34,18 +34,59 @@ void describe(UniformInfo& u) {
     case GL_FLOAT_VEC2: u.components = 2; break;
     case GL_FLOAT_VEC3: u.components = 3; break;
     case GL_FLOAT_VEC4: u.components = 4; break;
-    case GL_FLOAT_MAT2: u.components = 4; u.is_matrix = true; break;
-    case GL_FLOAT_MAT3: u.components = 9; u.is_matrix = true; break;
-    case GL_FLOAT_MAT4: u.components = 16; u.is_matrix = true; break;
-    case GL_INT: case GL_BOOL: u.components = 1; u.is_int = true; break;
-    case GL_INT_VEC2: case GL_BOOL_VEC2: u.components = 2; u.is_int = true; break;
-    case GL_INT_VEC3: case GL_BOOL_VEC3: u.components = 3; u.is_int = true; break;
-    case GL_INT_VEC4: case GL_BOOL_VEC4: u.components = 4; u.is_int = true; break;
-    case GL_UNSIGNED_INT: u.components = 1; u.is_int = u.is_unsigned = true; break;
-    case GL_UNSIGNED_INT_VEC2: u.components = 2; u.is_int = u.is_unsigned = true; break;
-    case GL_UNSIGNED_INT_VEC3: u.components = 3; u.is_int = u.is_unsigned = true; break;
-    case GL_UNSIGNED_INT_VEC4: u.components = 4; u.is_int = u.is_unsigned = true; break;
-    default: u.components = 1; u.is_int = true; u.is_sampler = true; break;
+    case GL_FLOAT_MAT2:
+        u.components = 4;
+        u.is_matrix = true;
+        break;
+    case GL_FLOAT_MAT3:
+        u.components = 9;
+        u.is_matrix = true;
+        break;
+    case GL_FLOAT_MAT4:
+        u.components = 16;
+        u.is_matrix = true;
+        break;
+    case GL_INT:
+    case GL_BOOL:
+        u.components = 1;
+        u.is_int = true;
+        break;
+    case GL_INT_VEC2:
+    case GL_BOOL_VEC2:
+        u.components = 2;
+        u.is_int = true;
+        break;
+    case GL_INT_VEC3:
+    case GL_BOOL_VEC3:
+        u.components = 3;
+        u.is_int = true;
+        break;
+    case GL_INT_VEC4:
+    case GL_BOOL_VEC4:
+        u.components = 4;
+        u.is_int = true;
+        break;
+    case GL_UNSIGNED_INT:
+        u.components = 1;
+        u.is_int = u.is_unsigned = true;
+        break;
+    case GL_UNSIGNED_INT_VEC2:
+        u.components = 2;
+        u.is_int = u.is_unsigned = true;
+        break;
+    case GL_UNSIGNED_INT_VEC3:
+        u.components = 3;
+        u.is_int = u.is_unsigned = true;
+        break;
+    case GL_UNSIGNED_INT_VEC4:
+        u.components = 4;
+        u.is_int = u.is_unsigned = true;
+        break;
+    default:
+        u.components = 1;
+        u.is_int = true;
+        u.is_sampler = true;
+        break;
     }
 }
 
@@ -240,8 +281,7 @@ void upload_uniform(GlProgram& p, GLint location, const double* values, std::siz
         float_buffer.resize(n);
         floats = float_buffer.data();
     }
-    for (std::size_t i = 0; i < given; ++i)
-        floats[i] = static_cast<float>(values[i]);
+    for (std::size_t i = 0; i < given; ++i) floats[i] = static_cast<float>(values[i]);
     std::fill(floats + given, floats + n, 0.0f);
     if (sent)
         sent->assign(floats, floats + n);

@@ -12,7 +12,7 @@ namespace gm::detail {
 
 // A uniform as the linker reports it.
 struct UniformInfo {
-    std::string name;   // without "[0]"
+    std::string name; // without "[0]"
     GLenum type = 0;
     int size = 1;       // array elements from this location on
     int components = 1; // floats or ints per element (16 for mat4)

@@ -129,10 +129,8 @@ TEST_F(BufferTest, GrowingBufferDoublesUntilTheWriteFits) {
         std::int64_t size;
     };
     const std::vector<Case> cases = {
-        {"fits: no growth", 4, 0, gm::buffer_u32, 4},
-        {"one doubling", 4, 4, gm::buffer_u8, 8},
-        {"several doublings", 3, 0, gm::buffer_f64, 12},
-        {"far past the end", 1, 100, gm::buffer_u8, 128},
+        {"fits: no growth", 4, 0, gm::buffer_u32, 4},    {"one doubling", 4, 4, gm::buffer_u8, 8},
+        {"several doublings", 3, 0, gm::buffer_f64, 12}, {"far past the end", 1, 100, gm::buffer_u8, 128},
         {"from empty", 0, 2, gm::buffer_u8, 4},
     };
     for (const auto& c : cases) {
@@ -216,9 +214,12 @@ TEST_F(BufferTest, SeekClampsToTheBuffer) {
         std::int64_t offset, at;
     };
     const std::vector<Case> cases = {
-        {"start", gm::buffer_seek_start, 4, 4}, {"relative", gm::buffer_seek_relative, 3, 7},
-        {"relative back", gm::buffer_seek_relative, -5, 2}, {"end", gm::buffer_seek_end, -1, 9},
-        {"past the end", gm::buffer_seek_start, 50, 10}, {"before the start", gm::buffer_seek_start, -3, 0},
+        {"start", gm::buffer_seek_start, 4, 4},
+        {"relative", gm::buffer_seek_relative, 3, 7},
+        {"relative back", gm::buffer_seek_relative, -5, 2},
+        {"end", gm::buffer_seek_end, -1, 9},
+        {"past the end", gm::buffer_seek_start, 50, 10},
+        {"before the start", gm::buffer_seek_start, -3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -238,8 +239,8 @@ TEST_F(BufferTest, CopyFillResize) {
     gm::Buffer g = make(0);
     gm::buffer_copy(a, 4, 2, g, 3);
     EXPECT_EQ(gm::buffer_peek(g, 3, gm::buffer_u16), 3 + 4 * 256);
-    EXPECT_THROW(gm::buffer_copy(a, 5, 2, g, 0), gm::Error);  // source run passes the end
-    EXPECT_THROW(gm::buffer_copy(g, 0, 4, a, 4), gm::Error);  // fixed destination too small
+    EXPECT_THROW(gm::buffer_copy(a, 5, 2, g, 0), gm::Error); // source run passes the end
+    EXPECT_THROW(gm::buffer_copy(g, 0, 4, a, 4), gm::Error); // fixed destination too small
 
     gm::buffer_fill(a, 1, gm::buffer_u16, 0xABCD, 4);
     EXPECT_EQ(bytes(a), (std::vector<std::uint8_t>{1, 0xCD, 0xAB, 0xCD, 0xAB, 4}));

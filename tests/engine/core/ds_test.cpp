@@ -216,7 +216,7 @@ TEST_F(DsGridTest, RegionArithmetic) {
 }
 
 TEST_F(DsGridTest, GridRegionsCopyAddMultiplyWithinOneGrid) {
-    gm::DsGrid g = numbered(4, 1); // 0 10 20 30
+    gm::DsGrid g = numbered(4, 1);                       // 0 10 20 30
     gm::ds_grid_set_grid_region(g, g, 0, 0, 2, 0, 1, 0); // overlapping shift right
     EXPECT_EQ(at(g, 0, 0), 0);
     EXPECT_EQ(at(g, 1, 0), 0);

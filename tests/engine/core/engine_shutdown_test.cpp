@@ -78,8 +78,7 @@ TEST(EngineShutdown, ResourcesAreGoneAndIdsCountFromZeroAgain) {
     gm::engine_shutdown();
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         SCOPED_TRACE(kinds[k].label);
-        for (std::int64_t id : made[k])
-            EXPECT_FALSE(kinds[k].exists(id)) << id;
+        for (std::int64_t id : made[k]) EXPECT_FALSE(kinds[k].exists(id)) << id;
         EXPECT_EQ(kinds[k].make(), 0);
     }
     gm::engine_shutdown();
@@ -111,8 +110,7 @@ TEST(EngineShutdown, HooksAndSettingsReturnToDefaults) {
          }},
         {"working directory", [] { gm::set_working_directory("/somewhere/else"); },
          [&] { return gm::working_directory() == startFolder; }},
-        {"os type", [] { gm::set_os_type_for_tests(gm::os_windows); },
-         [] { return gm::os_type() == gm::os_linux; }},
+        {"os type", [] { gm::set_os_type_for_tests(gm::os_windows); }, [] { return gm::os_type() == gm::os_linux; }},
         {"game speed", [] { gm::game_set_speed(30, gm::gamespeed_fps); },
          [] { return gm::game_get_speed(gm::gamespeed_fps) == 60; }},
     };
@@ -133,8 +131,7 @@ TEST(EngineShutdown, DropsPendingAsyncRequestsAndJoinsTheWorker) {
     gm::engine_shutdown();
     gm::Buffer target = gm::buffer_create(0, gm::buffer_grow, 1);
     // some of these are still waiting when the shutdown comes, some done, one perhaps running
-    for (int i = 0; i < 16; ++i)
-        gm::buffer_load_async(target, path, 0, -1);
+    for (int i = 0; i < 16; ++i) gm::buffer_load_async(target, path, 0, -1);
     gm::buffer_save_async(target, dir.file("saved.bin"), 0, -1);
     ASSERT_TRUE(gm::detail::core_state().async.running());
     gm::engine_shutdown();

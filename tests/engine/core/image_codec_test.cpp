@@ -13,8 +13,7 @@ namespace {
 // w x h pixels, each byte distinct enough that a swapped row or channel shows.
 std::vector<std::uint8_t> pattern(int w, int h) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-    for (std::size_t i = 0; i < rgba.size(); ++i)
-        rgba[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 37 + 11);
     return rgba;
 }
 

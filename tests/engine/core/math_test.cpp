@@ -54,10 +54,10 @@ TEST(RealRound, HalfToEvenAndOutOfRange) {
         double in, out;
     };
     const std::vector<Case> cases = {
-        {"0.5 to even 0", 0.5, 0},      {"1.5 to even 2", 1.5, 2},   {"2.5 to even 2", 2.5, 2},
-        {"-0.5 to 0", -0.5, 0},         {"-1.5 to -2", -1.5, -2},    {"-2.5 to -2", -2.5, -2},
-        {"below half", 2.4999, 2},      {"above half", 2.5001, 3},   {"NaN gives 0", kNaN, 0},
-        {"inf gives 0", kInf, 0},       {"-inf gives 0", -kInf, 0},  {"2^63 stays", kTwo63, kTwo63},
+        {"0.5 to even 0", 0.5, 0},       {"1.5 to even 2", 1.5, 2},         {"2.5 to even 2", 2.5, 2},
+        {"-0.5 to 0", -0.5, 0},          {"-1.5 to -2", -1.5, -2},          {"-2.5 to -2", -2.5, -2},
+        {"below half", 2.4999, 2},       {"above half", 2.5001, 3},         {"NaN gives 0", kNaN, 0},
+        {"inf gives 0", kInf, 0},        {"-inf gives 0", -kInf, 0},        {"2^63 stays", kTwo63, kTwo63},
         {"2^64 gives 0", 2 * kTwo63, 0}, {"-2^64 gives 0", -2 * kTwo63, 0},
     };
     for (const auto& c : cases) {
@@ -85,10 +85,13 @@ TEST(RealClamp, CrossedAndNaNBounds) {
         double v, lo, hi, out;
     };
     const std::vector<Case> cases = {
-        {"inside", 5, 0, 10, 5},          {"below", -1, 0, 10, 0},
-        {"above", 11, 0, 10, 10},         {"crossed: upper wins", 5, 10, 0, 0},
+        {"inside", 5, 0, 10, 5},
+        {"below", -1, 0, 10, 0},
+        {"above", 11, 0, 10, 10},
+        {"crossed: upper wins", 5, 10, 0, 0},
         {"crossed, value below both", -5, 10, 0, 0},
-        {"NaN lower bound ignored", 5, kNaN, 10, 5}, {"NaN upper bound ignored", 5, 0, kNaN, 5},
+        {"NaN lower bound ignored", 5, kNaN, 10, 5},
+        {"NaN upper bound ignored", 5, 0, kNaN, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -113,10 +116,14 @@ TEST(RealTrig, ResultsBelowEpsilonSnapToZero) {
         double got, want;
     };
     const std::vector<Case> cases = {
-        {"sin(pi)", gm::sin(pi), 0},           {"cos(pi/2)", gm::cos(pi / 2), 0},
-        {"tan(pi)", gm::tan(pi), 0},           {"dsin(180)", gm::dsin(180), 0},
-        {"dcos(90)", gm::dcos(90), 0},         {"dcos(270)", gm::dcos(270), 0},
-        {"tiny sin snaps", gm::sin(1e-6), 0},  {"dsin(90)", gm::dsin(90), 1},
+        {"sin(pi)", gm::sin(pi), 0},
+        {"cos(pi/2)", gm::cos(pi / 2), 0},
+        {"tan(pi)", gm::tan(pi), 0},
+        {"dsin(180)", gm::dsin(180), 0},
+        {"dcos(90)", gm::dcos(90), 0},
+        {"dcos(270)", gm::dcos(270), 0},
+        {"tiny sin snaps", gm::sin(1e-6), 0},
+        {"dsin(90)", gm::dsin(90), 1},
         {"arccos just above 1", gm::arccos(1.0 + 1e-12), 0},
         {"darcsin just below -1", gm::darcsin(-1.0 - 1e-12), -90},
         {"darctan2(1, 1)", gm::darctan2(1, 1), 45},
@@ -146,9 +153,8 @@ TEST(Colour, RgbPackingAndChannels) {
         double r, g, b, colour;
     };
     const std::vector<Case> cases = {
-        {"white", 255, 255, 255, gm::c_white}, {"blue", 0, 0, 255, gm::c_blue},
-        {"orange-ish", 255, 128, 0, 33023},     {"fractions truncate", 1.9, 2.9, 0, 513},
-        {"no masking", 256, 0, 0, 256},          {"32-bit wrap", 0, 0, 65536, 0},
+        {"white", 255, 255, 255, gm::c_white},    {"blue", 0, 0, 255, gm::c_blue}, {"orange-ish", 255, 128, 0, 33023},
+        {"fractions truncate", 1.9, 2.9, 0, 513}, {"no masking", 256, 0, 0, 256},  {"32-bit wrap", 0, 0, 65536, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -166,10 +172,15 @@ TEST(Colour, HsvBothWays) {
         double h, s, v, colour;
     };
     const std::vector<Case> cases = {
-        {"red", 0, 255, 255, gm::c_red},   {"lime", 85, 255, 255, gm::c_lime}, {"blue", 170, 255, 255, gm::c_blue},
-        {"hue 255 is a full turn", 255, 255, 255, gm::c_red}, {"out of range clamps", 300, 999, 999, gm::c_red},
-        {"no saturation is grey", 40, 0, 128, gm::c_gray},  {"black", 0, 0, 0, gm::c_black},
-        {"NaN counts as 0", kNaN, kNaN, kNaN, gm::c_black}, {"NaN hue only", kNaN, 255, 255, gm::c_red},
+        {"red", 0, 255, 255, gm::c_red},
+        {"lime", 85, 255, 255, gm::c_lime},
+        {"blue", 170, 255, 255, gm::c_blue},
+        {"hue 255 is a full turn", 255, 255, 255, gm::c_red},
+        {"out of range clamps", 300, 999, 999, gm::c_red},
+        {"no saturation is grey", 40, 0, 128, gm::c_gray},
+        {"black", 0, 0, 0, gm::c_black},
+        {"NaN counts as 0", kNaN, kNaN, kNaN, gm::c_black},
+        {"NaN hue only", kNaN, 255, 255, gm::c_red},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

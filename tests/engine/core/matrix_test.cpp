@@ -72,10 +72,8 @@ TEST_F(EngineMatrix, RotationIsTheProductRyRxRz) {
         const double sa = std::sin(k.a * d), ca = std::cos(k.a * d);
         const double sb = std::sin(k.b * d), cb = std::cos(k.b * d);
         const double sc = std::sin(k.c * d), cc = std::cos(k.c * d);
-        const Matrix expected = {cb * cc + sa * sb * sc, sa * sb * cc - cb * sc, ca * sb, 0,
-                                 ca * sc, ca * cc, -sa, 0,
-                                 sa * cb * sc - sb * cc, sb * sc + sa * cb * cc, ca * cb, 0,
-                                 0, 0, 0, 1};
+        const Matrix expected = {cb * cc + sa * sb * sc, sa * sb * cc - cb * sc, ca * sb, 0, ca * sc, ca * cc, -sa, 0,
+                                 sa * cb * sc - sb * cc, sb * sc + sa * cb * cc, ca * cb, 0, 0,       0,       0,   1};
         const Matrix m = gm::matrix_build(0, 0, 0, k.a, k.b, k.c, 1, 1, 1);
         expect_matrix_near(m, expected);
         expect_float_rounded(m);

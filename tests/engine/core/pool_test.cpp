@@ -31,8 +31,7 @@ TEST(Pool, StaleAndForeignIdsFindNothing) {
         std::int64_t id;
     };
     const Case cases[] = {
-        {"the freed id", first}, {"none", -1},           {"never made", 7},
-        {"huge", INT64_MAX},     {"most negative", INT64_MIN},
+        {"the freed id", first}, {"none", -1}, {"never made", 7}, {"huge", INT64_MAX}, {"most negative", INT64_MIN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -83,8 +82,7 @@ TEST(Pool, ItemsStayPutAsThePoolGrowsAndDieWhenErased) {
     auto watched = std::make_shared<int>(5);
     const auto id = pool.add(watched);
     std::shared_ptr<int>* held = pool.find(id);
-    for (int i = 0; i < 10000; ++i)
-        pool.add(std::make_shared<int>(i));
+    for (int i = 0; i < 10000; ++i) pool.add(std::make_shared<int>(i));
     EXPECT_EQ(pool.find(id), held);
     EXPECT_EQ(watched.use_count(), 2);
     pool.erase(id);

@@ -79,7 +79,8 @@ TEST(SpriteAdd, UnreadableFilesGiveNone) {
         {"missing", dir.file("missing.png")},
         {"not an image", dir.write("text.png", "this is not a picture")},
         {"empty", dir.write("empty.png", "")},
-        {"truncated PNG", dir.write("cut.png", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2))},
+        {"truncated PNG",
+         dir.write("cut.png", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2))},
         {"a folder", dir.path()},
     };
     for (const auto& c : cases) {

@@ -15,9 +15,18 @@ TEST(StringPos, EngineArgumentOrderAndEmptyTexts) {
         std::int64_t pos;
     };
     const std::vector<Case> cases = {
-        {"first character", "a", "abc", 1}, {"later", "c", "abc", 3},       {"first of several", "/", "a/b/c", 2},
-        {"absent", "x", "abc", 0},          {"empty sub", "", "abc", 0},    {"empty string", "a", "", 0},
-        {"both empty", "", "", 0},          {"longer sub", "abcd", "abc", 0}, {"counts characters", "b", "\xc3\xa9" "b", 2},
+        {"first character", "a", "abc", 1},
+        {"later", "c", "abc", 3},
+        {"first of several", "/", "a/b/c", 2},
+        {"absent", "x", "abc", 0},
+        {"empty sub", "", "abc", 0},
+        {"empty string", "a", "", 0},
+        {"both empty", "", "", 0},
+        {"longer sub", "abcd", "abc", 0},
+        {"counts characters", "b",
+         "\xc3\xa9"
+         "b",
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -42,7 +51,10 @@ TEST(StringCopyDelete, ClippingTable) {
         {"zero count", "abc", 2, 0, "", "abc"},
         {"negative count", "abc", 2, -1, "", "abc"},
         {"empty string", "", 1, 1, "", ""},
-        {"multi-byte characters", "\xc3\xa9" "a\xc3\xa9", 2, 2, "a\xc3\xa9", "\xc3\xa9"},
+        {"multi-byte characters",
+         "\xc3\xa9"
+         "a\xc3\xa9",
+         2, 2, "a\xc3\xa9", "\xc3\xa9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -18,10 +18,14 @@ TEST(Value, KindsAndTypeNames) {
         const char* type;
     };
     const std::vector<Case> cases = {
-        {"undefined", Value(), "undefined"},       {"int literal is a real", Value(3), "number"},
-        {"real", Value(2.5), "number"},            {"int64", Value(std::int64_t(7)), "int64"},
-        {"bool", Value(true), "bool"},             {"string", Value("a"), "string"},
-        {"pointer", Value(gm::pointer_null), "ptr"}, {"array", Value::array(), "array"},
+        {"undefined", Value(), "undefined"},
+        {"int literal is a real", Value(3), "number"},
+        {"real", Value(2.5), "number"},
+        {"int64", Value(std::int64_t(7)), "int64"},
+        {"bool", Value(true), "bool"},
+        {"string", Value("a"), "string"},
+        {"pointer", Value(gm::pointer_null), "ptr"},
+        {"array", Value::array(), "array"},
         {"struct", Value::make_struct(), "struct"},
         {"function", Value::function([](const std::vector<Value>&) { return Value(); }), "method"},
     };
@@ -56,7 +60,8 @@ TEST(Value, EngineEquality) {
         {"undefined and 0", Value(), Value(0), false},
         {"same array", array, sameArray, true},
         {"equal but distinct arrays", array, otherArray, false},
-        {"NaN", Value(std::numeric_limits<double>::quiet_NaN()), Value(std::numeric_limits<double>::quiet_NaN()), false},
+        {"NaN", Value(std::numeric_limits<double>::quiet_NaN()), Value(std::numeric_limits<double>::quiet_NaN()),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -101,16 +106,21 @@ TEST(ValueString, EngineText) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {"integral real", Value(1.0), "1"},       {"negative integral", Value(-3.0), "-3"},
+        {"integral real", Value(1.0), "1"},
+        {"negative integral", Value(-3.0), "-3"},
         {"large integral", Value(1e12), "1000000000000"},
-        {"half", Value(0.5), "0.50"},             {"two decimals", Value(3.14159), "3.14"},
+        {"half", Value(0.5), "0.50"},
+        {"two decimals", Value(3.14159), "3.14"},
         {"negative fraction", Value(-0.25), "-0.25"},
-        {"negative zero", Value(-0.0), "0"},      {"inf", Value(inf), "inf"},
+        {"negative zero", Value(-0.0), "0"},
+        {"inf", Value(inf), "inf"},
         {"-inf", Value(-inf), "-inf"},
         {"NaN", Value(std::numeric_limits<double>::quiet_NaN()), "NaN"},
         {"int64", Value(std::int64_t(123456789012)), "123456789012"},
-        {"bool", Value(true), "true"},            {"string", Value("text"), "text"},
-        {"undefined", Value(), "undefined"},      {"null pointer", Value(gm::pointer_null), "null"},
+        {"bool", Value(true), "true"},
+        {"string", Value("text"), "text"},
+        {"undefined", Value(), "undefined"},
+        {"null pointer", Value(gm::pointer_null), "null"},
         {"array", Value::array({Value(1), Value("a")}), "[ 1,\"a\" ]"},
     };
     for (const auto& c : cases) {

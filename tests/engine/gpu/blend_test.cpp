@@ -31,20 +31,33 @@ TEST_F(Blend, ModesGiveTheExpectedBytes) {
         std::vector<int> dest, src, expected;
     };
     const Case cases[] = {
-        {"normal, opaque source", [] { gpu_set_blendmode(bm_normal); }, {10, 20, 30, 255}, {200, 100, 50, 255},
+        {"normal, opaque source",
+         [] { gpu_set_blendmode(bm_normal); },
+         {10, 20, 30, 255},
+         {200, 100, 50, 255},
          {200, 100, 50, 255}},
         // 0.4 * 255 = 102: out = src * a + dest * (1 - a), alpha likewise
-        {"normal, translucent source", [] { gpu_set_blendmode(bm_normal); }, {0, 0, 255, 255}, {255, 0, 0, 102},
+        {"normal, translucent source",
+         [] { gpu_set_blendmode(bm_normal); },
+         {0, 0, 255, 255},
+         {255, 0, 0, 102},
          {102, 0, 153, 194}},
         {"add", [] { gpu_set_blendmode(bm_add); }, {100, 100, 100, 255}, {255, 40, 0, 255}, {255, 140, 100, 255}},
-        {"blending off writes the source", [] { gpu_set_blendenable(false); }, {1, 2, 3, 4}, {50, 60, 70, 0},
+        {"blending off writes the source",
+         [] { gpu_set_blendenable(false); },
+         {1, 2, 3, 4},
+         {50, 60, 70, 0},
          {50, 60, 70, 0}},
         {"separate alpha keeps the destination alpha",
          [] { gpu_set_blendmode_ext_sepalpha(bm_src_alpha, bm_inv_src_alpha, bm_zero, bm_one); },
-         {0, 0, 0, 200}, {255, 255, 255, 51}, {51, 51, 51, 200}},
+         {0, 0, 0, 200},
+         {255, 255, 255, 51},
+         {51, 51, 51, 200}},
         {"separate alpha writes the source alpha",
-         [] { gpu_set_blendmode_ext_sepalpha(bm_one, bm_zero, bm_one, bm_zero); }, {9, 9, 9, 9},
-         {30, 40, 50, 60}, {30, 40, 50, 60}},
+         [] { gpu_set_blendmode_ext_sepalpha(bm_one, bm_zero, bm_one, bm_zero); },
+         {9, 9, 9, 9},
+         {30, 40, 50, 60},
+         {30, 40, 50, 60}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -8,20 +8,21 @@ namespace {
 class DrawCache : public GpuTest {};
 
 std::vector<double> translate(double x, double y) {
-    std::vector<double> m{1,0,0,0, 0,1,0,0, 0,0,1,0, x,y,0,1};
+    std::vector<double> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
     return m;
 }
 
 TEST_F(DrawCache, MaskHoldsAfterClearWithNoStateChange) {
     const Surface s = target(2, 2);
     use_clip_space();
-    const VertexBuffer vb = keep(triangles({-1,-1,0, -1,1,0, 1,1,0, -1,-1,0, 1,1,0, 1,-1,0}, 200 + 150*256 + 100*65536, 50/255.0));
+    const VertexBuffer vb = keep(triangles({-1, -1, 0, -1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0},
+                                           200 + 150 * 256 + 100 * 65536, 50 / 255.0));
     gpu_set_blendenable(false);
     gpu_set_colorwriteenable(true, false, false, false);
-    draw_clear_alpha(1 + 2*256 + 3*65536, 4/255.0);
+    draw_clear_alpha(1 + 2 * 256 + 3 * 65536, 4 / 255.0);
     vertex_submit(vb, pr_trianglelist, Texture{});
     EXPECT_EQ(rgba(s, 0, 0), (std::vector<int>{200, 2, 3, 4}));
-    draw_clear_alpha(1 + 2*256 + 3*65536, 4/255.0);
+    draw_clear_alpha(1 + 2 * 256 + 3 * 65536, 4 / 255.0);
     EXPECT_EQ(rgba(s, 0, 0), (std::vector<int>{1, 2, 3, 4}));
     vertex_submit(vb, pr_trianglelist, Texture{});
     EXPECT_EQ(rgba(s, 0, 0), (std::vector<int>{200, 2, 3, 4}));
@@ -38,7 +39,7 @@ in vec4 c; out vec4 o; void main() { o = c; })";
     use_clip_space();
     gpu_set_blendenable(false);
     // a small quad covering the left half only
-    const VertexBuffer vb = keep(triangles({-1,-1,0, -1,1,0, 0,1,0, -1,-1,0, 0,1,0, 0,-1,0}, c_white));
+    const VertexBuffer vb = keep(triangles({-1, -1, 0, -1, 1, 0, 0, 1, 0, -1, -1, 0, 0, 1, 0, 0, -1, 0}, c_white));
     shader_set(a);
     vertex_submit(vb, pr_trianglelist, Texture{});
     EXPECT_EQ(rgba(s, 0, 0)[0], 255);
@@ -46,12 +47,12 @@ in vec4 c; out vec4 o; void main() { o = c; })";
     draw_clear_alpha(c_black, 0.0);
     matrix_set(matrix_world, translate(1, 0));
     shader_reset();
-    vertex_submit(vb, pr_trianglelist, Texture{});   // passthrough sees the moved world
+    vertex_submit(vb, pr_trianglelist, Texture{}); // passthrough sees the moved world
     EXPECT_EQ(rgba(s, 0, 0)[0], 0);
     EXPECT_EQ(rgba(s, 3, 0)[0], 255);
     draw_clear_alpha(c_black, 0.0);
     shader_set(a);
-    vertex_submit(vb, pr_trianglelist, Texture{});   // a must get the new world too
+    vertex_submit(vb, pr_trianglelist, Texture{}); // a must get the new world too
     EXPECT_EQ(rgba(s, 0, 0)[0], 0);
     EXPECT_EQ(rgba(s, 3, 0)[0], 255);
     draw_clear_alpha(c_black, 0.0);
@@ -78,7 +79,7 @@ void main() { if (gm_AlphaTestEnabled && c.a <= gm_AlphaRefValue) discard; o = c
     const Surface s = target(2, 2);
     use_clip_space();
     gpu_set_blendenable(false);
-    const VertexBuffer vb = keep(triangles({-1,-1,0, -1,1,0, 1,1,0, -1,-1,0, 1,1,0, 1,-1,0}, c_white, 0.5));
+    const VertexBuffer vb = keep(triangles({-1, -1, 0, -1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0}, c_white, 0.5));
     shader_set(a);
     vertex_submit(vb, pr_trianglelist, Texture{});
     EXPECT_EQ(rgba(s, 0, 0)[0], 255);
@@ -106,7 +107,7 @@ TEST_F(DrawCache, FreedSurfacesAndBuffersAreForgotten) {
     const Surface a = surface_create(2, 2);
     surface_set_target(a);
     use_clip_space();
-    const VertexBuffer vb = triangles({-1,-1,0, -1,1,0, 1,1,0, -1,-1,0, 1,1,0, 1,-1,0}, c_white);
+    const VertexBuffer vb = triangles({-1, -1, 0, -1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0}, c_white);
     vertex_submit(vb, pr_trianglelist, Texture{});
     EXPECT_EQ(rgba(a, 0, 0)[0], 255);
     surface_reset_target();
@@ -118,7 +119,7 @@ TEST_F(DrawCache, FreedSurfacesAndBuffersAreForgotten) {
     EXPECT_THROW(vertex_submit(vb, pr_trianglelist, Texture{}), Error);
     EXPECT_THROW(vertex_get_number(vb), Error);
     const Surface b = target(2, 2);
-    const VertexBuffer vb2 = keep(triangles({-1,-1,0, -1,1,0, 1,1,0, -1,-1,0, 1,1,0, 1,-1,0}, c_red));
+    const VertexBuffer vb2 = keep(triangles({-1, -1, 0, -1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0}, c_red));
     vertex_submit(vb2, pr_trianglelist, Texture{});
     EXPECT_EQ(vertex_get_number(vb2), 6);
     EXPECT_EQ(rgba(b, 0, 0)[0], 255);

@@ -20,8 +20,7 @@ public:
     void TearDown() override { gpu_shutdown(); }
 };
 
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new GpuEnvironment);
+[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new GpuEnvironment);
 
 } // namespace
 
@@ -29,8 +28,7 @@ void GpuTest::SetUp() {
     detail::gpu_reset_state();
     shader_reset();
     detail::reset_current_matrices();
-    for (int stage = 0; stage < gpu_texture_stages; ++stage)
-        texture_set_stage(stage, Texture{});
+    for (int stage = 0; stage < gpu_texture_stages; ++stage) texture_set_stage(stage, Texture{});
     draw_set_colour(c_black);
     draw_set_alpha(1.0);
     draw_set_font(Font{});
@@ -42,8 +40,7 @@ void GpuTest::SetUp() {
 void GpuTest::TearDown() {
     while (surface_reset_target()) {
     }
-    for (Surface s : surfaces_)
-        surface_free(s);
+    for (Surface s : surfaces_) surface_free(s);
     for (VertexBuffer vb : buffers_)
         if (vertex_buffer_exists(vb))
             vertex_delete_buffer(vb);

@@ -42,13 +42,12 @@ TEST_F(RecordingOverGl, DrawsThePixelsAndRecordsTheCalls) {
     EXPECT_EQ(rgba(s, 1, 1), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ(rgba(s, 3, 1), (std::vector<int>{255, 0, 0, 255}));
     std::vector<detail::DeviceCallKind> kinds;
-    for (const detail::DeviceCall& c : device->calls())
-        kinds.push_back(c.kind);
+    for (const detail::DeviceCall& c : device->calls()) kinds.push_back(c.kind);
     // both rectangles in one draw through the new device's 2D ring, sent
     // before the first read-back
     using K = detail::DeviceCallKind;
-    EXPECT_EQ(kinds, (std::vector<K>{K::ApplyState, K::Bind, K::CreateBuffer, K::UpdateBuffer, K::Draw,
-                                     K::ReadPixels, K::ReadPixels}));
+    EXPECT_EQ(kinds, (std::vector<K>{K::ApplyState, K::Bind, K::CreateBuffer, K::UpdateBuffer, K::Draw, K::ReadPixels,
+                                     K::ReadPixels}));
     EXPECT_EQ(device->calls()[4].values[2], 12);
 }
 

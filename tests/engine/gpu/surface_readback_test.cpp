@@ -13,8 +13,9 @@ TEST_F(SurfaceReadback, ClearedAndDrawnBytesReadBackExactly) {
         int r, g, b, a;
     };
     const Case cases[] = {
-        {"zero", 0, 0, 0, 0},          {"one", 1, 1, 1, 1},        {"mixed", 17, 128, 254, 255},
-        {"rgb under alpha 0", 200, 100, 50, 0}, {"high", 255, 254, 253, 252}, {"odd", 127, 129, 3, 77},
+        {"zero", 0, 0, 0, 0},         {"one", 1, 1, 1, 1},
+        {"mixed", 17, 128, 254, 255}, {"rgb under alpha 0", 200, 100, 50, 0},
+        {"high", 255, 254, 253, 252}, {"odd", 127, 129, 3, 77},
     };
     const Surface s = target(4, 4);
     gpu_set_blendenable(false);
@@ -26,8 +27,8 @@ TEST_F(SurfaceReadback, ClearedAndDrawnBytesReadBackExactly) {
         EXPECT_EQ(rgba(s, 1, 2), (std::vector<int>{c.r, c.g, c.b, c.a})) << "cleared";
 
         draw_clear_alpha(c_black, 0.0);
-        const VertexBuffer vb = keep(triangles({-1, -1, 0, -1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0},
-                                               colour, c.a / 255.0));
+        const VertexBuffer vb =
+            keep(triangles({-1, -1, 0, -1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0}, colour, c.a / 255.0));
         vertex_submit(vb, pr_trianglelist, Texture{});
         EXPECT_EQ(rgba(s, 1, 2), (std::vector<int>{c.r, c.g, c.b, c.a})) << "drawn";
     }
@@ -63,9 +64,9 @@ TEST_F(SurfaceReadback, OutsideTheSurfaceReadsZeroAndCoordinatesTruncate) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {"inside", 2, 1, 0xFFFFFFFF},  {"fraction truncates", 2.9, 1.9, 0xFFFFFFFF},
-        {"x = width", 3, 0, 0},        {"y = height", 0, 2, 0},
-        {"negative", -1, 0, 0},        {"not a number", std::nan(""), 0, 0},
+        {"inside", 2, 1, 0xFFFFFFFF}, {"fraction truncates", 2.9, 1.9, 0xFFFFFFFF},
+        {"x = width", 3, 0, 0},       {"y = height", 0, 2, 0},
+        {"negative", -1, 0, 0},       {"not a number", std::nan(""), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -81,8 +82,8 @@ TEST_F(SurfaceReadback, BufferGetsRowsFromTheTop) {
     use_clip_space();
     use_clip_space();
     // a triangle pair over the top row only (clip y from -1 to 0 is the top half)
-    vertex_submit(keep(triangles({-1, -1, 0, -1, 0, 0, 1, 0, 0, -1, -1, 0, 1, 0, 0, 1, -1, 0}, c_red)),
-                  pr_trianglelist, Texture{});
+    vertex_submit(keep(triangles({-1, -1, 0, -1, 0, 0, 1, 0, 0, -1, -1, 0, 1, 0, 0, 1, -1, 0}, c_red)), pr_trianglelist,
+                  Texture{});
     const Buffer buffer = buffer_create(16, buffer_fast, 1);
     buffer_get_surface(buffer, s, 0);
     const auto bytes = buffer_get_bytes(buffer);

@@ -79,8 +79,7 @@ TEST_F(Uniforms, FloatArraysFillTheDeclaredElementType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::vector<double> values(static_cast<std::size_t>(c.floats));
-        for (std::size_t i = 0; i < values.size(); ++i)
-            values[i] = static_cast<double>(i) * 0.5 - 7.0;
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i) * 0.5 - 7.0;
         shader_set_uniform_f_array(shader_get_uniform(program_, c.name), values);
         const std::vector<float> expected(values.begin(), values.end());
         EXPECT_EQ(read_back(c.name, c.floats), expected);
@@ -92,14 +91,13 @@ TEST_F(Uniforms, ScalarsVectorsIntsAndMatricesFollowTheirTypes) {
     shader_set_uniform_f(shader_get_uniform(program_, "u_Pair"), 1.25, -4);
     shader_set_uniform_i(shader_get_uniform(program_, "u_Count"), 7);
     std::vector<double> m(16);
-    for (int i = 0; i < 16; ++i)
-        m[static_cast<std::size_t>(i)] = i + 1;
+    for (int i = 0; i < 16; ++i) m[static_cast<std::size_t>(i)] = i + 1;
     shader_set_uniform_matrix_array(shader_get_uniform(program_, "u_Matrix"), m);
     EXPECT_EQ(read_back("u_Scalar", 1), (std::vector<float>{2.5f}));
     EXPECT_EQ(read_back("u_Pair", 2), (std::vector<float>{1.25f, -4.0f}));
     GLint count = 0;
-    glGetUniformiv(detail::shader_gl_program(program_), glGetUniformLocation(detail::shader_gl_program(program_), "u_Count"),
-                   &count);
+    glGetUniformiv(detail::shader_gl_program(program_),
+                   glGetUniformLocation(detail::shader_gl_program(program_), "u_Count"), &count);
     EXPECT_EQ(count, 7);
     float matrix[16] = {};
     glGetUniformfv(detail::shader_gl_program(program_),
@@ -135,8 +133,8 @@ TEST_F(Uniforms, SamplersHaveFixedStagesInNameOrder) {
 TEST_F(Uniforms, BuildFailuresAreReportedWithTheNameAndLog) {
     std::vector<std::string> lines;
     const auto previous = set_debug_output_hook([&](const std::string& line) { lines.push_back(line); });
-    const Shader broken = detail::shader_add_from_source(902, "broken program", "#version 450 core\nvoid main() { nope }\n",
-                                                         fragment_source);
+    const Shader broken = detail::shader_add_from_source(902, "broken program",
+                                                         "#version 450 core\nvoid main() { nope }\n", fragment_source);
     set_debug_output_hook(previous);
     EXPECT_FALSE(shader_is_compiled(broken));
     ASSERT_EQ(lines.size(), 1u);
@@ -188,11 +186,10 @@ TEST_F(Uniforms, RecorderLogsCallsInOrder) {
 
     const auto& calls = gpu_recorder_calls();
     std::vector<GpuCallKind> kinds;
-    for (const GpuCall& c : calls)
-        kinds.push_back(c.kind);
+    for (const GpuCall& c : calls) kinds.push_back(c.kind);
     EXPECT_EQ(kinds, (std::vector<GpuCallKind>{GpuCallKind::ShaderSet, GpuCallKind::Uniform, GpuCallKind::State,
-                                                GpuCallKind::TextureStage, GpuCallKind::TargetSet,
-                                                GpuCallKind::Clear, GpuCallKind::Submit, GpuCallKind::ShaderSet}));
+                                               GpuCallKind::TextureStage, GpuCallKind::TargetSet, GpuCallKind::Clear,
+                                               GpuCallKind::Submit, GpuCallKind::ShaderSet}));
     EXPECT_EQ(calls[1].name, "u_Pair");
     EXPECT_EQ(calls[1].values, (std::vector<double>{3, 4}));
     EXPECT_EQ(calls[2].name, "gpu_set_cullmode");

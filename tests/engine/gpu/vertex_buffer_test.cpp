@@ -47,9 +47,8 @@ TEST(VertexFormat, LayoutIsPackedWithNamesByUsageAndOrdinal) {
         const char* name;
     };
     const Expected expected[] = {
-        {0, 12, "in_Position"},       {12, 12, "in_Normal"},        {24, 8, "in_TextureCoord0"},
-        {32, 8, "in_TextureCoord1"},  {40, 4, "in_Colour"},         {44, 16, "in_TextureCoord2"},
-        {60, 4, "in_TextureCoord3"},
+        {0, 12, "in_Position"}, {12, 12, "in_Normal"},        {24, 8, "in_TextureCoord0"}, {32, 8, "in_TextureCoord1"},
+        {40, 4, "in_Colour"},   {44, 16, "in_TextureCoord2"}, {60, 4, "in_TextureCoord3"},
     };
     ASSERT_EQ(layout->attributes.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -109,8 +108,7 @@ TEST(VertexBufferBytes, EqualThePackedLayoutBeforeAndAfterFreezing) {
     EXPECT_THROW(vertex_create_buffer_from_buffer_ext(buffer, format, 65, 1), Error);
     EXPECT_THROW(vertex_create_buffer_from_buffer_ext(buffer, format, 0, 3), Error);
     buffer_delete(buffer);
-    for (VertexBuffer b : {vb, copy, second})
-        vertex_delete_buffer(b);
+    for (VertexBuffer b : {vb, copy, second}) vertex_delete_buffer(b);
 }
 
 TEST(VertexBufferBytes, ColourBytesAreRGBAWithAlphaRoundedAndClamped) {

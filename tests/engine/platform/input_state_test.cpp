@@ -28,7 +28,9 @@ std::ostream& operator<<(std::ostream& out, const Held& h) {
     return out << "{held " << h.held << ", pressed " << h.pressed << ", released " << h.released << "}";
 }
 
-Held key(int code) { return {gm::platform_key_held(code), gm::platform_key_pressed(code), gm::platform_key_released(code)}; }
+Held key(int code) {
+    return {gm::platform_key_held(code), gm::platform_key_pressed(code), gm::platform_key_released(code)};
+}
 
 Held button(int code) {
     return {gm::platform_mouse_button_held(code), gm::platform_mouse_button_pressed(code),
@@ -70,8 +72,7 @@ TEST_F(PlatformInputTest, KeyStateFollowsInjectedEventsFrameByFrame) {
         gm::detail::platform_reset();
         for (std::size_t f = 0; f < c.frames.size(); ++f) {
             SCOPED_TRACE("frame " + std::to_string(f));
-            for (bool down : c.frames[f].downs)
-                gm::platform_inject_key('W', down);
+            for (bool down : c.frames[f].downs) gm::platform_inject_key('W', down);
             gm::platform_pump_events();
             EXPECT_EQ(key('W'), c.frames[f].after);
         }

@@ -60,9 +60,9 @@ TEST(PlatformSdlKeys, ButtonsMapToTheEngineMouseButtons) {
         int mb;
     };
     const std::vector<Case> cases = {
-        {"left", SDL_BUTTON_LEFT, gm::mb_left},     {"right", SDL_BUTTON_RIGHT, gm::mb_right},
+        {"left", SDL_BUTTON_LEFT, gm::mb_left},       {"right", SDL_BUTTON_RIGHT, gm::mb_right},
         {"middle", SDL_BUTTON_MIDDLE, gm::mb_middle}, {"side 1", SDL_BUTTON_X1, gm::mb_side1},
-        {"side 2", SDL_BUTTON_X2, gm::mb_side2},     {"unknown", 9, gm::mb_none},
+        {"side 2", SDL_BUTTON_X2, gm::mb_side2},      {"unknown", 9, gm::mb_none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -12,15 +12,11 @@ TEST(QirnoCmp, ToleranceGrowsWithMagnitude) {
         bool equal;
     };
     const std::vector<Case> cases = {
-        {0, 0, true},
-        {1, 1, true},
-        {0, 0.00002, true},  // small values: the bound is 0.00003
-        {0, 0.00004, false},
-        {100, 100.001, true}, // the bound is 0.00102001
-        {100, 100.0015, false},
-        {-100, -100.0005, true}, // the scale takes magnitudes
-        {1e6, 1e6 + 5, true},
-        {1e6, 1e6 + 15, false},
+        {0, 0, true},           {1, 1, true},
+        {0, 0.00002, true},                              // small values: the bound is 0.00003
+        {0, 0.00004, false},    {100, 100.001, true},    // the bound is 0.00102001
+        {100, 100.0015, false}, {-100, -100.0005, true}, // the scale takes magnitudes
+        {1e6, 1e6 + 5, true},   {1e6, 1e6 + 15, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);

@@ -96,7 +96,8 @@ TEST_F(EmitterTest, PassCallsOnlyTheListenersHeldWhenItBegan) {
     bool added = false;
     emitter.on_event("A", [&](const gm::Value&, const gm::Value&) {
         calls.push_back("first");
-        if (added) return;
+        if (added)
+            return;
         added = true;
         // many appends, so the list's storage moves while this listener runs
         for (int i = 0; i < 16; ++i) emitter.on_event("A", recorder("late"));
@@ -144,7 +145,8 @@ TEST_F(EmitterTest, ListenerRemovingListenersDuringTheTriggerBreaksNothing) {
         // so the every-event pass has nothing to call
         {"all listeners", [](Emitter& e) { e.off_event(); }, {"remover", "after:0:A"}},
         {"this event's listeners", [](Emitter& e) { e.off_event("A"); }, {"remover", "after:0:A", "all:0:A"}},
-        {"the every-event listeners", [](Emitter& e) { e.off_event(QIRNO_IEventListener::AllEventsKey); },
+        {"the every-event listeners",
+         [](Emitter& e) { e.off_event(QIRNO_IEventListener::AllEventsKey); },
          {"remover", "after:0:A"}},
     };
     for (const Case& c : cases) {

@@ -23,8 +23,7 @@ struct LogLine {
 LogLine parse(const std::string& line) {
     // "[" time "]" then the rest; the time holds no bracket
     const std::size_t close = line.find(']');
-    if (line.empty() || line[0] != '[' || close == std::string::npos || close == 1 ||
-        line.find('[', 1) < close) {
+    if (line.empty() || line[0] != '[' || close == std::string::npos || close == 1 || line.find('[', 1) < close) {
         ADD_FAILURE() << "not a log line: " << line;
         return {};
     }

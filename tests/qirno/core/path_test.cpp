@@ -35,8 +35,8 @@ TEST_F(PathTest, NormalizeUsesThePlatformSeparator) {
 
 TEST_F(PathTest, RelativeOnlyWithALeadingDotSegment) {
     const std::vector<std::string> relative = {"./a", ".\\a", "../a", "..\\a", "./", "../"};
-    const std::vector<std::string> absolute = {
-        ".", "..", ".a/b", ".../x", "a/./b", "/usr/x", "C:\\x", "Textures/a.png", ""};
+    const std::vector<std::string> absolute = {".",      "..",    ".a/b",           ".../x", "a/./b",
+                                               "/usr/x", "C:\\x", "Textures/a.png", ""};
     for (const OsCase& os : {kLinux, kWindows}) {
         on(os.os);
         for (const std::string& path : relative) {

@@ -26,8 +26,9 @@ TEST(StringSplitOnFirst, HeadAndTail) {
         std::string string, delimiter, head, tail;
     };
     const std::vector<Case> cases = {
-        {"a/b/c", "/", "a", "b/c"}, {"/a", "/", "", "a"},   {"a/", "/", "a", ""},
-        {"abc", "/", "abc", ""},    {"", "/", "", ""},      {"a/b", "", "a/b", ""},
+        {"a/b/c", "/", "a", "b/c"}, {"/a", "/", "", "a"},
+        {"a/", "/", "a", ""},       {"abc", "/", "abc", ""},
+        {"", "/", "", ""},          {"a/b", "", "a/b", ""},
         {"f 1/2", " ", "f", "1/2"}, {"a::b::c", "::", "a", "b::c"}, // a long delimiter goes whole
     };
     for (const Case& c : cases) {
@@ -53,8 +54,13 @@ TEST(StringExplode, PiecesAndCount) {
         Strings pieces;
     };
     const std::vector<Case> cases = {
-        {"a/b/c", {"a", "b", "c"}}, {"a/b/", {"a", "b"}}, {"a//b", {"a", "", "b"}}, {"a//", {"a", ""}},
-        {"/a", {"", "a"}},          {"abc", {"abc"}},     {"", {""}},
+        {"a/b/c", {"a", "b", "c"}},
+        {"a/b/", {"a", "b"}},
+        {"a//b", {"a", "", "b"}},
+        {"a//", {"a", ""}},
+        {"/a", {"", "a"}},
+        {"abc", {"abc"}},
+        {"", {""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.string);

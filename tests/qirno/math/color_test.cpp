@@ -83,7 +83,8 @@ TEST(ColorHex, RedGreenBlueBytesAndOpaque) {
 }
 
 TEST(ColorHSV, RoundTripsThroughTheEngine) {
-    const std::array<std::array<double, 3>, 5> rgb = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}}};
+    const std::array<std::array<double, 3>, 5> rgb = {
+        {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}}};
     for (const auto& c : rgb) {
         SCOPED_TRACE(testing::Message() << c[0] << "," << c[1] << "," << c[2]);
         const QIRNO_Color original(c[0], c[1], c[2], 0.5);

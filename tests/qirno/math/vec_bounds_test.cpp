@@ -52,7 +52,8 @@ TEST(VecLerp, FactorIsNotClamped) {
         double factor;
         std::array<double, 3> expected;
     };
-    const Case cases[] = {{0.5, {5, 10, -5}}, {2, {20, 40, -20}}, {-1, {-10, -20, 10}}, {0, {0, 0, 0}}, {1, {10, 20, -10}}};
+    const Case cases[] = {
+        {0.5, {5, 10, -5}}, {2, {20, 40, -20}}, {-1, {-10, -20, 10}}, {0, {0, 0, 0}}, {1, {10, 20, -10}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "factor " << c.factor);
         expect_exact<3>(from.Lerp(to, c.factor), c.expected);

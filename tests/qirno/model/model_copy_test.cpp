@@ -16,7 +16,8 @@ std::vector<std::uint8_t> vertex_bytes(gm::VertexBuffer vb) {
 }
 
 // Every node of the tree, parents first.
-void each_node(const std::shared_ptr<QIRNO_Node>& node, const std::function<void(const std::shared_ptr<QIRNO_Node>&)>& f) {
+void each_node(const std::shared_ptr<QIRNO_Node>& node,
+               const std::function<void(const std::shared_ptr<QIRNO_Node>&)>& f) {
     f(node);
     for (const auto& child : node->Children) each_node(child, f);
 }
@@ -208,9 +209,8 @@ TEST_F(ModelCopy, GetVertexFormatDerivesFromTheModelOrItsFirstMesh) {
         bool ids;
         int hash;
     };
-    const Case cases[] = {{"defaults keep bones", true, false, 103},
-                          {"without bones", false, false, 39},
-                          {"with ids", true, true, 231}};
+    const Case cases[] = {
+        {"defaults keep bones", true, false, 103}, {"without bones", false, false, 39}, {"with ids", true, true, 231}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(source->get_vertex_format(c.bones, c.ids)->get_hash(), c.hash);

@@ -111,7 +111,8 @@ TEST(ModelFile, ReadsEveryVersion) {
 
 TEST(ModelFile, WritesBackTheSameBytes) {
     for (const auto& c : version_cases) {
-        if (c.legacy) continue;
+        if (c.legacy)
+            continue;
         SCOPED_TRACE(c.label);
         const auto bytes = canonical_model(c.minor).bytes();
         EXPECT_EQ(write_model(*read_model(bytes)), bytes);
@@ -236,19 +237,22 @@ TEST(ModelFile, CraftedFilesAreRefused) {
     const Case cases[] = {
         {"vertex count past the data", with([](Crafted& c) { c.vertexCount = 0x10000000; }),
          "Invalid vertex count 268435456: the data holds"},
-        {"mesh count past the data", with([](Crafted& c) { c.meshCount = 0xFFFFFFFF; }), "Invalid mesh count 4294967295"},
+        {"mesh count past the data", with([](Crafted& c) { c.meshCount = 0xFFFFFFFF; }),
+         "Invalid mesh count 4294967295"},
         {"material index past the slots", with([](Crafted& c) { c.materialIndex = 1; }),
          "Invalid material index 1 in mesh 0: the model has 1 materials!"},
         {"meshes but no material", with([](Crafted& c) { c.materialCount = 0; }),
          "Invalid material index 0 in mesh 0: the model has 0 materials!"},
         {"node mesh index past the meshes", with([](Crafted& c) { c.nodeMeshIndex = 1; }),
          "Invalid mesh index 1 in node \"root\": the model has 1 meshes!"},
-        {"child count past the data", with([](Crafted& c) { c.childCount = 1000000; }), "Invalid node child count 1000000"},
+        {"child count past the data", with([](Crafted& c) { c.childCount = 1000000; }),
+         "Invalid node child count 1000000"},
         {"primitive type", with([](Crafted& c) { c.primitive = 9; }), "Invalid primitive type 9!"},
         {"negative bone index", with([](Crafted& c) { c.boneCount = 1, c.boneIndex = -1; }), "Invalid bone index -1!"},
         {"bone index past every node", with([](Crafted& c) { c.boneCount = 1, c.boneIndex = 1e9f; }),
          "Invalid bone index 1000000000!"},
-        {"fractional bone index", with([](Crafted& c) { c.boneCount = 1, c.boneIndex = 0.5f; }), "Invalid bone index 0.50!"},
+        {"fractional bone index", with([](Crafted& c) { c.boneCount = 1, c.boneIndex = 0.5f; }),
+         "Invalid bone index 0.50!"},
         {"NaN bone index", with([nan](Crafted& c) { c.boneCount = 1, c.boneIndex = nan; }), "Invalid bone index"},
         {"bone count past the data", with([](Crafted& c) { c.boneCount = 100000; }), "Invalid bone count 100000"},
         {"material count past the data", with([](Crafted& c) { c.materialCount = 100000; }),
@@ -269,7 +273,8 @@ TEST(ModelFile, DeepNodeNestingIsRefused) {
     auto nested = [](int depth) {
         ModelBytes b;
         b.header(4).u32(0).u32(depth + 1);
-        for (int i = 0; i <= depth; ++i) b.str("n").f32(0).boolean(false).identity_transform().u32(0).u32(i < depth ? 1 : 0);
+        for (int i = 0; i <= depth; ++i)
+            b.str("n").f32(0).boolean(false).identity_transform().u32(0).u32(i < depth ? 1 : 0);
         b.u32(0).u32(0);
         return b.bytes();
     };

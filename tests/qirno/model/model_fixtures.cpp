@@ -9,7 +9,8 @@ namespace qirno_test {
 
 gm::Buffer buffer_of(const std::vector<std::uint8_t>& bytes) {
     const gm::Buffer buffer = gm::buffer_create(static_cast<std::int64_t>(bytes.size()), gm::buffer_fixed, 1);
-    if (!bytes.empty()) std::memcpy(gm::buffer_get_address(buffer), bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(gm::buffer_get_address(buffer), bytes.data(), bytes.size());
     return buffer;
 }
 
@@ -22,8 +23,10 @@ namespace {
 
 void mesh_record(ModelBytes& b, int minor, std::uint32_t material, int hash, std::uint32_t count, std::uint8_t seed) {
     b.u32(material);
-    if (minor >= 1) b.f32(-1).f32(-2).f32(-3).f32(1).f32(2).f32(3);
-    if (minor >= 2) b.format_record(hash, minor).u32(4);
+    if (minor >= 1)
+        b.f32(-1).f32(-2).f32(-3).f32(1).f32(2).f32(3);
+    if (minor >= 2)
+        b.format_record(hash, minor).u32(4);
     b.u32(count).raw(vertex_pattern(count, vertex_stride(hash), seed));
 }
 
@@ -36,11 +39,14 @@ void node_head(ModelBytes& b, const char* name, float index, bool bone, float tx
 
 ModelBytes canonical_model(int minor, bool legacy) {
     ModelBytes b;
-    if (legacy) b.legacy_header();
-    else b.header(minor);
+    if (legacy)
+        b.legacy_header();
+    else
+        b.header(minor);
     const int staticHash = 39;
     const int skinnedHash = minor >= 2 ? 103 : staticHash;
-    if (minor < 2) b.format_record(staticHash, minor);
+    if (minor < 2)
+        b.format_record(staticHash, minor);
     b.u32(2);
     mesh_record(b, minor, 1, staticHash, canonical_vertices_static, 10);
     mesh_record(b, minor, 0, skinnedHash, canonical_vertices_skinned, 90);
@@ -94,7 +100,8 @@ VertexBufferProbe::VertexBufferProbe() {
 int VertexBufferProbe::live_since() const {
     int live = 0;
     for (const std::int64_t id : gm::detail::vertex_buffer_ids())
-        if (!std::binary_search(before_.begin(), before_.end(), id)) ++live;
+        if (!std::binary_search(before_.begin(), before_.end(), id))
+            ++live;
     return live;
 }
 

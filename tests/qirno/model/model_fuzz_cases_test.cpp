@@ -32,12 +32,8 @@ const FuzzCase fuzz_cases[] = {
      "5149524e4f00030200000000000000000000000000656d70747900003700000000000000000000000000000000000052"
      "4e4f000302000000000000000000000000000000000001b2b9",
      ""},
-    {"Invalid QIRNO major version N",
-     "5149524e4f002d",
-     "Invalid QIRNO major version 45!"},
-    {"Invalid QIRNO minor version N",
-     "5149524e4f000399",
-     "Invalid QIRNO minor version 153!"},
+    {"Invalid QIRNO major version N", "5149524e4f002d", "Invalid QIRNO major version 45!"},
+    {"Invalid QIRNO minor version N", "5149524e4f000399", "Invalid QIRNO minor version 153!"},
     {"Invalid bone index N",
      "5149524e4f000301010001000140010100000000000001000007000000803f007f139cf98855000000c03f0000000000"
      "000000000000790000004040000000000000000000000000000000803f00002040000000000000000000000000000000"
@@ -48,10 +44,9 @@ const FuzzCase fuzz_cases[] = {
      "7169726e6f0003010101000100f701000000014002000000000000000000000000000000000000000000000000800000"
      "000000005149524e0000000000000000000000000000000000000000000000000000000000a7",
      "Invalid material index 147457 in mesh 0: the model has 0 materials!"},
-    {"Invalid mesh count N",
-     "5149524e4f00030208000000",
-     "Invalid mesh count 8: the data holds at most 0!"},
-    {"Invalid mesh index N in node """,
+    {"Invalid mesh count N", "5149524e4f00030208000000", "Invalid mesh count 8: the data holds at most 0!"},
+    {"Invalid mesh index N in node "
+     "",
      "5149524e4f000302000000000000000000000000000000000000c0000171c0005149524e4f08030001010100803f0000"
      "00630001000002000000010000000300cac2",
      "Invalid mesh index 1 in node \"\": the model has 0 meshes!"},
@@ -71,23 +66,18 @@ const FuzzCase fuzz_cases[] = {
      "c0000040c00000803f004084010101110000010a00181f262d353b424950575e656c737a81888f969da4ab000a110101"
      "c0c7",
      "Invalid primitive type 49152!"},
-    {"Invalid vertex count N",
-     "5149524e4f00030000000032000000010000000000048201c10071",
+    {"Invalid vertex count N", "5149524e4f00030000000032000000010000000000048201c10071",
      "Invalid vertex count 1895874817: the data holds 0 vertices of 4 bytes!"},
-    {"Unexpected end of data reading vertex format at byte N",
-     "7169726e6f0003",
+    {"Unexpected end of data reading vertex format at byte N", "7169726e6f0003",
      "Unexpected end of data reading vertex format at byte 7!"},
-    {"Unexpected end of data reading transform at byte N",
-     "5149524e4f000302000000001f00000201006c6f746800",
+    {"Unexpected end of data reading transform at byte N", "5149524e4f000302000000001f00000201006c6f746800",
      "Unexpected end of data reading transform at byte 23!"},
-    {"Unexpected end of data reading node name at byte N",
-     "5149524e4f0003020000000071087180",
+    {"Unexpected end of data reading node name at byte N", "5149524e4f0003020000000071087180",
      "Unexpected end of data reading node name at byte 16!"},
     {"Unexpected end of data reading node index at byte N",
      "7169726e6f0003010101000200000000000000f154f8ff061b22dacfc8c1454c535a687d840800",
      "Unexpected end of data reading node index at byte 39!"},
-    {"Unexpected end of data reading node count at byte N",
-     "5149524e4f00030200000000",
+    {"Unexpected end of data reading node count at byte N", "5149524e4f00030200000000",
      "Unexpected end of data reading node count at byte 12!"},
 };
 

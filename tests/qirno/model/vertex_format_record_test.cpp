@@ -32,9 +32,9 @@ TEST(VertexFormatRecord, RecordsOfEveryVersion) {
         int bytes;
     };
     const Case cases[] = {
-        {"default", 39, 48},        {"animated", 103, 80}, {"batched", 167, 52}, {"lightmapped", 47, 56},
-        {"sprite", 21, 24},         {"debug lines", 17, 16}, {"particle", 5, 20}, {"batched particle", 133, 24},
-        {"no flag", 0, 0},          {"every flag", 255, 96},
+        {"default", 39, 48}, {"animated", 103, 80},   {"batched", 167, 52}, {"lightmapped", 47, 56},
+        {"sprite", 21, 24},  {"debug lines", 17, 16}, {"particle", 5, 20},  {"batched particle", 133, 24},
+        {"no flag", 0, 0},   {"every flag", 255, 96},
     };
     for (const auto& c : cases) {
         for (int version = 0; version <= 4; ++version) {

@@ -30,20 +30,23 @@ TEST(VertexFormat, HashAndByteSizeFollowTheFlags) {
          47, 56},
         {"sprites", [] { return QIRNO_VertexFormat(true, false, true, true); }, 21, 24},
         {"particles", [] { return QIRNO_VertexFormat(true, false, true); }, 5, 20},
-        {"a record with only Colors", [] {
+        {"a record with only Colors",
+         [] {
              Record r;
              r.Colors = true;
              return QIRNO_VertexFormat(r);
          },
          17, 16},
-        {"a record's false Vertices is false", [] {
+        {"a record's false Vertices is false",
+         [] {
              Record r;
              r.Vertices = false;
              r.Normals = true;
              return QIRNO_VertexFormat(r);
          },
          2, 12},
-        {"every flag", [] {
+        {"every flag",
+         [] {
              Record r;
              r.Normals = r.TextureCoords = r.TextureCoords2 = r.Colors = r.TangentW = r.Bones = r.Ids = true;
              return QIRNO_VertexFormat(r);
@@ -92,10 +95,14 @@ TEST(VertexFormat, EngineElementsInFlagOrder) {
         std::size_t offset;
     };
     const std::vector<Element> expected = {
-        {gm::vertex_type_float3, gm::vertex_usage_position, 0},  {gm::vertex_type_float3, gm::vertex_usage_normal, 12},
-        {gm::vertex_type_float2, gm::vertex_usage_texcoord, 24}, {gm::vertex_type_float2, gm::vertex_usage_texcoord, 32},
-        {gm::vertex_type_colour, gm::vertex_usage_colour, 40},   {gm::vertex_type_float4, gm::vertex_usage_texcoord, 44},
-        {gm::vertex_type_float4, gm::vertex_usage_texcoord, 60}, {gm::vertex_type_float4, gm::vertex_usage_texcoord, 76},
+        {gm::vertex_type_float3, gm::vertex_usage_position, 0},
+        {gm::vertex_type_float3, gm::vertex_usage_normal, 12},
+        {gm::vertex_type_float2, gm::vertex_usage_texcoord, 24},
+        {gm::vertex_type_float2, gm::vertex_usage_texcoord, 32},
+        {gm::vertex_type_colour, gm::vertex_usage_colour, 40},
+        {gm::vertex_type_float4, gm::vertex_usage_texcoord, 44},
+        {gm::vertex_type_float4, gm::vertex_usage_texcoord, 60},
+        {gm::vertex_type_float4, gm::vertex_usage_texcoord, 76},
         {gm::vertex_type_float1, gm::vertex_usage_texcoord, 92},
     };
     const auto layout = gm::vertex_format_get_layout(format.Raw);

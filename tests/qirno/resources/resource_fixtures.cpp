@@ -19,7 +19,8 @@ namespace qirno_test {
 
 QIRNO_Resource& ByteResource::from_buffer(gm::Buffer buffer) {
     ++Reads;
-    if (Refuse) throw QIRNO_Exception("Bytes refused!");
+    if (Refuse)
+        throw QIRNO_Exception("Bytes refused!");
     Value = static_cast<int>(gm::buffer_read(buffer, gm::buffer_u8));
     IsLoaded = true;
     return *this;
@@ -60,7 +61,8 @@ BufferProbe::BufferProbe() : before_(gm::detail::core_state().buffers.ids()) {}
 int BufferProbe::live_since() const {
     int live = 0;
     for (const std::int64_t id : gm::detail::core_state().buffers.ids())
-        if (std::find(before_.begin(), before_.end(), id) == before_.end()) ++live;
+        if (std::find(before_.begin(), before_.end(), id) == before_.end())
+            ++live;
     return live;
 }
 

@@ -22,8 +22,19 @@ namespace {
 
 // The smallest sound model file: no meshes, a root node, no bones or materials.
 std::vector<std::uint8_t> empty_model() {
-    return ModelBytes().header(4).u32(0).u32(1).str("root").f32(0).boolean(false).identity_transform().u32(0).u32(0)
-        .u32(0).u32(0).bytes();
+    return ModelBytes()
+        .header(4)
+        .u32(0)
+        .u32(1)
+        .str("root")
+        .f32(0)
+        .boolean(false)
+        .identity_transform()
+        .u32(0)
+        .u32(0)
+        .u32(0)
+        .u32(0)
+        .bytes();
 }
 
 class Manager : public TempFolder {
@@ -89,10 +100,11 @@ TEST_F(Manager, ImageLoadCompletesInsideTheCall) {
     const std::string file = write_png("picture.png");
     std::vector<Call> calls;
     bool storedDuringCallback = true;
-    const auto sprite = manager->load(file, std::nullopt, [&](const QIRNO_Exception* error, const QIRNO_LoadResult& result) {
-        storedDuringCallback = manager->has(file);
-        recorder(calls)(error, result);
-    });
+    const auto sprite =
+        manager->load(file, std::nullopt, [&](const QIRNO_Exception* error, const QIRNO_LoadResult& result) {
+            storedDuringCallback = manager->has(file);
+            recorder(calls)(error, result);
+        });
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(storedDuringCallback);
     EXPECT_TRUE(manager->has(file));
@@ -302,20 +314,22 @@ TEST_F(Manager, RegisteredFactoryLoadsItsExtension) {
 
 TEST_F(Manager, MaterialFileGoesThroughTheRegisteredHooks) {
     write_png("base.png");
-    std::ofstream(path("m.qimat")) << R"({"__MaterialName": "MAT", "Shininess": 8, "__Textures": {"BaseOpacity": "./base.png"}})";
+    std::ofstream(path("m.qimat"))
+        << R"({"__MaterialName": "MAT", "Shininess": 8, "__Textures": {"BaseOpacity": "./base.png"}})";
     std::ofstream(path("other.qimat")) << R"({"__MaterialName": "OTHER"})";
     std::string instantiated;
     std::vector<std::string> textureMembers;
     std::shared_ptr<QIRNO_Sprite> texture;
     const auto made = std::make_shared<ByteResource>();
-    qirno::detail::material_file_hooks_register(
-        {[](const std::string& name) { return name == "MAT"; },
-         [&](const std::string& name, const nlohmann::json& document, const qirno::detail::MaterialFileTextures& textures) {
-             instantiated = name + " " + document["Shininess"].dump();
-             for (const auto& [member, sprite] : textures) textureMembers.push_back(member);
-             texture = textures.at("BaseOpacity");
-             return std::static_pointer_cast<QIRNO_Resource>(made);
-         }});
+    qirno::detail::material_file_hooks_register({[](const std::string& name) { return name == "MAT"; },
+                                                 [&](const std::string& name, const nlohmann::json& document,
+                                                     const qirno::detail::MaterialFileTextures& textures) {
+                                                     instantiated = name + " " + document["Shininess"].dump();
+                                                     for (const auto& [member, sprite] : textures)
+                                                         textureMembers.push_back(member);
+                                                     texture = textures.at("BaseOpacity");
+                                                     return std::static_pointer_cast<QIRNO_Resource>(made);
+                                                 }});
 
     std::vector<Call> calls, refused;
     const auto material = manager->load(path("m.qimat"), std::nullopt, recorder(calls));

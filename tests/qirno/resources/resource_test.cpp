@@ -32,8 +32,8 @@ class Resource : public TempFolder {};
 TEST(ResourceCount, ReferenceCountSequences) {
     struct Case {
         const char* label;
-        const char* steps;        // r: ref, f: free
-        std::vector<bool> frees;  // what each free returns, in order
+        const char* steps;       // r: ref, f: free
+        std::vector<bool> frees; // what each free returns, in order
         double count;
     };
     const Case cases[] = {
@@ -48,8 +48,10 @@ TEST(ResourceCount, ReferenceCountSequences) {
         resource->add_destroy_action([&](QIRNO_Class&) { ++destroyed; });
         std::vector<bool> frees;
         for (const char* step = c.steps; *step; ++step) {
-            if (*step == 'r') EXPECT_EQ(&resource->ref(), resource.get());
-            else frees.push_back(resource->free());
+            if (*step == 'r')
+                EXPECT_EQ(&resource->ref(), resource.get());
+            else
+                frees.push_back(resource->free());
         }
         EXPECT_EQ(frees, c.frees);
         EXPECT_EQ(resource->reference_count(), c.count);
@@ -79,8 +81,8 @@ TEST_F(Resource, CheckFileReportsTheFirstFault) {
         SCOPED_TRACE(c.label);
         auto resource = std::make_shared<ByteResource>();
         std::vector<std::string> reported;
-        const bool passed = resource->check_file(c.file, c.sha1,
-                                                 [&](const QIRNO_Exception& error) { reported.push_back(error.Message); });
+        const bool passed = resource->check_file(
+            c.file, c.sha1, [&](const QIRNO_Exception& error) { reported.push_back(error.Message); });
         EXPECT_EQ(passed, c.error.empty());
         EXPECT_EQ(reported, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
         // without a handler the fault is thrown
@@ -143,8 +145,8 @@ TEST_F(Resource, BackgroundLoadCallbackForms) {
         std::string file;
         std::optional<std::string> sha1;
         std::function<void(ByteResource&)> before; // after the call, before the event
-        std::optional<std::string> inside;           // the error of a call made inside from_file_async
-        std::optional<std::string> later;            // the error of the call at the event ("" = success)
+        std::optional<std::string> inside;         // the error of a call made inside from_file_async
+        std::optional<std::string> later;          // the error of the call at the event ("" = success)
         bool loaded;
     };
     const Case cases[] = {
@@ -155,8 +157,8 @@ TEST_F(Resource, BackgroundLoadCallbackForms) {
          "Async load failed!", false},
         {"from_buffer throws", file, std::nullopt, [](ByteResource& r) { r.Refuse = true; }, std::nullopt,
          "Bytes refused!", false},
-        {"destroyed before the load completed", file, std::nullopt, [](ByteResource& r) { r.destroy(); },
-         std::nullopt, "Resource was destroyed before its load completed!", false},
+        {"destroyed before the load completed", file, std::nullopt, [](ByteResource& r) { r.destroy(); }, std::nullopt,
+         "Resource was destroyed before its load completed!", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -170,7 +172,8 @@ TEST_F(Resource, BackgroundLoadCallbackForms) {
             EXPECT_EQ(calls[0].error, c.inside);
             EXPECT_TRUE(std::holds_alternative<std::monostate>(calls[0].result));
         }
-        if (c.before) c.before(*resource);
+        if (c.before)
+            c.before(*resource);
         pump_async_loads();
         ASSERT_EQ(calls.size(), (c.inside ? 1u : 0u) + (c.later ? 1u : 0u));
         if (c.later) {

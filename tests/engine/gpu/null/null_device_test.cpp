@@ -48,8 +48,7 @@ protected:
         image.width = width;
         image.height = height;
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height) * 4, 0);
-        for (std::size_t i = 0; i < pixels.size(); i += 4)
-            pixels[i] = pixels[i + 3] = 255;
+        for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = pixels[i + 3] = 255;
         image.frames.push_back(std::move(pixels));
         return detail::sprite_create(std::move(image));
     }
@@ -66,8 +65,7 @@ TEST_F(NullDevice, StartsWithoutAContext) {
     // the application surface is made at the window's size
     const auto programs = calls_of({DeviceCallKind::CreateProgram});
     ASSERT_FALSE(programs.empty());
-    for (const DeviceCall& p : programs)
-        EXPECT_GE(p.object, 0);
+    for (const DeviceCall& p : programs) EXPECT_GE(p.object, 0);
     const auto targets = calls_of({DeviceCallKind::CreateTarget});
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_EQ(targets[0].values[0], 32);
@@ -97,8 +95,7 @@ TEST_F(NullDevice, SpriteThenVertexBufferReachTheDeviceInOrder) {
     surface_reset_target();
 
     std::vector<DeviceCallKind> kinds;
-    for (const DeviceCall& c : device_->calls())
-        kinds.push_back(c.kind);
+    for (const DeviceCall& c : device_->calls()) kinds.push_back(c.kind);
     // the sprite's texture and the 2D stream are made on first use; the
     // sprite's draw waits until the submit needs the device
     const std::vector<DeviceCallKind> expected{
@@ -194,11 +191,10 @@ TEST_F(NullDevice, ShutdownForgetsDeviceCopiesAndAFreshStateStartsOver) {
     device->clear_calls();
     vertex_submit(vb, pr_pointlist, Texture{});
     std::vector<DeviceCallKind> kinds;
-    for (const DeviceCall& c : device->calls())
-        kinds.push_back(c.kind);
+    for (const DeviceCall& c : device->calls()) kinds.push_back(c.kind);
     EXPECT_EQ(kinds, (std::vector<DeviceCallKind>{DeviceCallKind::ApplyState, DeviceCallKind::Bind,
-                                                   DeviceCallKind::CreateBuffer, DeviceCallKind::UpdateBuffer,
-                                                   DeviceCallKind::Draw}));
+                                                  DeviceCallKind::CreateBuffer, DeviceCallKind::UpdateBuffer,
+                                                  DeviceCallKind::Draw}));
 
     // an engine shutdown forgets every object and numbers them from the start
     // again, and takes the platform's input with it
@@ -218,8 +214,7 @@ std::vector<double> translation(double x, double y) { return {1, 0, 0, 0, 0, 1, 
 TEST_F(NullDevice, SpritesOfOneTextureJoinIntoFewDraws) {
     const Sprite sprite = red_sprite(2, 2);
     device_->clear_calls();
-    for (int i = 0; i < 1000; ++i)
-        draw_sprite_ext(sprite, 0, i % 32, i / 32, 1, 1, i, c_white, 1.0);
+    for (int i = 0; i < 1000; ++i) draw_sprite_ext(sprite, 0, i % 32, i / 32, 1, 1, i, c_white, 1.0);
     gpu_present();
     const auto draws = calls_of({DeviceCallKind::Draw});
     ASSERT_EQ(draws.size(), 1u);
@@ -238,8 +233,7 @@ TEST_F(NullDevice, WhatChangesADrawEndsTheBatch) {
     const VertexFormat format = vertex_format_end();
     const VertexBuffer vb = vertex_create_buffer();
     vertex_begin(vb, format);
-    for (int i = 0; i < 3; ++i)
-        vertex_position_3d(vb, i, 0, 0);
+    for (int i = 0; i < 3; ++i) vertex_position_3d(vb, i, 0, 0);
     vertex_end(vb);
     const struct {
         const char* label;
@@ -266,8 +260,7 @@ TEST_F(NullDevice, WhatChangesADrawEndsTheBatch) {
         detail::gpu_reset_state();
         detail::reset_current_matrices();
         shader_reset();
-        for (int stage = 0; stage < gpu_texture_stages; ++stage)
-            texture_set_stage(stage, Texture{});
+        for (int stage = 0; stage < gpu_texture_stages; ++stage) texture_set_stage(stage, Texture{});
         draw_sprite(sprite, 0, 0, 0);
         gpu_present();
         device_->clear_calls();
