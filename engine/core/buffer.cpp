@@ -392,16 +392,9 @@ Buffer buffer_create(std::int64_t size, int kind, int alignment) {
     return Buffer(buffers().add(std::move(b)));
 }
 
-void buffer_delete(Buffer buffer) {
-    if (detail::CoreState* state = detail::existing_core_state()) {
-        state->buffers.erase(buffer.id);
-    }
-}
+void buffer_delete(Buffer buffer) { detail::erase_if_alive(&detail::CoreState::buffers, buffer.id); }
 
-bool buffer_exists(Buffer buffer) {
-    const detail::CoreState* state = detail::existing_core_state();
-    return state != nullptr && state->buffers.contains(buffer.id);
-}
+bool buffer_exists(Buffer buffer) { return detail::exists_if_alive(&detail::CoreState::buffers, buffer.id); }
 
 void buffer_write(Buffer buffer, int type, double value) {
     BufferData& b = buffers().get(buffer.id, "buffer_write");

@@ -57,4 +57,18 @@ CoreState& core_state();
 // process exit neither touches a gone state nor makes a new one.
 CoreState* existing_core_state();
 
+// Frees one item of a core pool (`&CoreState::buffers`, ...), and whether
+// one exists, in that spirit: with no core state there is nothing to free
+// and nothing exists, and neither call makes one.
+template <class T>
+void erase_if_alive(Pool<T> CoreState::*pool, std::int64_t id) {
+    if (CoreState* state = existing_core_state())
+        (state->*pool).erase(id);
+}
+template <class T>
+bool exists_if_alive(Pool<T> CoreState::*pool, std::int64_t id) {
+    const CoreState* state = existing_core_state();
+    return state != nullptr && (state->*pool).contains(id);
+}
+
 } // namespace gm::detail

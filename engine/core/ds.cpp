@@ -104,10 +104,7 @@ void ds_map_destroy(DsMap map) {
     release_all(std::move(entries));
 }
 
-bool ds_map_is_map(DsMap map) {
-    const detail::CoreState* state = detail::existing_core_state();
-    return state != nullptr && state->maps.contains(map.id);
-}
+bool ds_map_is_map(DsMap map) { return detail::exists_if_alive(&detail::CoreState::maps, map.id); }
 
 bool ds_map_exists(DsMap map, const Value& key) {
     MapData& data = maps().get(map.id, "ds_map_exists");
@@ -201,16 +198,9 @@ DsMap ds_map_from_value(const Value& id) { return DsMap(id.as_int64()); }
 // ---- lists --------------------------------------------------------------
 
 DsList ds_list_create() { return DsList(lists().add({})); }
-void ds_list_destroy(DsList list) {
-    if (detail::CoreState* state = detail::existing_core_state()) {
-        state->lists.erase(list.id);
-    }
-}
+void ds_list_destroy(DsList list) { detail::erase_if_alive(&detail::CoreState::lists, list.id); }
 
-bool ds_list_exists(DsList list) {
-    const detail::CoreState* state = detail::existing_core_state();
-    return state != nullptr && state->lists.contains(list.id);
-}
+bool ds_list_exists(DsList list) { return detail::exists_if_alive(&detail::CoreState::lists, list.id); }
 void ds_list_add(DsList list, const Value& value) { lists().get(list.id, "ds_list_add").push_back(value); }
 
 std::int64_t ds_list_size(DsList list) {
@@ -262,16 +252,9 @@ void ds_list_clear(DsList list) { lists().get(list.id, "ds_list_clear").clear();
 // ---- stacks -------------------------------------------------------------
 
 DsStack ds_stack_create() { return DsStack(stacks().add({})); }
-void ds_stack_destroy(DsStack stack) {
-    if (detail::CoreState* state = detail::existing_core_state()) {
-        state->stacks.erase(stack.id);
-    }
-}
+void ds_stack_destroy(DsStack stack) { detail::erase_if_alive(&detail::CoreState::stacks, stack.id); }
 
-bool ds_stack_exists(DsStack stack) {
-    const detail::CoreState* state = detail::existing_core_state();
-    return state != nullptr && state->stacks.contains(stack.id);
-}
+bool ds_stack_exists(DsStack stack) { return detail::exists_if_alive(&detail::CoreState::stacks, stack.id); }
 void ds_stack_push(DsStack stack, const Value& value) { stacks().get(stack.id, "ds_stack_push").push_back(value); }
 
 Value ds_stack_pop(DsStack stack) {

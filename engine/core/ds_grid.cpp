@@ -174,16 +174,9 @@ DsGrid ds_grid_create(double w, double h) {
     return DsGrid(grids().add(std::move(g)));
 }
 
-void ds_grid_destroy(DsGrid grid) {
-    if (detail::CoreState* state = detail::existing_core_state()) {
-        state->grids.erase(grid.id);
-    }
-}
+void ds_grid_destroy(DsGrid grid) { detail::erase_if_alive(&detail::CoreState::grids, grid.id); }
 
-bool ds_grid_exists(DsGrid grid) {
-    const detail::CoreState* state = detail::existing_core_state();
-    return state != nullptr && state->grids.contains(grid.id);
-}
+bool ds_grid_exists(DsGrid grid) { return detail::exists_if_alive(&detail::CoreState::grids, grid.id); }
 std::int64_t ds_grid_width(DsGrid grid) { return grids().get(grid.id, "ds_grid_width").width; }
 std::int64_t ds_grid_height(DsGrid grid) { return grids().get(grid.id, "ds_grid_height").height; }
 

@@ -67,16 +67,9 @@ Sprite sprite_add(const std::string& path, int imgnum, bool removeback, bool smo
     return detail::sprite_create(std::move(image));
 }
 
-bool sprite_exists(Sprite sprite) {
-    const detail::CoreState* state = detail::existing_core_state();
-    return state != nullptr && state->sprites.contains(sprite.id);
-}
+bool sprite_exists(Sprite sprite) { return detail::exists_if_alive(&detail::CoreState::sprites, sprite.id); }
 
-void sprite_delete(Sprite sprite) {
-    if (detail::CoreState* state = detail::existing_core_state()) {
-        state->sprites.erase(sprite.id);
-    }
-}
+void sprite_delete(Sprite sprite) { detail::erase_if_alive(&detail::CoreState::sprites, sprite.id); }
 
 Sprite sprite_duplicate(Sprite sprite) {
     detail::SpriteImage copy = existing(sprite, "sprite_duplicate");
