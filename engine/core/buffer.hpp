@@ -21,6 +21,7 @@
 // not peek and poke) the position is rounded up to a multiple of the
 // buffer's alignment. Alignment 1, which the library uses, never pads.
 
+#include "engine/core/buffer_fwd.hpp"
 #include "engine/core/handle.hpp"
 
 #include <cstdint>

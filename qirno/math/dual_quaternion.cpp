@@ -1,5 +1,6 @@
 #include "qirno/math/dual_quaternion.hpp"
 
+#include "engine/core/buffer.hpp"
 #include "engine/core/math.hpp"
 #include "qirno/core/exception.hpp"
 #include "qirno/math/real_array.hpp"

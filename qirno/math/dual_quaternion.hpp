@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/buffer.hpp"
+#include "engine/core/buffer_fwd.hpp"
 #include "qirno/math/dual_quaternion_product.hpp"
 #include "qirno/math/quaternion.hpp"
 #include "qirno/math/vec3.hpp"

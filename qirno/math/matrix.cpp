@@ -1,5 +1,6 @@
 #include "qirno/math/matrix.hpp"
 
+#include "engine/core/buffer.hpp"
 #include "engine/core/matrix.hpp"
 #include "qirno/core/exception.hpp"
 #include "qirno/math/real_array.hpp"

@@ -1,5 +1,6 @@
 #include "qirno/math/quaternion.hpp"
 
+#include "engine/core/buffer.hpp"
 #include "engine/core/math.hpp"
 #include "qirno/math/real_array.hpp"
 

@@ -9,6 +9,7 @@
 // named as the called vector's components, so any type with them serves: a
 // QIRNO_Vec4 passed to QIRNO_Vec3::Add contributes X, Y and Z.
 
+#include "engine/core/buffer_fwd.hpp"
 #include "engine/core/math.hpp"
 #include "qirno/math/real_array.hpp"
 
@@ -17,12 +18,6 @@
 #include <cstddef>
 #include <utility>
 #include <vector>
-
-namespace gm {
-template <class Tag>
-struct Handle;
-using Buffer = Handle<struct BufferTag>;
-} // namespace gm
 
 namespace qirno::detail {
 
