@@ -43,7 +43,14 @@ void check_cells(const char* function, std::int64_t w, std::int64_t h) {
 }
 
 std::string cell_text(std::int64_t x, std::int64_t y) {
-    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    // appended piece by piece: GCC 12 reports a false overlap (-Wrestrict)
+    // for a literal prepended to a temporary string
+    std::string text = "(";
+    text += std::to_string(x);
+    text += ", ";
+    text += std::to_string(y);
+    text += ")";
+    return text;
 }
 
 std::string grid_text(DsGrid grid, const GridData& g) {
