@@ -17,7 +17,8 @@
 namespace qirno::detail {
 
 // A pending buffer load: the buffer the file is loading into (owned by the
-// request until it completes) and who to tell.
+// request until it completes) and who to tell. The pending requests of both
+// kinds are kept in CoreState, keyed by request id.
 struct QirnoAsyncRequest {
     gm::Buffer Buffer;
     QIRNO_Callback<gm::Buffer> Callback;
@@ -29,8 +30,6 @@ struct QirnoAsyncRequest {
 struct QirnoSpriteRequest {
     QIRNO_Callback<gm::Sprite> Callback;
 };
-
-// The pending requests are kept in CoreState (qirno/core/core_state.hpp).
 
 } // namespace qirno::detail
 

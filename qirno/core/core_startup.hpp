@@ -2,8 +2,8 @@
 
 namespace qirno::detail {
 
-// Makes the core services' state when there is none: the pending buffer-load
-// and image-load request maps (empty) and the current-renderer slot (empty).
+// Makes the core services' state (qirno/core/core_state.hpp) when there is
+// none: the pending request maps and the current-renderer slot, all empty.
 // A state already made stays as it is.
 void core_startup();
 

@@ -79,8 +79,7 @@ void write_vec3(gm::Buffer buffer, const std::optional<QIRNO_Vec3>& v) {
 // Reads a mesh record into `mesh`, except its vertices: the new vertex buffer
 // (none for a mesh without vertices) comes back to the caller, who stores it
 // in the mesh once everything else read has passed. `fallback` is the
-// model-wide format of files before minor version 2. The vertex buffer is
-// created last, so a failure leaves nothing behind.
+// model-wide format of files before minor version 2.
 gm::UniqueVertexBuffer read_mesh_record(ByteReader& reader, gm::Buffer buffer, QIRNO_Mesh& mesh, int minor,
                                         const std::shared_ptr<QIRNO_VertexFormat>& fallback) {
     mesh.MaterialIndex = reader.u32("mesh material index");

@@ -2,6 +2,7 @@
 
 #include "qirno/core/json_load.hpp"
 #include "qirno/core/path.hpp"
+#include "qirno/resources/material_file_hooks.hpp"
 #include "qirno/resources/resource_manager.hpp"
 #include "qirno/resources/sprite.hpp"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "qirno/resources/material_file_hooks.hpp"
 #include "qirno/resources/resource.hpp"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "model_fixtures.hpp"
 
 #include "qirno/startup.hpp"
+#include "support/id_probe.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 namespace qirno_test {
@@ -69,15 +69,9 @@ ModelBytes canonical_model(int minor, bool legacy) {
 }
 
 std::shared_ptr<QIRNO_Model> read_model(const std::vector<std::uint8_t>& bytes) {
-    const gm::Buffer buffer = buffer_of(bytes);
+    const gm::UniqueBuffer buffer(buffer_of(bytes));
     auto model = std::make_shared<QIRNO_Model>();
-    try {
-        model->from_buffer(buffer);
-    } catch (...) {
-        gm::buffer_delete(buffer);
-        throw;
-    }
-    gm::buffer_delete(buffer);
+    model->from_buffer(buffer.get());
     return model;
 }
 
@@ -94,15 +88,8 @@ VertexBufferProbe::VertexBufferProbe() {
     // by the read being probed
     qirno_startup();
     before_ = gm::detail::vertex_buffer_ids();
-    std::sort(before_.begin(), before_.end());
 }
 
-int VertexBufferProbe::live_since() const {
-    int live = 0;
-    for (const std::int64_t id : gm::detail::vertex_buffer_ids())
-        if (!std::binary_search(before_.begin(), before_.end(), id))
-            ++live;
-    return live;
-}
+int VertexBufferProbe::live_since() const { return count_new_ids(before_, gm::detail::vertex_buffer_ids()); }
 
 } // namespace qirno_test

@@ -47,7 +47,7 @@ public:
     int live_since() const;
 
 private:
-    std::vector<std::int64_t> before_; // sorted
+    std::vector<std::int64_t> before_;
 };
 
 } // namespace qirno_test

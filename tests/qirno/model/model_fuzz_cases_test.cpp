@@ -45,8 +45,7 @@ const FuzzCase fuzz_cases[] = {
      "000000005149524e0000000000000000000000000000000000000000000000000000000000a7",
      "Invalid material index 147457 in mesh 0: the model has 0 materials!"},
     {"Invalid mesh count N", "5149524e4f00030208000000", "Invalid mesh count 8: the data holds at most 0!"},
-    {"Invalid mesh index N in node "
-     "",
+    {"Invalid mesh index N in node \"\"",
      "5149524e4f000302000000000000000000000000000000000000c0000171c0005149524e4f08030001010100803f0000"
      "00630001000002000000010000000300cac2",
      "Invalid mesh index 1 in node \"\": the model has 0 meshes!"},

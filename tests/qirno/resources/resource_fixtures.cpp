@@ -6,12 +6,9 @@
 #include "engine/core/async.hpp"
 #include "engine/core/core_state.hpp"
 #include "engine/core/ds.hpp"
+#include "engine/core/image_codec.hpp"
+#include "support/id_probe.hpp"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
-#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -58,13 +55,7 @@ void fail_pending_loads() {
 
 BufferProbe::BufferProbe() : before_(gm::detail::core_state().buffers.ids()) {}
 
-int BufferProbe::live_since() const {
-    int live = 0;
-    for (const std::int64_t id : gm::detail::core_state().buffers.ids())
-        if (std::find(before_.begin(), before_.end(), id) == before_.end())
-            ++live;
-    return live;
-}
+int BufferProbe::live_since() const { return count_new_ids(before_, gm::detail::core_state().buffers.ids()); }
 
 TempFolder::TempFolder() {
     std::random_device random;
@@ -90,7 +81,7 @@ std::string TempFolder::write_file(const std::string& name, const std::vector<st
 std::string TempFolder::write_png(const std::string& name) const {
     const std::string file = path(name);
     const std::uint8_t pixels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
-    stbi_write_png(file.c_str(), 2, 1, 4, pixels, 8);
+    gm::detail::image_write_png(file, 2, 1, pixels);
     return file;
 }
 
