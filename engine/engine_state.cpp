@@ -51,22 +51,16 @@ PlatformState& platform_state() { return engine_state().platform; }
 
 GraphicsState& make_graphics_state() { return engine_state().graphics; }
 
-GraphicsState* graphics_state_if_alive() {
-    EngineState* state = existing_engine_state();
-    return state ? &state->graphics : nullptr;
-}
-
 } // namespace detail
 
 void engine_shutdown() {
     // the GPU is shut down while every part still exists; what is left is
     // memory and the platform's window
-    if (current != nullptr && current->graphics.device != nullptr)
+    if (current != nullptr)
         gpu_shutdown();
     // unhooked before it is destroyed, so nothing reached from a destructor
     // inside the teardown sees it
-    std::unique_ptr<detail::EngineState> dying(std::exchange(current, nullptr));
-    dying.reset();
+    delete std::exchange(current, nullptr);
 }
 
 } // namespace gm

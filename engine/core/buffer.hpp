@@ -30,8 +30,6 @@
 
 namespace gm {
 
-using Buffer = Handle<struct BufferTag>;
-
 inline constexpr int buffer_fixed = 0;
 inline constexpr int buffer_grow = 1;
 inline constexpr int buffer_wrap = 2;

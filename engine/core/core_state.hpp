@@ -57,9 +57,14 @@ CoreState& core_state();
 // process exit neither touches a gone state nor makes a new one.
 CoreState* existing_core_state();
 
-// Frees one item of a core pool (`&CoreState::buffers`, ...), and whether
-// one exists, in that spirit: with no core state there is nothing to free
+// Finds or frees one item of a core pool (`&CoreState::buffers`, ...), and
+// tells whether one exists, in that spirit: with no core state there is nothing to free
 // and nothing exists, and neither call makes one.
+template <class T>
+T* find_if_alive(Pool<T> CoreState::*pool, std::int64_t id) {
+    CoreState* state = existing_core_state();
+    return state ? (state->*pool).find(id) : nullptr;
+}
 template <class T>
 void erase_if_alive(Pool<T> CoreState::*pool, std::int64_t id) {
     if (CoreState* state = existing_core_state())
@@ -67,8 +72,7 @@ void erase_if_alive(Pool<T> CoreState::*pool, std::int64_t id) {
 }
 template <class T>
 bool exists_if_alive(Pool<T> CoreState::*pool, std::int64_t id) {
-    const CoreState* state = existing_core_state();
-    return state != nullptr && (state->*pool).contains(id);
+    return find_if_alive(pool, id) != nullptr;
 }
 
 } // namespace gm::detail

@@ -93,14 +93,13 @@ bool MapKeyLess::operator()(const Value& a, const Value& b) const {
 DsMap ds_map_create() { return DsMap(maps().add({})); }
 
 void ds_map_destroy(DsMap map) {
-    detail::CoreState* state = detail::existing_core_state();
-    MapData* data = state ? state->maps.find(map.id) : nullptr;
+    MapData* data = detail::find_if_alive(&detail::CoreState::maps, map.id);
     if (data == nullptr) {
         return;
     }
     // unregister first, so that a map added to itself is not destroyed twice
     MapData entries = std::move(*data);
-    state->maps.erase(map.id);
+    maps().erase(map.id);
     release_all(std::move(entries));
 }
 

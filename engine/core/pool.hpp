@@ -83,7 +83,6 @@ public:
     }
 
     std::size_t size() const { return live_; }
-    bool empty() const { return live_ == 0; }
 
     // Calls f(id, item) for every live item in slot order. f must not add
     // or erase items.
@@ -115,8 +114,6 @@ private:
     };
 
     std::int64_t make_id(std::uint32_t slot, std::uint32_t generation) const {
-        if (generation == 0)
-            return first_id_ + slot;
         return (static_cast<std::int64_t>(generation) << 32 | slot) + first_id_;
     }
 
@@ -127,9 +124,8 @@ private:
     Slot* slot_of(std::int64_t id) {
         if (id < first_id_)
             return nullptr;
-        const std::uint64_t raw = static_cast<std::uint64_t>(id - first_id_);
-        const std::uint64_t slot = raw & 0xffffffffu;
-        const std::uint64_t generation = raw >> 32;
+        const std::uint32_t slot = slot_index(id);
+        const std::uint64_t generation = static_cast<std::uint64_t>(id - first_id_) >> 32;
         if (slot >= slots_.size())
             return nullptr;
         Slot& s = slots_[slot];

@@ -106,10 +106,7 @@ namespace detail {
 
 const SpriteImage* sprite_image(Sprite sprite) { return sprite_image_mutable(sprite); }
 
-SpriteImage* sprite_image_mutable(Sprite sprite) {
-    CoreState* state = existing_core_state();
-    return state ? state->sprites.find(sprite.id) : nullptr;
-}
+SpriteImage* sprite_image_mutable(Sprite sprite) { return find_if_alive(&CoreState::sprites, sprite.id); }
 
 Sprite sprite_create(SpriteImage image) {
     if (image.width < 0 || image.height < 0) {

@@ -1,7 +1,5 @@
 #include "engine/gpu/camera.hpp"
 
-#include <array>
-
 #include "engine/core/error.hpp"
 #include "engine/core/matrix.hpp"
 #include "engine/gpu/draw_pipeline.hpp"

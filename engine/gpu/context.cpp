@@ -5,7 +5,7 @@
 
 #include "engine/core/error.hpp"
 #include "engine/gpu/backend/gl_device.hpp"
-#include "engine/gpu/backend/png_write.hpp"
+#include "engine/core/image_codec.hpp"
 #include "engine/gpu/graphics_state.hpp"
 #include "engine/gpu/recording_device.hpp"
 #include "engine/gpu/graphics_startup.hpp"
@@ -18,7 +18,7 @@ namespace {
 // Opens the platform's window with its OpenGL 4.5 core context current, and
 // the GL device on it.
 std::unique_ptr<detail::Device> open_window(const GpuConfig& config, detail::Window& w) {
-    platform_window_open({config.width, config.height, config.title, config.headless}, "gpu_startup");
+    platform_window_open(config, "gpu_startup");
     w.owns_platform_window = true;
     w.headless = platform_is_headless();
     try {
@@ -124,7 +124,7 @@ bool screen_save(const std::string& path) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(w.width) * static_cast<std::size_t>(w.height) * 4);
     detail::flush_2d();
     device.read_pixels(detail::GpuTargetId{}, 0, 0, w.width, w.height, pixels.data());
-    return detail::write_png(path, w.width, w.height, pixels.data());
+    return detail::image_write_png(path, w.width, w.height, pixels.data());
 }
 
 } // namespace gm

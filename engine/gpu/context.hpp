@@ -1,21 +1,16 @@
 #pragma once
 
-#include <string>
+#include "engine/platform/window.hpp"
 
 namespace gm {
 
 // Where the graphics layer's calls go. `null` opens no window and needs no
-// context: every call is recorded (see engine/gpu/recording_device.hpp) and
+// context: the calls are recorded (see engine/gpu/recording_device.hpp) and
 // read-backs give zeros. `recorded_gl` records and draws.
 enum class GpuDeviceKind { gl, recorded_gl, null };
 
-struct GpuConfig {
-    int width = 1280;
-    int height = 720;
-    std::string title = "qirno";
-    // Forces the offscreen driver even when a display is there. It is also
-    // chosen when QIRNO_HEADLESS=1 or when no display is set.
-    bool headless = false;
+// The window's size, title and headless choice, and the device.
+struct GpuConfig : WindowConfig {
     GpuDeviceKind device = GpuDeviceKind::gl;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 
 #include "engine/gpu/backend/attribute_locations.hpp"
 #include "engine/gpu/backend/colour_bits.hpp"

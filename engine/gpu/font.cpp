@@ -27,7 +27,7 @@ using detail::Glyph;
 
 detail::FontRegistry& registry() { return detail::graphics_state().fonts; }
 
-// Rasterises the range into one atlas; null when the file is not a font.
+// Rasterises the range into one atlas; empty when the file is not a font.
 std::optional<FontData> load(const std::string& path, double size, std::uint32_t first, std::uint32_t last) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library))

@@ -2,9 +2,10 @@
 
 // Everything the graphics layer keeps between calls, in one place. Members
 // are made top to bottom and torn down bottom to top: the device, made last
-// by gpu_startup, goes first and takes every GPU object with it; the window
-// and its context follow; the CPU-side objects (vertex buffers, formats,
-// sprites' texture records, surfaces' sizes) go last.
+// by gpu_startup, goes first and takes every GPU object with it; the
+// CPU-side objects (vertex buffers, formats, sprites' texture records,
+// surfaces' sizes) follow. The window and its context belong to the
+// platform, which the engine state tears down after this.
 
 #include <cstdint>
 #include <memory>
@@ -64,10 +65,10 @@ inline GraphicsState& graphics_state() {
     GraphicsState* state = current_graphics_state;
     return state ? *state : make_graphics_state();
 }
-// Null while no engine state exists, and during its teardown, for
-// destructors of objects that outlive the graphics state (sprites free their
+// Null while no graphics state exists, and from the start of its teardown
+// on, for destructors of objects that outlive it (sprites free their
 // textures from the engine core's teardown, which comes after it).
-GraphicsState* graphics_state_if_alive();
+inline GraphicsState* graphics_state_if_alive() { return current_graphics_state; }
 
 // Null when no context is up.
 inline Device* gpu_device_if_started() { return graphics_state().device.get(); }

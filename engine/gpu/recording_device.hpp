@@ -1,6 +1,8 @@
 #pragma once
 
-// A device that logs every call it receives, in order, with its values. Over
+// A device that logs every call it receives, in order, with its values
+// (uniform lookups are not logged, and a uniform set only when it sends
+// values; alone, nothing is sent, as no uniform exists). Over
 // another device it passes each call on (pixel tests that also check the
 // calls); alone it is the null device: no context, ids of its own, programs
 // that build with no uniforms, pixels that read back as zeros.

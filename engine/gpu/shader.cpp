@@ -1,7 +1,6 @@
 #include "engine/gpu/shader.hpp"
 
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <vector>
 

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "engine/core/error.hpp"
 #include "engine/core/matrix.hpp"
-#include "engine/gpu/backend/png_write.hpp"
+#include "engine/core/image_codec.hpp"
 #include "engine/gpu/draw.hpp"
 #include "engine/gpu/draw_pipeline.hpp"
 #include "engine/gpu/gpu_state.hpp"
@@ -186,7 +185,7 @@ bool surface_save(Surface surface, const std::string& path) {
     if (!record)
         return false;
     const auto pixels = read_all(*record);
-    return detail::write_png(path, record->width, record->height, pixels.data());
+    return detail::image_write_png(path, record->width, record->height, pixels.data());
 }
 
 Sprite sprite_create_from_surface(Surface surface, int x, int y, int width, int height, bool removeback, bool smooth,

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/error.hpp"
-#include "engine/gpu/backend/png_write.hpp"
+#include "engine/core/image_codec.hpp"
 #include "engine/gpu/draw_pipeline.hpp"
 #include "engine/gpu/graphics_startup.hpp"
 #include "engine/gpu/graphics_state.hpp"
@@ -148,7 +148,7 @@ Texture texture_get_stage(int stage) {
 bool sprite_save(Sprite sprite, int frame, const std::string& path) {
     const detail::SpriteImage& image = image_of(sprite, "sprite_save");
     const auto& pixels = image.frames[static_cast<std::size_t>(wrap_frame(image, frame))];
-    return detail::write_png(path, image.width, image.height, pixels.data());
+    return detail::image_write_png(path, image.width, image.height, pixels.data());
 }
 
 namespace detail {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/error.hpp"
+#include "engine/platform/input_events.hpp"
 #include "engine/platform/platform_state.hpp"
 
 namespace gm {

@@ -4,10 +4,6 @@
 
 namespace gm {
 
-namespace detail {
-struct PlatformState;
-}
-
 // Microseconds since the platform started (or was reset). It never goes
 // back, except where platform_set_fixed_step_us says so. With a fixed step, time stands still between pumps and each
 // pump advances it by exactly the step, so a run of frames reads the same clock every time.
@@ -24,12 +20,5 @@ std::int64_t platform_frame_delta_us();
 void platform_set_fixed_step_us(std::int64_t step_us);
 // 0 when the clock follows real time.
 std::int64_t platform_fixed_step_us();
-
-namespace detail {
-
-// Moves the clock on by one frame; run by the pump.
-void advance_frame_clock(PlatformState& state);
-
-} // namespace detail
 
 } // namespace gm

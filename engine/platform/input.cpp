@@ -20,6 +20,9 @@ const detail::ButtonState* button_state(int button) {
     return is_button(button) ? &detail::platform_state().mouse_buttons[static_cast<std::size_t>(button)] : nullptr;
 }
 
+// One flag of a key or button; false for a code outside the tables.
+bool flag(const detail::ButtonState* state, bool detail::ButtonState::*which) { return state && state->*which; }
+
 void press(detail::ButtonState& button) {
     if (button.held)
         return;
@@ -120,31 +123,13 @@ void apply_input_event(PlatformState& state, const InputEvent& event) {
 
 } // namespace detail
 
-bool platform_key_held(int key) {
-    const auto* k = key_state(key);
-    return k && k->held;
-}
-bool platform_key_pressed(int key) {
-    const auto* k = key_state(key);
-    return k && k->pressed;
-}
-bool platform_key_released(int key) {
-    const auto* k = key_state(key);
-    return k && k->released;
-}
+bool platform_key_held(int key) { return flag(key_state(key), &detail::ButtonState::held); }
+bool platform_key_pressed(int key) { return flag(key_state(key), &detail::ButtonState::pressed); }
+bool platform_key_released(int key) { return flag(key_state(key), &detail::ButtonState::released); }
 
-bool platform_mouse_button_held(int button) {
-    const auto* b = button_state(button);
-    return b && b->held;
-}
-bool platform_mouse_button_pressed(int button) {
-    const auto* b = button_state(button);
-    return b && b->pressed;
-}
-bool platform_mouse_button_released(int button) {
-    const auto* b = button_state(button);
-    return b && b->released;
-}
+bool platform_mouse_button_held(int button) { return flag(button_state(button), &detail::ButtonState::held); }
+bool platform_mouse_button_pressed(int button) { return flag(button_state(button), &detail::ButtonState::pressed); }
+bool platform_mouse_button_released(int button) { return flag(button_state(button), &detail::ButtonState::released); }
 
 double platform_mouse_x() { return detail::platform_state().mouse_x; }
 double platform_mouse_y() { return detail::platform_state().mouse_y; }

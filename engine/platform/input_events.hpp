@@ -12,5 +12,7 @@ void begin_input_frame(PlatformState& state);
 // right modifier also drives its two-sided code (vk_lshift drives
 // vk_shift, which stays held while either side is).
 void apply_input_event(PlatformState& state, const InputEvent& event);
+// Moves the frame clock on by one frame; run by the pump.
+void advance_frame_clock(PlatformState& state);
 
 } // namespace gm::detail

@@ -22,23 +22,6 @@ detail::PlatformState& state_with_window(const char* caller) {
     return state;
 }
 
-// The version the driver really gave, which can be below the one asked for,
-// as major * 10 + minor. Read through SDL so that the platform needs no GL
-// loader of its own.
-int current_gl_version() {
-    constexpr unsigned gl_major_version = 0x821B;
-    constexpr unsigned gl_minor_version = 0x821C;
-    using GetIntegerv = void (*)(unsigned, int*);
-    const auto get = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
-    if (!get)
-        return 0;
-    // contexts older than 3.0 do not know these queries and leave the zeros
-    int major = 0, minor = 0;
-    get(gl_major_version, &major);
-    get(gl_minor_version, &minor);
-    return major * 10 + minor;
-}
-
 } // namespace
 
 namespace detail {
@@ -82,13 +65,10 @@ void platform_window_open(const WindowConfig& config, const char* caller) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw Error(prefix + "no window: " + why);
     }
+    // the version the driver really gave is checked by the GL device
     SDL_GLContext context = SDL_GL_CreateContext(window);
-    const int version = context ? current_gl_version() : 0;
-    if (!context || version < 45) {
-        const std::string why =
-            context ? "the driver gives OpenGL " + std::to_string(version) : std::string(SDL_GetError());
-        if (context)
-            SDL_GL_DeleteContext(context);
+    if (!context) {
+        const std::string why = SDL_GetError();
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw Error(prefix + "no OpenGL 4.5 core context: " + why);

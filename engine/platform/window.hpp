@@ -17,12 +17,11 @@ struct WindowConfig {
 // neither DISPLAY nor WAYLAND_DISPLAY set to a non-empty value.
 bool platform_wants_headless(bool forced);
 
-// Opens the one window of the process with an OpenGL 4.5 core context made
-// current on it. Headless, SDL's offscreen driver gives a hidden window with
-// the same context on EGL and vsync is off; with a display, vsync is on.
-// A gm::Error, whose message starts with `caller`, when a window is already
-// open, the size is not positive, or SDL or the driver refuse (the message
-// says which and why); nothing is left open then.
+// Opens the one window of the process with a context made current on it,
+// asking for OpenGL 4.5 core (the GL device checks what the driver gave). Headless, SDL's offscreen driver gives a
+// hidden window with the same context on EGL and vsync is off; with a display, vsync is on. A gm::Error, whose message
+// starts with `caller`, when a window is already open, the size is not positive, or SDL or the driver refuse (the
+// message says which and why); nothing is left open then.
 void platform_window_open(const WindowConfig& config, const char* caller = "platform_window_open");
 // Destroys the context and the window. Harmless when none is open.
 void platform_window_close();
