@@ -26,7 +26,9 @@ void QIRNO_Class::inherit_(const QIRNO_ClassRecord& record) {
                               " as its parent!");
     class_ = &record;
     // while this constructor runs, the object is of the class being
-    // constructed: its type and its start are that class's own
+    // constructed: its type and its start are that class's own. No library
+    // class reaches QIRNO_Class through a virtual base, so the distance is
+    // the same in every object of the class.
     const std::ptrdiff_t offset =
         reinterpret_cast<const char*>(this) - static_cast<const char*>(dynamic_cast<const void*>(this));
     qirno::detail::core_state().qirnoClassOffsets.try_emplace(std::type_index(typeid(*this)), offset);
