@@ -179,7 +179,7 @@ struct Pair {
 const Pair kPairs[] = {
     {"dual_quaternion_array_multiply", flat_product_qirno, dual_mul_glm, 1.0},
     {"DualQuaternion.Mul", dual_mul_qirno, dual_mul_glm, 1.5},
-    {"Quaternion.Slerp", slerp_qirno, slerp_glm, 1.5},
+    {"Quaternion.Slerp", slerp_qirno, slerp_glm, 1.2},
     {"Matrix.Mul", matrix_mul_qirno, matrix_mul_glm, 1.5},
     {"Matrix.Inverse", inverse_qirno, inverse_glm, 1.0},
     {"Vec3.Transform", transform_qirno, transform_glm, 1.5},

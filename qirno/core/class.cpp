@@ -1,8 +1,13 @@
 #include "qirno/core/class.hpp"
 
+#include "qirno/core/core_state.hpp"
 #include "qirno/core/exception.hpp"
 
 #include "engine/core/value.hpp"
+
+#include <new>
+#include <typeindex>
+#include <typeinfo>
 
 QIRNO_Class::QIRNO_Class(const QIRNO_Class& other, CopyAsValue)
     : class_(other.class_), interfaces_(other.interfaces_), destroyActions_(other.destroyActions_) {}
@@ -20,6 +25,13 @@ void QIRNO_Class::inherit_(const QIRNO_ClassRecord& record) {
         throw QIRNO_Exception(std::string("Class ") + record.Name + " does not name " + class_->Name +
                               " as its parent!");
     class_ = &record;
+    // while this constructor runs, the object is of the class being
+    // constructed: its type and its start are that class's own. No library
+    // class reaches QIRNO_Class through a virtual base, so the distance is
+    // the same in every object of the class.
+    const std::ptrdiff_t offset =
+        reinterpret_cast<const char*>(this) - static_cast<const char*>(dynamic_cast<const void*>(this));
+    qirno::detail::core_state().qirnoClassOffsets.try_emplace(std::type_index(typeid(*this)), offset);
 }
 
 std::vector<std::string> QIRNO_Class::inheritance() const {
@@ -72,10 +84,34 @@ void QIRNO_Class::add_destroy_action(std::function<void(QIRNO_Class&)> action) {
     destroyActions_.push_back(std::move(action));
 }
 
-bool qirno_is_class(const gm::Value& value) { return value.object<QIRNO_Class>() != nullptr; }
+namespace {
+
+// The library object the value holds, whatever class it was stored as; null
+// for every other value.
+const QIRNO_Class* class_object(const gm::Value& value) {
+    if (!value.is_object())
+        return nullptr;
+    const gm::ObjectRef& ref = value.as_object_ref();
+    if (ref.pointer == nullptr)
+        return nullptr;
+    if (ref.type == typeid(QIRNO_Class))
+        return static_cast<const QIRNO_Class*>(ref.pointer.get());
+    const auto& offsets = qirno::detail::core_state().qirnoClassOffsets;
+    const auto found = offsets.find(ref.type);
+    if (found == offsets.end())
+        return nullptr;
+    // the stored pointer is the start of an object of that class, and its
+    // QIRNO_Class part lies where the class's first construction found it
+    return std::launder(
+        reinterpret_cast<const QIRNO_Class*>(static_cast<const char*>(ref.pointer.get()) + found->second));
+}
+
+} // namespace
+
+bool qirno_is_class(const gm::Value& value) { return class_object(value) != nullptr; }
 
 std::string qirno_class_get_name(const gm::Value& value) {
-    if (const auto object = value.object<QIRNO_Class>()) {
+    if (const QIRNO_Class* object = class_object(value)) {
         return object->class_name();
     }
     throw QIRNO_Exception(std::string("Not a library object: a value of kind ") + value.type_name() + "!");

@@ -107,8 +107,8 @@ std::string qirno_class_get_name() {
     return T::ClassName_;
 }
 
-// Library objects travel in engine values stored as QIRNO_Class
-// (gm::Value::object<QIRNO_Class>(pointer)).
+// Library objects travel in engine values stored as QIRNO_Class or as their
+// own class (gm::Value::object<QIRNO_Model>(pointer)); both are recognised.
 // True when the value holds a library object; false for every other value.
 bool qirno_is_class(const gm::Value& value);
 // The class name of the library object the value holds; any other value

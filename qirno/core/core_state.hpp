@@ -4,11 +4,11 @@
 
 #include "qirno/core/async.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <typeindex>
 #include <unordered_map>
-#include <vector>
 
 class QIRNO_BaseRenderer;
 
@@ -28,9 +28,11 @@ struct CoreState {
     // in it. Read by the renderers and by the gizmo's per-frame update.
     std::shared_ptr<QIRNO_BaseRenderer> qirnoRendererCurrent;
 
-    // The scratch pair qirno_string_explode splits into, kept so that
-    // exploding allocates nothing per piece.
-    std::vector<std::string> qirnoStringExplodeTemp = std::vector<std::string>(2);
+    // Per library class, made when its first instance is constructed: how
+    // far its QIRNO_Class part lies from its start, in bytes. An engine value
+    // holds an object as an untyped pointer and the type it was stored as;
+    // this finds the library object in it whatever class it was stored as.
+    std::unordered_map<std::type_index, std::ptrdiff_t> qirnoClassOffsets;
 
     // True once qirno_startup() has run every folder's start-up.
     bool qirnoStarted = false;

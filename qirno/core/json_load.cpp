@@ -39,6 +39,12 @@ nlohmann::json qirno_json_load(const std::string& file) {
             gm::file_text_readln(open.get());
         }
     }
+    // the parser takes a 0 byte for the end of the text and would drop
+    // whatever follows it unread
+    if (const std::size_t zero = text.find('\0'); zero != std::string::npos) {
+        throw QIRNO_Exception("Invalid JSON in file \"" + file + "\": a 0 byte at offset " + std::to_string(zero) +
+                              "!");
+    }
     try {
         return gm::json_parse(text);
     } catch (const gm::Error& e) {

@@ -6,7 +6,8 @@
 
 // The document of a JSON text file. The text is read line by line, each line
 // followed by "\n" (a CRLF line loses its "\r"), then parsed. A file that
-// cannot be opened, or whose text is not valid JSON (an empty file included),
-// throws a QIRNO_Exception naming the file. Callers that read the document
+// cannot be opened, or whose text is not valid JSON (an empty file included,
+// and text holding a 0 byte anywhere), throws a QIRNO_Exception naming the
+// file. Callers that read the document
 // include nlohmann's full header; this one keeps to the declarations.
 nlohmann::json qirno_json_load(const std::string& file);

@@ -1,25 +1,36 @@
 #include "qirno/core/string.hpp"
 
-#include "qirno/core/core_state.hpp"
-
 #include "engine/core/strings.hpp"
 
 bool qirno_string_starts_with(const std::string& string, const std::string& prefix) {
     return gm::string_pos(prefix, string) == 1;
 }
 
+namespace {
+
+// Where the first delimiter at or after byte `from` begins, or npos. Texts
+// are UTF-8, whose characters never begin inside another one, so a byte
+// search finds the same place as a search by characters; an empty delimiter,
+// or an empty text, finds nothing.
+std::size_t find_delimiter(const std::string& string, const std::string& delimiter, std::size_t from) {
+    if (delimiter.empty() || from >= string.size())
+        return std::string::npos;
+    return string.find(delimiter, from);
+}
+
+} // namespace
+
 std::vector<std::string>& qirno_string_split_on_first(const std::string& string, const std::string& delimiter,
                                                       std::vector<std::string>& dest) {
+    // both pieces are taken before either is written: `string` may be an
+    // element of `dest` itself
+    const std::size_t at = find_delimiter(string, delimiter, 0);
+    std::string head = at == std::string::npos ? string : string.substr(0, at);
+    std::string tail = at == std::string::npos ? std::string() : string.substr(at + delimiter.size());
     if (dest.size() < 2)
         dest.resize(2);
-    const std::int64_t i = gm::string_pos(delimiter, string);
-    if (i == 0) {
-        dest[0] = string;
-        dest[1] = "";
-        return dest;
-    }
-    dest[0] = gm::string_copy(string, 1, i - 1);
-    dest[1] = gm::string_delete(string, 1, i - 1 + gm::string_length(delimiter));
+    dest[0] = std::move(head);
+    dest[1] = std::move(tail);
     return dest;
 }
 
@@ -31,19 +42,20 @@ std::vector<std::string> qirno_string_split_on_first(const std::string& string, 
 
 std::int64_t qirno_string_explode(const std::string& string, const std::string& delimiter,
                                   std::vector<std::string>& output) {
-    // one scratch pair for every piece of every call: no allocation per piece
-    std::vector<std::string>& temp = qirno::detail::core_state().qirnoStringExplodeTemp;
+    // the pieces of repeated splits in two, found by walking one offset
+    // through the text instead of copying the rest after every piece
     std::int64_t count = 0;
-    std::string rest = string;
+    std::size_t from = 0;
     do {
-        qirno_string_split_on_first(rest, delimiter, temp);
+        const std::size_t at = find_delimiter(string, delimiter, from);
+        const std::size_t end = at == std::string::npos ? string.size() : at;
         const auto index = static_cast<std::size_t>(count);
         if (index >= output.size())
             output.resize(index + 1);
-        output[index] = temp[0];
+        output[index].assign(string, from, end - from);
         ++count;
-        rest = temp[1];
-    } while (!rest.empty());
+        from = at == std::string::npos ? string.size() : at + delimiter.size();
+    } while (from < string.size());
     return count;
 }
 

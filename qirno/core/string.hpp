@@ -28,8 +28,8 @@ std::vector<std::string> qirno_string_split_on_first(const std::string& string, 
 // growing it as needed and never clearing it, and returns how many it wrote
 // (at least 1). Two delimiters in a row give an empty piece, a leading one an
 // empty first piece, but one delimiter at the very end gives no empty last
-// piece. Shares one scratch pair across calls: main thread only, and not
-// re-entrant.
+// piece. Linear in the length of the string; allocates only what the
+// pieces need.
 std::int64_t qirno_string_explode(const std::string& string, const std::string& delimiter,
                                   std::vector<std::string>& output);
 

@@ -27,8 +27,13 @@ public:
     double Blue = 255.0;
     double Alpha = 1.0;
 
-    // Opaque white unless told otherwise.
-    constexpr QIRNO_Color(double red = 255.0, double green = 255.0, double blue = 255.0, double alpha = 1.0)
+    // Opaque white.
+    constexpr QIRNO_Color() = default;
+    // Channels as given, white and opaque for those left out. Explicit: an
+    // engine colour constant (gm::c_red) is one number too, and would
+    // otherwise pass as a red channel with white around it; FromConstant and
+    // FromHex read those.
+    explicit constexpr QIRNO_Color(double red, double green = 255.0, double blue = 255.0, double alpha = 1.0)
         : Red(red), Green(green), Blue(blue), Alpha(alpha) {}
 
     // Writes the four channels into dest; returns this colour, not dest.
@@ -62,7 +67,8 @@ public:
     template <qirno::detail::HasChannels C>
     QIRNO_Color Mix(const C& color, double factor) const {
         auto mix = [factor](double a, double b) { return factor * (b - a) + a; };
-        return {mix(Red, color.Red), mix(Green, color.Green), mix(Blue, color.Blue), mix(Alpha, color.Alpha)};
+        return QIRNO_Color(mix(Red, color.Red), mix(Green, color.Green), mix(Blue, color.Blue),
+                           mix(Alpha, color.Alpha));
     }
 
     // The engine colour constant of the channels truncated toward zero, in

@@ -110,10 +110,12 @@ public:
     // Without an array: a new array of three zeros, then written from index on.
     std::vector<double> ToEuler(double index = 0.0) const;
 
-    // The full 24-term expansion.
+    // Laplace's expansion by the 2x2 sub-determinants of rows 0 and 1 and of
+    // rows 2 and 3. A determinant whose terms are all zero is +0.
     double Determinant() const;
-    // The adjugate times 1 / Determinant(). A singular matrix is not detected
-    // (callers test Determinant() first): its inverse is infinities and NaN.
+    // The adjugate times 1 / Determinant(), from the same sub-determinants,
+    // so the two agree to the bit. A singular matrix is not detected (callers
+    // test Determinant() first): its inverse is infinities and NaN.
     QIRNO_Matrix Inverse() const;
 
     // ---- arithmetic

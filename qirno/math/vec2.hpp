@@ -19,7 +19,7 @@ public:
     constexpr QIRNO_Vec2(double x, double y) : X(x), Y(y) {}
 
     // The point (X, Y, 0, 1) times the 16-element matrix, in the engine's
-    // single precision; the resulting z is dropped. A matrix not 16 long is
-    // an engine error (gm::Error).
+    // single precision; the resulting z is dropped. A longer array gives its
+    // first 16 elements; a shorter one is an engine error (gm::Error).
     QIRNO_Vec2 Transform(std::span<const double> matrix) const;
 };

@@ -33,11 +33,12 @@ public:
     bool Orthonormalize(QIRNO_Vec3& v);
 
     // The point (X, Y, Z, 1) times the 16-element matrix, in the engine's
-    // single precision, without a divide by w. A matrix not 16 long is an
-    // engine error (gm::Error). Inline: a skinning or gizmo loop calls it per
-    // vertex.
+    // single precision, without a divide by w. A longer array gives its
+    // first 16 elements, as a QIRNO_Matrix takes them; a shorter one is an
+    // engine error (gm::Error). Inline: a skinning or gizmo loop calls it
+    // per vertex.
     QIRNO_Vec3 Transform(std::span<const double> matrix) const {
-        const auto r = gm::matrix_transform_vertex(matrix, X, Y, Z);
+        const auto r = gm::matrix_transform_vertex(matrix.size() > 16 ? matrix.first(16) : matrix, X, Y, Z);
         return {r[0], r[1], r[2]};
     }
     QIRNO_Vec3 Transform(const std::array<double, 16>& matrix) const {

@@ -24,6 +24,7 @@ public:
 
     // The row vector (X, Y, Z, W) times the 16-element matrix, in double
     // precision and without a divide: W 1 transforms a point, W 0 a
-    // direction. A matrix not 16 long is an engine error (gm::Error).
+    // direction. A longer array gives its first 16 elements; a shorter one
+    // is an engine error (gm::Error).
     QIRNO_Vec4 Transform(std::span<const double> matrix) const;
 };

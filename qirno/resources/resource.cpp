@@ -6,6 +6,8 @@
 #include "engine/core/files.hpp"
 #include "engine/core/math.hpp"
 
+#include <exception>
+
 QIRNO_Resource::QIRNO_Resource() { inherit_(ClassRecord_); }
 
 QIRNO_Resource& QIRNO_Resource::from_buffer(gm::Buffer) { throw QIRNO_NotImplementedException(); }
@@ -79,11 +81,19 @@ QIRNO_Resource& QIRNO_Resource::from_file_async(const std::string& file, const s
                 callback(&cancelled, result);
             return;
         }
+        // every failure of the read ends at the callback, so that whoever
+        // counts loads in flight (the manager) hears of it
         try {
             self->from_buffer(buffer);
         } catch (const QIRNO_Exception& thrown) {
             if (callback)
                 callback(&thrown, result);
+            return;
+        } catch (const std::exception& thrown) {
+            // an engine fault (gm::Error) or std::bad_alloc
+            const QIRNO_Exception failure(thrown.what());
+            if (callback)
+                callback(&failure, result);
             return;
         }
         if (callback)
@@ -99,7 +109,9 @@ QIRNO_Resource& QIRNO_Resource::ref() {
 
 bool QIRNO_Resource::free() {
     counter_ -= 1;
-    if (gm::real_eq(counter_, 0)) {
+    // a ref() after the destroy brings the count back to 1, and its free()
+    // must not run the destroy actions again
+    if (!destroyed_ && gm::real_eq(counter_, 0)) {
         destroy();
         return true;
     }

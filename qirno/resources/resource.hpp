@@ -61,9 +61,11 @@ public:
     // Checks the file and starts a background load. A failed check calls back
     // inside this call with the error and no result; every other outcome
     // arrives when the engine's Async Save/Load event is forwarded: (null,
-    // this) on success, (error, this) when the read or from_buffer failed, or
-    // when this resource was destroyed before the load completed (it is then
-    // not filled). An empty callback is not called.
+    // this) on success, (error, this) when the read or from_buffer failed
+    // (an engine error or std::bad_alloc from from_buffer arrives as a
+    // QIRNO_Exception with its message), or when this resource was destroyed
+    // before the load completed (it is then not filled). An empty callback
+    // is not called.
     virtual QIRNO_Resource& from_file_async(const std::string& file,
                                             const std::optional<std::string>& sha1 = std::nullopt,
                                             QIRNO_LoadCallback callback = {});
@@ -71,7 +73,9 @@ public:
     // Adds one reference. Returns this resource.
     QIRNO_Resource& ref();
     // Gives one reference back; true when that dropped the count to 0 and
-    // destroyed the resource. The count may go below 0 and never destroys twice.
+    // destroyed the resource. The count may go below 0; a resource destroyed
+    // once (by free, destroy or its manager) is never destroyed again, even
+    // when ref() brings its count back up and free() down to 0.
     bool free();
     // Runs the destroy actions, then leaves the manager that stores it.
     void destroy() override;

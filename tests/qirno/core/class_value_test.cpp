@@ -24,6 +24,17 @@ struct Named {
 };
 } // namespace inner
 
+// A library class whose QIRNO_Class part does not start the object.
+struct Payload {
+    double Data[3] = {1, 2, 3};
+};
+class Mixed : public Payload, public QIRNO_Exception {
+public:
+    static constexpr const char* ClassName_ = "Mixed";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Exception::ClassRecord_};
+    Mixed() { inherit_(ClassRecord_); }
+};
+
 TEST(ClassValue, IsClassOnlyForLibraryObjects) {
     struct Case {
         const char* label;
@@ -40,6 +51,11 @@ TEST(ClassValue, IsClassOnlyForLibraryObjects) {
         {"undefined", gm::undefined, false},
         {"library object", gm::Value::object<QIRNO_Class>(std::make_shared<QIRNO_Class>()), true},
         {"exception", gm::Value::object<QIRNO_Class>(std::make_shared<QIRNO_OutOfRangeException>()), true},
+        {"exception as its own class", gm::Value::object(std::make_shared<QIRNO_OutOfRangeException>()), true},
+        {"as an intermediate class", gm::Value::object<QIRNO_Exception>(std::make_shared<Mixed>()), true},
+        {"library part not first", gm::Value::object(std::make_shared<Mixed>()), true},
+        {"object of another kind", gm::Value::object(std::make_shared<Payload>()), false},
+        {"null library object", gm::Value::object(std::shared_ptr<QIRNO_Exception>()), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -50,6 +66,9 @@ TEST(ClassValue, IsClassOnlyForLibraryObjects) {
 TEST(ClassValue, ClassNameOfAHeldObject) {
     const gm::Value exception = gm::Value::object<QIRNO_Class>(std::make_shared<QIRNO_NotImplementedException>());
     EXPECT_EQ(qirno_class_get_name(exception), "QIRNO_NotImplementedException");
+    EXPECT_EQ(qirno_class_get_name(gm::Value::object(std::make_shared<Mixed>())), "Mixed");
+    EXPECT_EQ(qirno_class_get_name(gm::Value::object(std::make_shared<QIRNO_NotImplementedException>())),
+              "QIRNO_NotImplementedException");
     EXPECT_EQ(qirno_class_get_name<QIRNO_Exception>(), "QIRNO_Exception");
     EXPECT_THROW(qirno_class_get_name(gm::Value(3)), QIRNO_Exception);
 }

@@ -37,6 +37,8 @@ TEST(JsonLoad, BadFilesThrowNamingTheFile) {
     const std::vector<Case> cases = {
         {"empty file", dir.write("empty.json", "")},
         {"invalid JSON", dir.write("invalid.json", "{\n\"a\": \n")},
+        {"text after a 0 byte", dir.write("zero.json", std::string("{}\0{\"hidden\": 1}", 16))},
+        {"a 0 byte at the end", dir.write("zero_end.json", std::string("[1]\n\0", 5))},
         {"missing file", dir.file("missing.json")},
         {"a folder", dir.path()},
     };

@@ -26,10 +26,16 @@ TEST(StringSplitOnFirst, HeadAndTail) {
         std::string string, delimiter, head, tail;
     };
     const std::vector<Case> cases = {
-        {"a/b/c", "/", "a", "b/c"}, {"/a", "/", "", "a"},
-        {"a/", "/", "a", ""},       {"abc", "/", "abc", ""},
-        {"", "/", "", ""},          {"a/b", "", "a/b", ""},
-        {"f 1/2", " ", "f", "1/2"}, {"a::b::c", "::", "a", "b::c"}, // a long delimiter goes whole
+        {"a/b/c", "/", "a", "b/c"},
+        {"/a", "/", "", "a"},
+        {"a/", "/", "a", ""},
+        {"abc", "/", "abc", ""},
+        {"", "/", "", ""},
+        {"a/b", "", "a/b", ""},
+        {"f 1/2", " ", "f", "1/2"},
+        {"a::b::c", "::", "a", "b::c"}, // a long delimiter goes whole
+        {"\u00e9/\u00fc", "/", "\u00e9", "\u00fc"},
+        {"a\u00e9b\u00e9c", "\u00e9", "a", "b\u00e9c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.string + "\" at \"" + c.delimiter + "\"");
@@ -46,6 +52,14 @@ TEST(StringSplitOnFirst, WritesIntoTheCallersArray) {
     Strings shortDest;
     qirno_string_split_on_first("x/y", "/", shortDest);
     EXPECT_EQ(shortDest, (Strings{"x", "y"}));
+
+    // the input may be an element of the destination, as when a caller
+    // splits a line's pieces further in place
+    Strings pieces = {"f 1/2/3", "old"};
+    qirno_string_split_on_first(pieces[0], " ", pieces);
+    EXPECT_EQ(pieces, (Strings{"f", "1/2/3"}));
+    qirno_string_split_on_first(pieces[1], "/", pieces);
+    EXPECT_EQ(pieces, (Strings{"1", "2/3"}));
 }
 
 TEST(StringExplode, PiecesAndCount) {
@@ -61,6 +75,7 @@ TEST(StringExplode, PiecesAndCount) {
         {"/a", {"", "a"}},
         {"abc", {"abc"}},
         {"", {""}},
+        {"\u00e9/\u00fc/", {"\u00e9", "\u00fc"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.string);
@@ -69,6 +84,19 @@ TEST(StringExplode, PiecesAndCount) {
         EXPECT_EQ(count, static_cast<std::int64_t>(c.pieces.size()));
         EXPECT_EQ(output, c.pieces);
     }
+}
+
+TEST(StringExplode, ALongTextGivesEveryPiece) {
+    // 20,001 characters: 10,000 one-letter pieces, then an empty one
+    std::string text;
+    for (int i = 0; i < 10000; ++i) text += std::string(1, char('a' + i % 26)) + "/";
+    text += "/";
+    Strings output;
+    ASSERT_EQ(qirno_string_explode(text, "/", output), 10001);
+    for (int i = 0; i < 10000; ++i) {
+        ASSERT_EQ(output[i], std::string(1, char('a' + i % 26))) << "piece " << i;
+    }
+    EXPECT_EQ(output[10000], "");
 }
 
 TEST(StringExplode, LeavesTheRestOfTheOutputAlone) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -18,6 +19,15 @@ void expect_channels(const QIRNO_Color& c, std::array<double, 4> expected) {
     EXPECT_EQ(c.Blue, expected[2]);
     EXPECT_EQ(c.Alpha, expected[3]);
 }
+
+// An engine colour constant is a plain number: it must not turn into a
+// colour of that red channel where a colour is asked for.
+using TakesColor = void (*)(const QIRNO_Color&);
+static_assert(!std::is_invocable_v<TakesColor, decltype(gm::c_red)>);
+static_assert(!std::is_convertible_v<double, QIRNO_Color> && !std::is_convertible_v<int, QIRNO_Color>);
+static_assert(std::is_constructible_v<QIRNO_Color, double, double, double, double>);
+// the colour of no numbers is still written {}
+static_assert(requires(TakesColor f) { f({}); });
 
 TEST(ColorConstruction, OpaqueWhiteByDefault) {
     expect_channels(QIRNO_Color(), {255, 255, 255, 1});
@@ -49,10 +59,10 @@ TEST(ColorConstant, BlueGreenRedBytesTruncatedAndUnmasked) {
         std::array<double, 3> reads_back;
     };
     const Case cases[] = {
-        {"orange", {255, 128, 0}, 128 * 256 + 255, {255, 128, 0}},
-        {"fractions truncate", {127.9, 0, 0}, 127, {127, 0, 0}},
-        {"red spills into green", {256, 0, 0}, 256, {0, 1, 0}},
-        {"blue", {0, 0, 255}, gm::c_blue, {0, 0, 255}},
+        {"orange", QIRNO_Color(255, 128, 0), 128 * 256 + 255, {255, 128, 0}},
+        {"fractions truncate", QIRNO_Color(127.9, 0, 0), 127, {127, 0, 0}},
+        {"red spills into green", QIRNO_Color(256, 0, 0), 256, {0, 1, 0}},
+        {"blue", QIRNO_Color(0, 0, 255), gm::c_blue, {0, 0, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -129,10 +139,10 @@ TEST(ColorRGBM, RangeOfSixInStepsOf1Over255) {
         Array expected;
     };
     const Case cases[] = {
-        {"white", {255, 255, 255}, {85.0 / 86, 85.0 / 86, 85.0 / 86, 43.0 / 255}},
-        {"black", {0, 0, 0}, {0, 0, 0, 1.0 / 255}},
-        {"red at the range", {1530, 0, 0}, {1, 0, 0, 1}},
-        {"red beyond the range", {4000, 0, 0}, {1, 0, 0, 1}},
+        {"white", QIRNO_Color(255, 255, 255), {85.0 / 86, 85.0 / 86, 85.0 / 86, 43.0 / 255}},
+        {"black", QIRNO_Color(0, 0, 0), {0, 0, 0, 1.0 / 255}},
+        {"red at the range", QIRNO_Color(1530, 0, 0), {1, 0, 0, 1}},
+        {"red beyond the range", QIRNO_Color(4000, 0, 0), {1, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -341,6 +341,46 @@ TEST_F(MatrixTest, InverseOfRandomMatricesIsTheInverse) {
     }
 }
 
+// The inverse by cofactors of 3x3 minors, in long double.
+std::array<long double, 16> reference_inverse(const Raw& m) {
+    auto minor = [&m](int row, int column) {
+        long double e[9];
+        int n = 0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                if (i != row && j != column)
+                    e[n++] = m[i * 4 + j];
+        return e[0] * (e[4] * e[8] - e[5] * e[7]) - e[1] * (e[3] * e[8] - e[5] * e[6]) +
+               e[2] * (e[3] * e[7] - e[4] * e[6]);
+    };
+    long double det = 0;
+    for (int j = 0; j < 4; ++j) det += (j % 2 ? -1 : 1) * m[j] * minor(0, j);
+    std::array<long double, 16> inverse;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) inverse[i * 4 + j] = ((i + j) % 2 ? -1 : 1) * minor(j, i) / det;
+    return inverse;
+}
+
+TEST_F(MatrixTest, InverseAndDeterminantAgreeWithLongDoubleCofactors) {
+    std::mt19937 rng(8);
+    int tested = 0;
+    while (tested < 300) {
+        const M m(random_raw(rng));
+        const auto expected = reference_inverse(m.Raw);
+        long double largest = 0;
+        for (const long double v : expected) largest = std::max(largest, std::fabs(v));
+        // a well-conditioned matrix, whose inverse a double can hold to a few ulps
+        if (std::fabs(m.Determinant()) < 1 || largest > 10)
+            continue;
+        ++tested;
+        SCOPED_TRACE(tested);
+        const Raw inverse = m.Inverse().Raw;
+        for (int e = 0; e < 16; ++e) {
+            EXPECT_NEAR(inverse[e], double(expected[e]), 1e-14 * double(largest)) << "element " << e;
+        }
+    }
+}
+
 TEST_F(MatrixTest, NormalMatrixTable) {
     struct Case {
         const char* label;

@@ -377,6 +377,42 @@ TEST(QuaternionInterpolation, SlerpAndLerpTable) {
     }
 }
 
+// The spherical blend written out step by step in long double: the result
+// must agree with it to a few units in the last place of a double.
+Q reference_slerp(const Q& a, const Q& b, double t) {
+    using L = long double;
+    const L la = std::sqrt(L(a.X) * a.X + L(a.Y) * a.Y + L(a.Z) * a.Z + L(a.W) * a.W);
+    const L lb = std::sqrt(L(b.X) * b.X + L(b.Y) * b.Y + L(b.Z) * b.Z + L(b.W) * b.W);
+    const L p[4] = {a.X / la, a.Y / la, a.Z / la, a.W / la};
+    L r[4] = {b.X / lb, b.Y / lb, b.Z / lb, b.W / lb};
+    L d = p[0] * r[0] + p[1] * r[1] + p[2] * r[2] + p[3] * r[3];
+    if (d < 0) {
+        d = -d;
+        for (L& v : r) v = -v;
+    }
+    L s1 = 1 - L(t), s2 = t;
+    if (d <= 0.9995L) {
+        const L theta0 = std::acos(d);
+        s1 = std::sin((1 - L(t)) * theta0) / std::sin(theta0);
+        s2 = std::sin(L(t) * theta0) / std::sin(theta0);
+    }
+    return Q(double(p[0] * s1 + r[0] * s2), double(p[1] * s1 + r[1] * s2), double(p[2] * s1 + r[2] * s2),
+             double(p[3] * s1 + r[3] * s2));
+}
+
+TEST(QuaternionInterpolation, SlerpOfRandomPairsAgreesWithTheFormula) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> component(-2, 2), factor(-0.25, 1.25);
+    for (int k = 0; k < 500; ++k) {
+        SCOPED_TRACE(k);
+        const Q a(component(rng), component(rng), component(rng), component(rng));
+        const Q b(component(rng), component(rng), component(rng), component(rng));
+        const double t = factor(rng);
+        const Q expected = reference_slerp(a, b, t);
+        expect_quat(a.Slerp(b, t), expected.X, expected.Y, expected.Z, expected.W, 1e-14);
+    }
+}
+
 // A zero-length end has no direction to normalise; the blend must stay finite.
 TEST(QuaternionInterpolation, SlerpWithAZeroEndIsTheLerp) {
     const Q zero(0, 0, 0, 0);

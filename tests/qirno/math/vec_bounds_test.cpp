@@ -136,11 +136,18 @@ TEST(VecTransform, Vec3IgnoresTheLastColumn) {
     expect_near<3>(plain, {5, 7, 9});
 }
 
-TEST(VecTransform, MatrixNotSixteenLongIsAnEngineError) {
+TEST(VecTransform, OnlyAShorterMatrixIsAnEngineError) {
     const std::vector<double> shortMatrix(15, 1.0);
     EXPECT_THROW((void)QIRNO_Vec2(1).Transform(shortMatrix), gm::Error);
     EXPECT_THROW((void)QIRNO_Vec3(1).Transform(shortMatrix), gm::Error);
     EXPECT_THROW((void)QIRNO_Vec4(1).Transform(shortMatrix), gm::Error);
+
+    // a longer array is read for its first 16 elements, as QIRNO_Matrix reads it
+    std::vector<double> longMatrix = translation(10, 20, 30);
+    longMatrix.insert(longMatrix.end(), {99, 99, 99});
+    expect_exact<4>(QIRNO_Vec4(1, 2, 3, 1).Transform(longMatrix), {11, 22, 33, 1});
+    expect_exact<3>(QIRNO_Vec3(1, 2, 3).Transform(longMatrix), {11, 22, 33});
+    expect_exact<2>(QIRNO_Vec2(1, 2).Transform(longMatrix), {11, 22});
 }
 
 } // namespace

@@ -16,6 +16,8 @@ namespace qirno_test {
 
 QIRNO_Resource& ByteResource::from_buffer(gm::Buffer buffer) {
     ++Reads;
+    if (Fault)
+        Fault();
     if (Refuse)
         throw QIRNO_Exception("Bytes refused!");
     Value = static_cast<int>(gm::buffer_read(buffer, gm::buffer_u8));

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,8 +26,10 @@ public:
     ByteResource() { inherit_(ClassRecord_); }
 
     int Value = 0;
-    // from_buffer throws when set.
+    // from_buffer throws QIRNO_Exception("Bytes refused!") when set.
     bool Refuse = false;
+    // from_buffer calls it first when set, for failures of other kinds.
+    std::function<void()> Fault;
     int Reads = 0;
 
     QIRNO_Resource& from_buffer(gm::Buffer buffer) override;

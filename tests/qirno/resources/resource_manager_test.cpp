@@ -10,11 +10,14 @@
 #include "qirno/startup.hpp"
 
 #include "engine/core/async.hpp"
+#include "engine/core/error.hpp"
 #include "engine/core/files.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
+#include <new>
 
 using namespace qirno_test;
 
@@ -310,6 +313,50 @@ TEST_F(Manager, RegisteredFactoryLoadsItsExtension) {
     qirno_startup();
     EXPECT_EQ(qirno::detail::resource_factory_for(".byte"), nullptr);
     EXPECT_NE(qirno::detail::resource_factory_for(".qirno"), nullptr);
+}
+
+TEST_F(Manager, EveryFailedReadEndsTheLoadAtTheCallback) {
+    struct Case {
+        const char* label;
+        std::function<void()> fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"library exception", [] { throw QIRNO_Exception("Bytes refused!"); }, "Bytes refused!"},
+        {"engine error", [] { throw gm::Error("buffer_read: past the end"); }, "buffer_read: past the end"},
+        {"out of memory", [] { throw std::bad_alloc(); }, std::bad_alloc().what()},
+    };
+    const std::string file = write_file("one.byte", {7});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const BufferProbe probe;
+        manager = std::make_shared<QIRNO_ResourceManager>();
+        qirno::detail::resource_factory_register(".byte", [fault = c.fault] {
+            auto resource = std::make_shared<ByteResource>();
+            resource->Fault = fault;
+            return resource;
+        });
+        std::vector<Call> calls;
+        const auto resource = manager->load(file, std::nullopt, recorder(calls));
+        EXPECT_EQ(manager->Loading, 1);
+        EXPECT_NO_THROW(pump());
+        EXPECT_EQ(manager->Loading, 0);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].error, c.message);
+        EXPECT_FALSE(resource->IsLoaded);
+        EXPECT_EQ(probe.live_since(), 0);
+    }
+}
+
+TEST_F(Manager, AResourceItDestroyedIsNotDestroyedAgain) {
+    auto resource = std::make_shared<ByteResource>();
+    int destroyed = 0;
+    resource->add_destroy_action([&](QIRNO_Class&) { ++destroyed; });
+    manager->add("a", resource);
+    manager->destroy();
+    resource->ref();
+    EXPECT_FALSE(resource->free());
+    EXPECT_EQ(destroyed, 1);
 }
 
 TEST_F(Manager, MaterialFileGoesThroughTheRegisteredHooks) {

@@ -1,11 +1,13 @@
 #include "resource_fixtures.hpp"
 
+#include "engine/core/error.hpp"
 #include "engine/core/files.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <new>
 
 using namespace qirno_test;
 
@@ -32,7 +34,7 @@ class Resource : public TempFolder {};
 TEST(ResourceCount, ReferenceCountSequences) {
     struct Case {
         const char* label;
-        const char* steps;       // r: ref, f: free
+        const char* steps;       // r: ref, f: free, d: destroy
         std::vector<bool> frees; // what each free returns, in order
         double count;
     };
@@ -40,6 +42,8 @@ TEST(ResourceCount, ReferenceCountSequences) {
         {"fresh resource", "ff", {true, false}, -1},
         {"two refs, three frees", "rrfff", {false, false, true}, 0},
         {"one ref, two frees", "rff", {false, true}, 0},
+        {"ref after the last free", "frf", {true, false}, 0},
+        {"destroyed, then freed to 0", "rdff", {false, false}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -50,6 +54,8 @@ TEST(ResourceCount, ReferenceCountSequences) {
         for (const char* step = c.steps; *step; ++step) {
             if (*step == 'r')
                 EXPECT_EQ(&resource->ref(), resource.get());
+            else if (*step == 'd')
+                resource->destroy();
             else
                 frees.push_back(resource->free());
         }
@@ -157,6 +163,12 @@ TEST_F(Resource, BackgroundLoadCallbackForms) {
          "Async load failed!", false},
         {"from_buffer throws", file, std::nullopt, [](ByteResource& r) { r.Refuse = true; }, std::nullopt,
          "Bytes refused!", false},
+        {"from_buffer meets an engine error", file, std::nullopt,
+         [](ByteResource& r) { r.Fault = [] { throw gm::Error("buffer_read: past the end"); }; }, std::nullopt,
+         "buffer_read: past the end", false},
+        {"from_buffer runs out of memory", file, std::nullopt,
+         [](ByteResource& r) { r.Fault = [] { throw std::bad_alloc(); }; }, std::nullopt, std::bad_alloc().what(),
+         false},
         {"destroyed before the load completed", file, std::nullopt, [](ByteResource& r) { r.destroy(); }, std::nullopt,
          "Resource was destroyed before its load completed!", false},
     };
