@@ -57,6 +57,10 @@ public:
     // A new model, in no manager and with one reference, copied from this one.
     std::shared_ptr<QIRNO_Model> clone();
 
+    // Loads the file at once, as every resource does. Without a digest the file
+    // is read once and its vertices are not copied again.
+    QIRNO_Resource& from_file(const std::string& file, const std::optional<std::string>& sha1 = std::nullopt) override;
+
     // Reads a whole model file at the buffer's position. Every count, index and
     // length is checked against the data first; a bad file throws a
     // QIRNO_Exception that names the fault, and leaves no meshes or vertex
