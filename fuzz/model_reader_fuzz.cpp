@@ -4,14 +4,19 @@
 //  - an accepted model written and read back is the same model (versions,
 //    tree, names, meshes, vertices, bones, material slots);
 //  - the writer never writes a file the reader refuses, also after the model
-//    was changed in code the way callers change models.
+//    was changed in code the way callers change models;
+//  - the same bytes streamed in small pieces, as a file is read, give the
+//    same answer: the same model, or the same refusal.
 
 #include "qirno/core/exception.hpp"
+#include "qirno/model/byte_reader.hpp"
 #include "qirno/model/model.hpp"
+#include "qirno/model/model_reader.hpp"
 
 #include "engine/core/buffer.hpp"
 #include "engine/gpu/vertex_buffer.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +55,56 @@ bool read_into(QIRNO_Model& model, const std::uint8_t* data, std::size_t size) {
         return false;
     }
     return true;
+}
+
+// Hands out the bytes a few at a time, as a file read in pieces may.
+class PieceSource : public qirno::detail::ByteSource {
+public:
+    PieceSource(const std::uint8_t* data, std::size_t size, std::size_t piece)
+        : data_(data), size_(size), piece_(piece) {}
+    std::size_t read(std::uint8_t* out, std::size_t count) override {
+        const std::size_t n = std::min({count, piece_, size_ - at_});
+        if (n > 0)
+            std::memcpy(out, data_ + at_, n);
+        at_ += n;
+        return n;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t piece_;
+    std::size_t at_ = 0;
+};
+
+// Reads through a streaming reader with a small window; the refusal's
+// message, or empty when accepted.
+std::string read_streamed(QIRNO_Model& model, const std::uint8_t* data, std::size_t size, std::size_t window) {
+    PieceSource source(data, size, 1 + window % 5);
+    qirno::detail::ByteReader reader(source, size, window);
+    try {
+        qirno::detail::read_model_file(model, reader, [](std::vector<qirno::detail::VertexBlock>& blocks) {
+            std::vector<gm::UniqueVertexBuffer> made(blocks.size());
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                if (blocks[i].size() > 0)
+                    made[i].reset(
+                        gm::detail::vertex_buffer_create_from_bytes(std::move(blocks[i].bytes), blocks[i].format));
+            return made;
+        });
+    } catch (const QIRNO_Exception& error) {
+        return error.Message.empty() ? "(empty message)" : error.Message;
+    }
+    return "";
+}
+
+std::string read_message(QIRNO_Model& model, const std::uint8_t* data, std::size_t size) {
+    const gm::UniqueBuffer buffer(buffer_of(data, size));
+    try {
+        model.from_buffer(buffer.get());
+    } catch (const QIRNO_Exception& error) {
+        return error.Message.empty() ? "(empty message)" : error.Message;
+    }
+    return "";
 }
 
 void fail(const char* what) {
@@ -228,9 +283,7 @@ void change(QIRNO_Model& model, std::uint8_t op, std::uint8_t value) {
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int check_round_trip(const std::uint8_t* data, std::size_t size) {
     static const std::vector<std::uint8_t> reference = reference_file();
 
     // a refused read changes nothing of a model already loaded
@@ -273,4 +326,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again->destroy();
     model->destroy();
     return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // the reader over a buffer and the reader of a file agree
+    const std::size_t window = size > 0 ? 1 + data[0] % 97 : 1;
+    auto inMemory = std::make_shared<QIRNO_Model>();
+    auto streamed = std::make_shared<QIRNO_Model>();
+    const std::string memoryAnswer = read_message(*inMemory, data, size);
+    if (read_streamed(*streamed, data, size, window) != memoryAnswer)
+        fail("a streamed read answers otherwise than a read from memory");
+    if (memoryAnswer.empty() && !(Description(*streamed, false) == Description(*inMemory, false)))
+        fail("a streamed read gives another model");
+    streamed->destroy();
+    inMemory->destroy();
+    return check_round_trip(data, size);
 }

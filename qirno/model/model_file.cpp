@@ -99,13 +99,19 @@ VertexBlock read_mesh_record(ByteReader& reader, QIRNO_Mesh& mesh, int minor,
         throw QIRNO_Exception("Mesh has no vertex format!");
     const std::uint32_t count = reader.u32("mesh vertex count");
     const auto stride = static_cast<std::size_t>(format->get_byte_size());
-    VertexBlock block{format->Raw, reader.position(), 0, stride};
+    VertexBlock block;
+    block.format = format->Raw;
+    block.offset = reader.position();
+    block.stride = stride;
     if (count > 0 && stride > 0) {
         if (count > reader.remaining() / stride)
             throw QIRNO_Exception("Invalid vertex count " + std::to_string(count) + ": the data holds " +
                                   std::to_string(reader.remaining() / stride) + " vertices of " +
                                   std::to_string(stride) + " bytes!");
-        reader.skip(count * stride, "mesh vertices");
+        if (reader.streams())
+            block.bytes = reader.take(count * stride, "mesh vertices");
+        else
+            reader.skip(count * stride, "mesh vertices");
         block.count = count;
     }
     mesh.VertexFormat = format;
@@ -307,8 +313,9 @@ QIRNO_Mesh& QIRNO_Mesh::from_buffer(gm::Buffer buffer) {
     const int minor = mesh_layout_minor(*this);
     const auto model = Model.lock();
     ByteReader reader = reader_at(buffer);
-    const VertexBlock block = read_mesh_record(reader, *this, minor, model->VertexFormat);
-    auto vertices = copy_vertices(reader, {block});
+    std::vector<VertexBlock> blocks;
+    blocks.push_back(read_mesh_record(reader, *this, minor, model->VertexFormat));
+    auto vertices = copy_vertices(reader, blocks);
     replace_vertices(*this, std::move(vertices.front()));
     gm::buffer_seek(buffer, gm::buffer_seek_start, static_cast<std::int64_t>(reader.position()));
     return *this;

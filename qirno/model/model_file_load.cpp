@@ -1,6 +1,6 @@
-// Loading a model file from disk: the file is read once, and the largest
-// vertex block becomes its vertex buffer's storage without another copy, so a
-// model costs about one read of its file.
+// Loading a model file from disk: the file is read once, front to back, and
+// each mesh's vertices go from the file straight into the storage of its
+// vertex buffer, so a model costs about one read of its file.
 
 #include "qirno/model/model.hpp"
 #include "qirno/model/model_reader.hpp"
@@ -21,57 +21,51 @@
 
 namespace {
 
-// The whole file in one allocation; false when it cannot be read.
-bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        // a file that shrank since fstat reads as far as it goes; one that
-        // grew is read as it was, which the reader then judges
-        while (ok && done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                ok = got == 0;
-                bytes.resize(done);
-                break;
-            }
-            done += static_cast<std::size_t>(got);
+// An open file, read from the start. The size is the one fstat gave: a file
+// that shrinks meanwhile ends early, which the reader reports as cut short.
+class FileSource : public qirno::detail::ByteSource {
+public:
+    explicit FileSource(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat info {};
+        if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
+            size_ = static_cast<std::size_t>(info.st_size);
+        else
+            close_();
+    }
+    ~FileSource() override { close_(); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool is_open() const { return fd_ >= 0; }
+    std::size_t size() const { return size_; }
+
+    std::size_t read(std::uint8_t* out, std::size_t count) override {
+        for (;;) {
+            const ssize_t got = ::read(fd_, out, count);
+            if (got >= 0)
+                return static_cast<std::size_t>(got);
+            if (errno != EINTR)
+                throw QIRNO_Exception("Reading the model file failed: " + std::string(std::strerror(errno)) + "!");
         }
     }
-    ::close(fd);
-    return ok;
-}
 
-// Copies every block but the largest, then moves that one to the front of
-// the file's bytes and hands them over as its storage. The storage keeps the
-// file's size as capacity, so only a block of at least half the file takes it.
-std::vector<gm::UniqueVertexBuffer> take_vertices(std::vector<std::uint8_t>& file,
-                                                  const std::vector<qirno::detail::VertexBlock>& blocks) {
-    std::size_t largest = blocks.size();
-    for (std::size_t i = 0; i < blocks.size(); ++i)
-        if (blocks[i].size() > 0 && (largest == blocks.size() || blocks[i].size() > blocks[largest].size()))
-            largest = i;
-    if (largest != blocks.size() && blocks[largest].size() * 2 < file.size())
-        largest = blocks.size();
+private:
+    void close_() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
 
+    int fd_;
+    std::size_t size_ = 0;
+};
+
+// The blocks' bytes, read already, become their vertex buffers' storage.
+std::vector<gm::UniqueVertexBuffer> take_vertices(std::vector<qirno::detail::VertexBlock>& blocks) {
     std::vector<gm::UniqueVertexBuffer> made(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i)
-        if (i != largest && blocks[i].size() > 0)
-            made[i].reset(gm::detail::vertex_buffer_create_from_bytes(
-                std::span<const std::uint8_t>(file.data() + blocks[i].offset, blocks[i].size()), blocks[i].format));
-    if (largest != blocks.size()) {
-        const auto& block = blocks[largest];
-        std::memmove(file.data(), file.data() + block.offset, block.size());
-        file.resize(block.size());
-        made[largest].reset(gm::detail::vertex_buffer_create_from_bytes(std::move(file), block.format));
-    }
+        if (blocks[i].size() > 0)
+            made[i].reset(gm::detail::vertex_buffer_create_from_bytes(std::move(blocks[i].bytes), blocks[i].format));
     return made;
 }
 
@@ -83,12 +77,10 @@ QIRNO_Resource& QIRNO_Model::from_file(const std::string& file, const std::optio
         return QIRNO_Resource::from_file(file, sha1);
     Path = file;
     check_file(file);
-    std::vector<std::uint8_t> bytes;
-    if (!read_whole_file(gm::detail::resolve_path(file), bytes))
+    FileSource source(gm::detail::resolve_path(file));
+    if (!source.is_open())
         throw QIRNO_Exception("File " + file + " could not be read!");
-    qirno::detail::ByteReader reader(bytes.data(), bytes.size(), 0);
-    qirno::detail::read_model_file(*this, reader, [&](const std::vector<qirno::detail::VertexBlock>& blocks) {
-        return take_vertices(bytes, blocks);
-    });
+    qirno::detail::ByteReader reader(source, source.size());
+    qirno::detail::read_model_file(*this, reader, take_vertices);
     return *this;
 }

@@ -18,19 +18,21 @@ namespace qirno::detail {
 class ByteReader;
 
 // The vertices of one mesh: `count` vertices of `stride` bytes at byte
-// `offset` of the data being read, in the engine format `format`.
+// `offset` of the data being read, in the engine format `format`. A reader
+// that streams has read them into `bytes` already.
 struct VertexBlock {
     gm::VertexFormat format;
     std::size_t offset = 0;
     std::size_t count = 0;
     std::size_t stride = 0;
+    std::vector<std::uint8_t> bytes;
     std::size_t size() const { return count * stride; }
 };
 
 // Makes one vertex buffer per block, in order; none for a block of no bytes.
 // Called once the whole file has passed every check and before anything of
-// the model changes.
-using VertexBlockMaker = std::function<std::vector<gm::UniqueVertexBuffer>(const std::vector<VertexBlock>& blocks)>;
+// the model changes; it may take the blocks' bytes.
+using VertexBlockMaker = std::function<std::vector<gm::UniqueVertexBuffer>(std::vector<VertexBlock>& blocks)>;
 
 // Reads a whole model file at the reader's position into `model`. Every
 // count, index and length is checked first; a bad file throws a

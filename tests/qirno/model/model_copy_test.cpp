@@ -269,8 +269,9 @@ TEST(ModelTree, DeepChainsCopyAndReleaseWithoutRecursion) {
     for (auto at = clone->RootNode; at != nullptr; at = at->Children.empty() ? nullptr : at->Children.front()) {
         EXPECT_EQ(at->Index, length);
         ASSERT_EQ(at->Model.lock(), clone);
-        if (previous != nullptr)
+        if (previous != nullptr) {
             ASSERT_EQ(at->Parent.lock(), previous);
+        }
         ASSERT_TRUE(at->IsRenderable);
         previous = at;
         ++length;

@@ -41,7 +41,9 @@ std::vector<std::uint8_t> vertex_bytes(gm::VertexBuffer vb) {
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
-// One mesh whose vertices are nearly the whole file, and one with few.
+// A mesh whose vertices are larger than the reader reads at a time, one with
+// few after it, and names longer than that too, so that a file read in
+// pieces has fields across every kind of seam.
 ModelBytes one_large_mesh() {
     ModelBytes b;
     b.header(4).u32(2);
@@ -50,8 +52,9 @@ ModelBytes one_large_mesh() {
         for (int i = 0; i < 6; ++i) b.f32(0);
         b.format_record(39, 4).u32(4).u32(count).raw(vertex_pattern(count, vertex_stride(39), count % 251));
     }
-    b.u32(1).str("root").f32(0).boolean(false).identity_transform().u32(2).u32(0).u32(1).u32(0);
-    b.u32(0).u32(0);
+    b.u32(2).str(std::string(70000, 'r')).f32(0).boolean(false).identity_transform().u32(2).u32(0).u32(1).u32(1);
+    b.str("leaf").f32(1).boolean(false).identity_transform().u32(0).u32(0);
+    b.u32(0).u32(2).str(std::string(140000, 'm')).str("cloth");
     return b;
 }
 
@@ -80,6 +83,31 @@ TEST_F(ModelLoad, FromPathReadsAsFromABuffer) {
         model->destroy();
         expected->destroy();
         EXPECT_EQ(probe.live_since(), 0);
+    }
+}
+
+TEST_F(ModelLoad, EveryTruncatedFileIsRefused) {
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> bytes;
+        std::size_t step;
+    };
+    const Case cases[] = {
+        {"small model, every length", canonical_model(4).bytes(), 1},
+        {"large model, lengths across its pieces", one_large_mesh().bytes(), 997},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (std::size_t length = 0; length < c.bytes.size(); length += c.step) {
+            SCOPED_TRACE(length);
+            const VertexBufferProbe probe;
+            const std::vector<std::uint8_t> prefix(c.bytes.begin(), c.bytes.begin() + length);
+            const std::string file = save("cut.qirno", prefix);
+            auto model = std::make_shared<QIRNO_Model>();
+            EXPECT_THROW(model->from_file(file), QIRNO_Exception);
+            EXPECT_FALSE(model->IsLoaded);
+            EXPECT_EQ(probe.live_since(), 0);
+        }
     }
 }
 
