@@ -36,6 +36,9 @@ void copy_fields(const QIRNO_Node& source, QIRNO_Node& dest) {
 } // namespace
 
 QIRNO_Node& QIRNO_Node::copy(QIRNO_Node& dest) {
+    // refused before anything changes: the clones could not name dest their Parent
+    if (!Children.empty() && dest.weak_from_this().expired())
+        throw QIRNO_Exception("A QIRNO_Node must be made with std::make_shared before it takes children!");
     copy_fields(*this, dest);
     for (auto it = dest.Children.rbegin(); it != dest.Children.rend(); ++it) (*it)->destroy();
     dest.Children.clear();

@@ -194,6 +194,12 @@ TEST(ModelFile, ObjectsNotOwnedBySharedPointersAreRefusedAtOnce) {
         EXPECT_EQ(error.Message, "A QIRNO_Node must be made with std::make_shared before it takes children!");
     }
     EXPECT_TRUE(node.Children.empty());
+
+    // a copy into such a node is refused before it changes anything
+    const auto source = read_model(canonical_model(4).bytes());
+    node.Name = "kept";
+    EXPECT_THROW(source->RootNode->copy(node), QIRNO_Exception);
+    EXPECT_EQ(node.Name, "kept");
 }
 
 TEST(ModelFile, EveryTruncationThrowsAndLeaksNothing) {
