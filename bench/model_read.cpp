@@ -1,6 +1,9 @@
 // Reading a model of one million vertices from a buffer in memory, against
-// memcpy of the same bytes. The reader moves each mesh's vertices in one
-// block, so it should run at no less than half the speed of the copy.
+// memcpy of the same bytes, and from a file, against read(2) of the same
+// file into fresh memory. The reader moves each mesh's vertices in one
+// block, so from memory it should run at no less than half the speed of the
+// copy; from a file it reads the file once and moves the vertex block into
+// the vertex buffer's storage, so it should reach 0.8 of read(2)'s speed.
 //
 //   ninja -C build/release bench_model_read && build/release/bench/bench_model_read
 //
@@ -18,7 +21,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -109,7 +118,54 @@ void BM_MemcpyWarm(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
 }
 
+// The file in the page cache, as a game's models are after their first load.
+const std::string& file_path() {
+    static const std::string path = [] {
+        const auto p = std::filesystem::temp_directory_path() / ("bench_model_read_" + std::to_string(::getpid()));
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file().data()), static_cast<std::streamsize>(file().size()));
+        return p.string();
+    }();
+    return path;
+}
+
+void BM_ModelFromPath(benchmark::State& state) {
+    const std::string& path = file_path();
+    for (auto _ : state) {
+        auto model = QIRNO_Model::from_path(path);
+        benchmark::DoNotOptimize(model->Meshes.data());
+        state.PauseTiming();
+        model->destroy();
+        model = nullptr;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file().size()));
+}
+
+// open, read(2) of the whole file into freshly allocated memory, close.
+void BM_ReadFresh(benchmark::State& state) {
+    const std::string& path = file_path();
+    const std::size_t size = file().size();
+    for (auto _ : state) {
+        auto copy = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::read(fd, copy.get() + done, size - done);
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(copy.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
+}
+
 BENCHMARK(BM_ModelRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelFromPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -130,6 +186,10 @@ public:
             if (read > 0 && copy > 0)
                 std::cout << "model read speed / " << peer << " speed: " << copy / read << " (goal >= 0.5)\n";
         }
+        const double load = time("BM_ModelFromPath");
+        const double plain = time("BM_ReadFresh");
+        if (load > 0 && plain > 0)
+            std::cout << "model load speed / BM_ReadFresh speed: " << plain / load << " (goal >= 0.8)\n";
     }
 
 private:
@@ -149,5 +209,6 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::remove(file_path().c_str());
     return 0;
 }

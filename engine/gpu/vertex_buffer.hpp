@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/core/buffer.hpp"
 #include "engine/core/handle.hpp"
@@ -109,6 +110,9 @@ std::vector<std::int64_t> vertex_buffer_ids();
 // Makes a buffer holding a copy of `bytes`, ended, of `format`. `bytes` must
 // hold a whole number of vertices; otherwise a gm::Error.
 VertexBuffer vertex_buffer_create_from_bytes(std::span<const std::uint8_t> bytes, VertexFormat format);
+// As above, taking the bytes over instead of copying them (a model file's
+// vertex block read straight into its vertex buffer's storage).
+VertexBuffer vertex_buffer_create_from_bytes(std::vector<std::uint8_t>&& bytes, VertexFormat format);
 
 } // namespace detail
 

@@ -3,16 +3,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qirno::detail {
 
-// A bounded little-endian reader over bytes it does not own. Every read is
-// checked against the end first and throws a QIRNO_Exception naming the field
-// and the offset, so a truncated file is reported instead of read past.
+// Where a streaming ByteReader takes its bytes from, in order.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to `count` bytes into `out`; fewer only at the end (0 there).
+    // A failure to read throws a QIRNO_Exception.
+    virtual std::size_t read(std::uint8_t* out, std::size_t count) = 0;
+};
+
+// A bounded little-endian reader. Every read is checked against the end
+// first and throws a QIRNO_Exception naming the field and the offset, so a
+// truncated file is reported instead of read past.
+//
+// It reads bytes it does not own, or streams them from a source through a
+// small window of its own, so that a large block (a mesh's vertices) goes
+// from the source straight into the memory that keeps it.
 class ByteReader {
 public:
     ByteReader(const std::uint8_t* data, std::size_t size, std::size_t position)
-        : data_(data), size_(size), position_(position) {}
+        : data_(data), size_(size), position_(position), windowEnd_(size) {}
+    // Streams `size` bytes from `source`, which must outlive the reader,
+    // asking it for at least `window` bytes at a time (1 or more).
+    ByteReader(ByteSource& source, std::size_t size, std::size_t window = 64 * 1024)
+        : size_(size), source_(&source), windowSize_(window > 0 ? window : 1) {}
 
     std::uint8_t u8(const char* field);
     std::uint32_t u32(const char* field);
@@ -22,17 +40,33 @@ public:
     std::string string(const char* field);
     // Moves past `count` bytes after checking that they are there.
     void skip(std::size_t count, const char* field);
+    // Moves past `count` bytes and returns a copy of them; when streaming,
+    // they are read from the source into the returned storage directly.
+    std::vector<std::uint8_t> take(std::size_t count, const char* field);
 
+    // Offsets count from the start of the data (of the source when streaming).
     std::size_t position() const { return position_; }
     std::size_t remaining() const { return size_ - position_; }
-    const std::uint8_t* data() const { return data_; }
+    bool streams() const { return source_ != nullptr; }
+    // The bytes read over; null when streaming.
+    const std::uint8_t* data() const { return streams() ? nullptr : data_; }
 
 private:
-    void require_(std::size_t count, const char* field) const;
+    // Makes sure `count` bytes from the position are in reach.
+    void require_(std::size_t count, const char* field);
+    void refill_(std::size_t count, const char* field);
+    [[noreturn]] void fail_(const char* field) const;
+    const std::uint8_t* at_() const { return data_ + (position_ - windowBase_); }
 
-    const std::uint8_t* data_;
+    const std::uint8_t* data_ = nullptr;
     std::size_t size_;
-    std::size_t position_;
+    std::size_t position_ = 0;
+    // offsets of the first byte in data_ and just past the last
+    std::size_t windowBase_ = 0;
+    std::size_t windowEnd_ = 0;
+    ByteSource* source_ = nullptr;
+    std::size_t windowSize_ = 0;
+    std::vector<std::uint8_t> window_;
 };
 
 } // namespace qirno::detail

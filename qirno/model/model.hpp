@@ -57,13 +57,23 @@ public:
     // A new model, in no manager and with one reference, copied from this one.
     std::shared_ptr<QIRNO_Model> clone();
 
+    // Loads the file at once, as every resource does. Without a digest the file
+    // is read once and its vertices are not copied again.
+    QIRNO_Resource& from_file(const std::string& file, const std::optional<std::string>& sha1 = std::nullopt) override;
+
     // Reads a whole model file at the buffer's position. Every count, index and
     // length is checked against the data first; a bad file throws a
-    // QIRNO_Exception that names the fault, and leaves no meshes or vertex
-    // buffers behind.
+    // QIRNO_Exception that names the fault and leaves the model exactly as it
+    // was (versions included), with no new vertex buffer behind. A model not
+    // owned by a std::shared_ptr is refused at once. The node count must be
+    // the number of nodes in the tree, bone entries lie below the bone count,
+    // and a file holds at most 65536 meshes and 65536 material slots.
     QIRNO_Resource& from_buffer(gm::Buffer buffer) override;
     // Writes the model as a model file at the buffer's position, in the layout
-    // of VersionMinor.
+    // of VersionMinor. The model is checked first against everything the
+    // reader refuses (versions, primitive types, material and mesh indices,
+    // whole vertices, node count, names holding a 0 byte, depth); a model that
+    // fails throws a QIRNO_Exception naming the fault before a byte is written.
     QIRNO_Resource& to_buffer(gm::Buffer buffer) override;
 
     // Freezes every mesh once. Returns this model.

@@ -1,7 +1,8 @@
-// The model file: reading and writing models, mesh records and node records.
+// The model file's reader: models, mesh records and node records.
 
 #include "qirno/model/model.hpp"
 #include "qirno/model/model_file.hpp"
+#include "qirno/model/model_reader.hpp"
 
 #include "qirno/core/exception.hpp"
 #include "qirno/model/byte_reader.hpp"
@@ -13,17 +14,15 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <span>
 #include <string>
 
 using qirno::detail::ByteReader;
+using qirno::detail::VertexBlock;
 
 namespace {
 
 constexpr const char* magic_current = "QIRNO";
 constexpr const char* magic_legacy = "qirno";
-constexpr int major_supported = 3;
-constexpr int minor_newest = 4;
 
 // Smallest possible records, so that a count can be checked against the
 // bytes left before anything is allocated for it.
@@ -46,6 +45,12 @@ void check_count(std::uint32_t count, std::size_t recordMin, const ByteReader& r
                               ": the data holds at most " + std::to_string(reader.remaining() / recordMin) + "!");
 }
 
+void check_cap(std::uint32_t count, std::uint32_t cap, const char* what) {
+    if (count > cap)
+        throw QIRNO_Exception("Invalid " + std::string(what) + " " + std::to_string(count) +
+                              ": a model holds at most " + std::to_string(cap) + "!");
+}
+
 ByteReader reader_at(gm::Buffer buffer) {
     const auto bytes = gm::buffer_get_bytes(buffer);
     const auto position = static_cast<std::size_t>(gm::buffer_tell(buffer));
@@ -63,25 +68,12 @@ void read_dual_quaternion(ByteReader& reader, QIRNO_DualQuaternion& dq) {
     dq.Dual.W = reader.f32("transform");
 }
 
-void write_dual_quaternion(gm::Buffer buffer, const QIRNO_DualQuaternion& dq) {
-    for (double v : {dq.Real.X, dq.Real.Y, dq.Real.Z, dq.Real.W, dq.Dual.X, dq.Dual.Y, dq.Dual.Z, dq.Dual.W})
-        gm::buffer_write(buffer, gm::buffer_f32, v);
-}
-
-void write_vec3(gm::Buffer buffer, const std::optional<QIRNO_Vec3>& v) {
-    // a mesh built in memory may have no box; zeros keep the record readable
-    const QIRNO_Vec3 value = v.value_or(QIRNO_Vec3());
-    gm::buffer_write(buffer, gm::buffer_f32, value.X);
-    gm::buffer_write(buffer, gm::buffer_f32, value.Y);
-    gm::buffer_write(buffer, gm::buffer_f32, value.Z);
-}
-
-// Reads a mesh record into `mesh`, except its vertices: the new vertex buffer
-// (none for a mesh without vertices) comes back to the caller, who stores it
-// in the mesh once everything else read has passed. `fallback` is the
-// model-wide format of files before minor version 2.
-gm::UniqueVertexBuffer read_mesh_record(ByteReader& reader, gm::Buffer buffer, QIRNO_Mesh& mesh, int minor,
-                                        const std::shared_ptr<QIRNO_VertexFormat>& fallback) {
+// Reads a mesh record into `mesh`, except its vertices: where they lie comes
+// back to the caller, who makes the vertex buffer once everything else read
+// has passed. `fallback` is the model-wide format of files before minor
+// version 2.
+VertexBlock read_mesh_record(ByteReader& reader, QIRNO_Mesh& mesh, int minor,
+                             const std::shared_ptr<QIRNO_VertexFormat>& fallback) {
     mesh.MaterialIndex = reader.u32("mesh material index");
     if (minor >= 1) {
         QIRNO_Vec3 min, max;
@@ -107,20 +99,34 @@ gm::UniqueVertexBuffer read_mesh_record(ByteReader& reader, gm::Buffer buffer, Q
         throw QIRNO_Exception("Mesh has no vertex format!");
     const std::uint32_t count = reader.u32("mesh vertex count");
     const auto stride = static_cast<std::size_t>(format->get_byte_size());
-    gm::UniqueVertexBuffer vertices;
+    VertexBlock block;
+    block.format = format->Raw;
+    block.offset = reader.position();
+    block.stride = stride;
     if (count > 0 && stride > 0) {
         if (count > reader.remaining() / stride)
             throw QIRNO_Exception("Invalid vertex count " + std::to_string(count) + ": the data holds " +
                                   std::to_string(reader.remaining() / stride) + " vertices of " +
                                   std::to_string(stride) + " bytes!");
-        const std::size_t offset = reader.position();
-        reader.skip(count * stride, "mesh vertices");
-        vertices.reset(
-            gm::vertex_create_buffer_from_buffer_ext(buffer, format->Raw, static_cast<std::int64_t>(offset), count));
+        if (reader.streams())
+            block.bytes = reader.take(count * stride, "mesh vertices");
+        else
+            reader.skip(count * stride, "mesh vertices");
+        block.count = count;
     }
     mesh.VertexFormat = format;
     mesh.PrimitiveType = primitive;
-    return vertices;
+    return block;
+}
+
+// Vertex buffers copied out of the bytes the reader runs over.
+std::vector<gm::UniqueVertexBuffer> copy_vertices(const ByteReader& reader, const std::vector<VertexBlock>& blocks) {
+    std::vector<gm::UniqueVertexBuffer> made(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i].size() > 0)
+            made[i].reset(gm::detail::vertex_buffer_create_from_bytes(
+                std::span<const std::uint8_t>(reader.data() + blocks[i].offset, blocks[i].size()), blocks[i].format));
+    return made;
 }
 
 // Gives the mesh its new vertex buffer, deleting the one it had.
@@ -170,18 +176,14 @@ void read_node_record(ByteReader& reader, QIRNO_Node& node, int depth, NodeReadS
     }
 }
 
-void write_node_record(gm::Buffer buffer, const QIRNO_Node& node, int depth) {
-    if (depth > qirno::detail::model_node_depth_max)
-        throw QIRNO_Exception("Node tree nested deeper than " + std::to_string(qirno::detail::model_node_depth_max) +
-                              " levels!");
-    gm::buffer_write(buffer, gm::buffer_string, node.Name);
-    gm::buffer_write(buffer, gm::buffer_f32, node.Index);
-    gm::buffer_write(buffer, gm::buffer_bool, node.IsBone ? 1.0 : 0.0);
-    write_dual_quaternion(buffer, node.Transform);
-    gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(node.Meshes.size()));
-    for (auto index : node.Meshes) gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(index));
-    gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(node.Children.size()));
-    for (const auto& child : node.Children) write_node_record(buffer, *child, depth + 1);
+// The magic: a terminated string at the start. Anything else, a text file
+// without a 0 byte among them, is not a model file.
+std::string read_magic(ByteReader& reader) {
+    try {
+        return reader.string("magic");
+    } catch (const QIRNO_Exception&) {
+        throw QIRNO_Exception("Buffer does not contain a QIRNO!");
+    }
 }
 
 int mesh_layout_minor(const QIRNO_Mesh& mesh) {
@@ -193,72 +195,63 @@ int mesh_layout_minor(const QIRNO_Mesh& mesh) {
 
 } // namespace
 
-QIRNO_Resource& QIRNO_Model::from_buffer(gm::Buffer buffer) {
-    ByteReader reader = reader_at(buffer);
-    const auto finish = [&] {
-        gm::buffer_seek(buffer, gm::buffer_seek_start, static_cast<std::int64_t>(reader.position()));
-    };
+void qirno::detail::read_model_file(QIRNO_Model& model, ByteReader& reader, const VertexBlockMaker& makeVertices) {
+    // meshes and nodes point back at the model through weak references, which
+    // only a model owned by a shared pointer can give
+    const std::weak_ptr<QIRNO_Model> self = std::static_pointer_cast<QIRNO_Model>(model.weak_from_this().lock());
+    if (self.expired())
+        throw QIRNO_Exception("A QIRNO_Model must be made with std::make_shared before it reads a file!");
 
-    // header
-    const std::string magic = reader.string("magic");
-    if (magic != magic_current && magic != magic_legacy) {
-        finish();
+    // header: the versions are the model's only once the whole file passed,
+    // so that a refused file never changes what a later save writes
+    const std::string magic = read_magic(reader);
+    if (magic != magic_current && magic != magic_legacy)
         throw QIRNO_Exception("Buffer does not contain a QIRNO!");
-    }
-    VersionMajor = reader.u8("major version");
-    if (VersionMajor != major_supported) {
-        finish();
-        throw QIRNO_Exception("Invalid QIRNO major version " + std::to_string(VersionMajor) + "!");
-    }
-    if (magic == magic_current) {
-        VersionMinor = reader.u8("minor version");
-        if (VersionMinor > minor_newest) {
-            finish();
-            throw QIRNO_Exception("Invalid QIRNO minor version " + std::to_string(VersionMinor) + "!");
-        }
-    } else {
-        VersionMinor = 0;
-    }
-    const int minor = VersionMinor;
-    const std::weak_ptr<QIRNO_Model> self = std::static_pointer_cast<QIRNO_Model>(weak_from_this().lock());
+    const int major = reader.u8("major version");
+    if (major != model_major_supported)
+        throw QIRNO_Exception("Invalid QIRNO major version " + std::to_string(major) + "!");
+    const int minor = magic == magic_current ? reader.u8("minor version") : 0;
+    if (minor > model_minor_newest)
+        throw QIRNO_Exception("Invalid QIRNO minor version " + std::to_string(minor) + "!");
 
-    std::shared_ptr<QIRNO_VertexFormat> modelFormat = VertexFormat;
+    std::shared_ptr<QIRNO_VertexFormat> modelFormat = model.VertexFormat;
     if (minor < 2)
-        modelFormat = qirno::detail::vertex_format_record_read(reader, minor);
+        modelFormat = vertex_format_record_read(reader, minor);
 
     // meshes
     const std::uint32_t meshCount = reader.u32("mesh count");
     check_count(meshCount, mesh_record_min(minor), reader, "mesh count");
-    // the vertex buffers stay owned here until the commit, so a read that
-    // fails later deletes them
+    check_cap(meshCount, model_mesh_count_max, "mesh count");
     std::vector<std::shared_ptr<QIRNO_Mesh>> meshes(meshCount);
-    std::vector<gm::UniqueVertexBuffer> vertices(meshCount);
+    std::vector<VertexBlock> blocks(meshCount);
     for (std::size_t i = 0; i < meshes.size(); ++i) {
         meshes[i] = std::make_shared<QIRNO_Mesh>(modelFormat, self);
-        vertices[i] = read_mesh_record(reader, buffer, *meshes[i], minor, modelFormat);
+        blocks[i] = read_mesh_record(reader, *meshes[i], minor, modelFormat);
     }
 
-    // node tree
+    // node tree; later readers size their per-node arrays from the count, so
+    // it must be the count of the nodes there are
     const std::uint32_t nodeCount = reader.u32("node count");
     auto root = std::make_shared<QIRNO_Node>(self);
     NodeReadState nodes{meshCount, 0};
     read_node_record(reader, *root, 0, nodes);
+    if (nodeCount != nodes.nodesRead)
+        throw QIRNO_Exception("Invalid node count " + std::to_string(nodeCount) + ": the tree holds " +
+                              std::to_string(nodes.nodesRead) + " nodes!");
 
-    // bone offsets: an entry may name an index past the bone count, which
-    // enlarges the table, but never past the nodes the file holds
+    // bone offsets: the bones are the indices 0 to the bone count - 1; an
+    // entry past them is read by nothing and could not be written back
     const std::uint32_t boneCount = reader.u32("bone count");
     check_count(boneCount, bone_entry_size, reader, "bone count");
-    std::vector<double> offsets = offsetArray_;
+    std::vector<double> offsets = model.offset_array();
     if (boneCount > 0) {
         offsets.assign(std::size_t(boneCount) * 8, 0.0);
-        const double indexLimit = static_cast<double>(std::max<std::size_t>(boneCount, nodes.nodesRead));
         for (std::uint32_t i = 0; i < boneCount; ++i) {
             const double index = reader.f32("bone index");
-            if (!(index >= 0 && index < indexLimit) || std::floor(index) != index)
-                throw QIRNO_Exception("Invalid bone index " + number_text(index) + "!");
+            if (!(index >= 0 && index < static_cast<double>(boneCount)) || std::floor(index) != index)
+                throw QIRNO_Exception("Invalid bone index " + number_text(index) + ": the model has " +
+                                      std::to_string(boneCount) + " bones!");
             const std::size_t base = static_cast<std::size_t>(index) * 8;
-            if (base + 8 > offsets.size())
-                offsets.resize(base + 8, 0.0);
             for (std::size_t k = 0; k < 8; ++k) offsets[base + k] = reader.f32("bone transform");
         }
     }
@@ -266,64 +259,53 @@ QIRNO_Resource& QIRNO_Model::from_buffer(gm::Buffer buffer) {
     // material slots
     const std::uint32_t materialCount = reader.u32("material count");
     check_count(materialCount, 1, reader, "material count");
-    std::vector<std::string> names = MaterialNames;
-    std::vector<std::shared_ptr<QIRNO_Material>> materials = Materials;
+    check_cap(materialCount, model_material_count_max, "material count");
+    std::vector<std::string> names = model.MaterialNames;
+    std::vector<std::shared_ptr<QIRNO_Material>> materials = model.Materials;
     if (materialCount > 0) {
         names.clear();
         names.reserve(materialCount);
         for (std::uint32_t i = 0; i < materialCount; ++i) names.push_back(reader.string("material name"));
-        materials.assign(materialCount, qirno::detail::qirno_material_default());
+        materials.assign(materialCount, qirno_material_default());
     }
     for (std::size_t i = 0; i < meshes.size(); ++i)
-        if (meshes[i]->MaterialIndex >= static_cast<std::int64_t>(materialCount))
+        if (!model_material_index_is_valid(meshes[i]->MaterialIndex, materialCount))
             throw QIRNO_Exception("Invalid material index " + std::to_string(meshes[i]->MaterialIndex) + " in mesh " +
                                   std::to_string(i) + ": the model has " + std::to_string(materialCount) +
                                   " materials!");
 
     // commit
+    std::vector<gm::UniqueVertexBuffer> vertices = makeVertices(blocks);
     for (std::size_t i = 0; i < meshes.size(); ++i) replace_vertices(*meshes[i], std::move(vertices[i]));
+    model.VersionMajor = major;
+    model.VersionMinor = minor;
     if (minor < 2)
-        VertexFormat = modelFormat;
-    for (auto& old : Meshes) old->destroy();
-    Meshes = std::move(meshes);
-    NodeCount = nodeCount;
-    RootNode = std::move(root);
-    BoneCount = boneCount;
-    offsetArray_ = std::move(offsets);
-    MaterialCount = materialCount;
-    MaterialNames = std::move(names);
-    Materials = std::move(materials);
-    finish();
-    IsLoaded = true;
-    return *this;
+        model.VertexFormat = modelFormat;
+    for (auto& old : model.Meshes) old->destroy();
+    model.Meshes = std::move(meshes);
+    model.NodeCount = nodeCount;
+    model.RootNode = std::move(root);
+    model.BoneCount = boneCount;
+    model.offset_array() = std::move(offsets);
+    model.MaterialCount = materialCount;
+    model.MaterialNames = std::move(names);
+    model.Materials = std::move(materials);
+    model.IsLoaded = true;
 }
 
-QIRNO_Resource& QIRNO_Model::to_buffer(gm::Buffer buffer) {
-    if (RootNode == nullptr)
-        throw QIRNO_Exception("Model has no root node to write!");
-    if (VersionMinor < 2 && VertexFormat == nullptr)
-        throw QIRNO_Exception("Model has no vertex format to write!");
-    if (BoneCount < 0 || offsetArray_.size() < static_cast<std::size_t>(BoneCount) * 8)
-        throw QIRNO_Exception("Bone count " + std::to_string(BoneCount) + " exceeds the offset table!");
-    if (MaterialCount < 0 || MaterialNames.size() < static_cast<std::size_t>(MaterialCount))
-        throw QIRNO_Exception("Material count " + std::to_string(MaterialCount) + " exceeds the material names!");
-
-    gm::buffer_write(buffer, gm::buffer_string, magic_current);
-    gm::buffer_write(buffer, gm::buffer_u8, VersionMajor);
-    gm::buffer_write(buffer, gm::buffer_u8, VersionMinor);
-    if (VersionMinor < 2)
-        qirno::detail::qirno_vertex_format_save(*VertexFormat, buffer, VersionMinor);
-    gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(Meshes.size()));
-    for (const auto& mesh : Meshes) mesh->to_buffer(buffer);
-    gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(NodeCount));
-    RootNode->to_buffer(buffer);
-    gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(BoneCount));
-    for (std::int64_t i = 0; i < BoneCount; ++i) {
-        gm::buffer_write(buffer, gm::buffer_f32, static_cast<double>(i));
-        for (std::size_t k = 0; k < 8; ++k) gm::buffer_write(buffer, gm::buffer_f32, offsetArray_[i * 8 + k]);
+QIRNO_Resource& QIRNO_Model::from_buffer(gm::Buffer buffer) {
+    ByteReader reader = reader_at(buffer);
+    const auto finish = [&] {
+        gm::buffer_seek(buffer, gm::buffer_seek_start, static_cast<std::int64_t>(reader.position()));
+    };
+    try {
+        qirno::detail::read_model_file(
+            *this, reader, [&](const std::vector<VertexBlock>& blocks) { return copy_vertices(reader, blocks); });
+    } catch (const QIRNO_Exception&) {
+        finish();
+        throw;
     }
-    gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(MaterialCount));
-    for (std::int64_t i = 0; i < MaterialCount; ++i) gm::buffer_write(buffer, gm::buffer_string, MaterialNames[i]);
+    finish();
     return *this;
 }
 
@@ -331,36 +313,11 @@ QIRNO_Mesh& QIRNO_Mesh::from_buffer(gm::Buffer buffer) {
     const int minor = mesh_layout_minor(*this);
     const auto model = Model.lock();
     ByteReader reader = reader_at(buffer);
-    replace_vertices(*this, read_mesh_record(reader, buffer, *this, minor, model->VertexFormat));
+    std::vector<VertexBlock> blocks;
+    blocks.push_back(read_mesh_record(reader, *this, minor, model->VertexFormat));
+    auto vertices = copy_vertices(reader, blocks);
+    replace_vertices(*this, std::move(vertices.front()));
     gm::buffer_seek(buffer, gm::buffer_seek_start, static_cast<std::int64_t>(reader.position()));
-    return *this;
-}
-
-QIRNO_Mesh& QIRNO_Mesh::to_buffer(gm::Buffer buffer) {
-    const int minor = mesh_layout_minor(*this);
-    const auto format = effective_vertex_format();
-    if (minor >= 2 && format == nullptr)
-        throw QIRNO_Exception("Mesh has no vertex format to write!");
-    gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(MaterialIndex));
-    if (minor >= 1) {
-        write_vec3(buffer, BboxMin);
-        write_vec3(buffer, BboxMax);
-    }
-    if (minor >= 2) {
-        qirno::detail::qirno_vertex_format_save(*format, buffer, minor);
-        gm::buffer_write(buffer, gm::buffer_u32, PrimitiveType);
-    }
-    const std::size_t stride = format ? static_cast<std::size_t>(format->get_byte_size()) : 0;
-    if (VertexBuffer.is_none() || stride == 0) {
-        gm::buffer_write(buffer, gm::buffer_u32, 0.0);
-        return *this;
-    }
-    const gm::UniqueBuffer bytes(gm::buffer_create_from_vertex_buffer(VertexBuffer, gm::buffer_fixed, 1));
-    const auto size = gm::buffer_get_size(bytes.get());
-    gm::buffer_write(buffer, gm::buffer_u32, static_cast<double>(static_cast<std::size_t>(size) / stride));
-    // one block, grown or refused as a typed write would be
-    gm::buffer_copy(bytes.get(), 0, size, buffer, gm::buffer_tell(buffer));
-    gm::buffer_seek(buffer, gm::buffer_seek_relative, size);
     return *this;
 }
 
@@ -370,10 +327,5 @@ QIRNO_Node& QIRNO_Node::from_buffer(gm::Buffer buffer) {
     NodeReadState state{std::numeric_limits<std::size_t>::max(), 0};
     read_node_record(reader, *this, 0, state);
     gm::buffer_seek(buffer, gm::buffer_seek_start, static_cast<std::int64_t>(reader.position()));
-    return *this;
-}
-
-QIRNO_Node& QIRNO_Node::to_buffer(gm::Buffer buffer) {
-    write_node_record(buffer, *this, 0);
     return *this;
 }

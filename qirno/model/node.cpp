@@ -1,20 +1,60 @@
 #include "qirno/model/node.hpp"
 
+#include "qirno/core/exception.hpp"
+
+#include <utility>
+
 QIRNO_Node::QIRNO_Node(std::weak_ptr<QIRNO_Model> model) : Model(std::move(model)) { inherit_(ClassRecord_); }
 
+QIRNO_Node::~QIRNO_Node() {
+    // a deep chain released child by child would recurse once per level: take
+    // over the children of every node this one alone keeps alive instead
+    std::vector<std::shared_ptr<QIRNO_Node>> pending = std::move(Children);
+    while (!pending.empty()) {
+        std::shared_ptr<QIRNO_Node> node = std::move(pending.back());
+        pending.pop_back();
+        if (node != nullptr && node.use_count() == 1)
+            for (auto& child : node->Children) pending.push_back(std::move(child));
+    }
+}
+
+namespace {
+
+// Everything of a node but its children.
+void copy_fields(const QIRNO_Node& source, QIRNO_Node& dest) {
+    dest.Model = source.Model;
+    dest.Name = source.Name;
+    dest.Index = source.Index;
+    dest.Parent = source.Parent;
+    dest.IsBone = source.IsBone;
+    dest.Visible = source.Visible;
+    dest.Transform = source.Transform;
+    dest.Meshes = source.Meshes;
+    dest.IsRenderable = source.IsRenderable;
+}
+
+} // namespace
+
 QIRNO_Node& QIRNO_Node::copy(QIRNO_Node& dest) {
-    dest.Model = Model;
-    dest.Name = Name;
-    dest.Index = Index;
-    dest.Parent = Parent;
-    dest.IsBone = IsBone;
-    dest.Visible = Visible;
-    dest.Transform = Transform;
-    dest.Meshes = Meshes;
-    dest.IsRenderable = IsRenderable;
+    // refused before anything changes: the clones could not name dest their Parent
+    if (!Children.empty() && dest.weak_from_this().expired())
+        throw QIRNO_Exception("A QIRNO_Node must be made with std::make_shared before it takes children!");
+    copy_fields(*this, dest);
     for (auto it = dest.Children.rbegin(); it != dest.Children.rend(); ++it) (*it)->destroy();
     dest.Children.clear();
-    for (const auto& child : Children) dest.add_child(child->clone());
+    // each source node with the copy that takes its children; an explicit
+    // stack, so a deep tree cannot exhaust the call stack
+    std::vector<std::pair<const QIRNO_Node*, QIRNO_Node*>> pending{{this, &dest}};
+    while (!pending.empty()) {
+        const auto [source, target] = pending.back();
+        pending.pop_back();
+        for (const auto& child : source->Children) {
+            auto clone = std::make_shared<QIRNO_Node>(child->Model);
+            copy_fields(*child, *clone);
+            target->add_child(clone);
+            pending.emplace_back(child.get(), clone.get());
+        }
+    }
     return *this;
 }
 
@@ -25,6 +65,12 @@ std::shared_ptr<QIRNO_Node> QIRNO_Node::clone() {
 }
 
 QIRNO_Node& QIRNO_Node::add_child(const std::shared_ptr<QIRNO_Node>& node) {
+    // the child's Parent is a weak reference, which only a node owned by a
+    // shared pointer can give; without it set_renderable stops short of the root
+    if (weak_from_this().expired())
+        throw QIRNO_Exception("A QIRNO_Node must be made with std::make_shared before it takes children!");
+    if (node == nullptr)
+        throw QIRNO_Exception("A node cannot take an empty child!");
     Children.push_back(node);
     node->Parent = weak_from_this();
     return *this;

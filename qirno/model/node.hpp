@@ -22,6 +22,8 @@ public:
     static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
 
     explicit QIRNO_Node(std::weak_ptr<QIRNO_Model> model = {});
+    // Releases the subtree without recursion, however deep it is.
+    ~QIRNO_Node() override;
 
     // The model whose Meshes the mesh indices refer to; not owned.
     std::weak_ptr<QIRNO_Model> Model;
@@ -45,7 +47,9 @@ public:
     QIRNO_Node& copy(QIRNO_Node& dest);
     // A new node heading a copy of this node's subtree, with this node's Parent.
     std::shared_ptr<QIRNO_Node> clone();
-    // Appends `node` and makes this node its parent. Returns this node.
+    // Appends `node` and makes this node its parent. Returns this node. Throws
+    // a QIRNO_Exception when this node is not owned by a std::shared_ptr (it
+    // could not be the child's Parent) or `node` is null.
     QIRNO_Node& add_child(const std::shared_ptr<QIRNO_Node>& node);
     // Marks this node and every ancestor renderable. Returns this node.
     QIRNO_Node& set_renderable();

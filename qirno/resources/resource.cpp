@@ -10,6 +10,15 @@
 
 QIRNO_Resource::QIRNO_Resource() { inherit_(ClassRecord_); }
 
+namespace {
+
+std::string bytes_sha1(gm::Buffer buffer) {
+    const auto bytes = gm::buffer_get_bytes(buffer);
+    return gm::sha1_string_utf8(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+} // namespace
+
 QIRNO_Resource& QIRNO_Resource::from_buffer(gm::Buffer) { throw QIRNO_NotImplementedException(); }
 
 QIRNO_Resource& QIRNO_Resource::to_buffer(gm::Buffer) { throw QIRNO_NotImplementedException(); }
@@ -31,10 +40,14 @@ bool QIRNO_Resource::check_file(const std::string& file, const std::optional<std
 
 QIRNO_Resource& QIRNO_Resource::from_file(const std::string& file, const std::optional<std::string>& sha1) {
     Path = file;
-    check_file(file, sha1);
+    check_file(file);
     const gm::UniqueBuffer bytes(gm::buffer_load(file));
     if (bytes.is_none())
         throw QIRNO_Exception("File " + file + " could not be read!");
+    // the digest of the bytes read, not of the file read again: a file
+    // replaced in between would load unchecked
+    if (sha1 && bytes_sha1(bytes.get()) != *sha1)
+        throw QIRNO_Exception("SHA1 does not match!");
     gm::buffer_seek(bytes.get(), gm::buffer_seek_start, 0);
     from_buffer(bytes.get());
     return *this;
@@ -42,10 +55,11 @@ QIRNO_Resource& QIRNO_Resource::from_file(const std::string& file, const std::op
 
 QIRNO_Resource& QIRNO_Resource::to_file(const std::string& file) {
     const gm::UniqueBuffer bytes(gm::buffer_create(1, gm::buffer_grow, 1));
+    // written first, so that a model the writer refuses leaves no folder behind
+    to_buffer(bytes.get());
     const std::string folder = gm::filename_dir(file);
     if (!folder.empty() && !gm::directory_exists(folder))
         gm::directory_create(folder);
-    to_buffer(bytes.get());
     // only the bytes written: a growing buffer's spare room is not the file's
     if (!gm::buffer_save_ext(bytes.get(), file, 0, gm::buffer_tell(bytes.get())))
         throw QIRNO_Exception("File " + file + " could not be written!");

@@ -53,10 +53,12 @@ public:
     bool check_file(const std::string& file, const std::optional<std::string>& sha1 = std::nullopt,
                     const ErrorHandler& onError = {});
     // Loads the file at once. Throws on a failed check, an unreadable file or
-    // what from_buffer throws; no buffer is left behind.
+    // what from_buffer throws; no buffer is left behind. The digest is taken
+    // of the bytes read, the ones from_buffer then reads.
     virtual QIRNO_Resource& from_file(const std::string& file, const std::optional<std::string>& sha1 = std::nullopt);
-    // Writes the resource to the file, creating its folder when missing.
-    // Throws what to_buffer throws, and when the file cannot be written.
+    // Writes the resource to the file, creating its folder when missing once
+    // to_buffer has succeeded. Throws what to_buffer throws (then nothing is
+    // made on disk), and when the file cannot be written.
     virtual QIRNO_Resource& to_file(const std::string& file);
     // Checks the file and starts a background load. A failed check calls back
     // inside this call with the error and no result; every other outcome

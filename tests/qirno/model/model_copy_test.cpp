@@ -244,3 +244,43 @@ TEST_F(ModelCopy, FreezeFreezesEveryMeshOnce) {
         EXPECT_TRUE(gm::detail::vertex_buffer_is_frozen(mesh->VertexBuffer));
     }
 }
+
+TEST(ModelTree, DeepChainsCopyAndReleaseWithoutRecursion) {
+    // deeper than any call stack holds one frame per level
+    constexpr int depth = 200000;
+    auto model = std::make_shared<QIRNO_Model>();
+    model->RootNode = std::make_shared<QIRNO_Node>(model);
+    auto node = model->RootNode;
+    for (int i = 1; i < depth; ++i) {
+        auto next = std::make_shared<QIRNO_Node>(model);
+        next->Index = i;
+        node->add_child(next);
+        node = next;
+    }
+    node->Meshes = {0};
+    node->set_renderable();
+    const std::weak_ptr<QIRNO_Node> deepest = node;
+    node = nullptr;
+    model->NodeCount = depth;
+
+    const auto clone = model->clone();
+    int length = 0;
+    std::shared_ptr<QIRNO_Node> previous;
+    for (auto at = clone->RootNode; at != nullptr; at = at->Children.empty() ? nullptr : at->Children.front()) {
+        EXPECT_EQ(at->Index, length);
+        ASSERT_EQ(at->Model.lock(), clone);
+        if (previous != nullptr) {
+            ASSERT_EQ(at->Parent.lock(), previous);
+        }
+        ASSERT_TRUE(at->IsRenderable);
+        previous = at;
+        ++length;
+    }
+    EXPECT_EQ(length, depth);
+    EXPECT_EQ(previous->Meshes, std::vector<std::int64_t>{0});
+    // a node someone else still holds keeps its subtree when its parent goes
+    const auto kept = model->RootNode->Children.front()->Children.front();
+    model = nullptr;
+    EXPECT_FALSE(deepest.expired());
+    EXPECT_EQ(kept->Children.size(), 1u);
+}

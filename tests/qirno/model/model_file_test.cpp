@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -132,38 +133,73 @@ TEST(ModelFile, MinorThreeAndFourDifferOnlyInTheVersionByte) {
     EXPECT_EQ(three, four);
 }
 
-TEST(ModelFile, HeaderErrorsNameTheFault) {
+TEST(ModelFile, HeaderErrorsNameTheFaultAndChangeNothing) {
     struct Case {
         const char* label;
         ModelBytes bytes;
         std::string message;
-        int major;
-        int minor;
         std::int64_t position; // just past the rejected field
     };
     const Case cases[] = {
-        {"other letter case", ModelBytes().str("Qirno").u8(3).u8(4), "Buffer does not contain a QIRNO!", 3, 4, 6},
-        {"other string", ModelBytes().str("QIANIM").u8(3).u8(4), "Buffer does not contain a QIRNO!", 3, 4, 7},
-        {"major 2", ModelBytes().header(4, 2), "Invalid QIRNO major version 2!", 2, 4, 7},
-        {"legacy major 4", ModelBytes().legacy_header(4), "Invalid QIRNO major version 4!", 4, 4, 7},
-        {"minor 5", ModelBytes().header(5), "Invalid QIRNO minor version 5!", 3, 5, 8},
+        {"other letter case", ModelBytes().str("Qirno").u8(3).u8(4), "Buffer does not contain a QIRNO!", 6},
+        {"other string", ModelBytes().str("QIANIM").u8(3).u8(4), "Buffer does not contain a QIRNO!", 7},
+        {"no terminated string", ModelBytes().u8('Q').u8('I').u8('R').u8('N').u8('O'),
+         "Buffer does not contain a QIRNO!", 0},
+        {"text without a 0 byte", ModelBytes().u8('{').u8('}'), "Buffer does not contain a QIRNO!", 0},
+        {"empty buffer", ModelBytes(), "Buffer does not contain a QIRNO!", 0},
+        {"major 2", ModelBytes().header(4, 2), "Invalid QIRNO major version 2!", 7},
+        {"legacy major 4", ModelBytes().legacy_header(4), "Invalid QIRNO major version 4!", 7},
+        {"minor 5", ModelBytes().header(5), "Invalid QIRNO minor version 5!", 8},
+        {"minor 0 header cut short", ModelBytes().header(0).u8(1), "Unexpected end of data reading vertex format", 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        // an already-loaded model keeps its versions: a later save still
+        // writes a file that reads
+        const auto model = read_model(canonical_model(2).bytes());
+        const auto before = write_model(*model);
         const gm::Buffer buffer = buffer_of(c.bytes.bytes());
-        QIRNO_Model model;
         try {
-            model.from_buffer(buffer);
+            model->from_buffer(buffer);
             ADD_FAILURE() << "no error";
         } catch (const QIRNO_Exception& error) {
-            EXPECT_EQ(error.Message, c.message);
+            EXPECT_EQ(error.Message.rfind(c.message, 0), 0u) << error.Message;
         }
         EXPECT_EQ(gm::buffer_tell(buffer), c.position);
-        EXPECT_EQ(model.VersionMajor, c.major);
-        EXPECT_EQ(model.VersionMinor, c.minor);
-        EXPECT_FALSE(model.IsLoaded);
+        EXPECT_EQ(model->VersionMajor, 3);
+        EXPECT_EQ(model->VersionMinor, 2);
+        EXPECT_EQ(write_model(*model), before);
         gm::buffer_delete(buffer);
     }
+}
+
+TEST(ModelFile, ObjectsNotOwnedBySharedPointersAreRefusedAtOnce) {
+    const auto bytes = canonical_model(4).bytes();
+    QIRNO_Model model;
+    const gm::UniqueBuffer buffer(buffer_of(bytes));
+    try {
+        model.from_buffer(buffer.get());
+        ADD_FAILURE() << "no error";
+    } catch (const QIRNO_Exception& error) {
+        EXPECT_EQ(error.Message, "A QIRNO_Model must be made with std::make_shared before it reads a file!");
+    }
+    EXPECT_FALSE(model.IsLoaded);
+    EXPECT_TRUE(model.Meshes.empty());
+
+    QIRNO_Node node;
+    try {
+        node.add_child(std::make_shared<QIRNO_Node>());
+        ADD_FAILURE() << "no error";
+    } catch (const QIRNO_Exception& error) {
+        EXPECT_EQ(error.Message, "A QIRNO_Node must be made with std::make_shared before it takes children!");
+    }
+    EXPECT_TRUE(node.Children.empty());
+
+    // a copy into such a node is refused before it changes anything
+    const auto source = read_model(canonical_model(4).bytes());
+    node.Name = "kept";
+    EXPECT_THROW(source->RootNode->copy(node), QIRNO_Exception);
+    EXPECT_EQ(node.Name, "kept");
 }
 
 TEST(ModelFile, EveryTruncationThrowsAndLeaksNothing) {
@@ -197,6 +233,7 @@ struct Crafted {
     std::uint32_t vertexCount = 1;
     std::uint32_t nodeMeshIndex = 0;
     std::uint32_t childCount = 0;
+    std::uint32_t nodeCount = 1;
     std::uint32_t boneCount = 0;
     float boneIndex = 0;
     std::uint32_t materialCount = 1;
@@ -208,7 +245,14 @@ struct Crafted {
             b.u32(materialIndex).f32(0).f32(0).f32(0).f32(0).f32(0).f32(0).format_record(1, 4).u32(primitive);
             b.u32(vertexCount).raw(vertex_pattern(1, 12));
         }
-        b.u32(1).str("root").f32(0).boolean(false).identity_transform().u32(1).u32(nodeMeshIndex).u32(childCount);
+        b.u32(nodeCount)
+            .str("root")
+            .f32(0)
+            .boolean(false)
+            .identity_transform()
+            .u32(1)
+            .u32(nodeMeshIndex)
+            .u32(childCount);
         b.u32(boneCount);
         for (std::uint32_t i = 0; i < boneCount && i < 2; ++i) {
             b.f32(i == 0 ? boneIndex : 0);
@@ -241,18 +285,25 @@ TEST(ModelFile, CraftedFilesAreRefused) {
          "Invalid mesh count 4294967295"},
         {"material index past the slots", with([](Crafted& c) { c.materialIndex = 1; }),
          "Invalid material index 1 in mesh 0: the model has 1 materials!"},
-        {"meshes but no material", with([](Crafted& c) { c.materialCount = 0; }),
-         "Invalid material index 0 in mesh 0: the model has 0 materials!"},
+        {"material index 1 without slots", with([](Crafted& c) { c.materialCount = 0, c.materialIndex = 1; }),
+         "Invalid material index 1 in mesh 0: the model has 0 materials!"},
+        {"node count above the nodes", with([](Crafted& c) { c.nodeCount = 0xFFFFFFFF; }),
+         "Invalid node count 4294967295: the tree holds 1 nodes!"},
+        {"node count below the nodes", with([](Crafted& c) { c.nodeCount = 0; }),
+         "Invalid node count 0: the tree holds 1 nodes!"},
+        {"bone index at the bone count", with([](Crafted& c) { c.boneCount = 1, c.boneIndex = 1; }),
+         "Invalid bone index 1: the model has 1 bones!"},
         {"node mesh index past the meshes", with([](Crafted& c) { c.nodeMeshIndex = 1; }),
          "Invalid mesh index 1 in node \"root\": the model has 1 meshes!"},
         {"child count past the data", with([](Crafted& c) { c.childCount = 1000000; }),
          "Invalid node child count 1000000"},
         {"primitive type", with([](Crafted& c) { c.primitive = 9; }), "Invalid primitive type 9!"},
-        {"negative bone index", with([](Crafted& c) { c.boneCount = 1, c.boneIndex = -1; }), "Invalid bone index -1!"},
+        {"negative bone index", with([](Crafted& c) { c.boneCount = 1, c.boneIndex = -1; }),
+         "Invalid bone index -1: the model has 1 bones!"},
         {"bone index past every node", with([](Crafted& c) { c.boneCount = 1, c.boneIndex = 1e9f; }),
-         "Invalid bone index 1000000000!"},
+         "Invalid bone index 1000000000: the model has 1 bones!"},
         {"fractional bone index", with([](Crafted& c) { c.boneCount = 1, c.boneIndex = 0.5f; }),
-         "Invalid bone index 0.50!"},
+         "Invalid bone index 0.50: the model has 1 bones!"},
         {"NaN bone index", with([nan](Crafted& c) { c.boneCount = 1, c.boneIndex = nan; }), "Invalid bone index"},
         {"bone count past the data", with([](Crafted& c) { c.boneCount = 100000; }), "Invalid bone count 100000"},
         {"material count past the data", with([](Crafted& c) { c.materialCount = 100000; }),
@@ -265,8 +316,10 @@ TEST(ModelFile, CraftedFilesAreRefused) {
         EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
         EXPECT_EQ(probe.live_since(), 0);
     }
-    // the untouched crafted file itself is sound
+    // the untouched crafted file itself is sound, and so is a model without
+    // slots whose meshes take index 0, as models built in code do
     EXPECT_EQ(read_error(Crafted().bytes().bytes()), "(no error)");
+    EXPECT_EQ(read_error(with([](Crafted& c) { c.materialCount = 0; }).bytes().bytes()), "(no error)");
 }
 
 TEST(ModelFile, DeepNodeNestingIsRefused) {
@@ -308,37 +361,125 @@ TEST(ModelFile, MeshesWithoutVertexDataHaveNoBuffer) {
 }
 
 TEST(ModelFile, BoneEntriesFillTheirOwnIndex) {
-    // three nodes, two bones listed out of order, the second past the bone
-    // count: the table grows to reach it
+    // three nodes, three bones listed out of order
     ModelBytes b;
     b.header(4).u32(0).u32(3);
     b.str("root").f32(0).boolean(false).identity_transform().u32(0).u32(2);
     b.str("a").f32(1).boolean(true).identity_transform().u32(0).u32(0);
     b.str("b").f32(2).boolean(true).identity_transform().u32(0).u32(0);
-    b.u32(2);
-    b.f32(2);
-    for (int k = 0; k < 8; ++k) b.f32(20 + k);
-    b.f32(0);
-    for (int k = 0; k < 8; ++k) b.f32(k);
+    b.u32(3);
+    for (int index : {2, 0, 1}) {
+        b.f32(static_cast<float>(index));
+        for (int k = 0; k < 8; ++k) b.f32(static_cast<float>(index * 10 + k));
+    }
     b.u32(0);
     const auto model = read_model(b.bytes());
     const auto& offsets = model->offset_array();
     ASSERT_EQ(offsets.size(), 24u);
-    EXPECT_EQ(offsets[3], 3);
-    EXPECT_EQ(offsets[8], 0);
-    EXPECT_EQ(offsets[16], 20);
-    EXPECT_EQ(offsets[23], 27);
+    for (std::size_t i = 0; i < offsets.size(); ++i) EXPECT_EQ(offsets[i], (i / 8) * 10 + i % 8) << i;
     EXPECT_TRUE(model->MaterialNames.empty());
     EXPECT_TRUE(model->Materials.empty());
+    // written back in ascending order, the same model
+    EXPECT_EQ(read_model(write_model(*model))->offset_array(), offsets);
 }
 
-TEST(ModelFile, WriterRefusesWhatItCannotWrite) {
-    QIRNO_Model empty;
-    EXPECT_THROW(write_model(empty), QIRNO_Exception);
+TEST(ModelFile, CapsBoundWhatEmptyRecordsAsk) {
+    // the smallest records: 8-byte meshes of a minor-0 file, 1-byte names
+    ModelBytes meshes;
+    meshes.header(0).format_record(39, 0).u32(65537);
+    meshes.raw(std::vector<std::uint8_t>(65537 * 8, 0));
+    EXPECT_EQ(read_error(meshes.bytes()), "Invalid mesh count 65537: a model holds at most 65536!");
 
+    ModelBytes names;
+    names.header(4).u32(0).u32(1).str("root").f32(0).boolean(false).identity_transform().u32(0).u32(0);
+    names.u32(0).u32(65537).raw(std::vector<std::uint8_t>(65537, 0));
+    EXPECT_EQ(read_error(names.bytes()), "Invalid material count 65537: a model holds at most 65536!");
+}
+
+TEST(ModelFile, WriterRefusesWhatTheReaderWouldBeforeWritingAByte) {
+    struct Case {
+        const char* label;
+        int minor; // of the model changed
+        std::function<void(QIRNO_Model&)> change;
+        std::string message;
+    };
+    const auto deepChain = [](QIRNO_Model& m) {
+        auto node = m.RootNode->Children[1];
+        for (int i = 0; i < 300; ++i) {
+            auto next = std::make_shared<QIRNO_Node>();
+            node->add_child(next);
+            node = next;
+        }
+        m.NodeCount += 300;
+    };
+    const Case cases[] = {
+        {"no root node", 4, [](QIRNO_Model& m) { m.RootNode = nullptr; }, "Model has no root node to write!"},
+        {"material count past the names", 4, [](QIRNO_Model& m) { m.MaterialCount = 3; },
+         "Material count 3 exceeds the material names!"},
+        {"major 2", 4, [](QIRNO_Model& m) { m.VersionMajor = 2; }, "Invalid QIRNO major version 2!"},
+        {"minor 5", 4, [](QIRNO_Model& m) { m.VersionMinor = 5; }, "Invalid QIRNO minor version 5!"},
+        {"minor -1", 4, [](QIRNO_Model& m) { m.VersionMinor = -1; }, "Invalid QIRNO minor version -1!"},
+        {"primitive type 0", 4, [](QIRNO_Model& m) { m.Meshes[1]->PrimitiveType = 0; },
+         "Invalid primitive type 0 in mesh 1!"},
+        {"negative material index", 4, [](QIRNO_Model& m) { m.Meshes[0]->MaterialIndex = -1; },
+         "Invalid material index -1 in mesh 0: the model has 2 materials!"},
+        {"material index past the slots", 4, [](QIRNO_Model& m) { m.Meshes[0]->MaterialIndex = 2; },
+         "Invalid material index 2 in mesh 0: the model has 2 materials!"},
+        {"node mesh index past the meshes", 4, [](QIRNO_Model& m) { m.RootNode->Children[1]->Meshes = {2}; },
+         "Invalid mesh index 2 in node \"empty\": the model has 2 meshes!"},
+        {"negative node mesh index", 4, [](QIRNO_Model& m) { m.RootNode->Meshes = {-1}; },
+         "Invalid mesh index -1 in node \"root\": the model has 2 meshes!"},
+        {"stride not dividing the vertex bytes", 4,
+         [](QIRNO_Model& m) { m.Meshes[0]->VertexFormat = std::make_shared<QIRNO_VertexFormat>(true, true, true); },
+         "The 144 vertex bytes of mesh 0 are not a whole number of 32-byte vertices!"},
+        {"a mesh format other than the model's before minor 2", 0,
+         [](QIRNO_Model& m) { m.Meshes[1]->VertexFormat = std::make_shared<QIRNO_VertexFormat>(true, true); },
+         "The vertex format 3 of mesh 1 differs from the model's 39"},
+        {"second texture coordinates before minor 3", 2,
+         [](QIRNO_Model& m) {
+             QIRNO_VertexFormat::Record record;
+             record.TextureCoords2 = true;
+             m.Meshes[1]->VertexFormat = std::make_shared<QIRNO_VertexFormat>(record);
+         },
+         "The vertex format 9 of mesh 1 has second texture coordinates, which files of minor version 2 cannot hold!"},
+        {"node count above the tree", 4, [](QIRNO_Model& m) { m.NodeCount = 0xFFFFFFFF; },
+         "Invalid node count 4294967295: the tree holds 4 nodes!"},
+        {"node name with a 0 byte", 4, [](QIRNO_Model& m) { m.RootNode->Children[0]->Name = std::string("bo\0dy", 5); },
+         "Node name \"bo\" holds a 0 byte and cannot be written!"},
+        {"material name with a 0 byte", 4, [](QIRNO_Model& m) { m.MaterialNames[1] = std::string("cl\0th", 5); },
+         "Material name \"cl\" holds a 0 byte and cannot be written!"},
+        {"tree deeper than the reader reads", 4, deepChain, "Node tree nested deeper than 256 levels!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto model = read_model(canonical_model(c.minor).bytes());
+        c.change(*model);
+        const gm::UniqueBuffer buffer(gm::buffer_create(1, gm::buffer_grow, 1));
+        try {
+            model->to_buffer(buffer.get());
+            ADD_FAILURE() << "no error";
+        } catch (const QIRNO_Exception& error) {
+            EXPECT_EQ(error.Message.rfind(c.message, 0), 0u) << error.Message;
+        }
+        EXPECT_EQ(gm::buffer_tell(buffer.get()), 0);
+    }
+    // a name past the material count is never written, so it may hold anything
     const auto model = read_model(canonical_model(4).bytes());
-    model->MaterialCount = 3;
-    EXPECT_THROW(write_model(*model), QIRNO_Exception);
+    model->MaterialNames.push_back(std::string("a\0b", 3));
+    EXPECT_EQ(write_model(*model), canonical_model(4).bytes());
+}
+
+TEST(ModelFile, ModelsWithoutSlotsWriteAndReadBack) {
+    // what importers and the particle quad build: meshes at index 0, no slots
+    const auto model = read_model(canonical_model(4).bytes());
+    model->Meshes[0]->MaterialIndex = 0;
+    model->MaterialCount = 0;
+    model->MaterialNames.clear();
+    model->Materials.clear();
+    const auto again = read_model(write_model(*model));
+    EXPECT_EQ(again->MaterialCount, 0);
+    EXPECT_TRUE(again->MaterialNames.empty());
+    EXPECT_EQ(again->Meshes[0]->MaterialIndex, 0);
 }
 
 TEST(ModelFile, LoadsFromAFileCheckingItsDigest) {

@@ -132,7 +132,8 @@ TEST_F(Resource, ToFileCreatesTheFolderAndReportsFailure) {
     auto base = std::make_shared<QIRNO_Resource>();
     const std::string never = path("other/never.bin");
     EXPECT_THROW(base->to_file(never), QIRNO_NotImplementedException);
-    EXPECT_TRUE(std::filesystem::is_directory(path("other")));
+    // nothing was written, so no folder was made for it
+    EXPECT_FALSE(std::filesystem::exists(path("other")));
     EXPECT_FALSE(std::filesystem::exists(never));
 
     // a folder that is a file cannot be made, so the save fails

@@ -1,0 +1,86 @@
+// Loading a model file from disk: the file is read once, front to back, and
+// each mesh's vertices go from the file straight into the storage of its
+// vertex buffer, so a model costs about one read of its file.
+
+#include "qirno/model/model.hpp"
+#include "qirno/model/model_reader.hpp"
+
+#include "qirno/core/exception.hpp"
+#include "qirno/model/byte_reader.hpp"
+
+#include "engine/core/files.hpp"
+#include "engine/gpu/vertex_buffer.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// An open file, read from the start. The size is the one fstat gave: a file
+// that shrinks meanwhile ends early, which the reader reports as cut short.
+class FileSource : public qirno::detail::ByteSource {
+public:
+    explicit FileSource(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat info {};
+        if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
+            size_ = static_cast<std::size_t>(info.st_size);
+        else
+            close_();
+    }
+    ~FileSource() override { close_(); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool is_open() const { return fd_ >= 0; }
+    std::size_t size() const { return size_; }
+
+    std::size_t read(std::uint8_t* out, std::size_t count) override {
+        for (;;) {
+            const ssize_t got = ::read(fd_, out, count);
+            if (got >= 0)
+                return static_cast<std::size_t>(got);
+            if (errno != EINTR)
+                throw QIRNO_Exception("Reading the model file failed: " + std::string(std::strerror(errno)) + "!");
+        }
+    }
+
+private:
+    void close_() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    int fd_;
+    std::size_t size_ = 0;
+};
+
+// The blocks' bytes, read already, become their vertex buffers' storage.
+std::vector<gm::UniqueVertexBuffer> take_vertices(std::vector<qirno::detail::VertexBlock>& blocks) {
+    std::vector<gm::UniqueVertexBuffer> made(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i].size() > 0)
+            made[i].reset(gm::detail::vertex_buffer_create_from_bytes(std::move(blocks[i].bytes), blocks[i].format));
+    return made;
+}
+
+} // namespace
+
+QIRNO_Resource& QIRNO_Model::from_file(const std::string& file, const std::optional<std::string>& sha1) {
+    // a digest is checked on the bytes read, which the resource's load does
+    if (sha1)
+        return QIRNO_Resource::from_file(file, sha1);
+    Path = file;
+    check_file(file);
+    FileSource source(gm::detail::resolve_path(file));
+    if (!source.is_open())
+        throw QIRNO_Exception("File " + file + " could not be read!");
+    qirno::detail::ByteReader reader(source, source.size());
+    qirno::detail::read_model_file(*this, reader, take_vertices);
+    return *this;
+}
