@@ -81,7 +81,7 @@ QIRNO_Resource& QIRNO_Resource::from_file_async(const std::string& file, const s
     std::shared_ptr<QIRNO_Resource> self = weak_from_this().lock();
     if (self == nullptr)
         throw QIRNO_Exception("A resource loaded in the background must be made with make_shared!");
-    qirno_buffer_load_async(file, [self, callback](const QIRNO_Exception* error, const gm::Buffer& buffer) {
+    qirno_buffer_load_async(file, [self, sha1, callback](const QIRNO_Exception* error, const gm::Buffer& buffer) {
         const QIRNO_LoadResult result(self);
         if (error != nullptr) {
             if (callback)
@@ -95,6 +95,15 @@ QIRNO_Resource& QIRNO_Resource::from_file_async(const std::string& file, const s
                 callback(&cancelled, result);
             return;
         }
+        // the file may have been replaced since the check above: the digest
+        // that counts is the one of the bytes about to be parsed
+        if (sha1 && bytes_sha1(buffer) != *sha1) {
+            const QIRNO_Exception mismatch("SHA1 does not match!");
+            if (callback)
+                callback(&mismatch, result);
+            return;
+        }
+        gm::buffer_seek(buffer, gm::buffer_seek_start, 0);
         // every failure of the read ends at the callback, so that whoever
         // counts loads in flight (the manager) hears of it
         try {

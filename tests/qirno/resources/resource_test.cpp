@@ -206,6 +206,29 @@ TEST_F(Resource, BackgroundLoadCallbackForms) {
     }
 }
 
+TEST_F(Resource, BackgroundLoadChecksTheDigestOfTheBytesItParses) {
+    // The file is replaced while its read may be in flight: whichever bytes
+    // the reader saw, only the ones matching the digest may load.
+    const std::string file = write_file("data.bin", {5});
+    const std::string digest = gm::sha1_file(file);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        write_file("data.bin", {5});
+        auto resource = std::make_shared<ByteResource>();
+        std::vector<Call> calls;
+        resource->from_file_async(file, digest, recorder(calls));
+        write_file("data.bin", {9});
+        pump_async_loads();
+        ASSERT_EQ(calls.size(), 1u);
+        if (calls[0].error) {
+            EXPECT_EQ(calls[0].error, "SHA1 does not match!");
+            EXPECT_FALSE(resource->IsLoaded);
+        } else {
+            EXPECT_EQ(resource->Value, 5);
+        }
+    }
+}
+
 TEST_F(Resource, BackgroundLoadWithoutCallbackReportsNothing) {
     auto resource = std::make_shared<ByteResource>();
     EXPECT_NO_THROW(resource->from_file_async(path("missing.bin")));
