@@ -651,6 +651,9 @@ bool buffer_store(Buffer buffer, std::int64_t offset, const std::vector<std::uin
         return false;
     }
     auto n = static_cast<std::int64_t>(bytes.size());
+    if (n > buffer_max_size) {
+        return false;
+    }
     if (n > size_of(*b) - offset) {
         if (b->kind != buffer_grow) {
             if (b->kind != buffer_wrap) {

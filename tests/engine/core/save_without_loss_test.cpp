@@ -137,7 +137,13 @@ std::vector<std::string> names_in(const std::string& folder) {
     return names;
 }
 
-std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+// Whether the file still holds kOld, without printing a whole payload when not.
+::testing::AssertionResult holds_the_old_contents(const std::vector<std::uint8_t>& bytes) {
+    if (std::string(bytes.begin(), bytes.end()) == kOld) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the old file now holds " << bytes.size() << " other bytes";
+}
 
 TEST(SaveWithoutLoss, AFileSizeLimitLeavesTheOldFile) {
     for (const Save& s : every_save()) {
@@ -154,7 +160,7 @@ TEST(SaveWithoutLoss, AFileSizeLimitLeavesTheOldFile) {
             return s.save(path) ? 1 : 0;
         });
         EXPECT_EQ(code, 0) << "the save reports failure";
-        EXPECT_EQ(text_of(dir.read("saved.bin")), kOld);
+        EXPECT_TRUE(holds_the_old_contents(dir.read("saved.bin")));
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"saved.bin"}) << "no temporary file is left";
     }
 }
@@ -178,7 +184,7 @@ TEST(SaveWithoutLoss, AFolderThatRefusesNewFilesLeavesTheOldFile) {
             GTEST_SKIP() << "running as root, and root cannot become another user here";
         }
         EXPECT_EQ(code, 0) << "the save reports failure";
-        EXPECT_EQ(text_of(dir.read("saved.bin")), kOld);
+        EXPECT_TRUE(holds_the_old_contents(dir.read("saved.bin")));
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"saved.bin"});
     }
 }
