@@ -123,12 +123,15 @@ void buffer_fill(Buffer buffer, std::int64_t offset, int type, double value, std
 int buffer_sizeof(int type);
 
 // A new growing buffer (alignment 1, position 0) holding the file's bytes;
-// a none handle when the file cannot be read.
+// a none handle when the file cannot be read. A file larger than
+// buffer_max_size is a gm::Error, raised before it is read.
 Buffer buffer_load(const std::string& path);
 // Reads the file into an existing buffer from offset; false when the file
 // cannot be read. The buffer grows, wraps or throws as a write would.
 bool buffer_load_ext(Buffer buffer, const std::string& path, std::int64_t offset);
-// Writes the whole buffer (whatever the position); false on failure.
+// Writes the whole buffer (whatever the position); false on failure. Every
+// save replaces the file through a temporary file beside it, so a failed one
+// leaves the old file as it was.
 bool buffer_save(Buffer buffer, const std::string& path);
 // Writes size bytes from offset; the run must lie inside the buffer.
 bool buffer_save_ext(Buffer buffer, const std::string& path, std::int64_t offset, std::int64_t size);

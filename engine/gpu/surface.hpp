@@ -51,6 +51,7 @@ std::int64_t surface_getpixel_ext(Surface surface, double x, double y);
 // top, each left to right, 4 bytes R, G, B, A a pixel. The buffer must hold
 // them (a gm::Error otherwise).
 void buffer_get_surface(Buffer buffer, Surface surface, std::int64_t offset);
+// A PNG of the surface; false on failure, with the old file left as it was.
 bool surface_save(Surface surface, const std::string& path);
 // Copies a rectangle of a surface into a new sprite (pixels exact).
 // `removeback` clears every pixel of the bottom-left pixel's colour.
