@@ -94,8 +94,10 @@ bool ReplacingFile::open(const std::string& path, bool keepContents) {
     }
     const fs::path target(target_);
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-    // unique per process and thread; a stale name left by a crash is skipped
-    const std::string stem = folder + "/." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+    // unique per process and thread, and short enough for any file name's
+    // folder entry; a stale name left by a crash is skipped
+    const std::string stem = folder + "/." + target.filename().string().substr(0, 128) + "." +
+                             std::to_string(::getpid()) + "." +
                              std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()) % 1000000007u);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         const std::string name = stem + "." + std::to_string(attempt) + ".tmp";

@@ -18,7 +18,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -110,24 +109,59 @@ std::vector<Save> every_save() {
     };
 }
 
-// Runs f in a child process; its exit code is 1 when f gave true, 0 when
-// false, 2 when the child could not set itself up.
-int in_child(const std::function<int()>& f) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // a child that hangs (a worker thread of the parent is not in it) fails instead
-        alarm(60);
-        int code = 3;
-        try {
-            code = f();
-        } catch (...) {
-        }
-        _exit(code);
+// While it lives, writes to regular files stop at `bytes`, for every thread
+// of the process (the async worker's too): a write past it fails with EFBIG
+// instead of the signal ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, saved_.rlim_max};
+        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    void (*handler_)(int) = SIG_DFL;
+    bool ok_ = false;
+};
+
+// While it lives, the process acts as the user nobody, whom permissions bind:
+// root writes into any folder. Nothing changes for another user.
+class ActingAsNobody {
+public:
+    ActingAsNobody() {
+        if (geteuid() == 0) {
+            group_ = setegid(65534) == 0;
+            switched_ = group_ && seteuid(65534) == 0;
+            ok_ = switched_;
+        }
+    }
+    ~ActingAsNobody() {
+        if (switched_) {
+            seteuid(0);
+        }
+        if (group_) {
+            setegid(0);
+        }
+    }
+    ActingAsNobody(const ActingAsNobody&) = delete;
+    ActingAsNobody& operator=(const ActingAsNobody&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool group_ = false;
+    bool switched_ = false;
+    bool ok_ = true;
+};
 
 std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
@@ -150,16 +184,13 @@ TEST(SaveWithoutLoss, AFileSizeLimitLeavesTheOldFile) {
         SCOPED_TRACE(s.label);
         qirno_test::TempDir dir;
         const std::string path = dir.write("saved.bin", kOld);
-        const int code = in_child([&] {
-            // past the limit a write fails with EFBIG instead of killing the process
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{4096, 4096};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-                return 2;
-            }
-            return s.save(path) ? 1 : 0;
-        });
-        EXPECT_EQ(code, 0) << "the save reports failure";
+        bool saved = true;
+        {
+            FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.ok());
+            saved = s.save(path);
+        }
+        EXPECT_FALSE(saved) << "the save reports failure";
         EXPECT_TRUE(holds_the_old_contents(dir.read("saved.bin")));
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"saved.bin"}) << "no temporary file is left";
     }
@@ -170,20 +201,23 @@ TEST(SaveWithoutLoss, AFolderThatRefusesNewFilesLeavesTheOldFile) {
         SCOPED_TRACE(s.label);
         qirno_test::TempDir dir;
         const std::string path = dir.write("saved.bin", kOld);
+        // the file itself could be written in place: only the folder refuses
         chmod(path.c_str(), 0666);
         chmod(dir.path().c_str(), 0555);
-        const int code = in_child([&] {
-            // root writes into any folder: the child gives that up first
-            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-                return 2;
+        bool saved = true;
+        bool acted = false;
+        {
+            ActingAsNobody nobody;
+            acted = nobody.ok();
+            if (acted) {
+                saved = s.save(path);
             }
-            return s.save(path) ? 1 : 0;
-        });
-        chmod(dir.path().c_str(), 0700);
-        if (code == 2) {
-            GTEST_SKIP() << "running as root, and root cannot become another user here";
         }
-        EXPECT_EQ(code, 0) << "the save reports failure";
+        chmod(dir.path().c_str(), 0700);
+        if (!acted) {
+            GTEST_SKIP() << "running as root, and root cannot act as another user here";
+        }
+        EXPECT_FALSE(saved) << "the save reports failure";
         EXPECT_TRUE(holds_the_old_contents(dir.read("saved.bin")));
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"saved.bin"});
     }
@@ -206,6 +240,12 @@ TEST(SaveWithoutLoss, ASaveReplacesTheFileAndKeepsItsPermissionsAndLinks) {
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"link.bin", "saved.bin"}));
     }
+    // the temporary file's name fits beside the longest file name a folder takes
+    qirno_test::TempDir dir;
+    const std::string longest(255, 'n');
+    gm::UniqueBuffer b(filled_buffer());
+    EXPECT_TRUE(gm::buffer_save(b.get(), dir.file(longest)));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{longest});
 }
 
 } // namespace
