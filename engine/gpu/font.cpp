@@ -27,8 +27,8 @@ using detail::Glyph;
 
 detail::FontRegistry& registry() { return detail::graphics_state().fonts; }
 
-[[noreturn]] void atlas_too_large(const char* caller, const std::string& path, double size, int height, int largest) {
-    throw Error(std::string(caller) + ": the glyphs of " + path + " at size " + std::to_string(std::lround(size)) +
+[[noreturn]] void atlas_too_large(const std::string& path, double size, int height, int largest) {
+    throw Error("font_add: the glyphs of " + path + " at size " + std::to_string(std::lround(size)) +
                 " need an atlas 512 pixels wide and " + std::to_string(height) +
                 " high, past the device's largest texture size of " + std::to_string(largest) +
                 ": use a smaller size or fewer characters");
@@ -38,7 +38,7 @@ detail::FontRegistry& registry() { return detail::graphics_state().fonts; }
 // An atlas higher than `largest` (when above 0) is a gm::Error, raised before
 // the atlas is allocated.
 std::optional<FontData> load(const std::string& path, double size, std::uint32_t first, std::uint32_t last,
-                             const char* caller = "font_add", int largest = 0) {
+                             int largest = 0) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library))
         return std::nullopt;
@@ -94,7 +94,7 @@ std::optional<FontData> load(const std::string& path, double size, std::uint32_t
     font->atlas_width = atlas_width;
     font->atlas_height = pen_y + shelf + 1;
     if (largest > 0 && font->atlas_height > largest)
-        atlas_too_large(caller, path, size, font->atlas_height, largest);
+        atlas_too_large(path, size, font->atlas_height, largest);
     font->atlas.assign(static_cast<std::size_t>(font->atlas_width) * font->atlas_height * 4, 0);
     for (std::size_t i = 0; i < font->atlas.size(); i += 4)
         font->atlas[i] = font->atlas[i + 1] = font->atlas[i + 2] = 255;
@@ -303,7 +303,7 @@ Font font_add(const std::string& path, double size, bool, bool, int first, int l
         last = 127;
     }
     const detail::Device* device = detail::gpu_device_if_started();
-    auto data = load(path, size, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last), "font_add",
+    auto data = load(path, size, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last),
                      device ? device->max_texture_size() : 0);
     if (!data)
         return Font{};
