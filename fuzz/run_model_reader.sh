@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Fuzzes the model reader for a bounded time (default 600 seconds):
 #   fuzz/run_model_reader.sh [seconds]
-# Builds with clang into build/fuzz, starts from the model files of the tests,
-# and leaves any failing input in build/fuzz/artifacts/.
+# Builds with clang into build/fuzz-clang (a tree of its own: a plain
+# `cmake -B build` puts the fuzz folder's own build files in build/fuzz),
+# starts from the model files of the tests, and leaves any failing input in
+# build/fuzz-clang/artifacts/.
 set -euo pipefail
 seconds="${1:-600}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/fuzz"
+build="$root/build/fuzz-clang"
 CXX=clang++ CC=clang cmake -S "$root" -B "$build" -G Ninja -DQIRNO_FUZZ=ON -DQIRNO_SANITIZE=ON \
   -DQIRNO_BUILD_TESTS=OFF -DQIRNO_BUILD_BENCH=OFF -DQIRNO_BUILD_EXAMPLES=OFF >/dev/null
 ninja -C "$build" fuzz_model_reader fuzz_model_seeds

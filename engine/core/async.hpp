@@ -26,8 +26,8 @@ std::int64_t buffer_save_async(Buffer buffer, const std::string& path, std::int6
 // Delivers every completed request once, in completion order: for each, a
 // new async_load map holding "id" (the request id, a real) and "status"
 // (true, or false when the file could not be read or written, or the loaded
-// bytes could not be stored because the buffer was deleted or is too
-// small), passed to the handler and destroyed when it returns or throws.
+// bytes could not be stored because the buffer was deleted, is too small or
+// would grow past buffer_max_size), passed to the handler and destroyed when it returns or throws.
 // A throw stops the delivery; the requests not yet delivered stay queued.
 void async_deliver(const std::function<void(DsMap asyncLoad)>& asyncSaveLoad);
 // Blocks until every started request has completed (delivery still waits for

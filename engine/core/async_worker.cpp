@@ -1,8 +1,21 @@
 #include "engine/core/async_worker.hpp"
 
+#include "engine/core/buffer.hpp"
 #include "engine/core/file_io.hpp"
 
+#include <filesystem>
+
 namespace gm::detail {
+
+namespace {
+
+bool file_passes_buffer_limit(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return !error && size > static_cast<std::uintmax_t>(buffer_max_size);
+}
+
+} // namespace
 
 AsyncWorker::~AsyncWorker() {
     {
@@ -55,6 +68,8 @@ void AsyncWorker::run() {
         // touches no engine state: the path was resolved when the request was made
         if (request.save) {
             request.ok = write_resolved_file(request.path, request.bytes.data(), request.bytes.size());
+        } else if (request.size > buffer_max_size && file_passes_buffer_limit(request.path)) {
+            request.ok = false; // refused before a byte of it is read
         } else {
             request.ok = read_resolved_file(request.path, request.bytes, request.size);
         }

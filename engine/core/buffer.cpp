@@ -5,10 +5,14 @@
 #include "engine/core/core_state.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/file_io.hpp"
+#include "engine/core/files.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <limits>
+#include <new>
 
 namespace gm {
 
@@ -17,8 +21,6 @@ namespace {
 using detail::BufferData;
 
 detail::Pool<BufferData>& buffers() { return detail::core_state().buffers; }
-
-constexpr std::int64_t kMaxGrowSize = std::int64_t(1) << 40;
 
 std::int64_t size_of(const BufferData& b) { return static_cast<std::int64_t>(b.bytes.size()); }
 
@@ -31,6 +33,20 @@ std::int64_t size_of(const BufferData& b) { return static_cast<std::int64_t>(b.b
     fail(function, buffer,
          std::string(action) + " of " + std::to_string(count) + " bytes at position " + std::to_string(position) +
              " passes the end (size " + std::to_string(size_of(b)) + ")");
+}
+
+std::string past_limit(const std::string& what) {
+    return what + " passes the engine's buffer size limit of " + std::to_string(buffer_max_size) + " bytes";
+}
+
+// Resizes the store, turning a refused allocation into an error rather than
+// letting std::bad_alloc out of the engine.
+void resize_bytes(const char* function, Buffer buffer, BufferData& b, std::int64_t size) {
+    try {
+        b.bytes.resize(static_cast<std::size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+        fail(function, buffer, "the system refuses to allocate " + std::to_string(size) + " bytes");
+    }
 }
 
 bool is_string_type(int type) { return type == buffer_string || type == buffer_text; }
@@ -54,6 +70,8 @@ int type_size(const char* function, int type) {
     }
 }
 
+// Positions stay within [0, buffer_max_size] and alignments are ints, so the
+// rounding cannot overflow.
 std::int64_t align_up(const BufferData& b, std::int64_t position) {
     std::int64_t a = b.alignment;
     std::int64_t p = (position + a - 1) / a * a;
@@ -64,28 +82,32 @@ std::int64_t align_up(const BufferData& b, std::int64_t position) {
 }
 
 // Makes room for count bytes at position: doubles a growing buffer until the
-// write fits, refuses a write past the end of a fixed one. Wrap buffers need
-// no room.
+// write fits (the last step stops at the limit), refuses a write past the end
+// of a fixed one. Wrap buffers need no room.
 void make_room(const char* function, Buffer buffer, BufferData& b, std::int64_t position, std::int64_t count) {
     if (position < 0) {
         fail(function, buffer, "negative offset " + std::to_string(position));
     }
-    if (b.kind == buffer_wrap) {
+    if (count > buffer_max_size) {
+        fail(function, buffer, past_limit("a write of " + std::to_string(count) + " bytes"));
+    }
+    if (b.kind == buffer_wrap || count <= size_of(b) - position) {
         return;
     }
-    if (count <= size_of(b) - position) {
-        return;
-    }
-    // a growing buffer stops at a size no allocation could give
-    if (b.kind != buffer_grow || position > kMaxGrowSize - count) {
+    if (b.kind != buffer_grow) {
         past_end(function, buffer, b, position, count, "write");
+    }
+    if (position > buffer_max_size - count) {
+        fail(function, buffer,
+             past_limit("growing for a write of " + std::to_string(count) + " bytes at position " +
+                        std::to_string(position)));
     }
     std::int64_t need = position + count;
     std::int64_t size = std::max<std::int64_t>(size_of(b), 1);
     while (size < need) {
-        size *= 2;
+        size = std::min(size * 2, buffer_max_size);
     }
-    b.bytes.resize(static_cast<std::size_t>(size), 0);
+    resize_bytes(function, buffer, b, size);
 }
 
 // Writes count bytes at position (modulo the size in a wrap buffer) and
@@ -94,11 +116,18 @@ std::int64_t put(const char* function, Buffer buffer, BufferData& b, std::int64_
                  std::int64_t count) {
     make_room(function, buffer, b, position, count);
     if (b.kind == buffer_wrap) {
-        std::int64_t size = size_of(b);
-        for (std::int64_t i = 0; i < count; ++i) {
-            b.bytes[static_cast<std::size_t>((position + i) % size)] = data[i];
+        const std::int64_t size = size_of(b);
+        const std::int64_t end = (position % size + count % size) % size;
+        // of a run longer than the ring only its last size bytes stay
+        std::int64_t skip = count > size ? count - size : 0;
+        std::int64_t at = (position % size + skip % size) % size;
+        for (std::int64_t done = skip; done < count;) {
+            std::int64_t n = std::min(count - done, size - at);
+            std::memcpy(b.bytes.data() + at, data + done, static_cast<std::size_t>(n));
+            done += n;
+            at = 0;
         }
-        return (position + count) % size;
+        return end;
     }
     if (count > 0) {
         std::memcpy(b.bytes.data() + position, data, static_cast<std::size_t>(count));
@@ -112,11 +141,16 @@ std::int64_t get(const char* function, Buffer buffer, const BufferData& b, std::
         fail(function, buffer, "negative offset " + std::to_string(position));
     }
     if (b.kind == buffer_wrap) {
-        std::int64_t size = size_of(b);
-        for (std::int64_t i = 0; i < count; ++i) {
-            out[i] = b.bytes[static_cast<std::size_t>((position + i) % size)];
+        const std::int64_t size = size_of(b);
+        std::int64_t at = position % size;
+        const std::int64_t end = (at + count % size) % size;
+        for (std::int64_t done = 0; done < count;) {
+            std::int64_t n = std::min(count - done, size - at);
+            std::memcpy(out + done, b.bytes.data() + at, static_cast<std::size_t>(n));
+            done += n;
+            at = 0;
         }
-        return (position + count) % size;
+        return end;
     }
     if (count > size_of(b) - position) {
         past_end(function, buffer, b, position, count, "read");
@@ -340,10 +374,11 @@ std::string read_text(const char* function, Buffer buffer, const BufferData& b, 
     std::int64_t size = size_of(b);
     std::string text;
     if (b.kind == buffer_wrap) {
+        const std::int64_t start = position % size;
         for (std::int64_t i = 0; i < size; ++i) {
-            char c = static_cast<char>(b.bytes[static_cast<std::size_t>((position + i) % size)]);
+            char c = static_cast<char>(b.bytes[static_cast<std::size_t>((start + i) % size)]);
             if (c == '\0') {
-                position = (position + i + 1) % size;
+                position = (start + i + 1) % size;
                 return text;
             }
             text += c;
@@ -385,10 +420,17 @@ Buffer buffer_create(std::int64_t size, int kind, int alignment) {
     if (kind == buffer_wrap && size == 0) {
         throw Error("buffer_create: a wrap buffer needs a size of at least 1");
     }
+    if (size > buffer_max_size) {
+        throw Error("buffer_create: " + past_limit("a size of " + std::to_string(size) + " bytes"));
+    }
     BufferData b;
-    b.bytes.assign(static_cast<std::size_t>(size), 0);
     b.kind = kind;
     b.alignment = alignment;
+    try {
+        b.bytes.assign(static_cast<std::size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+        throw Error("buffer_create: the system refuses to allocate " + std::to_string(size) + " bytes");
+    }
     return Buffer(buffers().add(std::move(b)));
 }
 
@@ -454,13 +496,17 @@ void buffer_seek(Buffer buffer, int base, std::int64_t offset) {
     case buffer_seek_end: from = size; break;
     default: throw Error("buffer_seek: unknown seek base " + std::to_string(base));
     }
-    std::int64_t p = from + offset;
     if (b.kind == buffer_wrap) {
-        p %= size;
+        // both terms reduced first: their sum lies in (-size, 2 size)
+        std::int64_t p = (from % size + offset % size) % size;
         b.position = p < 0 ? p + size : p;
-    } else {
-        b.position = std::clamp<std::int64_t>(p, 0, size);
+        return;
     }
+    std::int64_t p = 0;
+    if (__builtin_add_overflow(from, offset, &p)) {
+        p = offset > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
+    }
+    b.position = std::clamp<std::int64_t>(p, 0, size);
 }
 
 std::int64_t buffer_tell(Buffer buffer) { return buffers().get(buffer.id, "buffer_tell").position; }
@@ -473,7 +519,10 @@ void buffer_resize(Buffer buffer, std::int64_t newSize) {
     if (newSize < 0 || (b.kind == buffer_wrap && newSize == 0)) {
         fail("buffer_resize", buffer, "invalid size " + std::to_string(newSize));
     }
-    b.bytes.resize(static_cast<std::size_t>(newSize), 0);
+    if (newSize > buffer_max_size) {
+        fail("buffer_resize", buffer, past_limit("a size of " + std::to_string(newSize) + " bytes"));
+    }
+    resize_bytes("buffer_resize", buffer, b, newSize);
     b.position = std::min(b.position, newSize);
 }
 
@@ -483,11 +532,24 @@ void buffer_copy(Buffer src, std::int64_t srcOffset, std::int64_t size, Buffer d
     if (size < 0) {
         fail("buffer_copy", src, "negative size " + std::to_string(size));
     }
-    if (s.kind != buffer_wrap && (srcOffset < 0 || size > size_of(s) - srcOffset)) {
+    if (srcOffset < 0) {
+        fail("buffer_copy", src, "negative offset " + std::to_string(srcOffset));
+    }
+    if (s.kind != buffer_wrap && size > size_of(s) - srcOffset) {
         past_end("buffer_copy", src, s, srcOffset, size, "read");
     }
+    if (size > buffer_max_size) {
+        fail("buffer_copy", src, past_limit("a run of " + std::to_string(size) + " bytes"));
+    }
+    // the destination is checked before the run is allocated
+    make_room("buffer_copy", dest, d, destOffset, size);
     // through a copy, so that a buffer copied onto itself reads its old bytes
-    std::vector<std::uint8_t> run(static_cast<std::size_t>(size));
+    std::vector<std::uint8_t> run;
+    try {
+        run.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        fail("buffer_copy", src, "the system refuses to allocate " + std::to_string(size) + " bytes");
+    }
     get("buffer_copy", src, s, srcOffset, run.data(), size);
     put("buffer_copy", dest, d, destOffset, run.data(), size);
 }
@@ -498,9 +560,12 @@ void buffer_fill(Buffer buffer, std::int64_t offset, int type, double value, std
     if (offset < 0) {
         fail("buffer_fill", buffer, "negative offset " + std::to_string(offset));
     }
+    if (offset >= size_of(b)) {
+        return;
+    }
     std::uint8_t bytes[8];
     encode(type, value, bytes);
-    std::int64_t end = std::min(offset + std::max<std::int64_t>(size, 0), size_of(b));
+    const std::int64_t end = offset + std::min(std::max<std::int64_t>(size, 0), size_of(b) - offset);
     for (std::int64_t p = offset;; p += n) {
         std::int64_t a = b.alignment;
         p = (p + a - 1) / a * a;
@@ -513,9 +578,34 @@ void buffer_fill(Buffer buffer, std::int64_t offset, int type, double value, std
 
 int buffer_sizeof(int type) { return type_size("buffer_sizeof", type); }
 
+namespace {
+
+// Reads a whole file for a buffer; a file larger than any buffer is refused
+// before a byte of it is read (and checked again, as it may grow meanwhile).
+bool read_for_buffer(const char* function, const std::string& path, std::vector<std::uint8_t>& bytes) {
+    const auto refuse = [&](std::uintmax_t size) {
+        throw Error(std::string(function) + ": " +
+                    past_limit("the file " + path + " of " + std::to_string(size) + " bytes"));
+    };
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(detail::resolve_path(path), error);
+    if (!error && size > static_cast<std::uintmax_t>(buffer_max_size)) {
+        refuse(size);
+    }
+    if (!detail::read_file(path, bytes, buffer_max_size + 1)) {
+        return false;
+    }
+    if (static_cast<std::int64_t>(bytes.size()) > buffer_max_size) {
+        refuse(bytes.size());
+    }
+    return true;
+}
+
+} // namespace
+
 Buffer buffer_load(const std::string& path) {
     BufferData b;
-    if (!detail::read_file(path, b.bytes)) {
+    if (!read_for_buffer("buffer_load", path, b.bytes)) {
         return Buffer();
     }
     return Buffer(buffers().add(std::move(b)));
@@ -524,7 +614,7 @@ Buffer buffer_load(const std::string& path) {
 bool buffer_load_ext(Buffer buffer, const std::string& path, std::int64_t offset) {
     BufferData& b = buffers().get(buffer.id, "buffer_load_ext");
     std::vector<std::uint8_t> bytes;
-    if (!detail::read_file(path, bytes)) {
+    if (!read_for_buffer("buffer_load_ext", path, bytes)) {
         return false;
     }
     put("buffer_load_ext", buffer, b, offset, bytes.data(), static_cast<std::int64_t>(bytes.size()));
@@ -561,14 +651,24 @@ bool buffer_store(Buffer buffer, std::int64_t offset, const std::vector<std::uin
         return false;
     }
     auto n = static_cast<std::int64_t>(bytes.size());
+    if (n > buffer_max_size) {
+        return false;
+    }
     if (n > size_of(*b) - offset) {
         if (b->kind != buffer_grow) {
             if (b->kind != buffer_wrap) {
                 return false;
             }
         } else {
+            if (n > buffer_max_size || offset > buffer_max_size - n) {
+                return false;
+            }
             // a load sizes a growing buffer to fit the file exactly
-            b->bytes.resize(static_cast<std::size_t>(offset + n), 0);
+            try {
+                b->bytes.resize(static_cast<std::size_t>(offset + n), 0);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
         }
     }
     put("buffer_load_async", buffer, *b, offset, bytes.data(), n);

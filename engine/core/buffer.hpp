@@ -17,6 +17,13 @@
 // outside the bytes that are there. A handle that names no buffer is a
 // gm::Error as well.
 //
+// Size limit: no buffer is ever larger than buffer_max_size bytes. Creating
+// or resizing past it, growing past it (a far poke into a growing buffer)
+// and copying a run longer than it are a gm::Error naming the limit, raised
+// before anything is allocated; an allocation the system refuses below the
+// limit is a gm::Error too. Offsets may be any int64: a wrap buffer takes
+// them modulo its size, the other kinds find them past the end.
+//
 // Alignment: before each typed read or write (buffer_read, buffer_write,
 // not peek and poke) the position is rounded up to a multiple of the
 // buffer's alignment. Alignment 1, which the library uses, never pads.
@@ -24,11 +31,15 @@
 #include "engine/core/buffer_fwd.hpp"
 #include "engine/core/handle.hpp"
 
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
 
 namespace gm {
+
+// 2 GiB.
+inline constexpr std::int64_t buffer_max_size = std::int64_t(1) << 31;
 
 inline constexpr int buffer_fixed = 0;
 inline constexpr int buffer_grow = 1;
@@ -66,6 +77,12 @@ bool buffer_exists(Buffer buffer);
 // and more give 0), rounded to the type for f16 and f32; buffer_bool writes 1
 // for any value other than 0. A string type here is a gm::Error.
 void buffer_write(Buffer buffer, int type, double value);
+// An integer (a literal 0 included) is a number, converted to double as the
+// number overload takes it, never a null text.
+template <std::integral T>
+void buffer_write(Buffer buffer, int type, T value) {
+    buffer_write(buffer, type, static_cast<double>(value));
+}
 // buffer_string writes the text and a terminating 0 byte, buffer_text the
 // text alone. A numeric type here is a gm::Error.
 void buffer_write(Buffer buffer, int type, const std::string& text);
@@ -84,7 +101,7 @@ void buffer_poke(Buffer buffer, std::int64_t offset, int type, double value);
 void buffer_poke(Buffer buffer, std::int64_t offset, int type, const std::string& text);
 
 // Moves the position to base + offset, clamped to [0, size] (wrapped into
-// [0, size) for a wrap buffer).
+// [0, size) for a wrap buffer). The sum saturates rather than overflows.
 void buffer_seek(Buffer buffer, int base, std::int64_t offset);
 std::int64_t buffer_tell(Buffer buffer);
 std::int64_t buffer_get_size(Buffer buffer);
@@ -94,7 +111,8 @@ int buffer_get_alignment(Buffer buffer);
 void buffer_resize(Buffer buffer, std::int64_t newSize);
 
 // Copies size bytes of src from srcOffset into dest at destOffset. The
-// source run must lie inside src; dest grows, wraps or throws as a write
+// source run must lie inside src (a wrap source runs round as often as size
+// asks, up to buffer_max_size bytes); dest grows, wraps or throws as a write
 // would. src and dest may be the same buffer.
 void buffer_copy(Buffer src, std::int64_t srcOffset, std::int64_t size, Buffer dest, std::int64_t destOffset);
 // Writes value of type over and over from offset for size bytes, stopping at
@@ -105,12 +123,15 @@ void buffer_fill(Buffer buffer, std::int64_t offset, int type, double value, std
 int buffer_sizeof(int type);
 
 // A new growing buffer (alignment 1, position 0) holding the file's bytes;
-// a none handle when the file cannot be read.
+// a none handle when the file cannot be read. A file larger than
+// buffer_max_size is a gm::Error, raised before it is read.
 Buffer buffer_load(const std::string& path);
 // Reads the file into an existing buffer from offset; false when the file
 // cannot be read. The buffer grows, wraps or throws as a write would.
 bool buffer_load_ext(Buffer buffer, const std::string& path, std::int64_t offset);
-// Writes the whole buffer (whatever the position); false on failure.
+// Writes the whole buffer (whatever the position); false on failure. Every
+// save replaces the file through a temporary file beside it, so a failed one
+// leaves the old file as it was.
 bool buffer_save(Buffer buffer, const std::string& path);
 // Writes size bytes from offset; the run must lie inside the buffer.
 bool buffer_save_ext(Buffer buffer, const std::string& path, std::int64_t offset, std::int64_t size);

@@ -15,8 +15,10 @@ bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::i
 // As read_file, for a path already resolved to an absolute one; touches no
 // engine state, so worker threads may call it.
 bool read_resolved_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::int64_t maxBytes = -1);
+// Replaces the file whole through a temporary file beside it (see
+// replacing_file.hpp): false when it cannot be written whole, and the old
+// file, if any, is then as it was.
 bool write_resolved_file(const std::string& path, const std::uint8_t* data, std::size_t size);
-// Creates or truncates the file; false when it cannot be written whole.
 bool write_file(const std::string& path, const std::uint8_t* data, std::size_t size);
 
 } // namespace gm::detail

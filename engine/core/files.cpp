@@ -1,6 +1,7 @@
 #include "engine/core/files.hpp"
 
 #include "engine/core/file_io.hpp"
+#include "engine/core/replacing_file.hpp"
 #include "engine/core/strings.hpp"
 
 #include <filesystem>
@@ -54,13 +55,7 @@ bool read_resolved_file(const std::string& full, std::vector<std::uint8_t>& byte
 }
 
 bool write_resolved_file(const std::string& full, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return false;
-    }
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    return !out.fail();
+    return replace_file(full, data, size);
 }
 
 } // namespace detail

@@ -26,12 +26,14 @@ bool directory_destroy(const std::string& path);
 //
 // A file that cannot be opened gives a none handle, as the engine's -1.
 // Reading a file opened for writing, writing one opened for reading, or any
-// use of a closed handle is a gm::Error.
+// use of a closed handle is a gm::Error. A file opened for writing replaces
+// the old one only when it is closed and every write succeeded; until then,
+// and after a failure, the old file stays as it was.
 
 using TextFile = Handle<struct TextFileTag>;
 
 TextFile file_text_open_read(const std::string& path);
-// Creates or truncates.
+// Creates the file, or replaces the old one when closed.
 TextFile file_text_open_write(const std::string& path);
 TextFile file_text_open_append(const std::string& path);
 // The rest of the current line without its terminator ("\n", or "\r\n"

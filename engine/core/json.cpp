@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace gm {
 
@@ -18,6 +20,32 @@ nlohmann::json json_parse(const std::string& text) {
 }
 
 namespace {
+
+// Deeper documents are refused rather than walked by a recursion that could
+// run out of stack.
+constexpr int kMaxJsonDepth = 512;
+
+[[noreturn]] void too_deep(const char* function) {
+    throw Error(std::string(function) + ": a document nested deeper than " + std::to_string(kMaxJsonDepth));
+}
+
+// Walks the document with a stack of its own, so that any depth the parser
+// accepts is measured without recursion.
+void refuse_deep_documents(const char* function, const nlohmann::json& document) {
+    std::vector<std::pair<const nlohmann::json*, int>> pending{{&document, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (depth > kMaxJsonDepth) {
+            too_deep(function);
+        }
+        if (node->is_structured()) {
+            for (const auto& child : *node) {
+                pending.emplace_back(&child, depth + 1);
+            }
+        }
+    }
+}
 
 // The engine writes reals holding whole numbers without a fraction.
 void whole_reals_to_integers(nlohmann::json& node) {
@@ -36,6 +64,8 @@ void whole_reals_to_integers(nlohmann::json& node) {
 } // namespace
 
 std::string json_stringify(const nlohmann::json& document, bool pretty) {
+    // the copy and the writer below both recurse
+    refuse_deep_documents("json_stringify", document);
     nlohmann::json copy = document;
     whole_reals_to_integers(copy);
     // invalid UTF-8 in a string is replaced rather than thrown
@@ -44,14 +74,10 @@ std::string json_stringify(const nlohmann::json& document, bool pretty) {
 
 namespace {
 
-// Deeper documents are refused rather than walked by a recursion that could
-// run out of stack.
-constexpr int kMaxJsonDepth = 512;
-
 Value from_json(const nlohmann::json& document, int depth) {
     using Type = nlohmann::json::value_t;
     if (depth > kMaxJsonDepth) {
-        throw Error("json_parse: a document nested deeper than " + std::to_string(kMaxJsonDepth));
+        too_deep("json_parse");
     }
     switch (document.type()) {
     case Type::object: {

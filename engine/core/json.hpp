@@ -17,6 +17,7 @@ class Value;
 nlohmann::json json_parse(const std::string& text);
 // Compact JSON text, reals that hold whole numbers written without a
 // fraction ("1", not "1.0"), as the engine writes them. pretty indents by 2.
+// A document nested deeper than 512 is a gm::Error, as for json_to_value.
 std::string json_stringify(const nlohmann::json& document, bool pretty = false);
 
 // A document as the engine's values: an object becomes a struct, an array an

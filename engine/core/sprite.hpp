@@ -25,7 +25,8 @@ bool sprite_exists(Sprite sprite);
 void sprite_delete(Sprite sprite);
 // A new sprite with the same frames and origin (no GPU textures yet).
 Sprite sprite_duplicate(Sprite sprite);
-// Writes all frames side by side into a PNG; false on failure.
+// Writes all frames side by side into a PNG; false on failure, with the old
+// file left as it was.
 bool sprite_save_strip(Sprite sprite, const std::string& path);
 // Size of one frame in pixels, the origin, and the frame count. A sprite
 // that does not exist is a gm::Error.

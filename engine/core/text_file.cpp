@@ -3,9 +3,9 @@
 #include "engine/core/core_state.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/file_io.hpp"
+#include "engine/core/replacing_file.hpp"
 #include "engine/core/text_file_data.hpp"
 
-#include <fstream>
 #include <memory>
 
 namespace gm {
@@ -15,7 +15,13 @@ namespace detail {
 TextFileData::TextFileData() = default;
 TextFileData::TextFileData(TextFileData&&) noexcept = default;
 TextFileData& TextFileData::operator=(TextFileData&&) noexcept = default;
-TextFileData::~TextFileData() = default;
+
+TextFileData::~TextFileData() {
+    if (out) {
+        out->write(text.data(), text.size());
+        out->commit();
+    }
+}
 
 } // namespace detail
 
@@ -41,9 +47,20 @@ TextFileData& writer(TextFile file, const char* function) {
     return f;
 }
 
-TextFile open_for_writing(const std::string& path, std::ios::openmode mode) {
-    auto out = std::make_unique<std::ofstream>(detail::resolve_path(path), std::ios::binary | mode);
-    if (!*out) {
+// Text waiting in memory is written out once it reaches this many bytes.
+constexpr std::size_t kWriteChunk = 65536;
+
+void write_text(TextFileData& f, const std::string& text) {
+    f.text += text;
+    if (f.text.size() >= kWriteChunk) {
+        f.out->write(f.text.data(), f.text.size());
+        f.text.clear();
+    }
+}
+
+TextFile open_for_writing(const std::string& path, bool append) {
+    auto out = std::make_unique<detail::ReplacingFile>();
+    if (!out->open(detail::resolve_path(path), append)) {
         return TextFile();
     }
     TextFileData f;
@@ -64,8 +81,8 @@ TextFile file_text_open_read(const std::string& path) {
     return TextFile(files().add(std::move(f)));
 }
 
-TextFile file_text_open_write(const std::string& path) { return open_for_writing(path, std::ios::trunc); }
-TextFile file_text_open_append(const std::string& path) { return open_for_writing(path, std::ios::app); }
+TextFile file_text_open_write(const std::string& path) { return open_for_writing(path, false); }
+TextFile file_text_open_append(const std::string& path) { return open_for_writing(path, true); }
 
 std::string file_text_read_string(TextFile file) {
     TextFileData& f = reader(file, "file_text_read_string");
@@ -97,17 +114,17 @@ bool file_text_eof(TextFile file) {
 }
 
 void file_text_write_string(TextFile file, const std::string& text) {
-    *writer(file, "file_text_write_string").out << text;
+    write_text(writer(file, "file_text_write_string"), text);
 }
 
-void file_text_writeln(TextFile file) { *writer(file, "file_text_writeln").out << '\n'; }
+void file_text_writeln(TextFile file) { write_text(writer(file, "file_text_writeln"), "\n"); }
 
 bool file_text_close(TextFile file) {
     TextFileData& f = files().get(file.id, "file_text_close");
     bool ok = true;
     if (f.out) {
-        f.out->close();
-        ok = !f.out->fail();
+        ok = f.out->write(f.text.data(), f.text.size()) && f.out->commit();
+        f.out.reset();
     }
     files().erase(file.id);
     return ok;

@@ -3,21 +3,25 @@
 // What one open text file holds: the store behind a gm::TextFile handle.
 
 #include <cstddef>
-#include <iosfwd>
 #include <memory>
 #include <string>
 
 namespace gm::detail {
 
-// A file open for reading is held whole in memory; one open for writing
-// keeps its stream, which is flushed and closed when the data goes.
+class ReplacingFile;
+
+// A file open for reading is held whole in memory. One open for writing
+// writes a temporary file that replaces the old one when it is closed, so
+// the old file survives a write that fails; text gathers in `text` first and
+// goes out in large pieces. A file never closed is replaced when the data
+// goes.
 struct TextFileData {
     bool reading = true;
     std::string text;
     std::size_t position = 0; // into text
-    std::unique_ptr<std::ofstream> out;
+    std::unique_ptr<ReplacingFile> out;
 
-    // out of line, so that only text_file.cpp needs the whole of <fstream>
+    // out of line, so that only text_file.cpp needs ReplacingFile whole
     TextFileData();
     TextFileData(TextFileData&&) noexcept;
     TextFileData& operator=(TextFileData&&) noexcept;

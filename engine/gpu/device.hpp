@@ -90,6 +90,8 @@ public:
     // A colour texture with a depth-stencil buffer; the colour texture is
     // the target's, freed with it.
     virtual GpuTargetId create_target(int width, int height, GpuTextureId& colour) = 0;
+    // The largest width or height a texture or a target may have.
+    virtual int max_texture_size() const = 0;
     virtual void destroy_target(GpuTargetId target) = 0;
     virtual void resize_back_buffer(int width, int height) = 0;
 

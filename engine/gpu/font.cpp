@@ -27,8 +27,18 @@ using detail::Glyph;
 
 detail::FontRegistry& registry() { return detail::graphics_state().fonts; }
 
+[[noreturn]] void atlas_too_large(const std::string& path, double size, int height, int largest) {
+    throw Error("font_add: the glyphs of " + path + " at size " + std::to_string(std::lround(size)) +
+                " need an atlas 512 pixels wide and " + std::to_string(height) +
+                " high, past the device's largest texture size of " + std::to_string(largest) +
+                ": use a smaller size or fewer characters");
+}
+
 // Rasterises the range into one atlas; empty when the file is not a font.
-std::optional<FontData> load(const std::string& path, double size, std::uint32_t first, std::uint32_t last) {
+// An atlas higher than `largest` (when above 0) is a gm::Error, raised before
+// the atlas is allocated.
+std::optional<FontData> load(const std::string& path, double size, std::uint32_t first, std::uint32_t last,
+                             int largest = 0) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library))
         return std::nullopt;
@@ -83,6 +93,8 @@ std::optional<FontData> load(const std::string& path, double size, std::uint32_t
 
     font->atlas_width = atlas_width;
     font->atlas_height = pen_y + shelf + 1;
+    if (largest > 0 && font->atlas_height > largest)
+        atlas_too_large(path, size, font->atlas_height, largest);
     font->atlas.assign(static_cast<std::size_t>(font->atlas_width) * font->atlas_height * 4, 0);
     for (std::size_t i = 0; i < font->atlas.size(); i += 4)
         font->atlas[i] = font->atlas[i + 1] = font->atlas[i + 2] = 255;
@@ -160,26 +172,39 @@ double line_width(const FontData& font, const std::vector<std::uint32_t>& line) 
 }
 
 // Splits at "\n" and, when `wrap` > 0, at the last space that keeps a line
-// within `wrap` pixels.
+// within `wrap` pixels. The widths run along with the text, so a long line
+// costs one pass; each sum adds the same advances in the same order as
+// line_width, so a cut falls where measuring the line whole would put it.
 std::vector<std::vector<std::uint32_t>> layout_lines(const FontData& font, const std::string& text, double wrap) {
     std::vector<std::vector<std::uint32_t>> lines(1);
+    double width = 0.0;                    // of the current line
+    double after_space = 0.0;              // of its characters after its last space
+    std::size_t space = std::string::npos; // the index of that space
     for (std::uint32_t code : decode(text)) {
         if (code == '\n') {
             lines.emplace_back();
+            width = after_space = 0.0;
+            space = std::string::npos;
             continue;
         }
         if (code == '\r')
             continue;
-        lines.back().push_back(code);
-        if (wrap > 0 && line_width(font, lines.back()) > wrap) {
-            auto& line = lines.back();
-            const auto space = std::find(line.rbegin(), line.rend(), std::uint32_t(' '));
-            if (space != line.rend()) {
-                const auto cut = space.base(); // just past the space
-                std::vector<std::uint32_t> rest(cut, line.end());
-                line.erase(cut - 1, line.end());
-                lines.push_back(std::move(rest));
-            }
+        auto& line = lines.back();
+        const double advance = advance_of(font, code);
+        line.push_back(code);
+        width += advance;
+        if (code == ' ') {
+            space = line.size() - 1;
+            after_space = 0.0;
+        } else {
+            after_space += advance;
+        }
+        if (wrap > 0 && width > wrap && space != std::string::npos) {
+            std::vector<std::uint32_t> rest(line.begin() + static_cast<std::ptrdiff_t>(space) + 1, line.end());
+            line.erase(line.begin() + static_cast<std::ptrdiff_t>(space), line.end());
+            lines.push_back(std::move(rest));
+            width = after_space;
+            space = std::string::npos;
         }
     }
     return lines;
@@ -254,6 +279,11 @@ void draw_lines(double x, double y, const std::string& text, double separation, 
         return;
     if (font.texture.is_none()) {
         detail::Device& device = detail::gpu_device("draw_text");
+        // a font added before the context was started is measured here
+        if (font.atlas_height > device.max_texture_size() || font.atlas_width > device.max_texture_size())
+            throw Error("draw_text: the current font's atlas of " + std::to_string(font.atlas_width) + "x" +
+                        std::to_string(font.atlas_height) + " passes the device's largest texture size of " +
+                        std::to_string(device.max_texture_size()));
         font.texture = device.create_texture(font.atlas_width, font.atlas_height, 1);
         device.upload_texture(font.texture, font.atlas.data());
     }
@@ -272,7 +302,9 @@ Font font_add(const std::string& path, double size, bool, bool, int first, int l
         first = 32;
         last = 127;
     }
-    auto data = load(path, size, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
+    const detail::Device* device = detail::gpu_device_if_started();
+    auto data = load(path, size, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last),
+                     device ? device->max_texture_size() : 0);
     if (!data)
         return Font{};
     return Font(registry().added.add(std::move(*data)));

@@ -63,6 +63,8 @@ GpuTargetId RecordingDevice::create_target(int width, int height, GpuTextureId& 
     return id;
 }
 
+int RecordingDevice::max_texture_size() const { return inner_ ? inner_->max_texture_size() : null_max_texture_size; }
+
 void RecordingDevice::destroy_target(GpuTargetId target) {
     record(DeviceCallKind::DestroyTarget, target.id);
     if (inner_)

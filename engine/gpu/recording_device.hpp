@@ -45,6 +45,9 @@ struct DeviceCall {
     std::vector<std::int64_t> textures;
 };
 
+// What the null device allows, the smallest size OpenGL 4.5 guarantees.
+inline constexpr int null_max_texture_size = 16384;
+
 class RecordingDevice final : public Device {
 public:
     // Passes every call on to `inner`; without one it is the null device.
@@ -62,6 +65,8 @@ public:
     void upload_texture(GpuTextureId texture, const std::uint8_t* rgba) override;
     void destroy_texture(GpuTextureId texture) override;
     GpuTargetId create_target(int width, int height, GpuTextureId& colour) override;
+    // The inner device's; alone, null_max_texture_size.
+    int max_texture_size() const override;
     void destroy_target(GpuTargetId target) override;
     void resize_back_buffer(int width, int height) override;
     GpuProgramId create_program(const std::string& vertex_source, const std::string& fragment_source,

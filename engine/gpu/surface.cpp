@@ -56,6 +56,14 @@ std::vector<std::uint8_t> read_all(const SurfaceRecord& record) {
     return pixels;
 }
 
+// A target the device cannot make is refused by name, before any GL call.
+void check_size(const detail::Device& device, const char* caller, int width, int height) {
+    const int largest = device.max_texture_size();
+    if (width > largest || height > largest)
+        throw Error(std::string(caller) + ": a surface of " + std::to_string(width) + "x" + std::to_string(height) +
+                    " passes the device's largest texture size of " + std::to_string(largest));
+}
+
 } // namespace
 
 Surface surface_create(int width, int height) {
@@ -63,10 +71,18 @@ Surface surface_create(int width, int height) {
     SurfaceRecord record;
     record.width = std::max(width, 1);
     record.height = std::max(height, 1);
+    check_size(device, "surface_create", record.width, record.height);
     detail::GpuTextureId colour;
     record.target = device.create_target(record.width, record.height, colour);
-    record.texture = detail::texture_register_surface(colour, record.width, record.height);
-    return Surface(registry().surfaces.add(record));
+    try {
+        record.texture = detail::texture_register_surface(colour, record.width, record.height);
+        return Surface(registry().surfaces.add(record));
+    } catch (...) {
+        // nothing of a surface that was not made stays behind
+        detail::texture_unregister(record.texture);
+        device.destroy_target(record.target);
+        throw;
+    }
 }
 
 bool surface_exists(Surface surface) { return find(surface) != nullptr; }
@@ -75,6 +91,9 @@ void surface_free(Surface surface) {
     SurfaceRecord* record = find(surface);
     if (!record)
         return;
+    if (surface == registry().application)
+        throw Error("surface_free: surface " + std::to_string(surface.id) +
+                    " is the application surface, which the engine draws the game into");
     for (const auto& entry : registry().stack)
         if (entry.surface == surface)
             throw Error("surface_free: surface " + std::to_string(surface.id) + " is a current draw target");
@@ -84,13 +103,15 @@ void surface_free(Surface surface) {
 
 void surface_resize(Surface surface, double width, double height) {
     SurfaceRecord& record = get(surface, "surface_resize");
+    // past the largest size, the truncated size still names the fault
     const auto to_size = [](double v) {
-        return std::isfinite(v) && v >= 1.0 ? static_cast<int>(std::min(v, 16384.0)) : 1;
+        return std::isfinite(v) && v >= 1.0 ? static_cast<int>(std::min(v, 2147483647.0)) : 1;
     };
     const int w = to_size(width), h = to_size(height);
     if (w == record.width && h == record.height)
         return;
     detail::Device& device = detail::gpu_device("surface_resize");
+    check_size(device, "surface_resize", w, h);
     detail::flush_2d();
     detail::GpuTextureId colour;
     const detail::GpuTargetId target = device.create_target(w, h, colour);

@@ -17,14 +17,16 @@ using Surface = Handle<struct SurfaceTag>;
 // The engine's "no instance / no surface" value.
 inline constexpr std::int64_t noone = -4;
 
-// Sizes below 1 become 1. Needs a context.
+// Sizes below 1 become 1; a size past the device's largest texture size is a
+// gm::Error. Needs a context.
 Surface surface_create(int width, int height);
 bool surface_exists(Surface surface);
 // Freeing a surface that does not exist does nothing. Freeing the current
-// target is a gm::Error.
+// target or the application surface is a gm::Error.
 void surface_free(Surface surface);
 // Keeps the id; the sizes are truncated, and a size equal to the current one
-// does nothing. The content is undefined afterwards.
+// does nothing. The content is undefined afterwards. A size past the device's
+// largest texture size is a gm::Error and leaves the surface as it was.
 void surface_resize(Surface surface, double width, double height);
 int surface_get_width(Surface surface);
 int surface_get_height(Surface surface);
@@ -49,6 +51,7 @@ std::int64_t surface_getpixel_ext(Surface surface, double x, double y);
 // top, each left to right, 4 bytes R, G, B, A a pixel. The buffer must hold
 // them (a gm::Error otherwise).
 void buffer_get_surface(Buffer buffer, Surface surface, std::int64_t offset);
+// A PNG of the surface; false on failure, with the old file left as it was.
 bool surface_save(Surface surface, const std::string& path);
 // Copies a rectangle of a surface into a new sprite (pixels exact).
 // `removeback` clears every pixel of the bottom-left pixel's colour.

@@ -44,6 +44,11 @@ GlDevice::GlDevice(int width, int height) {
     glDisable(GL_DITHER);
     glDisable(GL_FRAMEBUFFER_SRGB);
     set_default_vertex_inputs();
+    // a target is a texture and a renderbuffer: both must take the size
+    GLint texture_size = 0, renderbuffer_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_size);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer_size);
+    max_texture_size_ = std::min(texture_size, renderbuffer_size);
     back_width_ = width;
     back_height_ = height;
     make_target(width, height, back_);

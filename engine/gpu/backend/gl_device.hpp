@@ -33,6 +33,7 @@ public:
     void upload_texture(GpuTextureId texture, const std::uint8_t* rgba) override;
     void destroy_texture(GpuTextureId texture) override;
     GpuTargetId create_target(int width, int height, GpuTextureId& colour) override;
+    int max_texture_size() const override { return max_texture_size_; }
     void destroy_target(GpuTargetId target) override;
     void resize_back_buffer(int width, int height) override;
     GpuProgramId create_program(const std::string& vertex_source, const std::string& fragment_source,
@@ -91,6 +92,7 @@ private:
     // Draws with no surface target land here, top row first like a surface;
     // present flips it into the window.
     Target back_;
+    int max_texture_size_ = 0;
     int back_width_ = 0;
     int back_height_ = 0;
     // Bound wherever a draw has no valid texture: opaque white.

@@ -163,6 +163,32 @@ TEST(Json, StringifyWritesWholeRealsWithoutFraction) {
     EXPECT_EQ(gm::json_parse(gm::json_stringify(doc, true)), gm::json_parse(gm::json_stringify(doc)));
 }
 
+TEST(Json, StringifyRefusesWhatIsTooDeepToReadBack) {
+    struct Case {
+        const char* label;
+        int depth;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"at the limit", 512, false},
+        {"one past", 513, true},
+        {"far past", 100000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // c.depth arrays round a number: the number lies at depth c.depth
+        std::string text = std::string(c.depth, '[') + "1" + std::string(c.depth, ']');
+        nlohmann::json doc = gm::json_parse(text);
+        if (c.refused) {
+            EXPECT_THROW(gm::json_stringify(doc), gm::Error);
+            EXPECT_THROW(gm::json_to_value(doc), gm::Error);
+        } else {
+            EXPECT_EQ(gm::json_stringify(doc), text);
+            EXPECT_NO_THROW(gm::json_to_value(doc));
+        }
+    }
+}
+
 TEST(Json, EngineValuesBothWays) {
     gm::Value v = gm::json_to_value(gm::json_parse("{\"a\": [1, true, false, null], \"s\": \"t\", \"o\": {}}"));
     ASSERT_TRUE(v.is_struct());

@@ -77,6 +77,31 @@ TEST_F(Text, VerticalAlignmentMovesTheBoxByItsHeight) {
     }
 }
 
+TEST_F(Text, WrappingLongTextCutsAtTheLastSpaceThatFits) {
+    std::string words;
+    for (int i = 0; i < 4000; ++i) words += i == 0 ? "abcd" : " abcd";
+    const double three = string_width("abcd abcd abcd");
+    const double wrap = three + 0.5; // a fourth word, or even its space, does not fit
+    struct Case {
+        const char* label;
+        std::string text;
+        double width;
+        double lines;
+    };
+    const Case cases[] = {
+        {"20,000 characters in words of four", words, three, 1334},
+        {"one word of 20,000 characters is never cut", std::string(20000, 'a'), string_width(std::string(20000, 'a')),
+         1},
+        {"a line break starts afresh", "abcd abcd abcd abcd\nabcd", three, 3},
+    };
+    const double line = string_height("a");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_DOUBLE_EQ(string_width_ext(c.text, -1, wrap), c.width);
+        EXPECT_DOUBLE_EQ(string_height_ext(c.text, -1, wrap), c.lines * line);
+    }
+}
+
 TEST_F(Text, FontsLoadFromFilesAndBadFilesGiveNone) {
     const Font font = font_add("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 30, true, false, 32, 127);
     ASSERT_TRUE(font_exists(font));
