@@ -41,7 +41,7 @@ const std::map<std::string, Declared>& contract() {
         {"qirno_TextureOffset", {GL_FLOAT_VEC2, 1}},
         {"qirno_TextureScale", {GL_FLOAT_VEC2, 1}},
         {"qirno_Bones", {GL_FLOAT_VEC4, 256}},
-        {"qirno_BatchData", {GL_FLOAT_VEC4, 96}},
+        {"qirno_BatchData", {GL_FLOAT_VEC4, 128}},
         {"qirno_AlphaTest", {GL_FLOAT, 1}},
         {"qirno_CamPos", {GL_FLOAT_VEC3, 1}},
         {"qirno_Exposure", {GL_FLOAT, 1}},
@@ -134,6 +134,8 @@ TEST_F(ProgramContract, LitProgramsReadTheWholeSceneAndMaterial) {
     EXPECT_TRUE(declared(gm::Shader(21)).contains("qirno_Lightmap"));
     EXPECT_TRUE(declared(gm::Shader(30)).contains("qirno_BatchData"));
     EXPECT_TRUE(declared(gm::Shader(10)).contains("qirno_InstanceID"));
+    EXPECT_EQ(declared(gm::Shader(11)).at("qirno_BatchData").size, 96) << "32 copies of 12 reals";
+    EXPECT_EQ(declared(gm::Shader(28)).at("qirno_BatchData").size, 128) << "32 particles of 16 reals";
 }
 
 } // namespace
