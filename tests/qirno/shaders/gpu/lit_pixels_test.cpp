@@ -6,40 +6,17 @@
 #include <string>
 
 #include "lit_sphere.hpp"
-#include "qirno/shaders/sprite_assets.hpp"
+#include "qirno/materials/builtin_materials.hpp"
+#include "qirno/materials/default_material.hpp"
+#include "qirno/materials/material.hpp"
 
 namespace qirno_test {
 namespace {
 
-gm::Texture texel(int r, int g, int b, int a) {
-    gm::detail::SpriteImage image;
-    image.width = image.height = 1;
-    image.frames.push_back({std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), std::uint8_t(a)});
-    return gm::sprite_get_texture(gm::detail::sprite_create(std::move(image)), 0);
-}
-
-// A default material's textures: flat normal with smoothness 0.5, a
-// dielectric's specular colour, no subsurface, no emission.
-struct Material : QIRNO_MaterialInputs {
-    QIRNO_Color multiplier;
-    std::optional<gm::Texture> normalSmoothness, normalRoughness, specular, metallicAO, subsurface, emissive;
-    QIRNO_Color input_base_opacity_multiplier() const override { return multiplier; }
-    std::optional<gm::Texture> input_normal_smoothness() const override { return normalSmoothness; }
-    std::optional<gm::Texture> input_normal_roughness() const override { return normalRoughness; }
-    std::optional<gm::Texture> input_specular_color() const override { return specular; }
-    std::optional<gm::Texture> input_metallic_ao() const override { return metallicAO; }
-    std::optional<gm::Texture> input_subsurface() const override { return subsurface; }
-    std::optional<gm::Texture> input_emissive() const override { return emissive; }
-};
-
-Material default_material() {
-    using qirno::detail::qirno_sprite_asset;
-    Material m;
-    m.normalSmoothness = gm::sprite_get_texture(qirno_sprite_asset(6), 0);
-    m.specular = gm::sprite_get_texture(qirno_sprite_asset(4), 0);
-    m.subsurface = gm::sprite_get_texture(qirno_sprite_asset(8), 0);
-    m.emissive = gm::sprite_get_texture(qirno_sprite_asset(8), 0);
-    return m;
+// A fresh copy of the default material: flat normal with smoothness 0.5, a
+// dielectric's specular colour, no subsurface, no emission, white base.
+std::shared_ptr<QIRNO_DefaultMaterial> default_material() {
+    return std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
 }
 
 using Px = std::array<int, 4>;
@@ -66,22 +43,15 @@ protected:
         ShaderGpuTest::TearDown();
     }
 
-    // Draws the sphere with the material from (-distance, 0, 0).
-    SphereView draw(const Material& material, double distance = 4.0) {
+    // Draws the sphere from (-distance, 0, 0) as a game would: apply the
+    // material, then submit with its base texture.
+    SphereView draw(const std::shared_ptr<QIRNO_DefaultMaterial>& material, double distance = 4.0) {
         SphereView view = begin_sphere_view(size, distance);
-        QIRNO_DefaultShader& shader = *std::static_pointer_cast<QIRNO_DefaultShader>(lit());
-        shader.set(*qirno::detail::qirno_vformat_default());
-        shader.set_material(material);
-        gm::vertex_submit(sphere, gm::pr_trianglelist,
-                          gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(17), 0));
-        shader.reset();
+        EXPECT_TRUE(material->apply(*qirno::detail::qirno_vformat_default()));
+        gm::vertex_submit(sphere, gm::pr_trianglelist, material->BaseOpacity);
+        qirno_material_reset();
         end_sphere_view(view);
         return view;
-    }
-    static std::shared_ptr<QIRNO_Shader> lit() {
-        static auto shader =
-            std::make_shared<QIRNO_DefaultShader>(gm::Shader(27), *qirno::detail::qirno_vformat_default());
-        return shader;
     }
     static void save(const SphereView& view, const std::string& name) {
         if (const char* dir = std::getenv("QIRNO_TEST_PICTURES"))
@@ -192,8 +162,8 @@ TEST_F(LitPixels, FogThatStartsWhereItEndsIsAStepNotAHole) {
 }
 
 TEST_F(LitPixels, EmissionAddsLightInTheDark) {
-    Material glowing = default_material();
-    glowing.emissive = texel(255, 0, 0, 43); // RGBM: red of about 1
+    auto glowing = default_material();
+    glowing->set_emissive(QIRNO_Color(255, 0, 0)); // red of about 1
     SphereView dark = draw(default_material());
     SphereView glow = draw(glowing);
     save(glow, "emissive");
@@ -210,13 +180,12 @@ TEST_F(LitPixels, EmissionAddsLightInTheDark) {
 TEST_F(LitPixels, MetalTintsItsHighlightAndHasNoDiffuse) {
     // light from behind the camera: the highlight sits in the middle
     qirno_light_directional_set(std::make_shared<QIRNO_DirectionalLight>(QIRNO_Color(), QIRNO_Vec3(1, 0, 0)));
-    Material dielectric = default_material();
-    dielectric.multiplier = QIRNO_Color(255, 0, 0);
-    dielectric.normalSmoothness = texel(128, 128, 255, 204);
-    dielectric.specular.reset();
-    dielectric.metallicAO = texel(0, 255, 0, 0);
-    Material metal = dielectric;
-    metal.metallicAO = texel(255, 255, 0, 0);
+    auto dielectric = default_material();
+    dielectric->BaseOpacityMultiplier = QIRNO_Color(255, 0, 0);
+    dielectric->set_normal_smoothness(QIRNO_Vec3(0, 0, 1), 0.8).set_metallic_ao(0.0, 1.0);
+    auto metal = default_material();
+    metal->BaseOpacityMultiplier = QIRNO_Color(255, 0, 0);
+    metal->set_normal_smoothness(QIRNO_Vec3(0, 0, 1), 0.8).set_metallic_ao(1.0, 1.0);
 
     SphereView d = draw(dielectric);
     SphereView m = draw(metal);
@@ -237,8 +206,8 @@ TEST_F(LitPixels, NormalMapChangesTheShading) {
     // the light grazes the middle of the sphere from +Y; a normal tilted
     // towards +Y there (against the tangent, which points to -Y) faces it
     qirno_light_directional_set(std::make_shared<QIRNO_DirectionalLight>(QIRNO_Color(), QIRNO_Vec3(0, -1, 0)));
-    Material tilted = default_material();
-    tilted.normalSmoothness = texel(51, 128, 229, 128);
+    auto tilted = default_material();
+    tilted->set_normal_smoothness(QIRNO_Vec3(-0.6, 0, 0.8), 0.5);
     SphereView flat = draw(default_material());
     SphereView mapped = draw(tilted);
     save(mapped, "normal_map");
