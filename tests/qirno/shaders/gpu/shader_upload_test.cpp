@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "qirno/materials/builtin_materials.hpp"
+#include "qirno/materials/default_material.hpp"
+#include "qirno/materials/material.hpp"
+#include "qirno/model/vertex_format_record.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
 
 namespace qirno_test {
@@ -305,6 +309,26 @@ void main() { o = vec4(g_f + g_v2.x + float(g_i) + g_arr[3] + g_m[3][3]) + textu
     EXPECT_EQ(seen, (std::vector<std::string>{"g_f 15", "bind " + std::to_string(tex.id), "gpu_set_tex_filter_ext",
                                               "gpu_set_tex_repeat_ext", "g_v2 20 30", "g_i 70", "g_arr 10 20 30 40",
                                               "g_m" + m}));
+}
+
+TEST_F(ShaderUpload, ApplyingAMaterialSwitchesTheProgramOnceWithTheSceneAndTheGlobals) {
+    qirno_shader_set_global_f("qirno_FogStart", 42.0);
+    auto material = qirno::detail::qirno_default_material();
+    const QIRNO_VertexFormat& format = *qirno::detail::qirno_vformat_default();
+    gm::gpu_recorder_start();
+    ASSERT_TRUE(material->apply(format));
+    const std::size_t first = gm::gpu_recorder_calls().size();
+    ASSERT_TRUE(material->apply(format));
+    const std::size_t second = gm::gpu_recorder_calls().size();
+    qirno_material_reset();
+    gm::gpu_recorder_stop();
+
+    EXPECT_EQ(uniforms_named("qirno_CamPos").size(), 1u) << "on_set once, at the switch";
+    const auto fogStart = uniforms_named("qirno_FogStart");
+    ASSERT_EQ(fogStart.size(), 2u) << "on_set's value, then the global's";
+    EXPECT_EQ(fogStart[1].values, std::vector<double>{42.0});
+    EXPECT_EQ(uniforms_named("qirno_BaseOpacityMultiplier").size(), 1u) << "the material's values once";
+    EXPECT_EQ(first, second) << "applying it again with nothing changed sends nothing";
 }
 
 } // namespace
