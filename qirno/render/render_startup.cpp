@@ -35,7 +35,8 @@ void render_startup() {
         .QueueDefault = [] { return qirno_render_queue_get_default(); },
         .QueueName = [](const QIRNO_RenderQueue& queue) -> std::optional<std::string> { return queue.Name; },
         .QueueFind = find_queue,
-        .QueueCreate = [](const std::string& name, double priority) { return qirno_render_queue_create(name, priority); },
+        .QueueCreate = [](const std::string& name,
+                          double priority) { return qirno_render_queue_create(name, priority); },
         .PassName = qirno_render_pass_to_string,
         .PassValue = qirno_render_pass_from_string,
     });

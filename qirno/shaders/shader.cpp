@@ -13,8 +13,9 @@ QIRNO_Shader::QIRNO_Shader(gm::Shader shader, const QIRNO_VertexFormat& vertexFo
 }
 
 QIRNO_Shader::~QIRNO_Shader() {
-    if (qirno::detail::shaders_state_if_started() && is_current())
-        qirno::detail::qirno_shader_set_current(nullptr);
+    // at exit the state may already be gone
+    if (auto* state = qirno::detail::shaders_state_if_started(); state && state->qirnoShaderCurrent == this)
+        state->qirnoShaderCurrent = nullptr;
 }
 
 QIRNO_Shader& QIRNO_Shader::add_variant(gm::Shader shader, const QIRNO_VertexFormat& vertexFormat) {
