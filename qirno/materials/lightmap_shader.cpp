@@ -18,7 +18,9 @@ void set_colour(int handle, const QIRNO_Color& c) {
     gm::shader_set_uniform_f(handle, c.Red / 255.0, c.Green / 255.0, c.Blue / 255.0, c.Alpha);
 }
 
-bool affects_lightmaps(const QIRNO_Light* light) { return light != nullptr && light->Enabled && light->AffectLightmaps; }
+bool affects_lightmaps(const QIRNO_Light* light) {
+    return light != nullptr && light->Enabled && light->AffectLightmaps;
+}
 
 } // namespace
 
@@ -45,7 +47,7 @@ QIRNO_BaseShader& QIRNO_DefaultLightmapShader::set_ibl(std::shared_ptr<QIRNO_Ima
 }
 
 QIRNO_BaseShader& QIRNO_DefaultLightmapShader::set_ambient_light(std::optional<QIRNO_Color> up,
-                                                                  std::optional<QIRNO_Color> down) {
+                                                                 std::optional<QIRNO_Color> down) {
     const gm::Shader program = gm::shader_current();
     const int upHandle = uniform(program, "qirno_LightAmbientUp");
     const int downHandle = uniform(program, "qirno_LightAmbientDown");

@@ -47,8 +47,8 @@ QIRNO_Material& QIRNO_Material::remove_shader(int pass) {
 
 QIRNO_Material& QIRNO_Material::set_base_opacity(double color, double alpha) {
     delete_sprite_(baseOpacitySprite_);
-    baseOpacitySprite_ = _make_sprite(gm::color_get_red(color), gm::color_get_green(color), gm::color_get_blue(color),
-                                      alpha);
+    baseOpacitySprite_ =
+        _make_sprite(gm::color_get_red(color), gm::color_get_green(color), gm::color_get_blue(color), alpha);
     BaseOpacity = gm::sprite_get_texture(baseOpacitySprite_, 0);
     return *this;
 }

@@ -53,17 +53,17 @@ public:
     std::function<void(QIRNO_Material&)> OnApply;
 
     // Handed to the engine's setters whenever the material becomes current.
-    int BlendMode = 0;   // gm::bm_normal
-    int Culling = 2;     // gm::cull_counterclockwise
+    int BlendMode = 0; // gm::bm_normal
+    int Culling = 2;   // gm::cull_counterclockwise
     bool ZWrite = true;
     bool ZTest = true;
-    int ZFunc = 4;       // gm::cmpfunc_lessequal
+    int ZFunc = 4; // gm::cmpfunc_lessequal
     // Not GPU state: the base shader uploads it as "qirno_AlphaTest".
     double AlphaTest = 1.0;
     bool AlphaBlend = false;
-    int Mipmapping = 1;  // gm::mip_on
+    int Mipmapping = 1; // gm::mip_on
     double MipBias = 0.0;
-    int MipFilter = 2;   // gm::tf_anisotropic
+    int MipFilter = 2; // gm::tf_anisotropic
     double MipMin = 0.0;
     double MipMax = 16.0;
     double Anisotropy = 16.0;

@@ -39,7 +39,8 @@ const QIRNO_Material& QIRNO_Material::to_json(nlohmann::json& json) const {
         const std::string passName = material_render_pass_name(pass);
         const auto& name = shader->get_name();
         if (!name)
-            throw QIRNO_Exception("Cannot save to JSON, shader for render pass \"" + passName + "\" is not registered!");
+            throw QIRNO_Exception("Cannot save to JSON, shader for render pass \"" + passName +
+                                  "\" is not registered!");
         shaders[passName] = *name;
     }
     json["Shaders"] = std::move(shaders);

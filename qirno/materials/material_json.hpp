@@ -28,8 +28,7 @@ int material_json_choice(const nlohmann::json& value, const char* key, int lowes
 // The texture of a texture key: the one given in `textures`, else null in
 // the document (the engine's null texture). Anything else in the document
 // refuses: a number there would alias whatever texture has that id.
-gm::Texture material_json_texture(const nlohmann::json* value, const QIRNO_MaterialTextures& textures,
-                                  const char* key);
+gm::Texture material_json_texture(const nlohmann::json* value, const QIRNO_MaterialTextures& textures, const char* key);
 // Whether a texture key is present, in the document or among the textures.
 bool material_json_has_texture(const nlohmann::json& json, const QIRNO_MaterialTextures& textures, const char* key);
 

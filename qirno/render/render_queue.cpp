@@ -32,7 +32,8 @@ QIRNO_RenderQueue& QIRNO_RenderQueue::set_priority(double priority) {
 void QIRNO_RenderQueue::destroy() {
     QIRNO_Class::destroy();
     auto& queues = qirno::detail::render_state().qirnoRenderQueues;
-    const auto it = std::find_if(queues.begin(), queues.end(), [this](const auto& queue) { return queue.get() == this; });
+    const auto it =
+        std::find_if(queues.begin(), queues.end(), [this](const auto& queue) { return queue.get() == this; });
     if (it != queues.end())
         queues.erase(it);
     reindex_render_queues();

@@ -3,6 +3,7 @@
 #include "qirno/materials/material_render_hooks.hpp"
 #include "qirno/render/render_queue.hpp"
 #include "qirno/render/render_state.hpp"
+#include "qirno/shaders/instance_id_source.hpp"
 
 namespace qirno::detail {
 
@@ -35,16 +36,19 @@ void render_startup() {
         .QueueDefault = [] { return qirno_render_queue_get_default(); },
         .QueueName = [](const QIRNO_RenderQueue& queue) -> std::optional<std::string> { return queue.Name; },
         .QueueFind = find_queue,
-        .QueueCreate = [](const std::string& name, double priority) { return qirno_render_queue_create(name, priority); },
+        .QueueCreate = [](const std::string& name,
+                          double priority) { return qirno_render_queue_create(name, priority); },
         .PassName = qirno_render_pass_to_string,
         .PassValue = qirno_render_pass_from_string,
     });
+    qirno_instance_id_source_register([] { return render_state().qirnoInstanceID; });
 }
 
 void render_shutdown() {
     if (renderState == nullptr)
         return;
     // the materials folder shuts down next and drops its hooks with its state
+    qirno_instance_id_source_register({});
     renderState.reset();
 }
 
