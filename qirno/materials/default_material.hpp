@@ -32,6 +32,17 @@ public:
     // Emissive colour, RGBM with range 6. Sprite asset 8 at first.
     std::optional<gm::Texture> Emissive;
 
+    // As the material's own, returning this class so that the texture
+    // setters chain after it.
+    QIRNO_DefaultMaterial& set_base_opacity(double color, double alpha) {
+        QIRNO_Material::set_base_opacity(color, alpha);
+        return *this;
+    }
+    QIRNO_DefaultMaterial& set_base_opacity(const QIRNO_Color& color) {
+        QIRNO_Material::set_base_opacity(color);
+        return *this;
+    }
+
     // Each bakes its texel, deletes the sprite it baked before (and its
     // twin's, clearing the twin) and returns this material. Needs a GPU
     // context. A normal of any length is normalised (not changed); values

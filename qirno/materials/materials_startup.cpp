@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+
 namespace qirno::detail {
 
 namespace {
@@ -45,6 +47,11 @@ MaterialsState* materials_state_if_started() { return materialsState.get(); }
 void materials_startup() {
     if (materialsState != nullptr)
         return;
+    // a program that never shuts the library down still lets go of the
+    // materials (and the shaders they hold) before the folders below go with
+    // the static objects: handlers registered now run before those
+    static const bool releasedAtExit = std::atexit([] { materials_shutdown(); }) == 0;
+    (void)releasedAtExit;
     materialsState = std::make_unique<MaterialsState>();
     material_default_register([] { return std::static_pointer_cast<QIRNO_Material>(qirno_default_material()); });
     material_file_hooks_register({qirno_material_exists, instantiate});

@@ -16,6 +16,8 @@ void qirno_render_pass_set(int pass) {
     qirno::detail::render_state().qirnoRenderPass = pass;
 }
 
+void qirno_set_instance_id(double id) { qirno::detail::render_state().qirnoInstanceID = id; }
+
 std::string qirno_render_pass_to_string(double pass) {
     static constexpr std::array<std::pair<int, const char*>, 5> names{{
         {QIRNO_ERenderPass::Shadows, "Shadows"},

@@ -30,3 +30,7 @@ std::string qirno_render_pass_to_string(double pass);
 // case-sensitive. Any other name throws QIRNO_Exception
 // "Invalid render pass \"<name>\"!".
 int qirno_render_pass_from_string(const std::string& name);
+
+// Stores the current instance id, which draws record and shaders upload (its
+// four low bytes). Not checked.
+void qirno_set_instance_id(double id);

@@ -3,6 +3,7 @@
 #include "qirno/materials/material_render_hooks.hpp"
 #include "qirno/render/render_queue.hpp"
 #include "qirno/render/render_state.hpp"
+#include "qirno/shaders/instance_id_source.hpp"
 
 namespace qirno::detail {
 
@@ -40,12 +41,14 @@ void render_startup() {
         .PassName = qirno_render_pass_to_string,
         .PassValue = qirno_render_pass_from_string,
     });
+    qirno_instance_id_source_register([] { return render_state().qirnoInstanceID; });
 }
 
 void render_shutdown() {
     if (renderState == nullptr)
         return;
     // the materials folder shuts down next and drops its hooks with its state
+    qirno_instance_id_source_register({});
     renderState.reset();
 }
 

@@ -14,6 +14,8 @@ namespace qirno::detail {
 struct RenderState {
     // The current render pass.
     int qirnoRenderPass = QIRNO_ERenderPass::Forward;
+    // The current instance id, recorded by draws and uploaded by shaders.
+    double qirnoInstanceID = 0.0;
     // Every live queue, ascending by Priority; a queue leaves it in destroy.
     std::vector<std::shared_ptr<QIRNO_RenderQueue>> qirnoRenderQueues;
     // The queue "Default", made by its getter's first call.

@@ -30,8 +30,9 @@ TEST_F(RenderPass, NamesAndValuesConvertBothWays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(qirno_render_pass_to_string(c.pass), c.name);
-        if (*c.name != '\0')
+        if (*c.name != '\0') {
             EXPECT_EQ(qirno_render_pass_from_string(c.name), static_cast<int>(c.pass + 0.5));
+        }
     }
     EXPECT_EQ(qirno_render_pass_from_string("Deferred"), QIRNO_ERenderPass::DepthOnly);
     for (const char* bad : {"forward", "", "Deferred ", "Pass2"}) {
