@@ -2,8 +2,12 @@
 
 #include "qirno/core/core_startup.hpp"
 #include "qirno/core/core_state.hpp"
+#include "qirno/materials/materials_startup.hpp"
 #include "qirno/model/model_startup.hpp"
+#include "qirno/render/render_startup.hpp"
 #include "qirno/resources/resources_startup.hpp"
+#include "qirno/scene/scene_startup.hpp"
+#include "qirno/shaders/shaders_startup.hpp"
 
 void qirno_startup() {
     if (qirno::detail::core_state().qirnoStarted)
@@ -11,10 +15,21 @@ void qirno_startup() {
     qirno::detail::core_startup();
     qirno::detail::resources_startup();
     qirno::detail::model_startup();
+    qirno::detail::scene_startup();
+    qirno::detail::shaders_startup();
+    qirno::detail::materials_startup();
+    qirno::detail::render_startup();
+    // the built-in materials record into render queues, so they come once
+    // the render folder has started
+    qirno::detail::materials_register_builtins();
     qirno::detail::core_state().qirnoStarted = true;
 }
 
 void qirno_shutdown() {
+    qirno::detail::render_shutdown();
+    qirno::detail::materials_shutdown();
+    qirno::detail::shaders_shutdown();
+    qirno::detail::scene_shutdown();
     qirno::detail::model_shutdown();
     qirno::detail::resources_shutdown();
     qirno::detail::core_shutdown();

@@ -94,7 +94,15 @@ std::shared_ptr<QIRNO_Resource> load_material_file(QIRNO_ResourceManager& manage
             textures[member] = sprite;
         }
     }
-    return material_file_instantiate(name, document, textures);
+    // a key of the wrong kind or value is named by the materials; the file
+    // is named here
+    try {
+        return material_file_instantiate(name, document, textures);
+    } catch (const QIRNO_NotImplementedException&) {
+        throw;
+    } catch (const QIRNO_Exception& error) {
+        throw QIRNO_Exception("Invalid material file " + path + ": " + error.Message);
+    }
 }
 
 } // namespace qirno::detail

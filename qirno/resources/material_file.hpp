@@ -15,8 +15,10 @@ namespace qirno::detail {
 // JSON, a name no material is registered under, a texture entry that is
 // neither a path nor {"Path", "SHA1"}) go to the callback and give null. The
 // texture images are loaded, or taken from the manager's cache, and stored in
-// it under their resolved path; a texture that cannot be loaded throws. The
-// result is a new material that the caller stores under `path`.
+// it under their resolved path; a texture that cannot be loaded throws, and
+// so does a key of the wrong kind or value (QIRNO_Exception naming the file
+// and the key). The result is a new material that the caller stores under
+// `path`.
 std::shared_ptr<QIRNO_Resource> load_material_file(QIRNO_ResourceManager& manager, const std::string& path,
                                                    const std::optional<std::string>& sha1,
                                                    const QIRNO_LoadCallback& callback);

@@ -31,10 +31,10 @@ void expect_freshly_started() {
     EXPECT_EQ(core.qirnoRendererCurrent, nullptr);
 
     const ModelState& model = model_state();
-    EXPECT_TRUE(model.vertexFormatRaw.empty());
-    EXPECT_EQ(model.qirnoVFormatDefault, nullptr);
-    EXPECT_EQ(model.qirnoVFormatDefaultAnimated, nullptr);
-    EXPECT_EQ(model.qirnoVFormatDefaultBatched, nullptr);
+    // the built-in shaders, registered at start-up, hold the default formats
+    EXPECT_NE(model.qirnoVFormatDefault, nullptr);
+    EXPECT_NE(model.qirnoVFormatDefaultAnimated, nullptr);
+    EXPECT_NE(model.qirnoVFormatDefaultBatched, nullptr);
     EXPECT_EQ(model.qirnoVFormatDebug, nullptr);
     // a valid, empty vertex buffer before anything is drawn
     ASSERT_TRUE(gm::vertex_buffer_exists(model.qirnoVBufferDebug));
@@ -45,7 +45,9 @@ void expect_freshly_started() {
         EXPECT_NE(resource_factory_for(extension), nullptr);
     }
     EXPECT_EQ(resource_factory_for(".extra"), nullptr);
-    EXPECT_EQ(qirno_material_default(), nullptr);
+    // the materials folder's own default material and material files
+    EXPECT_NE(qirno_material_default(), nullptr);
+    EXPECT_TRUE(material_file_registered("QIRNO_MATERIAL_DEFAULT"));
     EXPECT_FALSE(material_file_registered("Registered"));
 }
 

@@ -1,0 +1,242 @@
+#version 450 core
+// Physically based shading of every lit mesh: a GGX microfacet specular lobe
+// (Smith height-correlated visibility, Schlick Fresnel) over Lambert diffuse,
+// lit by the ambient hemisphere, the image-based light, one directional and
+// up to 8 punctual lights, then emission, fog, exposure and a filmic tone map
+// with gamma.
+//
+// Encodings of what the library binds:
+// - gm_BaseTexture: base colour (sRGB) and opacity, times
+//   qirno_BaseOpacityMultiplier (and the vertex colour).
+// - qirno_NormalW: tangent-space normal in rgb, smoothness in alpha, or
+//   roughness when qirno_IsRoughness is 1.
+// - qirno_Material: specular colour (sRGB) in rgb, or when qirno_IsMetallic
+//   is 1 metallic in red and ambient occlusion in green.
+// - qirno_Subsurface: subsurface colour (sRGB) in rgb, its strength in alpha.
+// - qirno_Emissive, qirno_Lightmap: RGBM with range 6 (linear).
+// - qirno_IBL: 8 bands stacked top to bottom, each an equirectangular image
+//   of the surroundings prefiltered for roughness 0, 1/7, ..., 1, RGBM with
+//   range 6; qirno_IBLTexel is one texel's height, 0 when there is none.
+// - Light colours are sRGB with their intensity in alpha; the punctual
+//   lights come packed: A[2k] = position, range; A[2k + 1] = colour;
+//   B[2k] = (is spot, cos inner, cos outer); B[2k + 1] = direction.
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec4 v_Tangent;
+in vec2 v_TexCoord;
+in vec2 v_TexCoordNormal;
+in vec2 v_TexCoordMaterial;
+in vec2 v_TexCoordLightmap;
+in vec4 v_Colour;
+in float v_HasLightmap;
+
+uniform sampler2D gm_BaseTexture;
+uniform sampler2D qirno_NormalW;
+uniform sampler2D qirno_Material;
+uniform sampler2D qirno_Subsurface;
+uniform sampler2D qirno_Emissive;
+uniform sampler2D qirno_IBL;
+uniform sampler2D qirno_SSAO;
+uniform sampler2D qirno_Lightmap;
+
+uniform vec4 qirno_BaseOpacityMultiplier;
+uniform float qirno_AlphaTest;
+uniform float qirno_IsRoughness;
+uniform float qirno_IsMetallic;
+uniform vec3 qirno_CamPos;
+uniform float qirno_Exposure;
+uniform vec2 qirno_IBLTexel;
+uniform vec4 qirno_LightAmbientUp;
+uniform vec4 qirno_LightAmbientDown;
+uniform vec3 qirno_LightDirectionalDir;
+uniform vec4 qirno_LightDirectionalColor;
+uniform vec4 qirno_LightPunctualDataA[16];
+uniform vec3 qirno_LightPunctualDataB[16];
+uniform vec4 qirno_FogColor;
+uniform float qirno_FogIntensity;
+uniform float qirno_FogStart;
+uniform float qirno_FogRcpRange;
+
+out vec4 out_Colour;
+
+const float PI = 3.14159265359;
+const int PUNCTUAL_LIGHTS = 8;
+const float IBL_BANDS = 8.0;
+
+vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 from_rgbm(vec4 c) { return c.rgb * c.a * 6.0; }
+vec3 light_colour(vec4 c) { return to_linear(c.rgb) * c.a; }
+
+struct Surface {
+    vec3 normal;
+    vec3 view;
+    vec3 diffuse;
+    vec3 f0;
+    float alpha; // GGX width: perceptual roughness squared
+    float roughness;
+    float occlusion;
+    vec3 subsurface;
+};
+
+float d_ggx(float nh, float a) {
+    float a2 = a * a;
+    float d = nh * nh * (a2 - 1.0) + 1.0;
+    return a2 / (PI * d * d);
+}
+
+float v_smith(float nv, float nl, float a) {
+    float a2 = a * a;
+    float gv = nl * sqrt(nv * nv * (1.0 - a2) + a2);
+    float gl = nv * sqrt(nl * nl * (1.0 - a2) + a2);
+    return 0.5 / max(gv + gl, 1e-5);
+}
+
+vec3 f_schlick(vec3 f0, float vh) { return f0 + (1.0 - f0) * pow(1.0 - vh, 5.0); }
+
+// The light reaching the eye from one light of radiance `radiance` arriving
+// along `l`. Lambert is taken as albedo (not albedo / pi), so a white light
+// of intensity 1 straight on a white matte surface gives 1.
+vec3 shade(Surface s, vec3 l, vec3 radiance) {
+    vec3 h = normalize(l + s.view);
+    float nl = max(dot(s.normal, l), 0.0);
+    float nv = max(dot(s.normal, s.view), 1e-4);
+    float nh = max(dot(s.normal, h), 0.0);
+    float vh = max(dot(s.view, h), 0.0);
+    vec3 f = f_schlick(s.f0, vh);
+    vec3 specular = d_ggx(nh, s.alpha) * v_smith(nv, nl, s.alpha) * f * PI;
+    vec3 diffuse = s.diffuse * (1.0 - f);
+    // light scattered through a thin surface shows on the side facing away
+    float wrap = max((dot(-s.normal, l) + 0.5) / 1.5, 0.0);
+    return (diffuse + specular) * radiance * nl + s.subsurface * radiance * wrap;
+}
+
+// The split-sum's scale and bias of f0 for the environment, fitted
+// analytically (no lookup table).
+vec3 env_brdf(vec3 f0, float roughness, float nv) {
+    const vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+    const vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+    vec4 r = roughness * c0 + c1;
+    float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
+    vec2 ab = vec2(-1.04, 1.04) * a004 + r.zw;
+    return f0 * ab.x + ab.y;
+}
+
+vec3 ibl_sample(vec3 dir, float roughness) {
+    dir = normalize(dir);
+    float u = atan(dir.y, dir.x) / (2.0 * PI) + 0.5;
+    float v = acos(clamp(dir.z, -1.0, 1.0)) / PI;
+    float band = clamp(roughness, 0.0, 1.0) * (IBL_BANDS - 1.0);
+    float lo = floor(band);
+    float hi = min(lo + 1.0, IBL_BANDS - 1.0);
+    // stay half a texel inside a band so that its neighbour does not bleed in
+    float inset = qirno_IBLTexel.y * 0.5;
+    float v0 = clamp((lo + v) / IBL_BANDS, lo / IBL_BANDS + inset, (lo + 1.0) / IBL_BANDS - inset);
+    float v1 = clamp((hi + v) / IBL_BANDS, hi / IBL_BANDS + inset, (hi + 1.0) / IBL_BANDS - inset);
+    vec3 a = from_rgbm(textureLod(qirno_IBL, vec2(u, v0), 0.0));
+    vec3 b = from_rgbm(textureLod(qirno_IBL, vec2(u, v1), 0.0));
+    return mix(a, b, band - lo);
+}
+
+vec3 ambient(Surface s) {
+    float up = s.normal.z * 0.5 + 0.5;
+    vec3 sky = mix(light_colour(qirno_LightAmbientDown), light_colour(qirno_LightAmbientUp), up);
+    float nv = max(dot(s.normal, s.view), 1e-4);
+    vec3 envSpecular = env_brdf(s.f0, s.roughness, nv);
+    vec3 r = reflect(-s.view, s.normal);
+    vec3 reflected = mix(light_colour(qirno_LightAmbientDown), light_colour(qirno_LightAmbientUp), r.z * 0.5 + 0.5);
+    vec3 diffuseLight = sky;
+    vec3 specularLight = reflected;
+    if (qirno_IBLTexel.y > 0.0) {
+        diffuseLight += ibl_sample(s.normal, 1.0);
+        specularLight += ibl_sample(r, s.roughness);
+    }
+    return (s.diffuse * diffuseLight + envSpecular * specularLight) * s.occlusion;
+}
+
+vec3 punctual(Surface s, int k) {
+    vec4 a0 = qirno_LightPunctualDataA[k * 2];
+    vec4 a1 = qirno_LightPunctualDataA[k * 2 + 1];
+    float range = a0.w;
+    if (range <= 0.0)
+        return vec3(0.0);
+    vec3 toLight = a0.xyz - v_WorldPos;
+    float d = length(toLight);
+    if (d >= range)
+        return vec3(0.0);
+    vec3 l = toLight / max(d, 1e-5);
+    // smooth inside the range and exactly zero at its end
+    float x = d / range;
+    float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
+    float falloff = window * window / (1.0 + 25.0 * x * x);
+    vec3 b0 = qirno_LightPunctualDataB[k * 2];
+    if (b0.x > 0.5) {
+        vec3 axis = normalize(qirno_LightPunctualDataB[k * 2 + 1]);
+        float c = dot(-l, axis);
+        falloff *= smoothstep(b0.z, max(b0.y, b0.z + 1e-4), c);
+    }
+    return shade(s, l, light_colour(a1) * falloff);
+}
+
+vec3 tone_map(vec3 x) {
+    // a filmic curve fitted to the ACES reference
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+
+void main() {
+    vec4 base = texture(gm_BaseTexture, v_TexCoord) * qirno_BaseOpacityMultiplier * v_Colour;
+    if (base.a < qirno_AlphaTest)
+        discard;
+    vec3 albedo = to_linear(base.rgb);
+
+    vec4 nw = texture(qirno_NormalW, v_TexCoordNormal);
+    vec3 n = normalize(v_Normal);
+    vec3 t = v_Tangent.xyz - n * dot(n, v_Tangent.xyz);
+    if (dot(t, t) > 1e-10) {
+        t = normalize(t);
+        vec3 b = cross(n, t) * (v_Tangent.w < 0.0 ? -1.0 : 1.0);
+        vec3 tn = nw.rgb * 2.0 - 1.0;
+        n = normalize(t * tn.x + b * tn.y + n * tn.z);
+    }
+    float roughness = qirno_IsRoughness > 0.5 ? nw.a : 1.0 - nw.a;
+    roughness = clamp(roughness, 0.03, 1.0);
+
+    Surface s;
+    s.normal = n;
+    s.view = normalize(qirno_CamPos - v_WorldPos);
+    s.roughness = roughness;
+    s.alpha = roughness * roughness;
+    vec4 m = texture(qirno_Material, v_TexCoordMaterial);
+    if (qirno_IsMetallic > 0.5) {
+        float metallic = clamp(m.r, 0.0, 1.0);
+        s.f0 = mix(vec3(0.04), albedo, metallic);
+        s.diffuse = albedo * (1.0 - metallic);
+        s.occlusion = m.g;
+    } else {
+        s.f0 = to_linear(m.rgb);
+        s.diffuse = albedo * (1.0 - max(s.f0.r, max(s.f0.g, s.f0.b)));
+        s.occlusion = 1.0;
+    }
+    vec4 sss = texture(qirno_Subsurface, v_TexCoord);
+    s.subsurface = to_linear(sss.rgb) * sss.a * albedo;
+    vec2 screen = gl_FragCoord.xy / vec2(textureSize(qirno_SSAO, 0));
+    s.occlusion *= texture(qirno_SSAO, screen).r;
+
+    vec3 colour = ambient(s);
+    if (qirno_LightDirectionalColor.a > 0.0)
+        colour += shade(s, normalize(-qirno_LightDirectionalDir), light_colour(qirno_LightDirectionalColor));
+    for (int k = 0; k < PUNCTUAL_LIGHTS; ++k) colour += punctual(s, k);
+    if (v_HasLightmap > 0.5)
+        colour += s.diffuse * from_rgbm(texture(qirno_Lightmap, v_TexCoordLightmap));
+    colour += from_rgbm(texture(qirno_Emissive, v_TexCoord));
+
+    colour = tone_map(colour * qirno_Exposure);
+    colour = pow(colour, vec3(1.0 / 2.2));
+
+    // fog is mixed in on screen, so a fully fogged pixel shows the fog colour itself
+    float distance = length(v_WorldPos - qirno_CamPos);
+    float fog = isinf(qirno_FogRcpRange) ? float(distance >= qirno_FogStart) : (distance - qirno_FogStart) * qirno_FogRcpRange;
+    fog = clamp(fog, 0.0, 1.0) * clamp(qirno_FogIntensity, 0.0, 1.0);
+    colour = mix(colour, qirno_FogColor.rgb, fog);
+
+    out_Colour = vec4(colour, base.a);
+}

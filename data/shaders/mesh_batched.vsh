@@ -1,0 +1,47 @@
+#version 450 core
+// Batched meshes: the static layout plus the copy number. Copy c's data is
+// three vec4 of qirno_BatchData: position and scale, rotation quaternion, and
+// the instance id's bytes / 255.
+in vec3 in_Position;
+in vec3 in_Normal;
+in vec2 in_TextureCoord0;
+in vec4 in_TextureCoord1;
+in float in_TextureCoord2;
+
+uniform mat4 gm_Matrices[5];
+uniform vec2 qirno_TextureOffset;
+uniform vec2 qirno_TextureScale;
+uniform vec4 qirno_BatchData[96];
+
+out vec3 v_WorldPos;
+out vec3 v_Normal;
+out vec4 v_Tangent;
+out vec2 v_TexCoord;
+out vec2 v_TexCoordNormal;
+out vec2 v_TexCoordMaterial;
+out vec2 v_TexCoordLightmap;
+out vec4 v_Colour;
+out vec4 v_InstanceID;
+out float v_HasLightmap;
+
+vec3 rotate(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }
+
+void main() {
+    int copy = int(in_TextureCoord2 + 0.5) * 3;
+    vec4 placement = qirno_BatchData[copy];
+    vec4 rotation = qirno_BatchData[copy + 1];
+    vec3 position = rotate(rotation, in_Position * placement.w) + placement.xyz;
+
+    mat3 world = mat3(gm_Matrices[2]);
+    v_WorldPos = (gm_Matrices[2] * vec4(position, 1.0)).xyz;
+    v_Normal = world * rotate(rotation, in_Normal);
+    v_Tangent = vec4(world * rotate(rotation, in_TextureCoord1.xyz), in_TextureCoord1.w);
+    v_TexCoord = in_TextureCoord0 * qirno_TextureScale + qirno_TextureOffset;
+    v_TexCoordNormal = v_TexCoord;
+    v_TexCoordMaterial = v_TexCoord;
+    v_TexCoordLightmap = vec2(0.0);
+    v_Colour = vec4(1.0);
+    v_InstanceID = qirno_BatchData[copy + 2];
+    v_HasLightmap = 0.0;
+    gl_Position = gm_Matrices[4] * vec4(position, 1.0);
+}

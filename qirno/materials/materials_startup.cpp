@@ -1,0 +1,76 @@
+#include "qirno/materials/materials_startup.hpp"
+
+#include "qirno/materials/asset_texture.hpp"
+#include "qirno/materials/builtin_materials.hpp"
+#include "qirno/materials/default_material.hpp"
+#include "qirno/materials/material_registry.hpp"
+#include "qirno/materials/materials_state.hpp"
+#include "qirno/model/material_default.hpp"
+#include "qirno/resources/material_file_hooks.hpp"
+#include "qirno/resources/sprite.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+
+namespace qirno::detail {
+
+namespace {
+
+// None before start-up and after shutdown; see core_startup.cpp.
+std::unique_ptr<MaterialsState> materialsState;
+
+// A material file's material: a clone of the registered one with the file's
+// keys and textures over it.
+std::shared_ptr<QIRNO_Resource> instantiate(const std::string& name, const nlohmann::json& document,
+                                            const MaterialFileTextures& sprites) {
+    const auto registered = qirno_material_get(name);
+    if (registered == nullptr)
+        throw QIRNO_Exception("Material \"" + name + "\" does not exist!");
+    QIRNO_MaterialTextures textures;
+    for (const auto& [member, sprite] : sprites) textures[member] = sprite->get_texture();
+    auto material = registered->clone();
+    material->from_json(document, textures);
+    return material;
+}
+
+} // namespace
+
+MaterialsState& materials_state() {
+    if (materialsState == nullptr)
+        materials_startup();
+    return *materialsState;
+}
+
+MaterialsState* materials_state_if_started() { return materialsState.get(); }
+
+void materials_startup() {
+    if (materialsState != nullptr)
+        return;
+    // a program that never shuts the library down still lets go of the
+    // materials (and the shaders they hold) before the folders below go with
+    // the static objects: handlers registered now run before those
+    static const bool releasedAtExit = std::atexit([] { materials_shutdown(); }) == 0;
+    (void)releasedAtExit;
+    materialsState = std::make_unique<MaterialsState>();
+    material_default_register([] { return std::static_pointer_cast<QIRNO_Material>(qirno_default_material()); });
+    material_file_hooks_register({qirno_material_exists, instantiate});
+}
+
+void materials_register_builtins() {
+    materials_state().qirnoLightmap = material_asset_texture(8);
+    qirno_register_builtin_materials();
+}
+
+void materials_shutdown() {
+    if (materialsState == nullptr)
+        return;
+    qirno_material_reset();
+    material_default_register({});
+    material_file_hooks_register({});
+    if (gm::surface_exists(materialsState->bakeSurface))
+        gm::surface_free(materialsState->bakeSurface);
+    materialsState.reset();
+}
+
+} // namespace qirno::detail

@@ -1,0 +1,60 @@
+#include "qirno/render/render_queue.hpp"
+
+#include "qirno/render/render_state.hpp"
+
+#include <algorithm>
+
+namespace {
+
+void reindex_render_queues() {
+    auto& queues = qirno::detail::render_state().qirnoRenderQueues;
+    // plain < on the priorities: equal ones may come in any order
+    std::stable_sort(queues.begin(), queues.end(),
+                     [](const auto& a, const auto& b) { return a->Priority < b->Priority; });
+}
+
+} // namespace
+
+QIRNO_RenderQueue::QIRNO_RenderQueue(std::optional<std::string> name, double priority) {
+    inherit_(ClassRecord_);
+    auto& idNext = qirno::detail::render_state().renderQueueIdNext;
+    Name = name ? std::move(*name) : "RenderQueue" + std::to_string(static_cast<long long>(idNext));
+    Priority = priority;
+    idNext += 1.0;
+}
+
+QIRNO_RenderQueue& QIRNO_RenderQueue::set_priority(double priority) {
+    Priority = priority;
+    reindex_render_queues();
+    return *this;
+}
+
+void QIRNO_RenderQueue::destroy() {
+    QIRNO_Class::destroy();
+    auto& queues = qirno::detail::render_state().qirnoRenderQueues;
+    const auto it =
+        std::find_if(queues.begin(), queues.end(), [this](const auto& queue) { return queue.get() == this; });
+    if (it != queues.end())
+        queues.erase(it);
+    reindex_render_queues();
+}
+
+double QIRNO_RenderQueue::IdNext() { return qirno::detail::render_state().renderQueueIdNext; }
+
+std::shared_ptr<QIRNO_RenderQueue> qirno_render_queue_create(std::optional<std::string> name, double priority) {
+    auto queue = std::make_shared<QIRNO_RenderQueue>(std::move(name), priority);
+    qirno::detail::render_state().qirnoRenderQueues.push_back(queue);
+    reindex_render_queues();
+    return queue;
+}
+
+const std::vector<std::shared_ptr<QIRNO_RenderQueue>>& qirno_render_queues_get() {
+    return qirno::detail::render_state().qirnoRenderQueues;
+}
+
+const std::shared_ptr<QIRNO_RenderQueue>& qirno_render_queue_get_default() {
+    auto& state = qirno::detail::render_state();
+    if (state.qirnoRenderQueueDefault == nullptr)
+        state.qirnoRenderQueueDefault = qirno_render_queue_create("Default");
+    return state.qirnoRenderQueueDefault;
+}

@@ -1,0 +1,12 @@
+#include "qirno/scene/camera_state.hpp"
+
+#include "qirno/scene/scene_state.hpp"
+
+using qirno::detail::scene_state;
+
+QIRNO_Vec3& qirno_camera_get_position() { return scene_state().qirnoCameraPosition; }
+void qirno_camera_set_position(const QIRNO_Vec3& position) { scene_state().qirnoCameraPosition = position; }
+double qirno_camera_get_zfar() { return scene_state().qirnoZFar; }
+void qirno_camera_set_zfar(double zfar) { scene_state().qirnoZFar = zfar; }
+double qirno_camera_get_exposure() { return scene_state().qirnoCameraExposure; }
+void qirno_camera_set_exposure(double exposure) { scene_state().qirnoCameraExposure = exposure; }

@@ -1,0 +1,87 @@
+#include "qirno/shaders/base_shader.hpp"
+
+#include "qirno/scene/camera_state.hpp"
+#include "qirno/shaders/instance_id_source.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+int uniform(const char* name) { return gm::shader_get_uniform(gm::shader_current(), name); }
+
+} // namespace
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_texture_offset(const QIRNO_Vec2& offset) {
+    gm::shader_set_uniform_f(uniform("qirno_TextureOffset"), offset.X, offset.Y);
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_texture_scale(const QIRNO_Vec2& scale) {
+    gm::shader_set_uniform_f(uniform("qirno_TextureScale"), scale.X, scale.Y);
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_bones(std::span<const double> bones) {
+    gm::shader_set_uniform_f_array(uniform("qirno_Bones"), bones);
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_batch_data(std::span<const double> data) {
+    gm::shader_set_uniform_f_array(uniform("qirno_BatchData"), data);
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_alpha_test(double value) {
+    gm::shader_set_uniform_f(uniform("qirno_AlphaTest"), value);
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_cam_pos(std::optional<QIRNO_Vec3> position) {
+    const QIRNO_Vec3 p = position.value_or(qirno_camera_get_position());
+    gm::shader_set_uniform_f(uniform("qirno_CamPos"), p.X, p.Y, p.Z);
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_exposure(std::optional<double> value) {
+    gm::shader_set_uniform_f(uniform("qirno_Exposure"), value.value_or(qirno_camera_get_exposure()));
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_instance_id(std::optional<double> id) {
+    const auto bytes =
+        qirno::detail::qirno_instance_id_to_uniform(id.value_or(qirno::detail::qirno_instance_id_current()));
+    gm::shader_set_uniform_f(uniform("qirno_InstanceID"), bytes[0], bytes[1], bytes[2], bytes[3]);
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_material_index(double index) {
+    gm::shader_set_uniform_f(uniform("qirno_MaterialIndex"), index);
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_material(const QIRNO_MaterialInputs& material) {
+    const gm::Shader program = gm::shader_current();
+    const QIRNO_Color c = material.input_base_opacity_multiplier();
+    gm::shader_set_uniform_f(gm::shader_get_uniform(program, "qirno_BaseOpacityMultiplier"), c.Red / 255.0,
+                             c.Green / 255.0, c.Blue / 255.0, c.Alpha);
+    set_alpha_test(material.input_alpha_test());
+    set_texture_offset(material.input_texture_offset());
+    set_texture_scale(material.input_texture_scale());
+    gm::shader_set_uniform_f(gm::shader_get_uniform(program, "qirno_ShadowmapBias"), material.input_shadowmap_bias());
+    return *this;
+}
+
+namespace qirno::detail {
+
+std::array<double, 4> qirno_instance_id_to_uniform(double id) {
+    // the engine takes the id as a 64-bit integer; one outside that range
+    // (or NaN) keeps no low bytes it could name
+    const bool representable = std::isfinite(id) && std::fabs(id) < 9.2e18;
+    const auto whole = representable ? static_cast<std::int64_t>(id) : std::int64_t{0};
+    const auto bits = static_cast<std::uint64_t>(whole);
+    return {static_cast<double>(bits & 0xFF) / 255.0, static_cast<double>((bits >> 8) & 0xFF) / 255.0,
+            static_cast<double>((bits >> 16) & 0xFF) / 255.0, static_cast<double>((bits >> 24) & 0xFF) / 255.0};
+}
+
+} // namespace qirno::detail

@@ -1,0 +1,164 @@
+// The scene-lighting half of QIRNO_BaseShader: what every program receives
+// when it becomes current.
+#include "qirno/shaders/base_shader.hpp"
+
+#include "qirno/scene/ambient_light.hpp"
+#include "qirno/scene/directional_light.hpp"
+#include "qirno/scene/fog.hpp"
+#include "qirno/scene/image_based_light.hpp"
+#include "qirno/scene/spot_light.hpp"
+#include "qirno/shaders/shaders_state.hpp"
+#include "qirno/shaders/sprite_assets.hpp"
+
+#include "engine/core/math.hpp"
+#include "engine/gpu/gpu_state.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int uniform(gm::Shader program, const char* name) { return gm::shader_get_uniform(program, name); }
+
+void set_colour(int handle, const QIRNO_Color& c) {
+    gm::shader_set_uniform_f(handle, c.Red / 255.0, c.Green / 255.0, c.Blue / 255.0, c.Alpha);
+}
+
+gm::Texture ibl_fallback() {
+    auto& fallback = qirno::detail::shaders_state().qirnoIblNull;
+    if (!fallback)
+        fallback = gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(8), 0);
+    return *fallback;
+}
+
+} // namespace
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_ibl(std::shared_ptr<QIRNO_ImageBasedLight> light) {
+    gm::Texture texture = ibl_fallback();
+    double texel = 0.0;
+    if (light == nullptr)
+        light = qirno_ibl_get();
+    if (light != nullptr && light->Enabled) {
+        texture = light->Texture;
+        texel = light->Texel;
+    }
+    const gm::Shader program = gm::shader_current();
+    const int stage = gm::shader_get_sampler_index(program, "qirno_IBL");
+    gm::texture_set_stage(stage, texture);
+    gm::gpu_set_tex_mip_enable_ext(stage, 0);
+    gm::gpu_set_tex_filter_ext(stage, true);
+    gm::gpu_set_tex_repeat_ext(stage, false);
+    gm::shader_set_uniform_f(uniform(program, "qirno_IBLTexel"), texel, texel);
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_ambient_light(std::optional<QIRNO_Color> up, std::optional<QIRNO_Color> down) {
+    const gm::Shader program = gm::shader_current();
+    set_colour(uniform(program, "qirno_LightAmbientUp"), up.value_or(qirno_light_ambient_get_up()));
+    set_colour(uniform(program, "qirno_LightAmbientDown"), down.value_or(qirno_light_ambient_get_down()));
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_directional_light(std::shared_ptr<QIRNO_DirectionalLight> light) {
+    if (light == nullptr)
+        light = qirno_light_directional_get();
+    const gm::Shader program = gm::shader_current();
+    const int dir = uniform(program, "qirno_LightDirectionalDir");
+    const int colour = uniform(program, "qirno_LightDirectionalColor");
+    if (light != nullptr && light->Enabled) {
+        gm::shader_set_uniform_f(dir, light->Direction.X, light->Direction.Y, light->Direction.Z);
+        set_colour(colour, light->Color);
+    } else {
+        gm::shader_set_uniform_f(dir, 0.0, 0.0, -1.0);
+        gm::shader_set_uniform_f(colour, 0.0, 0.0, 0.0, 0.0);
+    }
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_point_lights(const QIRNO_PunctualLightList* lights) {
+    set_punctual_lights(lights);
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_punctual_lights(const QIRNO_PunctualLightList* lights) {
+    // held for the call, so that a list cleared meanwhile stays readable
+    const std::shared_ptr<QIRNO_PunctualLightList> global =
+        lights == nullptr ? qirno::detail::qirno_punctual_lights() : nullptr;
+    std::vector<double> a, b;
+    qirno::detail::qirno_pack_punctual_lights(
+        lights ? *lights : *global, qirno::detail::qirno_punctual_slot_count(MaxPunctualLights),
+        [](const QIRNO_PunctualLight&) { return true; }, a, b);
+    const gm::Shader program = gm::shader_current();
+    gm::shader_set_uniform_f_array(uniform(program, "qirno_LightPunctualDataA"), a);
+    gm::shader_set_uniform_f_array(uniform(program, "qirno_LightPunctualDataB"), b);
+    return *this;
+}
+
+QIRNO_BaseShader& QIRNO_BaseShader::set_fog(std::optional<QIRNO_Color> color, std::optional<double> intensity,
+                                            std::optional<double> start, std::optional<double> end) {
+    const QIRNO_Color c = color.value_or(qirno_fog_get_color());
+    const double s = start.value_or(qirno_fog_get_start());
+    const double e = end.value_or(qirno_fog_get_end());
+    // a fog that starts where it ends is a step at that distance: a range of
+    // zero would send an infinite reciprocal, which the programs' fog term
+    // turns into NaN exactly at the start
+    const double range = e - s;
+    const double rcpRange = std::fabs(range) < gm::kEpsilon ? 1.0 / gm::kEpsilon : 1.0 / range;
+    const gm::Shader program = gm::shader_current();
+    set_colour(uniform(program, "qirno_FogColor"), c);
+    gm::shader_set_uniform_f(uniform(program, "qirno_FogIntensity"), intensity.value_or(qirno_fog_get_intensity()));
+    gm::shader_set_uniform_f(uniform(program, "qirno_FogStart"), s);
+    gm::shader_set_uniform_f(uniform(program, "qirno_FogRcpRange"), rcpRange);
+    return *this;
+}
+
+void QIRNO_BaseShader::on_set() {
+    set_cam_pos();
+    set_exposure();
+    set_ibl();
+    set_ambient_light();
+    set_directional_light();
+    set_punctual_lights();
+    set_fog();
+    gm::texture_set_stage(gm::shader_get_sampler_index(gm::shader_current(), "qirno_SSAO"),
+                          gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(5), 0));
+}
+
+namespace qirno::detail {
+
+int qirno_punctual_slot_count(double maxPunctualLights) {
+    if (!(maxPunctualLights > 0.0))
+        return 0;
+    return static_cast<int>(std::min(std::floor(maxPunctualLights), 4096.0));
+}
+
+void qirno_pack_punctual_lights(const QIRNO_PunctualLightList& lights, int slots,
+                                const std::function<bool(const QIRNO_PunctualLight&)>& admit, std::vector<double>& a,
+                                std::vector<double>& b) {
+    a.assign(static_cast<std::size_t>(slots) * 8, 0.0);
+    b.assign(static_cast<std::size_t>(slots) * 6, 0.0);
+    std::size_t ia = 0, ib = 0;
+    for (const auto& light : lights) {
+        if (ia >= a.size())
+            break;
+        if (light == nullptr || !light->Enabled || !admit(*light))
+            continue;
+        light->Position.ToArray(a, static_cast<double>(ia));
+        a[ia + 3] = light->Range;
+        a[ia + 4] = light->Color.Red / 255.0;
+        a[ia + 5] = light->Color.Green / 255.0;
+        a[ia + 6] = light->Color.Blue / 255.0;
+        a[ia + 7] = light->Color.Alpha;
+        ia += 8;
+        if (light->is_instance<QIRNO_SpotLight>()) {
+            const auto& spot = static_cast<const QIRNO_SpotLight&>(*light);
+            b[ib] = 1.0;
+            b[ib + 1] = gm::dcos(spot.AngleInner);
+            b[ib + 2] = gm::dcos(spot.AngleOuter);
+            spot.Direction.ToArray(b, static_cast<double>(ib + 3));
+        }
+        ib += 6;
+    }
+}
+
+} // namespace qirno::detail

@@ -1,0 +1,50 @@
+#include "qirno/shaders/vtf_probe.hpp"
+
+#include "qirno/core/logging.hpp"
+#include "qirno/shaders/shaders_state.hpp"
+#include "qirno/shaders/sprite_assets.hpp"
+#include "qirno/shaders/vertex_texture.hpp"
+
+#include "engine/gpu/draw.hpp"
+#include "engine/gpu/shader.hpp"
+#include "engine/gpu/surface.hpp"
+
+namespace {
+
+// The shader asset of the probe program.
+constexpr gm::Shader probeProgram{6};
+
+bool probe() {
+    if (!gm::shader_is_compiled(probeProgram))
+        return false;
+    const gm::Sprite white = qirno::detail::qirno_sprite_asset(5);
+    const gm::Surface surface = gm::surface_create(1, 1);
+    gm::surface_set_target(surface);
+    gm::draw_clear(0);
+    gm::shader_set(probeProgram);
+    qirno_texture_set_stage_vs(gm::shader_get_sampler_index(probeProgram, "u_texTest"),
+                               gm::sprite_get_texture(white, 0));
+    gm::draw_sprite(white, 0, 0, 0);
+    gm::shader_reset();
+    gm::surface_reset_target();
+    const bool supported = gm::surface_getpixel_ext(surface, 0, 0) == 0xFFFFFFFFll;
+    gm::surface_free(surface);
+    return supported;
+}
+
+} // namespace
+
+bool qirno_vtf_is_supported() {
+    auto& result = qirno::detail::shaders_state().qirnoVtfSupported;
+    if (!result)
+        result = probe();
+    return *result;
+}
+
+namespace qirno::detail {
+
+void qirno_vtf_report() {
+    qirno_info(std::string("Vertex texture fetching ") + (qirno_vtf_is_supported() ? "IS" : "NOT") + " supported!");
+}
+
+} // namespace qirno::detail

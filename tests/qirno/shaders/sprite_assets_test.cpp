@@ -1,0 +1,73 @@
+// The built-in sprites hold what the shaders and materials take them for.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "qirno.hpp"
+#include "qirno/shaders/shaders_startup.hpp"
+#include "qirno/shaders/sprite_assets.hpp"
+
+namespace {
+
+std::array<int, 4> texel(int index, int x = 0, int y = 0) {
+    const auto* image = gm::detail::sprite_image(qirno::detail::qirno_sprite_asset(index));
+    const std::size_t p = (static_cast<std::size_t>(y) * image->width + x) * 4;
+    const auto& f = image->frames.at(0);
+    return {f[p], f[p + 1], f[p + 2], f[p + 3]};
+}
+
+TEST(SpriteAssets, EachIndexHoldsItsNeutralValue) {
+    struct Case {
+        const char* label;
+        int index;
+        std::array<int, 4> rgba;
+    };
+    const Case cases[] = {
+        {"4: a dielectric's 4 % specular, sRGB", 4, {59, 59, 59, 255}},
+        {"5: white, no occlusion", 5, {255, 255, 255, 255}},
+        {"6: flat normal, smoothness 0.5", 6, {128, 128, 255, 128}},
+        {"8: nothing: no light, no emission", 8, {0, 0, 0, 0}},
+        {"17: white base", 17, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(texel(c.index), c.rgba);
+        EXPECT_EQ(texel(c.index, 3, 3), c.rgba) << "the whole image";
+    }
+}
+
+TEST(SpriteAssets, ColourGradingTableIsTheIdentity) {
+    const auto* image = gm::detail::sprite_image(qirno::detail::qirno_sprite_asset(7));
+    ASSERT_EQ(image->width, 256);
+    ASSERT_EQ(image->height, 16);
+    // slice = blue, column in the slice = red, row = green
+    EXPECT_EQ(texel(7, 0, 0), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(texel(7, 15, 0), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(texel(7, 0, 15), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(texel(7, 240, 0), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(texel(7, 16 * 5 + 3, 7), (std::array<int, 4>{51, 119, 85, 255}));
+}
+
+TEST(SpriteAssets, MadeOnceAndUnknownIndicesRefused) {
+    EXPECT_EQ(qirno::detail::qirno_sprite_asset(5), qirno::detail::qirno_sprite_asset(5));
+    EXPECT_THROW(qirno::detail::qirno_sprite_asset(3), QIRNO_Exception);
+    const gm::Sprite before = qirno::detail::qirno_sprite_asset(8);
+    qirno::detail::shaders_shutdown();
+    EXPECT_FALSE(gm::sprite_exists(before)) << "the shutdown deletes what it made";
+}
+
+TEST(VertexStageBinding, WithoutTheNativeLibraryItIsTheEnginesBinding) {
+    EXPECT_FALSE(qirno::detail::qirno_d3d11_init());
+    EXPECT_FALSE(qirno::detail::qirno_d3d11_init()) << "decided once";
+    gm::gpu_recorder_start();
+    qirno_texture_set_stage_vs(3, gm::Texture(7));
+    gm::gpu_recorder_stop();
+    const auto& calls = gm::gpu_recorder_calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, gm::GpuCallKind::TextureStage);
+    EXPECT_EQ(calls[0].stage, 3);
+    EXPECT_EQ(calls[0].texture, 7);
+}
+
+} // namespace
