@@ -1,4 +1,6 @@
-#include "qirno/materials/material_apply.hpp"
+// Applying and resetting materials.
+
+#include "qirno/materials/material.hpp"
 
 #include "qirno/materials/material_render_hooks.hpp"
 #include "qirno/materials/materials_state.hpp"
@@ -50,12 +52,6 @@ void set_gpu_state(const QIRNO_Material& material, bool dataPass) {
 }
 
 } // namespace
-
-QIRNO_Material::~QIRNO_Material() {
-    auto* state = qirno::detail::materials_state_if_started();
-    if (state != nullptr && state->qirnoMaterialCurrent == this)
-        qirno_material_reset();
-}
 
 bool QIRNO_Material::apply(const QIRNO_VertexFormat& vertexFormat) {
     auto& state = qirno::detail::materials_state();
