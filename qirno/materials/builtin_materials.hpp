@@ -5,17 +5,16 @@
 // the objects live until the library shuts down. The materials folder's
 // start-up registers the shaders and materials by name.
 
-#include <memory>
+#include "qirno/materials/base_material.hpp"
+#include "qirno/materials/default_material.hpp"
+#include "qirno/materials/lightmap_material.hpp"
+#include "qirno/materials/lightmap_shader.hpp"
+#include "qirno/materials/sprite_shader.hpp"
+#include "qirno/model/vertex_format.hpp"
+#include "qirno/shaders/base_shader.hpp"
+#include "qirno/shaders/default_shader.hpp"
 
-class QIRNO_BaseMaterial;
-class QIRNO_BaseShader;
-class QIRNO_DefaultLightmapMaterial;
-class QIRNO_DefaultLightmapShader;
-class QIRNO_DefaultMaterial;
-class QIRNO_DefaultShader;
-class QIRNO_DefaultSpriteShader;
-class QIRNO_RenderQueue;
-class QIRNO_VertexFormat;
+#include <memory>
 
 namespace qirno::detail {
 

@@ -71,7 +71,8 @@ QIRNO_DefaultMaterial& QIRNO_DefaultMaterial::set_metallic_ao(double metallic, d
 }
 
 QIRNO_DefaultMaterial& QIRNO_DefaultMaterial::set_subsurface(double color, double intensity) {
-    const auto bits = static_cast<std::int64_t>(color);
+    // an engine colour is a whole number of 24 bits; anything else reads as black
+    const auto bits = color >= 0.0 && color < 16777216.0 ? static_cast<std::int64_t>(color) : std::int64_t{0};
     bake_(Subsurface, subsurfaceSprite_, static_cast<double>(bits & 255), static_cast<double>((bits >> 8) & 255),
           static_cast<double>((bits >> 16) & 255), intensity);
     return *this;

@@ -21,6 +21,12 @@ QIRNO_Material::QIRNO_Material(std::shared_ptr<QIRNO_Shader> shader) {
         set_shader(3, std::move(shader));
 }
 
+QIRNO_Material::~QIRNO_Material() {
+    auto* state = qirno::detail::materials_state_if_started();
+    if (state != nullptr && state->qirnoMaterialCurrent == this)
+        qirno_material_reset();
+}
+
 QIRNO_Material& QIRNO_Material::set_shader(int pass, std::shared_ptr<QIRNO_Shader> shader) {
     if (!is_named_pass(pass))
         throw QIRNO_Exception("Invalid render pass " + std::to_string(pass) + " for a shader!");

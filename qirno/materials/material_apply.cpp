@@ -1,4 +1,6 @@
-#include "qirno/materials/material_apply.hpp"
+// Applying and resetting materials.
+
+#include "qirno/materials/material.hpp"
 
 #include "qirno/materials/material_render_hooks.hpp"
 #include "qirno/materials/materials_state.hpp"
@@ -22,6 +24,14 @@ constexpr int idPass = 5;
 // corrupt the packed depth and the id's top byte.
 bool is_data_pass(int pass) { return pass == shadowsPass || pass == depthOnlyPass || pass == idPass; }
 
+// The engine takes anisotropy as a whole level from 1 to 16; a value from a
+// file or from code may be anything, NaN included.
+int anisotropy_level(double anisotropy) {
+    if (!(anisotropy >= 1.0))
+        return 1;
+    return anisotropy >= 16.0 ? 16 : static_cast<int>(anisotropy);
+}
+
 void set_gpu_state(const QIRNO_Material& material, bool dataPass) {
     gm::gpu_set_blendmode(dataPass ? 0 : material.BlendMode);
     gm::gpu_set_blendenable(dataPass ? false : material.AlphaBlend);
@@ -34,7 +44,7 @@ void set_gpu_state(const QIRNO_Material& material, bool dataPass) {
     gm::gpu_set_tex_mip_filter(material.MipFilter);
     gm::gpu_set_tex_min_mip(material.MipMin);
     gm::gpu_set_tex_max_mip(material.MipMax);
-    gm::gpu_set_tex_max_aniso(static_cast<int>(material.Anisotropy));
+    gm::gpu_set_tex_max_aniso(anisotropy_level(material.Anisotropy));
     gm::gpu_set_tex_filter(material.Filtering);
     gm::gpu_set_tex_repeat(material.Repeat);
     if (dataPass)
@@ -42,12 +52,6 @@ void set_gpu_state(const QIRNO_Material& material, bool dataPass) {
 }
 
 } // namespace
-
-QIRNO_Material::~QIRNO_Material() {
-    auto* state = qirno::detail::materials_state_if_started();
-    if (state != nullptr && state->qirnoMaterialCurrent == this)
-        qirno_material_reset();
-}
 
 bool QIRNO_Material::apply(const QIRNO_VertexFormat& vertexFormat) {
     auto& state = qirno::detail::materials_state();

@@ -24,3 +24,12 @@ public:
     // are defined), unless neither is. A skipped rectangle keeps its value.
     QIRNO_DefaultSpriteShader& set_material(const QIRNO_MaterialInputs& material) override;
 };
+
+namespace qirno::detail {
+
+// Of a pair of texture members, the one the default shader leaves bound: the
+// second when it is defined, else the first (either may be undefined).
+std::optional<gm::Texture> sprite_shader_bound_texture(const std::optional<gm::Texture>& first,
+                                                       const std::optional<gm::Texture>& second);
+
+} // namespace qirno::detail

@@ -1,7 +1,7 @@
 #include "qirno/render/render_pass.hpp"
 
 #include "qirno/core/exception.hpp"
-#include "qirno/materials/material_apply.hpp"
+#include "qirno/materials/material.hpp"
 #include "qirno/render/render_state.hpp"
 
 #include "engine/core/math.hpp"

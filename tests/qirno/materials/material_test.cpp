@@ -3,7 +3,10 @@
 #include "qirno/materials/base_material.hpp"
 #include "qirno/materials/default_material.hpp"
 #include "qirno/materials/lightmap_material.hpp"
+#include "qirno/materials/lightmap_shader.hpp"
 #include "qirno/materials/particle_material.hpp"
+#include "qirno/materials/particle_shader.hpp"
+#include "qirno/materials/sprite_shader.hpp"
 #include "qirno/model/vertex_format_record.hpp"
 #include "qirno/render/render_pass.hpp"
 #include "qirno/render/render_queue.hpp"
@@ -158,6 +161,43 @@ TEST_F(MaterialsTest, ANewDefaultMaterialHoldsTheDefaultTextures) {
     EXPECT_EQ(material.TextureScale.X, 1);
     EXPECT_EQ(material.TextureOffset.Y, 0);
     EXPECT_EQ(material.RenderPass, 0);
+}
+
+} // namespace
+
+namespace {
+
+using qirno_test::MaterialsTest;
+
+TEST_F(MaterialsTest, EveryClassNamesItsWholeLine) {
+    using Names = std::vector<std::string>;
+    const Names material{"QIRNO_Class", "QIRNO_Resource", "QIRNO_Material", "QIRNO_BaseMaterial",
+                         "QIRNO_DefaultMaterial"};
+    const Names shader{"QIRNO_Class", "QIRNO_Shader", "QIRNO_BaseShader", "QIRNO_DefaultShader"};
+    const auto plus = [](Names names, std::initializer_list<const char*> more) {
+        names.insert(names.end(), more.begin(), more.end());
+        return names;
+    };
+    struct Case {
+        const char* label;
+        std::shared_ptr<QIRNO_Class> object;
+        Names inheritance;
+    };
+    const Case cases[] = {
+        {"lightmap material", std::make_shared<QIRNO_LightmapMaterial>(),
+         plus(material, {"QIRNO_DefaultLightmapMaterial", "QIRNO_LightmapMaterial"})},
+        {"particle material", std::make_shared<QIRNO_ParticleMaterial>(), plus(material, {"QIRNO_ParticleMaterial"})},
+        {"lightmap shader", std::make_shared<QIRNO_LightmapShader>(),
+         plus(shader, {"QIRNO_DefaultLightmapShader", "QIRNO_LightmapShader"})},
+        {"sprite shader", std::make_shared<QIRNO_DefaultSpriteShader>(), plus(shader, {"QIRNO_DefaultSpriteShader"})},
+        {"particle shader", std::make_shared<QIRNO_ParticleShader>(), plus(shader, {"QIRNO_ParticleShader"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.object->inheritance(), c.inheritance);
+    }
+    // a shader made without a program has no variant
+    EXPECT_TRUE(QIRNO_ParticleShader().get_variant(*qirno::detail::qirno_vformat_default()).is_none());
 }
 
 } // namespace

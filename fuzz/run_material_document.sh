@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Fuzzes the material document reader for a bounded time (default 600
+# seconds):
+#   fuzz/run_material_document.sh [seconds]
+# Builds with clang into build/fuzz, starts from a few material documents and
+# leaves any failing input in build/fuzz/artifacts-material/.
+set -euo pipefail
+seconds="${1:-600}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/fuzz"
+CXX=clang++ CC=clang cmake -S "$root" -B "$build" -G Ninja -DQIRNO_FUZZ=ON -DQIRNO_SANITIZE=ON \
+  -DQIRNO_BUILD_TESTS=OFF -DQIRNO_BUILD_BENCH=OFF -DQIRNO_BUILD_EXAMPLES=OFF >/dev/null
+ninja -C "$build" ${CMAKE_BUILD_PARALLEL_LEVEL:+-j "$CMAKE_BUILD_PARALLEL_LEVEL"} fuzz_material_document
+corpus="$build/corpus-material"
+mkdir -p "$corpus" "$build/artifacts-material"
+printf '%s' '{"Shaders":{"Forward":"QIRNO_SHADER_DEFAULT","Deferred":"QIRNO_SHADER_DEPTH"},"RenderQueue":"Sky"}' >"$corpus/shaders.json"
+printf '%s' '{"BlendMode":1,"Culling":0,"ZWrite":false,"ZTest":1,"ZFunc":8,"AlphaTest":0.5,"AlphaBlend":true,"Mipmapping":2,"MipBias":-1,"MipFilter":1,"MipMin":0,"MipMax":4,"Anisotropy":8,"Filtering":0,"Repeat":true}' >"$corpus/state.json"
+printf '%s' '{"BaseOpacityMultiplier":{"Red":10,"Green":20,"Blue":30,"Alpha":0.5},"TextureOffset":{"X":1,"Y":2},"TextureScale":{"X":3,"Y":4},"ShadowmapBias":0.01}' >"$corpus/base.json"
+printf '%s' '{"BaseOpacity":null,"NormalRoughness":null,"MetallicAO":null,"OnApply":"f","__MaterialName":"QIRNO_MATERIAL_DEFAULT"}' >"$corpus/textures.json"
+"$build/bin/fuzz_material_document" "$corpus" -max_len=2048 -max_total_time="$seconds" \
+  -artifact_prefix="$build/artifacts-material/"
