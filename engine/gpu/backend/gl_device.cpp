@@ -49,6 +49,9 @@ GlDevice::GlDevice(int width, int height) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_size);
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer_size);
     max_texture_size_ = std::min(texture_size, renderbuffer_size);
+    // asked once: each query walks the driver's whole extension list
+    anisotropic_filtering_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                             epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     back_width_ = width;
     back_height_ = height;
     make_target(width, height, back_);
@@ -284,8 +287,7 @@ void GlDevice::flush_samplers() {
         glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, static_cast<float>(s.mip_bias));
         glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s.min_mip));
         glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, static_cast<float>(s.max_mip));
-        if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-            epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+        if (anisotropic_filtering_) {
             const float aniso = (mips && s.mip_filter == tf_anisotropic) ? static_cast<float>(s.max_aniso) : 1.0f;
             glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso);
         }

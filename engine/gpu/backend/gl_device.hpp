@@ -93,6 +93,7 @@ private:
     // present flips it into the window.
     Target back_;
     int max_texture_size_ = 0;
+    bool anisotropic_filtering_ = false;
     int back_width_ = 0;
     int back_height_ = 0;
     // Bound wherever a draw has no valid texture: opaque white.
