@@ -66,6 +66,16 @@ std::shared_ptr<QIRNO_Model> arm_model() {
     return model;
 }
 
+std::vector<SkinnedVertex> arm_skin() {
+    std::vector<SkinnedVertex> skin;
+    for (int k = 0; k <= 12; ++k) {
+        const double x = k * 0.25;
+        const std::size_t bone = std::min<std::size_t>(static_cast<std::size_t>(x), 2);
+        skin.push_back({QIRNO_Vec3(x, k % 2 == 0 ? 0.1 : -0.1, 0.05), bone});
+    }
+    return skin;
+}
+
 NodeKey rest_key(std::size_t, std::size_t node) {
     return {QIRNO_Vec3(node == 0 ? 0.0 : 1.0, 0.0, 0.0), QIRNO_Quaternion()};
 }

@@ -28,6 +28,14 @@ using KeyFunction = std::function<NodeKey(std::size_t frame, std::size_t node)>;
 //   0 "shoulder" (bone) -> 1 "elbow" (bone) -> 2 "wrist" (bone) -> 3 "hand"
 // Each bone's offset undoes its rest position (i, 0, 0).
 std::shared_ptr<QIRNO_Model> arm_model();
+// The arm's skin: rest positions along the arm, each bound wholly to the
+// bone whose segment holds it (the skinned mesh the arm's tests pose).
+struct SkinnedVertex {
+    QIRNO_Vec3 Position;
+    std::size_t Bone;
+};
+std::vector<SkinnedVertex> arm_skin();
+
 // A loaded chain of `nodes` nodes, each the only child of the one before,
 // the first `bones` of them bones with identity offsets.
 std::shared_ptr<QIRNO_Model> chain_model(std::size_t nodes, std::size_t bones);

@@ -228,3 +228,21 @@ TEST(AnimationPose, BadNodeDataIsSkippedNotReadPast) {
                                       (*animation->frames(QIRNO_FRAMES_PARENT))[1]->begin() + 8));
     }
 }
+
+TEST(AnimationPose, SkinningRecordsCarryTheRestSkinIntoThePose) {
+    auto model = arm_model();
+    auto player = std::make_shared<QIRNO_AnimationPlayer>(model);
+    pose_at(*player, make_animation(*model, QIRNO_FRAMES_PARENT, 4, 30), 3);
+    for (const SkinnedVertex& vertex : arm_skin()) {
+        SCOPED_TRACE(vertex.Position.X);
+        QIRNO_DualQuaternion skin;
+        skin.FromArray(*player->get_transform(), double(vertex.Bone * 8));
+        const QIRNO_Vec3 posed = skin.Transform(vertex.Position);
+        // the bone's rest position is (bone, 0, 0): what the offset undoes
+        const QIRNO_Vec3 local = vertex.Position.Sub(QIRNO_Vec3(double(vertex.Bone), 0.0, 0.0));
+        const QIRNO_Vec3 expected = player->get_node_transform(double(vertex.Bone)).Transform(local);
+        EXPECT_NEAR(posed.X, expected.X, kTolerance);
+        EXPECT_NEAR(posed.Y, expected.Y, kTolerance);
+        EXPECT_NEAR(posed.Z, expected.Z, kTolerance);
+    }
+}
