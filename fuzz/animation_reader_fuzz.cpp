@@ -51,8 +51,9 @@ bool same_frames(const QIRNO_Animation& a, const QIRNO_Animation& b) {
             return false;
         for (std::size_t f = 0; f < x->size(); ++f) {
             // compared bitwise, so that NaN frames count as kept
-            if ((*x)[f]->size() != (*y)[f]->size() ||
-                std::memcmp((*x)[f]->data(), (*y)[f]->data(), (*x)[f]->size() * sizeof(double)) != 0)
+            const auto& p = *(*x)[f];
+            const auto& q = *(*y)[f];
+            if (p.size() != q.size() || (!p.empty() && std::memcmp(p.data(), q.data(), p.size() * sizeof(double)) != 0))
                 return false;
         }
     }

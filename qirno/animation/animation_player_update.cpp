@@ -20,9 +20,12 @@ const QIRNO_AnimationFrame* frame_at(const std::optional<QIRNO_AnimationFrameLis
     return (*list)[static_cast<std::size_t>(index)].get();
 }
 
+// Copies the reals the frame holds, up to count; an empty frame copies none.
 void copy_reals(const QIRNO_AnimationFrame* from, std::size_t count, std::vector<double>& to) {
-    if (from != nullptr)
-        std::memcpy(to.data(), from->data(), std::min({count, from->size(), to.size()}) * sizeof(double));
+    if (from == nullptr)
+        return;
+    if (const std::size_t n = std::min({count, from->size(), to.size()}); n > 0)
+        std::memcpy(to.data(), from->data(), n * sizeof(double));
 }
 
 } // namespace

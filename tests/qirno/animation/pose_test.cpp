@@ -246,3 +246,23 @@ TEST(AnimationPose, SkinningRecordsCarryTheRestSkinIntoThePose) {
         EXPECT_NEAR(posed.Z, expected.Z, kTolerance);
     }
 }
+
+TEST(AnimationPose, FramesMadeForASmallerModelCopyOnlyWhatTheyHold) {
+    auto model = arm_model();
+    auto small = chain_model(1, 0);
+    for (int spaces : {QIRNO_FRAMES_BONE | QIRNO_FRAMES_WORLD, QIRNO_FRAMES_WORLD, QIRNO_FRAMES_BONE}) {
+        SCOPED_TRACE(spaces);
+        auto animation = make_animation(*small, spaces, 2, 30); // no bone records at all
+        auto player = std::make_shared<QIRNO_AnimationPlayer>(model);
+        pose_at(*player, animation, 1);
+        const auto& node = player->node_transform();
+        if (spaces & QIRNO_FRAMES_WORLD) {
+            const auto& world = *(*animation->frames(QIRNO_FRAMES_WORLD))[1];
+            EXPECT_EQ(std::vector<double>(node.begin(), node.begin() + 8), world);
+        }
+        EXPECT_EQ(std::vector<double>(node.begin() + 8, node.begin() + 32), std::vector<double>(24, 0.0));
+        // bones without records in the frame keep what they held
+        EXPECT_EQ(std::vector<double>(player->get_transform()->begin() + 8, player->get_transform()->begin() + 24),
+                  std::vector<double>(16, 0.0));
+    }
+}
