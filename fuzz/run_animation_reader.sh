@@ -12,5 +12,5 @@ CXX=clang++ CC=clang cmake -S "$root" -B "$build" -G Ninja -DQIRNO_FUZZ=ON -DQIR
 ninja -C "$build" fuzz_animation_reader fuzz_animation_seeds
 mkdir -p "$build/animation_corpus" "$build/artifacts"
 "$build/bin/fuzz_animation_seeds" "$build/animation_corpus"
-"$build/bin/fuzz_animation_reader" "$build/animation_corpus" -max_len=4096 -max_total_time="$seconds" \
+"$build/bin/fuzz_animation_reader" "$build/animation_corpus" -max_len=4096 -timeout=10 -max_total_time="$seconds" \
   -artifact_prefix="$build/artifacts/"

@@ -85,7 +85,9 @@ public:
 
     // Reads an animation record at the buffer's position and leaves it just
     // past the record. Every count and length is checked against the bytes
-    // left before anything is allocated; any fault throws a QIRNO_Exception
+    // left before anything is allocated, the duration must be finite and not
+    // negative, the rate finite, at most 1000 and above 0 when there are
+    // frames; any fault throws a QIRNO_Exception
     // naming it, and leaves the animation as it was (except the version
     // numbers that a version error names) and the position unchanged.
     // Events read before from a file are replaced; events added in code stay

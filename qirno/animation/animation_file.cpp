@@ -22,6 +22,11 @@ constexpr std::size_t kMagicSize = 7; // six letters and the zero byte
 // no real animation has this many.
 constexpr std::size_t kMaxEmptyFrames = std::size_t(1) << 20;
 
+// A transition bakes (TransitionOut + TransitionIn) x the rate frames, each
+// as large as a frame of the file: far beyond any sampling rate, a file
+// could make a switch of animation allocate without bound.
+constexpr double kMaxTicsPerSecond = 1000.0;
+
 // The smallest event record: an f64 frame and an empty name.
 constexpr std::size_t kMinEventBytes = 9;
 
@@ -98,7 +103,7 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
     if (!std::isfinite(duration) || duration < 0.0)
         throw QIRNO_Exception("Invalid QIANIM duration " + gm::string(duration) + "!");
     const double frameCountReal = duration < 1.0 ? 0.0 : std::trunc(duration);
-    if (!std::isfinite(tics) || (frameCountReal > 0.0 && !(tics > 0.0)))
+    if (!std::isfinite(tics) || tics > kMaxTicsPerSecond || (frameCountReal > 0.0 && !(tics > 0.0)))
         throw QIRNO_Exception("Invalid QIANIM tics per second " + gm::string(tics) + "!");
 
     std::uint64_t realsPerFrame = 0;
