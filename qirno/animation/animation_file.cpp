@@ -146,6 +146,12 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
             for (std::size_t i = 0; i < count; ++i) {
                 float value;
                 std::memcpy(&value, p + i * 4, sizeof value);
+                // a transform with NaN or infinity cannot be normalised or drawn
+                if (!std::isfinite(value)) {
+                    throw QIRNO_Exception("Invalid QIANIM " + space_name(kSpaces[s]) + " frame value " +
+                                          gm::string(double(value)) + " at byte " +
+                                          std::to_string(p + i * 4 - reader.data()) + "!");
+                }
                 (*frame)[i] = value;
             }
             lists[s]->push_back(std::move(frame));

@@ -129,7 +129,10 @@ TEST(AnimationFile, HeaderFaultsNameThemselves) {
     modelMagic.insert(modelMagic.end(), {3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     auto hugeEvents = header_bytes("QIANIM", 3, 4, 0, 0.0, 30.0, 0, 0);
     append_u32(hugeEvents, 0xFFFFFFFFu);
+    auto nanFrame = header_bytes("QIANIM", 3, 3, QIRNO_FRAMES_WORLD, 1, 30, 1, 0);
+    for (int i = 0; i < 8; ++i) append_f32(nanFrame, i == 5 ? std::numeric_limits<float>::quiet_NaN() : 0.5f);
     const std::vector<Case> cases = {
+        {"NaN in a frame", nanFrame, "Invalid QIANIM world frame value NaN at byte 54!"},
         {"major 2", header_bytes("QIANIM", 2, 4, 0, 0, 30, 0, 0), "Invalid QIANIM major version 2!"},
         {"legacy major 4", header_bytes("qianim", 4, 0, 0, 0, 30, 0, 0), "Invalid QIANIM major version 4!"},
         {"minor 5", header_bytes("QIANIM", 3, 5, 0, 0, 30, 0, 0), "Invalid QIANIM minor version 5!"},
