@@ -234,7 +234,10 @@ QIRNO_Resource& QIRNO_Animation::to_buffer(gm::Buffer buffer) {
     gm::buffer_write(buffer, gm::buffer_f64, TicsPerSecond);
     gm::buffer_write(buffer, gm::buffer_u32, nodes);
     gm::buffer_write(buffer, gm::buffer_u32, bones);
-    for (std::size_t f = 0; f < frameCount; ++f) {
+    // without a space the duration stores nothing, however long it is
+    const std::size_t framesStored =
+        (spaces_ & (QIRNO_FRAMES_PARENT | QIRNO_FRAMES_WORLD | QIRNO_FRAMES_BONE)) != 0 ? frameCount : 0;
+    for (std::size_t f = 0; f < framesStored; ++f) {
         for (int space : kSpaces) {
             if (!(spaces_ & space))
                 continue;

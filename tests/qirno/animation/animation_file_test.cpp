@@ -203,11 +203,9 @@ TEST(AnimationFile, FramesFollowTheFlagsAndTheTruncatedDuration) {
         std::size_t frames;
     };
     const std::vector<Case> cases = {
-        {"fraction dropped", QIRNO_FRAMES_WORLD, 2.7, 2},
-        {"zero", QIRNO_FRAMES_WORLD, 0.0, 0},
-        {"below one", QIRNO_FRAMES_WORLD, 0.5, 0},
-        {"no flags", 0, 3.0, 3},
-        {"other bits kept", QIRNO_FRAMES_WORLD | 8 | 64, 1.0, 1},
+        {"fraction dropped", QIRNO_FRAMES_WORLD, 2.7, 2},   {"zero", QIRNO_FRAMES_WORLD, 0.0, 0},
+        {"below one", QIRNO_FRAMES_WORLD, 0.5, 0},          {"no flags", 0, 3.0, 3},
+        {"no flags, endless", 0, 1e300, 9007199254740992u}, {"other bits kept", QIRNO_FRAMES_WORLD | 8 | 64, 1.0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
