@@ -135,11 +135,17 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
             lists[s]->reserve(frameCount);
         }
     }
+    // frames without reals (counts of 0) all share one empty array
+    const auto emptyFrame = std::make_shared<const QIRNO_AnimationFrame>();
     for (std::size_t f = 0; f < frameCount; ++f) {
         for (std::size_t s = 0; s < kSpaces.size(); ++s) {
             if (!lists[s])
                 continue;
             const std::size_t count = space_reals(kSpaces[s], nodes, bones);
+            if (count == 0) {
+                lists[s]->push_back(emptyFrame);
+                continue;
+            }
             const std::uint8_t* p = reader.data() + reader.position();
             reader.skip(count * 4, "frames");
             auto frame = std::make_shared<QIRNO_AnimationFrame>(count);
