@@ -35,7 +35,9 @@ QIRNO_AnimationPlayer& QIRNO_AnimationPlayer::play(std::shared_ptr<QIRNO_Animati
         // animation again raises no second change
         animationLast_ = animation;
         trigger_event(EventChange, qirno_animation_event_data(animation));
-        if (destroyed_)
+        // a listener that played another animation made the later request,
+        // which stands
+        if (destroyed_ || Animation != animation)
             return *this;
     }
     Time = 0;

@@ -298,3 +298,17 @@ TEST(AnimationPlayer, DestroyDropsListenersListAndOverrides) {
     EXPECT_TRUE(player->animations().empty());
     player->update(1e5); // harmless afterwards
 }
+
+TEST(AnimationPlayer, AnAnimationPlayedFromTheChangeEventStands) {
+    Clips clips;
+    auto player = std::make_shared<QIRNO_AnimationPlayer>(clips.model);
+    player->on_event(QIRNO_AnimationPlayer::EventChange, [&](const gm::Value& data, const gm::Value&) {
+        if (qirno_animation_from_event_data(data) == clips.a)
+            player->play(clips.b, true);
+    });
+    player->play(clips.a);
+    EXPECT_EQ(player->Animation, clips.b);
+    ASSERT_EQ(player->animations().size(), 1u);
+    EXPECT_EQ(player->animations()[0]->Animation, clips.b);
+    EXPECT_TRUE(player->animations()[0]->Loop);
+}
