@@ -2,12 +2,12 @@
 # Fuzzes the material document reader for a bounded time (default 600
 # seconds):
 #   fuzz/run_material_document.sh [seconds]
-# Builds with clang into build/fuzz, starts from a few material documents and
-# leaves any failing input in build/fuzz/artifacts-material/.
+# Builds with clang into build/fuzz-clang, starts from a few material documents and
+# leaves any failing input in build/fuzz-clang/artifacts-material/.
 set -euo pipefail
 seconds="${1:-600}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/fuzz"
+build="$root/build/fuzz-clang"
 CXX=clang++ CC=clang cmake -S "$root" -B "$build" -G Ninja -DQIRNO_FUZZ=ON -DQIRNO_SANITIZE=ON \
   -DQIRNO_BUILD_TESTS=OFF -DQIRNO_BUILD_BENCH=OFF -DQIRNO_BUILD_EXAMPLES=OFF >/dev/null
 ninja -C "$build" ${CMAKE_BUILD_PARALLEL_LEVEL:+-j "$CMAKE_BUILD_PARALLEL_LEVEL"} fuzz_material_document

@@ -8,6 +8,7 @@
 #include "qirno/resources/resources_startup.hpp"
 #include "qirno/scene/scene_startup.hpp"
 #include "qirno/shaders/shaders_startup.hpp"
+#include "qirno/animation/animation_startup.hpp"
 
 void qirno_startup() {
     if (qirno::detail::core_state().qirnoStarted)
@@ -22,10 +23,12 @@ void qirno_startup() {
     // the built-in materials record into render queues, so they come once
     // the render folder has started
     qirno::detail::materials_register_builtins();
+    qirno::detail::animation_startup();
     qirno::detail::core_state().qirnoStarted = true;
 }
 
 void qirno_shutdown() {
+    qirno::detail::animation_shutdown();
     qirno::detail::render_shutdown();
     qirno::detail::materials_shutdown();
     qirno::detail::shaders_shutdown();
