@@ -31,3 +31,8 @@
 #include "qirno/resources/resource.hpp"
 #include "qirno/resources/sprite.hpp"
 #include "qirno/resources/resource_manager.hpp"
+#include "qirno/importers/vertex.hpp"
+#include "qirno/importers/mesh_builder.hpp"
+#include "qirno/importers/importer.hpp"
+#include "qirno/importers/obj_importer.hpp"
+#include "qirno/importers/dll.hpp"

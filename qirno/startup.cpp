@@ -2,6 +2,7 @@
 
 #include "qirno/core/core_startup.hpp"
 #include "qirno/core/core_state.hpp"
+#include "qirno/importers/importers_startup.hpp"
 #include "qirno/model/model_startup.hpp"
 #include "qirno/resources/resources_startup.hpp"
 
@@ -11,10 +12,12 @@ void qirno_startup() {
     qirno::detail::core_startup();
     qirno::detail::resources_startup();
     qirno::detail::model_startup();
+    qirno::detail::importers_startup();
     qirno::detail::core_state().qirnoStarted = true;
 }
 
 void qirno_shutdown() {
+    qirno::detail::importers_shutdown();
     qirno::detail::model_shutdown();
     qirno::detail::resources_shutdown();
     qirno::detail::core_shutdown();

@@ -1,0 +1,292 @@
+#include "qirno/importers/obj_importer.hpp"
+
+#include "qirno/core/exception.hpp"
+#include "qirno/importers/obj_fields.hpp"
+#include "qirno/importers/tangent_frame.hpp"
+#include "qirno/model/material_default.hpp"
+
+#include "engine/core/buffer.hpp"
+#include "engine/core/files.hpp"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using qirno::detail::obj_next_field;
+
+// One corner of a triangle: entry numbers (not offsets) into the lists; a
+// corner without texture coordinates has texture -1.
+struct Corner {
+    std::int64_t position;
+    std::int64_t texture;
+    std::int64_t normal;
+};
+
+// Bytes of one vertex of position, normal, texture coordinates and tangent.
+constexpr std::size_t kVertexBytes = (3 + 3 + 2 + 4) * sizeof(float);
+
+class ObjReader {
+public:
+    ObjReader(QIRNO_OBJImporter& importer, std::vector<double>& vertices, std::vector<double>& normals,
+              std::vector<double>& textureCoords, const std::string& path)
+        : importer_(importer), vertices_(vertices), normals_(normals), textureCoords_(textureCoords), path_(path) {}
+
+    void read(std::string_view text, QIRNO_Model& model, const std::shared_ptr<QIRNO_Model>& owner);
+
+private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw QIRNO_Exception("Could not read \"" + path_ + "\", line " + std::to_string(line_) + ": " + what + "!");
+    }
+    double number(std::string_view field) const {
+        if (const auto value = qirno::detail::obj_parse_real(field))
+            return *value;
+        fail("malformed number \"" + std::string(field) + "\"");
+    }
+    void read_triple(std::string_view rest, const char* keyword, double out[3]) const;
+    std::int64_t reference(std::string_view text, std::string_view corner, std::size_t count, const char* what) const;
+    Corner corner(std::string_view text) const;
+    void face(std::string_view rest);
+    void finish_mesh(const std::shared_ptr<QIRNO_Model>& model);
+
+    QIRNO_OBJImporter& importer_;
+    std::vector<double>& vertices_;
+    std::vector<double>& normals_;
+    std::vector<double>& textureCoords_;
+    const std::string& path_;
+    std::int64_t line_ = 0;
+
+    std::shared_ptr<QIRNO_VertexFormat> format_;
+    std::shared_ptr<QIRNO_Node> node_;
+    std::int64_t slot_ = -1;
+    bool meshOpen_ = false;
+    // the open mesh's triangles, three corners each, in drawing order
+    std::vector<Corner> triangles_;
+    std::vector<Corner> polygon_;
+};
+
+void ObjReader::read_triple(std::string_view rest, const char* keyword, double out[3]) const {
+    for (int k = 0; k < 3; ++k) {
+        const std::string_view field = obj_next_field(rest);
+        if (field.empty())
+            fail(std::string("\"") + keyword + "\" needs 3 numbers, this line has " + std::to_string(k));
+        out[k] = number(field);
+    }
+    if (importer_.ConvertYToZUp)
+        std::swap(out[1], out[2]);
+}
+
+std::int64_t ObjReader::reference(std::string_view text, std::string_view corner, std::size_t count,
+                                  const char* what) const {
+    const auto number = qirno::detail::obj_parse_index(text);
+    if (!number)
+        fail("malformed " + std::string(what) + " index \"" + std::string(text) + "\" in corner \"" +
+             std::string(corner) + "\"");
+    const auto size = static_cast<std::int64_t>(count);
+    // negative references count back from the last entry read so far
+    const std::int64_t entry = *number > 0 ? *number - 1 : size + *number;
+    if (*number == 0 || entry < 0 || entry >= size)
+        fail(std::string(what) + " index " + std::to_string(*number) + " is outside the " + std::to_string(size) +
+             " read so far");
+    return entry;
+}
+
+Corner ObjReader::corner(std::string_view text) const {
+    const std::size_t slash1 = text.find('/');
+    const std::string_view positionPart = text.substr(0, slash1);
+    std::string_view texturePart;
+    std::string_view normalPart;
+    if (slash1 != std::string_view::npos) {
+        const std::string_view rest = text.substr(slash1 + 1);
+        const std::size_t slash2 = rest.find('/');
+        texturePart = rest.substr(0, slash2);
+        if (slash2 != std::string_view::npos)
+            normalPart = rest.substr(slash2 + 1, rest.find('/', slash2 + 1) - (slash2 + 1));
+    }
+    Corner c{};
+    c.position = reference(positionPart, text, vertices_.size() / 3, "position");
+    c.texture =
+        texturePart.empty() ? -1 : reference(texturePart, text, textureCoords_.size() / 2, "texture coordinate");
+    if (normalPart.empty())
+        fail("corner \"" + std::string(text) + "\" has no normal number");
+    c.normal = reference(normalPart, text, normals_.size() / 3, "normal");
+    return c;
+}
+
+void ObjReader::face(std::string_view rest) {
+    polygon_.clear();
+    for (std::string_view field = obj_next_field(rest); !field.empty(); field = obj_next_field(rest))
+        polygon_.push_back(corner(field));
+    if (polygon_.size() < 3)
+        fail("a face needs 3 corners, this one has " + std::to_string(polygon_.size()));
+    // polygons become a fan around their first corner
+    for (std::size_t i = 1; i + 1 < polygon_.size(); ++i) {
+        if (importer_.InvertWinding) {
+            triangles_.push_back(polygon_[i + 1]);
+            triangles_.push_back(polygon_[i]);
+            triangles_.push_back(polygon_[0]);
+        } else {
+            triangles_.push_back(polygon_[0]);
+            triangles_.push_back(polygon_[i]);
+            triangles_.push_back(polygon_[i + 1]);
+        }
+    }
+    meshOpen_ = true;
+}
+
+// Builds the open mesh as the mesh builder would from one vertex record per
+// corner with tangents made (each vertex takes the contribution of its one
+// triangle), writing the vertex bytes directly.
+void ObjReader::finish_mesh(const std::shared_ptr<QIRNO_Model>& model) {
+    std::vector<std::uint8_t> bytes(triangles_.size() * kVertexBytes);
+    std::uint8_t* out = bytes.data();
+    const double zeroUV[2] = {0.0, 0.0};
+    for (std::size_t k = 0; k < triangles_.size(); k += 3) {
+        const double* p[3];
+        const double* n[3];
+        const double* w[3];
+        for (int c = 0; c < 3; ++c) {
+            const Corner& corner = triangles_[k + std::size_t(c)];
+            p[c] = &vertices_[std::size_t(corner.position) * 3];
+            n[c] = &normals_[std::size_t(corner.normal) * 3];
+            w[c] = corner.texture < 0 ? zeroUV : &textureCoords_[std::size_t(corner.texture) * 2];
+        }
+        const auto add = qirno::detail::triangle_tangent(p[0], p[1], p[2], w[0], w[1], w[2]);
+        // sums that start from +0, as a fresh tangent does
+        const double tangent[3] = {0.0 + add.sx, 0.0 + add.sy, 0.0 + add.sz};
+        const double bitangent[3] = {0.0 + add.tx, 0.0 + add.ty, 0.0 + add.tz};
+        for (int c = 0; c < 3; ++c) {
+            double frame[4];
+            qirno::detail::tangent_frame(n[c], tangent, bitangent, frame);
+            const float values[12] = {float(p[c][0]),  float(p[c][1]),  float(p[c][2]),  float(n[c][0]),
+                                      float(n[c][1]),  float(n[c][2]),  float(w[c][0]),  float(w[c][1]),
+                                      float(frame[0]), float(frame[1]), float(frame[2]), float(frame[3])};
+            std::memcpy(out, values, sizeof values);
+            out += kVertexBytes;
+        }
+    }
+    triangles_.clear();
+    meshOpen_ = false;
+
+    auto mesh = std::make_shared<QIRNO_Mesh>(format_);
+    mesh->VertexBuffer = gm::detail::vertex_buffer_create_from_bytes(bytes, format_->Raw);
+    mesh->Model = model;
+    const auto index = static_cast<std::int64_t>(model->Meshes.size());
+    model->Meshes.push_back(mesh);
+    node_->Meshes.push_back(index);
+    node_->set_renderable();
+    if (slot_ < 0) {
+        slot_ = 0;
+        model->MaterialCount = 1;
+        model->Materials.push_back(qirno::detail::qirno_material_default());
+        model->MaterialNames.push_back("Material");
+    }
+    mesh->MaterialIndex = slot_;
+}
+
+void ObjReader::read(std::string_view text, QIRNO_Model& model, const std::shared_ptr<QIRNO_Model>& owner) {
+    format_ = model.VertexFormat;
+    node_ = model.RootNode;
+    std::size_t pos = 0;
+    do {
+        ++line_;
+        const std::size_t newline = text.find('\n', pos);
+        const std::size_t stop = newline == std::string_view::npos ? text.size() : newline;
+        std::string_view rest = text.substr(pos, stop - pos);
+        // a carriage return ends the line's text as a line feed does
+        if (const std::size_t cr = rest.find('\r'); cr != std::string_view::npos)
+            rest = rest.substr(0, cr);
+        pos = newline == std::string_view::npos ? text.size() : newline + 1;
+
+        const std::string_view keyword = obj_next_field(rest);
+        const bool isFace = keyword == "f";
+        if (!isFace && meshOpen_)
+            finish_mesh(owner);
+        if (isFace) {
+            face(rest);
+        } else if (keyword == "v") {
+            double xyz[3];
+            read_triple(rest, "v", xyz);
+            vertices_.insert(vertices_.end(), xyz, xyz + 3);
+        } else if (keyword == "vn") {
+            double xyz[3];
+            read_triple(rest, "vn", xyz);
+            normals_.insert(normals_.end(), xyz, xyz + 3);
+        } else if (keyword == "vt") {
+            const std::string_view u = obj_next_field(rest);
+            const std::string_view v = obj_next_field(rest);
+            if (v.empty())
+                fail("\"vt\" needs 2 numbers, this line has " + std::to_string(u.empty() ? 0 : 1));
+            const double uu = number(u);
+            const double vv = number(v);
+            textureCoords_.push_back(importer_.FlipUVHorizontally ? 1.0 - uu : uu);
+            textureCoords_.push_back(importer_.FlipUVVertically ? 1.0 - vv : vv);
+        } else if (keyword == "o") {
+            auto node = std::make_shared<QIRNO_Node>(owner);
+            model.RootNode->add_child(node);
+            const auto number = static_cast<std::int64_t>(model.RootNode->Children.size());
+            node->Index = static_cast<double>(number);
+            node->Name = "Node" + std::to_string(number);
+            model.NodeCount += 1;
+            node_ = node;
+        } else if (keyword == "usemtl") {
+            const std::string name(qirno::detail::obj_skip_blanks(rest));
+            std::int64_t found = -1;
+            for (std::size_t i = 0; i < model.MaterialNames.size(); ++i) {
+                if (model.MaterialNames[i] == name) {
+                    found = static_cast<std::int64_t>(i);
+                    break;
+                }
+            }
+            if (found < 0) {
+                found = static_cast<std::int64_t>(model.MaterialNames.size());
+                model.MaterialNames.push_back(name);
+                model.Materials.push_back(qirno::detail::qirno_material_default());
+                model.MaterialCount += 1;
+            }
+            slot_ = found;
+        }
+    } while (pos < text.size());
+    if (meshOpen_)
+        finish_mesh(owner);
+}
+
+} // namespace
+
+bool QIRNO_OBJImporter::can_import(const std::string& path) { return gm::filename_ext(path) == ".obj"; }
+
+std::shared_ptr<QIRNO_Model> QIRNO_OBJImporter::import_file(const std::string& path) {
+    vertices_.clear();
+    normals_.clear();
+    textureCoords_.clear();
+
+    const gm::UniqueBuffer file(gm::buffer_load(path));
+    if (file.is_none())
+        throw QIRNO_Exception("Could not open file \"" + path + "\"!");
+    const auto bytes = gm::buffer_get_bytes(file.get());
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+    auto model = std::make_shared<QIRNO_Model>();
+    model->IsLoaded = true;
+    model->VertexFormat = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true);
+    model->NodeCount = 1;
+    model->RootNode = std::make_shared<QIRNO_Node>(model);
+    model->RootNode->Name = "Node0";
+
+    try {
+        ObjReader(*this, vertices_, normals_, textureCoords_, path).read(text, *model, model);
+    } catch (...) {
+        // the meshes finished so far own vertex buffers
+        model->destroy();
+        throw;
+    }
+    return model;
+}
+
+void QIRNO_OBJImporter::destroy() {
+    QIRNO_Importer::destroy();
+    vertices_.clear();
+    normals_.clear();
+    textureCoords_.clear();
+}
