@@ -1,0 +1,195 @@
+// One animation update of a 128-node skeleton (the clock, sampling a frame,
+// the depth-first pose walk and the skinning transforms) through the
+// library's player, side by side with a plain reference written with glm's
+// dual quaternions that does the same work over the same node tree and
+// frames: the same walk with a stack, world = parent x local and skin =
+// world x offset for every node. At the end a line gives both times per
+// node and their ratio (qirno / glm, below 1 is faster) against the goals:
+// a ratio of at most 1.0 and at most 50 ns per node.
+
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/dual_quaternion.hpp>
+
+#include "qirno/animation/animation.hpp"
+#include "qirno/animation/animation_player.hpp"
+#include "qirno/math/dual_quaternion.hpp"
+#include "qirno/model/model.hpp"
+#include "qirno/model/node.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kNodes = 128;
+constexpr std::size_t kFrames = 60;
+constexpr double kTps = 30;
+constexpr double kFrameMicroseconds = 1e6 / 60;
+
+using GlmDual = glm::tdualquat<double>;
+
+// A skeleton shaped like a character's: a spine chain of 16 with four limbs
+// hanging from it, every limb a chain; all nodes bones.
+std::vector<int> parents() {
+    std::vector<int> parent(kNodes);
+    parent[0] = -1;
+    for (std::size_t i = 1; i < 16; ++i) parent[i] = static_cast<int>(i - 1);
+    for (std::size_t i = 16; i < kNodes; ++i) {
+        const std::size_t limb = (i - 16) % 4;
+        parent[i] = i < 20 ? static_cast<int>(4 + limb * 3) : static_cast<int>(i - 4);
+    }
+    return parent;
+}
+
+struct Scene {
+    std::shared_ptr<QIRNO_Model> model = std::make_shared<QIRNO_Model>();
+    std::shared_ptr<QIRNO_Animation> animation = std::make_shared<QIRNO_Animation>();
+    std::vector<std::shared_ptr<QIRNO_Node>> nodes;
+    // the same frames and offsets for the reference
+    std::vector<std::vector<GlmDual>> glmFrames;
+    std::vector<GlmDual> glmOffsets;
+};
+
+glm::dquat to_glm(const QIRNO_Quaternion& q) { return glm::dquat(q.W, q.X, q.Y, q.Z); }
+
+const Scene& scene() {
+    static const Scene s = [] {
+        Scene s;
+        const auto parent = parents();
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> d(-1, 1);
+        for (std::size_t i = 0; i < kNodes; ++i) {
+            auto node = std::make_shared<QIRNO_Node>(s.model);
+            node->Index = static_cast<double>(i);
+            node->IsBone = true;
+            if (parent[i] >= 0)
+                s.nodes[static_cast<std::size_t>(parent[i])]->add_child(node);
+            s.nodes.push_back(node);
+        }
+        s.model->RootNode = s.nodes[0];
+        s.model->NodeCount = kNodes;
+        s.model->BoneCount = kNodes;
+        auto random_dq = [&] {
+            QIRNO_Quaternion q(d(rng), d(rng), d(rng), d(rng));
+            return QIRNO_DualQuaternion().FromTranslationRotation(QIRNO_Vec3(d(rng), d(rng), d(rng)), q.Normalize());
+        };
+        for (std::size_t i = 0; i < kNodes; ++i) {
+            const auto offset = random_dq();
+            offset.ToArray(s.model->offset_array(), double(i * 8));
+            s.glmOffsets.emplace_back(to_glm(offset.Real), to_glm(offset.Dual));
+        }
+        s.model->IsLoaded = true;
+
+        s.animation->set_spaces(QIRNO_FRAMES_PARENT);
+        s.animation->Duration = kFrames;
+        s.animation->TicsPerSecond = kTps;
+        s.animation->set_model_counts(kNodes, kNodes);
+        for (std::size_t f = 0; f < kFrames; ++f) {
+            auto frame = std::make_shared<QIRNO_AnimationFrame>(kNodes * 8);
+            std::vector<GlmDual> glmFrame;
+            for (std::size_t i = 0; i < kNodes; ++i) {
+                const auto dq = random_dq();
+                dq.ToArray(*frame, double(i * 8));
+                glmFrame.emplace_back(to_glm(dq.Real), to_glm(dq.Dual));
+            }
+            s.animation->frames(QIRNO_FRAMES_PARENT)->push_back(std::move(frame));
+            s.glmFrames.push_back(std::move(glmFrame));
+        }
+        s.animation->IsLoaded = true;
+        return s;
+    }();
+    return s;
+}
+
+void update_qirno(benchmark::State& state) {
+    const Scene& s = scene();
+    auto player = std::make_shared<QIRNO_AnimationPlayer>(s.model);
+    player->play(s.animation, true);
+    for (auto _ : state) {
+        player->update(kFrameMicroseconds);
+        benchmark::DoNotOptimize(player->get_transform()->data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The reference: a looping clock, the frame rounded from it, and the same
+// depth-first walk over the same nodes into glm dual quaternions.
+void update_glm(benchmark::State& state) {
+    const Scene& s = scene();
+    std::vector<GlmDual> world(kNodes), skin(kNodes);
+    std::vector<std::pair<const QIRNO_Node*, int>> stack(kNodes);
+    double time = 0;
+    const double length = kFrames / kTps;
+    for (auto _ : state) {
+        time += kFrameMicroseconds * 1e-6;
+        double frame = std::nearbyint(time * kTps);
+        if (frame >= kFrames) {
+            time = std::fmod(time, length);
+            frame = std::fmod(frame, double(kFrames));
+        }
+        const std::vector<GlmDual>& local = s.glmFrames[static_cast<std::size_t>(frame)];
+        std::size_t top = 0;
+        stack[top++] = {s.model->RootNode.get(), -1};
+        while (top > 0) {
+            const auto [node, parent] = stack[--top];
+            const auto i = static_cast<std::size_t>(node->Index);
+            world[i] = parent < 0 ? local[i] : world[static_cast<std::size_t>(parent)] * local[i];
+            skin[i] = world[i] * s.glmOffsets[i];
+            for (const auto& child : node->Children) stack[top++] = {child.get(), static_cast<int>(i)};
+        }
+        benchmark::DoNotOptimize(skin.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
+                continue;
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            nanoseconds_[run.run_name.function_name] = seconds * 1e9 / kNodes;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto ours = nanoseconds_.find("update/qirno");
+        const auto theirs = nanoseconds_.find("update/glm");
+        if (ours == nanoseconds_.end() || theirs == nanoseconds_.end())
+            return;
+        const double ratio = ours->second / theirs->second;
+        std::printf("\n%-28s %12s %12s %8s %14s\n", "per node", "qirno ns", "glm ns", "ratio", "goal");
+        std::printf("%-28s %12.2f %12.2f %8.2f %14s%s\n", "update of 128 nodes", ours->second, theirs->second, ratio,
+                    "<= 1.0, <= 50", ratio <= 1.0 && ours->second <= 50.0 ? "" : "  missed");
+    }
+
+private:
+    std::map<std::string, double> nanoseconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("update/qirno", update_qirno);
+    benchmark::RegisterBenchmark("update/glm", update_glm);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    scene();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
