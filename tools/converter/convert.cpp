@@ -1,18 +1,22 @@
 #include "tools/converter/convert.hpp"
 
+#include "tools/converter/scene_to_animations.hpp"
 #include "tools/converter/scene_to_model.hpp"
 
 #include "qirno/core/exception.hpp"
 
 #include "engine/core/buffer.hpp"
 #include "engine/core/error.hpp"
+#include "engine/core/files.hpp"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <cctype>
 #include <cstdio>
+#include <set>
 
 namespace qirno_converter {
 
@@ -45,6 +49,24 @@ unsigned post_processing(const ConverterOptions& options) {
     return steps;
 }
 
+bool save(QIRNO_Resource& resource, const std::string& path) {
+    const gm::UniqueBuffer buffer(gm::buffer_create(1024, gm::buffer_grow, 1));
+    resource.to_buffer(buffer.get());
+    return gm::buffer_save_ext(buffer.get(), path, 0, gm::buffer_tell(buffer.get()));
+}
+
+// "<output without extension>_<name>.qianim", the name kept to letters,
+// digits, '-' and '_'; an empty or repeated name takes the animation's number.
+std::string animation_path(const std::string& output, const std::string& name, std::size_t number,
+                           std::set<std::string>& taken) {
+    std::string safe;
+    for (const char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
+    if (safe.empty() || taken.count(safe))
+        safe += (safe.empty() ? "" : "_") + std::to_string(number);
+    taken.insert(safe);
+    return gm::filename_change_ext(output, "") + "_" + safe + ".qianim";
+}
+
 } // namespace
 
 double convert(const std::string& input, const std::string& output, const ConverterOptions& options) {
@@ -58,13 +80,20 @@ double convert(const std::string& input, const std::string& output, const Conver
             return status_unreadable;
         }
         const auto model = scene_to_model(*scene, options);
-        const gm::UniqueBuffer buffer(gm::buffer_create(1024, gm::buffer_grow, 1));
-        model->to_buffer(buffer.get());
-        const bool saved = gm::buffer_save_ext(buffer.get(), output, 0, gm::buffer_tell(buffer.get()));
+        const auto animations = scene_to_animations(*scene, *model, options);
+        const bool saved = save(*model, output);
         model->destroy();
         if (!saved) {
             std::fprintf(stderr, "QIRNO converter: cannot write %s\n", output.c_str());
             return status_unwritable;
+        }
+        std::set<std::string> taken;
+        for (std::size_t a = 0; a < animations.size(); ++a) {
+            const std::string path = animation_path(output, animations[a].name, a, taken);
+            if (!save(*animations[a].animation, path)) {
+                std::fprintf(stderr, "QIRNO converter: cannot write %s\n", path.c_str());
+                return status_unwritable;
+            }
         }
         return status_ok;
     } catch (const std::exception& e) {
