@@ -231,7 +231,11 @@ void ObjReader::read(std::string_view text, QIRNO_Model& model, const std::share
             model.NodeCount += 1;
             node_ = node;
         } else if (keyword == "usemtl") {
-            const std::string name(qirno::detail::obj_skip_blanks(rest));
+            // engine strings end at a NUL byte, and so do the names the
+            // model file stores
+            std::string_view text = qirno::detail::obj_skip_blanks(rest);
+            text = text.substr(0, text.find('\0'));
+            const std::string name(text);
             std::int64_t found = -1;
             for (std::size_t i = 0; i < model.MaterialNames.size(); ++i) {
                 if (model.MaterialNames[i] == name) {
@@ -260,12 +264,17 @@ std::shared_ptr<QIRNO_Model> QIRNO_OBJImporter::import_file(const std::string& p
     vertices_.clear();
     normals_.clear();
     textureCoords_.clear();
-
     const gm::UniqueBuffer file(gm::buffer_load(path));
     if (file.is_none())
         throw QIRNO_Exception("Could not open file \"" + path + "\"!");
     const auto bytes = gm::buffer_get_bytes(file.get());
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return import_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+}
+
+std::shared_ptr<QIRNO_Model> QIRNO_OBJImporter::import_text(std::string_view text, const std::string& name) {
+    vertices_.clear();
+    normals_.clear();
+    textureCoords_.clear();
 
     auto model = std::make_shared<QIRNO_Model>();
     model->IsLoaded = true;
@@ -275,7 +284,7 @@ std::shared_ptr<QIRNO_Model> QIRNO_OBJImporter::import_file(const std::string& p
     model->RootNode->Name = "Node0";
 
     try {
-        ObjReader(*this, vertices_, normals_, textureCoords_, path).read(text, *model, model);
+        ObjReader(*this, vertices_, normals_, textureCoords_, name).read(text, *model, model);
     } catch (...) {
         // the meshes finished so far own vertex buffers
         model->destroy();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reads Wavefront OBJ text into a model: "v", "vn" and "vt" lines, faces
@@ -37,6 +38,9 @@ public:
     // The new model; throws "Could not open file \"<path>\"!" when the file
     // cannot be read, and a message naming the line for malformed text.
     std::shared_ptr<QIRNO_Model> import_file(const std::string& path) override;
+    // As import_file, from OBJ text in memory; `name` stands for the file in
+    // the messages.
+    std::shared_ptr<QIRNO_Model> import_text(std::string_view text, const std::string& name);
     // Empties the lists. Imported models are left alone.
     void destroy() override;
 

@@ -174,6 +174,13 @@ TEST(ObjImporter, BuildsNodesSlotsAndMeshes) {
     model->destroy();
 }
 
+TEST(ObjImporter, AMaterialNameEndsAtANulByte) {
+    const auto model =
+        import_text(std::string(kTriangle) + "usemtl A" + std::string(1, '\0') + "junk\nf 1//1 2//1 3//1\n").model;
+    EXPECT_EQ(model->MaterialNames, (std::vector<std::string>{"A"}));
+    model->destroy();
+}
+
 TEST(ObjImporter, FilesWithoutFacesGiveAnEmptyModel) {
     for (const std::string& text : std::vector<std::string>{"", kTriangle, "# nothing\n\n"}) {
         SCOPED_TRACE(text);
