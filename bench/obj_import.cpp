@@ -38,7 +38,7 @@ const std::string& generated_file() {
     static const std::string path = [] {
         const std::string file = (std::filesystem::temp_directory_path() / "qirno_bench_grid.obj").string();
         std::ofstream out(file);
-        char line[128];
+        char line[256];
         const int n = kGrid + 1;
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {

@@ -7,7 +7,7 @@
 
 namespace qirno::detail {
 
-std::optional<double> obj_parse_real(std::string_view text) {
+std::optional<double> obj_parse_real_slow(std::string_view text) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     // strtod takes one leading plus sign, from_chars none
@@ -26,7 +26,7 @@ std::optional<double> obj_parse_real(std::string_view text) {
     return value;
 }
 
-std::optional<std::int64_t> obj_parse_index(std::string_view text) {
+std::optional<std::int64_t> obj_parse_index_slow(std::string_view text) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     const char* digits = (begin != end && *begin == '+') ? begin + 1 : begin;
@@ -38,7 +38,7 @@ std::optional<std::int64_t> obj_parse_index(std::string_view text) {
         return std::nullopt;
     if (stop != end && (*stop == '.' || *stop == 'e' || *stop == 'E')) {
         // a real that happens to be whole ("2.0") is still an index
-        const auto real = obj_parse_real(text);
+        const auto real = obj_parse_real_slow(text);
         if (!real || *real != std::trunc(*real) || std::fabs(*real) > 9.0e15)
             return std::nullopt;
         return static_cast<std::int64_t>(*real);

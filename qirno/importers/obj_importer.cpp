@@ -1,14 +1,17 @@
 #include "qirno/importers/obj_importer.hpp"
 
 #include "qirno/core/exception.hpp"
+#include "qirno/importers/growing_bytes.hpp"
 #include "qirno/importers/obj_fields.hpp"
 #include "qirno/importers/tangent_frame.hpp"
 #include "qirno/model/material_default.hpp"
 
-#include "engine/core/buffer.hpp"
 #include "engine/core/files.hpp"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -48,6 +51,7 @@ private:
     std::int64_t reference(std::string_view text, std::string_view corner, std::size_t count, const char* what) const;
     Corner corner(std::string_view text) const;
     void face(std::string_view rest);
+    void triangle(const Corner& a, const Corner& b, const Corner& c);
     void finish_mesh(const std::shared_ptr<QIRNO_Model>& model);
 
     QIRNO_OBJImporter& importer_;
@@ -61,8 +65,8 @@ private:
     std::shared_ptr<QIRNO_Node> node_;
     std::int64_t slot_ = -1;
     bool meshOpen_ = false;
-    // the open mesh's triangles, three corners each, in drawing order
-    std::vector<Corner> triangles_;
+    // the open mesh's vertices, three per triangle, in drawing order
+    qirno::detail::GrowingBytes bytes_;
     std::vector<Corner> polygon_;
 };
 
@@ -92,7 +96,51 @@ std::int64_t ObjReader::reference(std::string_view text, std::string_view corner
     return entry;
 }
 
+// The plain digits (with a leading '-') at `s`, moving `s` past them; false
+// when there are none or too many to be an index.
+inline bool plain_index(const char*& s, const char* end, std::int64_t& value) {
+    const bool negative = s != end && *s == '-';
+    const char* digits = negative ? s + 1 : s;
+    const char* at = digits;
+    std::int64_t v = 0;
+    while (at != end && *at >= '0' && *at <= '9' && at - digits < 18) v = v * 10 + (*at++ - '0');
+    if (at == digits || (at != end && *at >= '0' && *at <= '9'))
+        return false;
+    value = negative ? -v : v;
+    s = at;
+    return true;
+}
+
+// The entry a reference names among `count`, or -1 when it names none.
+inline std::int64_t entry_of(std::int64_t number, std::size_t count) {
+    const auto size = static_cast<std::int64_t>(count);
+    const std::int64_t entry = number > 0 ? number - 1 : size + number;
+    return number != 0 && entry >= 0 && entry < size ? entry : -1;
+}
+
 Corner ObjReader::corner(std::string_view text) const {
+    // the forms files use, "p/t/n" and "p//n" with plain numbers that name
+    // entries there are, in one pass; anything else, faults included, below
+    {
+        const char* s = text.data();
+        const char* end = s + text.size();
+        std::int64_t p = 0, t = 0, n = 0;
+        bool texture = false;
+        if (plain_index(s, end, p) && s != end && *s == '/') {
+            ++s;
+            if (s != end && *s != '/') {
+                texture = plain_index(s, end, t);
+                if (!texture)
+                    s = end;
+            }
+            if (s != end && *s == '/' && (++s, plain_index(s, end, n)) && s == end) {
+                Corner c{entry_of(p, vertices_.size() / 3), texture ? entry_of(t, textureCoords_.size() / 2) : -1,
+                         entry_of(n, normals_.size() / 3)};
+                if (c.position >= 0 && c.normal >= 0 && (!texture || c.texture >= 0))
+                    return c;
+            }
+        }
+    }
     const std::size_t slash1 = text.find('/');
     const std::string_view positionPart = text.substr(0, slash1);
     std::string_view texturePart;
@@ -122,55 +170,50 @@ void ObjReader::face(std::string_view rest) {
         fail("a face needs 3 corners, this one has " + std::to_string(polygon_.size()));
     // polygons become a fan around their first corner
     for (std::size_t i = 1; i + 1 < polygon_.size(); ++i) {
-        if (importer_.InvertWinding) {
-            triangles_.push_back(polygon_[i + 1]);
-            triangles_.push_back(polygon_[i]);
-            triangles_.push_back(polygon_[0]);
-        } else {
-            triangles_.push_back(polygon_[0]);
-            triangles_.push_back(polygon_[i]);
-            triangles_.push_back(polygon_[i + 1]);
-        }
+        if (importer_.InvertWinding)
+            triangle(polygon_[i + 1], polygon_[i], polygon_[0]);
+        else
+            triangle(polygon_[0], polygon_[i], polygon_[i + 1]);
     }
     meshOpen_ = true;
 }
 
-// Builds the open mesh as the mesh builder would from one vertex record per
-// corner with tangents made (each vertex takes the contribution of its one
-// triangle), writing the vertex bytes directly.
-void ObjReader::finish_mesh(const std::shared_ptr<QIRNO_Model>& model) {
-    std::vector<std::uint8_t> bytes(triangles_.size() * kVertexBytes);
-    std::uint8_t* out = bytes.data();
-    const double zeroUV[2] = {0.0, 0.0};
-    for (std::size_t k = 0; k < triangles_.size(); k += 3) {
-        const double* p[3];
-        const double* n[3];
-        const double* w[3];
-        for (int c = 0; c < 3; ++c) {
-            const Corner& corner = triangles_[k + std::size_t(c)];
-            p[c] = &vertices_[std::size_t(corner.position) * 3];
-            n[c] = &normals_[std::size_t(corner.normal) * 3];
-            w[c] = corner.texture < 0 ? zeroUV : &textureCoords_[std::size_t(corner.texture) * 2];
-        }
-        const auto add = qirno::detail::triangle_tangent(p[0], p[1], p[2], w[0], w[1], w[2]);
-        // sums that start from +0, as a fresh tangent does
-        const double tangent[3] = {0.0 + add.sx, 0.0 + add.sy, 0.0 + add.sz};
-        const double bitangent[3] = {0.0 + add.tx, 0.0 + add.ty, 0.0 + add.tz};
-        for (int c = 0; c < 3; ++c) {
-            double frame[4];
-            qirno::detail::tangent_frame(n[c], tangent, bitangent, frame);
-            const float values[12] = {float(p[c][0]),  float(p[c][1]),  float(p[c][2]),  float(n[c][0]),
-                                      float(n[c][1]),  float(n[c][2]),  float(w[c][0]),  float(w[c][1]),
-                                      float(frame[0]), float(frame[1]), float(frame[2]), float(frame[3])};
-            std::memcpy(out, values, sizeof values);
-            out += kVertexBytes;
-        }
+// Appends the triangle's three vertices as the mesh builder would write them
+// from one vertex record per corner with tangents made: each vertex takes the
+// contribution of its one triangle. References only ever name entries read
+// already, so the triangle is complete when its line is read.
+void ObjReader::triangle(const Corner& a, const Corner& b, const Corner& c) {
+    static constexpr double zeroUV[2] = {0.0, 0.0};
+    const Corner* corners[3] = {&a, &b, &c};
+    const double* p[3];
+    const double* n[3];
+    const double* w[3];
+    for (int k = 0; k < 3; ++k) {
+        p[k] = &vertices_[std::size_t(corners[k]->position) * 3];
+        n[k] = &normals_[std::size_t(corners[k]->normal) * 3];
+        w[k] = corners[k]->texture < 0 ? zeroUV : &textureCoords_[std::size_t(corners[k]->texture) * 2];
     }
-    triangles_.clear();
-    meshOpen_ = false;
+    const auto add = qirno::detail::triangle_tangent(p[0], p[1], p[2], w[0], w[1], w[2]);
+    // sums that start from +0, as a fresh tangent does
+    const double tangent[3] = {0.0 + add.sx, 0.0 + add.sy, 0.0 + add.sz};
+    const double bitangent[3] = {0.0 + add.tx, 0.0 + add.ty, 0.0 + add.tz};
+    std::uint8_t* out = bytes_.extend(3 * kVertexBytes);
+    for (int k = 0; k < 3; ++k) {
+        double frame[4];
+        qirno::detail::tangent_frame(n[k], tangent, bitangent, frame);
+        const float values[12] = {float(p[k][0]),  float(p[k][1]),  float(p[k][2]),  float(n[k][0]),
+                                  float(n[k][1]),  float(n[k][2]),  float(w[k][0]),  float(w[k][1]),
+                                  float(frame[0]), float(frame[1]), float(frame[2]), float(frame[3])};
+        std::memcpy(out, values, sizeof values);
+        out += kVertexBytes;
+    }
+}
 
+void ObjReader::finish_mesh(const std::shared_ptr<QIRNO_Model>& model) {
+    meshOpen_ = false;
     auto mesh = std::make_shared<QIRNO_Mesh>(format_);
-    mesh->VertexBuffer = gm::detail::vertex_buffer_create_from_bytes(bytes, format_->Raw);
+    mesh->VertexBuffer = gm::detail::vertex_buffer_create_from_bytes(bytes_.bytes(), format_->Raw);
+    bytes_.clear();
     mesh->Model = model;
     const auto index = static_cast<std::int64_t>(model->Meshes.size());
     model->Meshes.push_back(mesh);
@@ -256,6 +299,31 @@ void ObjReader::read(std::string_view text, QIRNO_Model& model, const std::share
         finish_mesh(owner);
 }
 
+// Reads the file at `path` (relative to the engine's working directory) whole
+// into `out`, sized once from the file's length rather than grown and copied
+// chunk by chunk, which a file of hundreds of megabytes would feel. False
+// when it is not a regular file or cannot be read.
+bool read_whole_file(const std::string& path, qirno::detail::GrowingBytes& out) {
+    const std::string full = gm::detail::resolve_path(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(full, error))
+        return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(full.c_str(), "rb"), &std::fclose);
+    if (file == nullptr)
+        return false;
+    const auto expected = std::filesystem::file_size(full, error);
+    // a file that grows while it is read is read to its end all the same
+    std::size_t chunk = error ? std::size_t(1) << 20 : std::size_t(expected) + 1;
+    for (;;) {
+        std::uint8_t* at = out.extend(chunk);
+        const std::size_t got = std::fread(at, 1, chunk, file.get());
+        out.shrink(chunk - got);
+        if (got < chunk)
+            return std::ferror(file.get()) == 0;
+        chunk = std::size_t(1) << 20;
+    }
+}
+
 } // namespace
 
 bool QIRNO_OBJImporter::can_import(const std::string& path) { return gm::filename_ext(path) == ".obj"; }
@@ -264,10 +332,10 @@ std::shared_ptr<QIRNO_Model> QIRNO_OBJImporter::import_file(const std::string& p
     vertices_.clear();
     normals_.clear();
     textureCoords_.clear();
-    const gm::UniqueBuffer file(gm::buffer_load(path));
-    if (file.is_none())
+    qirno::detail::GrowingBytes file;
+    if (!read_whole_file(path, file))
         throw QIRNO_Exception("Could not open file \"" + path + "\"!");
-    const auto bytes = gm::buffer_get_bytes(file.get());
+    const auto bytes = file.bytes();
     return import_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
 }
 
