@@ -23,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -188,14 +187,15 @@ BENCHMARK(BM_Qirno)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_Tinyobjloader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Assimp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// After the usual table: each file's throughput per side and our speed as a
+// After the usual table: each file's throughput per side (the fastest run of
+// each) and our speed as a
 // multiple of each peer's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times_.emplace_back(run.benchmark_name(), run.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -223,11 +223,15 @@ public:
     }
 
 private:
+    // the fastest run of the benchmark whose name starts with `name`
     double time(const std::string& name) const {
-        const auto found = times_.find(name);
-        return found == times_.end() ? 0 : found->second;
+        double best = 0;
+        for (const auto& [run, t] : times_)
+            if (run.rfind(name + "/", 0) == 0 && (best == 0 || t < best))
+                best = t;
+        return best;
     }
-    std::map<std::string, double> times_;
+    std::vector<std::pair<std::string, double>> times_;
 };
 
 } // namespace

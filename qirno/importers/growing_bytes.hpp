@@ -28,8 +28,6 @@ public:
         return at;
     }
     std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
-    // Drops the last `count` bytes (at most all of them).
-    void shrink(std::size_t count) { size_ -= count < size_ ? count : size_; }
     // Keeps the memory for the next bytes.
     void clear() { size_ = 0; }
 

@@ -30,13 +30,95 @@ struct Corner {
 // Bytes of one vertex of position, normal, texture coordinates and tangent.
 constexpr std::size_t kVertexBytes = (3 + 3 + 2 + 4) * sizeof(float);
 
+// The lines of a text in memory, one at a time, without their '\n'. The
+// text after the last '\n' is a line when it is not empty, and an empty
+// text is one empty line.
+class TextLines {
+public:
+    explicit TextLines(std::string_view text) : text_(text) {}
+    bool next(std::string_view& line) {
+        if (done_)
+            return false;
+        const std::size_t newline = text_.find('\n', pos_);
+        if (newline == std::string_view::npos) {
+            done_ = true;
+            line = text_.substr(pos_);
+            return !line.empty() || pos_ == 0;
+        }
+        line = text_.substr(pos_, newline - pos_);
+        pos_ = newline + 1;
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    bool done_ = false;
+};
+
+// The lines of an open file, read a megabyte at a time so that a big file is
+// never held whole, with the same rules as TextLines. A read error throws.
+class FileLines {
+public:
+    FileLines(std::FILE* file, const std::string& path) : file_(file), path_(path), data_(std::size_t(1) << 20) {}
+    bool next(std::string_view& line) {
+        if (done_)
+            return false;
+        for (;;) {
+            const char* start = data_.data() + pos_;
+            if (const void* newline = std::memchr(start, '\n', end_ - pos_)) {
+                const auto length = std::size_t(static_cast<const char*>(newline) - start);
+                line = std::string_view(start, length);
+                pos_ += length + 1;
+                any_ = true;
+                return true;
+            }
+            if (eof_) {
+                done_ = true;
+                line = std::string_view(start, end_ - pos_);
+                return !line.empty() || !any_;
+            }
+            refill();
+        }
+    }
+
+private:
+    // keeps the unfinished line, moved to the front, and reads after it
+    void refill() {
+        const std::size_t kept = end_ - pos_;
+        if (kept > 0 && pos_ > 0)
+            std::memmove(data_.data(), data_.data() + pos_, kept);
+        pos_ = 0;
+        end_ = kept;
+        if (end_ == data_.size())
+            data_.resize(data_.size() * 2);
+        const std::size_t got = std::fread(data_.data() + end_, 1, data_.size() - end_, file_);
+        end_ += got;
+        if (got == 0) {
+            if (std::ferror(file_))
+                throw QIRNO_Exception("Could not read file \"" + path_ + "\"!");
+            eof_ = true;
+        }
+    }
+
+    std::FILE* file_;
+    const std::string& path_;
+    std::vector<char> data_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+    bool done_ = false;
+    bool any_ = false;
+};
+
 class ObjReader {
 public:
     ObjReader(QIRNO_OBJImporter& importer, std::vector<double>& vertices, std::vector<double>& normals,
               std::vector<double>& textureCoords, const std::string& path)
         : importer_(importer), vertices_(vertices), normals_(normals), textureCoords_(textureCoords), path_(path) {}
 
-    void read(std::string_view text, QIRNO_Model& model, const std::shared_ptr<QIRNO_Model>& owner);
+    template <class Lines>
+    void read(Lines& lines, QIRNO_Model& model, const std::shared_ptr<QIRNO_Model>& owner);
 
 private:
     [[noreturn]] void fail(const std::string& what) const {
@@ -228,19 +310,16 @@ void ObjReader::finish_mesh(const std::shared_ptr<QIRNO_Model>& model) {
     mesh->MaterialIndex = slot_;
 }
 
-void ObjReader::read(std::string_view text, QIRNO_Model& model, const std::shared_ptr<QIRNO_Model>& owner) {
+template <class Lines>
+void ObjReader::read(Lines& lines, QIRNO_Model& model, const std::shared_ptr<QIRNO_Model>& owner) {
     format_ = model.VertexFormat;
     node_ = model.RootNode;
-    std::size_t pos = 0;
-    do {
+    std::string_view rest;
+    while (lines.next(rest)) {
         ++line_;
-        const std::size_t newline = text.find('\n', pos);
-        const std::size_t stop = newline == std::string_view::npos ? text.size() : newline;
-        std::string_view rest = text.substr(pos, stop - pos);
         // a carriage return ends the line's text as a line feed does
         if (const std::size_t cr = rest.find('\r'); cr != std::string_view::npos)
             rest = rest.substr(0, cr);
-        pos = newline == std::string_view::npos ? text.size() : newline + 1;
 
         const std::string_view keyword = obj_next_field(rest);
         const bool isFace = keyword == "f";
@@ -294,34 +373,39 @@ void ObjReader::read(std::string_view text, QIRNO_Model& model, const std::share
             }
             slot_ = found;
         }
-    } while (pos < text.size());
+    }
     if (meshOpen_)
         finish_mesh(owner);
 }
 
-// Reads the file at `path` (relative to the engine's working directory) whole
-// into `out`, sized once from the file's length rather than grown and copied
-// chunk by chunk, which a file of hundreds of megabytes would feel. False
-// when it is not a regular file or cannot be read.
-bool read_whole_file(const std::string& path, qirno::detail::GrowingBytes& out) {
-    const std::string full = gm::detail::resolve_path(path);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(full, error))
-        return false;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(full.c_str(), "rb"), &std::fclose);
-    if (file == nullptr)
-        return false;
-    const auto expected = std::filesystem::file_size(full, error);
-    // a file that grows while it is read is read to its end all the same
-    std::size_t chunk = error ? std::size_t(1) << 20 : std::size_t(expected) + 1;
-    for (;;) {
-        std::uint8_t* at = out.extend(chunk);
-        const std::size_t got = std::fread(at, 1, chunk, file.get());
-        out.shrink(chunk - got);
-        if (got < chunk)
-            return std::ferror(file.get()) == 0;
-        chunk = std::size_t(1) << 20;
+// A new model as every import starts it: the root node and the format of
+// positions, normals, texture coordinates and tangents.
+std::shared_ptr<QIRNO_Model> new_model() {
+    auto model = std::make_shared<QIRNO_Model>();
+    model->IsLoaded = true;
+    model->VertexFormat = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true);
+    model->NodeCount = 1;
+    model->RootNode = std::make_shared<QIRNO_Node>(model);
+    model->RootNode->Name = "Node0";
+    return model;
+}
+
+template <class Lines>
+std::shared_ptr<QIRNO_Model> import_lines(QIRNO_OBJImporter& importer, Lines& lines, std::vector<double>& vertices,
+                                          std::vector<double>& normals, std::vector<double>& textureCoords,
+                                          const std::string& name) {
+    vertices.clear();
+    normals.clear();
+    textureCoords.clear();
+    auto model = new_model();
+    try {
+        ObjReader(importer, vertices, normals, textureCoords, name).read(lines, *model, model);
+    } catch (...) {
+        // the meshes finished so far own vertex buffers
+        model->destroy();
+        throw;
     }
+    return model;
 }
 
 } // namespace
@@ -332,33 +416,21 @@ std::shared_ptr<QIRNO_Model> QIRNO_OBJImporter::import_file(const std::string& p
     vertices_.clear();
     normals_.clear();
     textureCoords_.clear();
-    qirno::detail::GrowingBytes file;
-    if (!read_whole_file(path, file))
+    // relative to the engine's working directory, as the engine's files are
+    const std::string full = gm::detail::resolve_path(path);
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(full, error);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(regular ? std::fopen(full.c_str(), "rb") : nullptr,
+                                                               &std::fclose);
+    if (file == nullptr)
         throw QIRNO_Exception("Could not open file \"" + path + "\"!");
-    const auto bytes = file.bytes();
-    return import_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+    FileLines lines(file.get(), path);
+    return import_lines(*this, lines, vertices_, normals_, textureCoords_, path);
 }
 
 std::shared_ptr<QIRNO_Model> QIRNO_OBJImporter::import_text(std::string_view text, const std::string& name) {
-    vertices_.clear();
-    normals_.clear();
-    textureCoords_.clear();
-
-    auto model = std::make_shared<QIRNO_Model>();
-    model->IsLoaded = true;
-    model->VertexFormat = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true);
-    model->NodeCount = 1;
-    model->RootNode = std::make_shared<QIRNO_Node>(model);
-    model->RootNode->Name = "Node0";
-
-    try {
-        ObjReader(*this, vertices_, normals_, textureCoords_, name).read(text, *model, model);
-    } catch (...) {
-        // the meshes finished so far own vertex buffers
-        model->destroy();
-        throw;
-    }
-    return model;
+    TextLines lines(text);
+    return import_lines(*this, lines, vertices_, normals_, textureCoords_, name);
 }
 
 void QIRNO_OBJImporter::destroy() {

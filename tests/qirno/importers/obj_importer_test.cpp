@@ -244,6 +244,29 @@ TEST(ObjImporter, MalformedTextNamesTheLineAndLeavesNothingBehind) {
     }
 }
 
+TEST(ObjImporter, AFileReadsAsItsTextAcrossReadBoundaries) {
+    // more than one read's worth of lines, one line longer than a read, CRLF
+    // line ends that a read may split, and no line end at the very end
+    std::string text = std::string(3 << 20, '#') + "\r\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "v " + std::to_string(i) + " 0.5 -1\r\nvn 0 0 1\r\nvt 0.25 " + std::to_string(i % 7) + "\r\n";
+    for (int i = 1; i + 2 <= 40000; i += 3)
+        text += "f " + std::to_string(i) + "/" + std::to_string(i) + "/1 " + std::to_string(i + 1) + "//2 -1/-2/-3\r\n";
+    text += "o last\r\nf 1//1 2//1 3//1";
+    const qirno_test::TempDir dir;
+    QIRNO_OBJImporter importer;
+    const auto fromFile = importer.import_file(dir.write("big.obj", text));
+    const auto fromText = QIRNO_OBJImporter().import_text(text, "big.obj");
+    ASSERT_EQ(fromFile->Meshes.size(), 2u);
+    ASSERT_EQ(fromText->Meshes.size(), 2u);
+    for (std::size_t m = 0; m < 2; ++m)
+        EXPECT_EQ(qirno_test::bytes_of(fromFile->Meshes[m]->VertexBuffer),
+                  qirno_test::bytes_of(fromText->Meshes[m]->VertexBuffer));
+    EXPECT_EQ(importer.vertices().size(), 120000u);
+    fromFile->destroy();
+    fromText->destroy();
+}
+
 TEST(ObjImporter, AMissingFileIsNamed) {
     QIRNO_OBJImporter importer;
     try {
