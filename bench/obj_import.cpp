@@ -183,19 +183,19 @@ void BM_Assimp(benchmark::State& state) {
 }
 
 // 0: the generated grid, 1: the largest test model
-BENCHMARK(BM_Qirno)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Tinyobjloader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Assimp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Qirno)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tinyobjloader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Assimp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // After the usual table: each file's throughput per side (the fastest run of
-// each) and our speed as a
-// multiple of each peer's.
+// each, in CPU time, which a machine shared with other work disturbs less)
+// and our speed as a multiple of each peer's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                times_.emplace_back(run.benchmark_name(), run.GetAdjustedRealTime());
+                times_.emplace_back(run.benchmark_name(), run.GetAdjustedCPUTime());
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -227,7 +227,7 @@ private:
     double time(const std::string& name) const {
         double best = 0;
         for (const auto& [run, t] : times_)
-            if (run.rfind(name + "/", 0) == 0 && (best == 0 || t < best))
+            if ((run == name || run.rfind(name + "/", 0) == 0) && (best == 0 || t < best))
                 best = t;
         return best;
     }
