@@ -139,3 +139,41 @@ TEST(DLL, FunctionsAreDefinedOnceAndSharedByEveryInstance) {
     second.get_disable_bone();
     EXPECT_EQ(defined_functions(), 3);
 }
+
+TEST(DLL, EveryOptionReachesItsOwnValueInTheLibrary) {
+    const qirno_test::DataDirScope scope(false, gm::os_linux);
+    QIRNO_DLL dll;
+    struct Option {
+        const char* name;
+        double (QIRNO_DLL::*get)();
+        QIRNO_DLL& (QIRNO_DLL::*set)(double);
+    };
+    const std::vector<Option> options = {
+        {"disable_bone", &QIRNO_DLL::get_disable_bone, &QIRNO_DLL::set_disable_bone},
+        {"disable_color", &QIRNO_DLL::get_disable_color, &QIRNO_DLL::set_disable_color},
+        {"disable_normal", &QIRNO_DLL::get_disable_normal, &QIRNO_DLL::set_disable_normal},
+        {"flip_normal", &QIRNO_DLL::get_flip_normal, &QIRNO_DLL::set_flip_normal},
+        {"gen_normal", &QIRNO_DLL::get_gen_normal, &QIRNO_DLL::set_gen_normal},
+        {"disable_tangent", &QIRNO_DLL::get_disable_tangent, &QIRNO_DLL::set_disable_tangent},
+        {"disable_uv", &QIRNO_DLL::get_disable_uv, &QIRNO_DLL::set_disable_uv},
+        {"disable_uv2", &QIRNO_DLL::get_disable_uv2, &QIRNO_DLL::set_disable_uv2},
+        {"flip_uv_horizontally", &QIRNO_DLL::get_flip_uv_horizontally, &QIRNO_DLL::set_flip_uv_horizontally},
+        {"flip_uv_vertically", &QIRNO_DLL::get_flip_uv_vertically, &QIRNO_DLL::set_flip_uv_vertically},
+        {"invert_winding", &QIRNO_DLL::get_invert_winding, &QIRNO_DLL::set_invert_winding},
+        {"left_handed", &QIRNO_DLL::get_left_handed, &QIRNO_DLL::set_left_handed},
+        {"optimize_nodes", &QIRNO_DLL::get_optimize_nodes, &QIRNO_DLL::set_optimize_nodes},
+        {"optimize_meshes", &QIRNO_DLL::get_optimize_meshes, &QIRNO_DLL::set_optimize_meshes},
+        {"optimize_materials", &QIRNO_DLL::get_optimize_materials, &QIRNO_DLL::set_optimize_materials},
+        {"optimize_animations", &QIRNO_DLL::get_optimize_animations, &QIRNO_DLL::set_optimize_animations},
+        {"sampling_rate", &QIRNO_DLL::get_sampling_rate, &QIRNO_DLL::set_sampling_rate},
+    };
+    // a value of its own for each, so that two options wired to one
+    // function would show
+    for (std::size_t i = 0; i < options.size(); ++i) (dll.*options[i].set)(i == 15 ? 1.5 : double(i + 1));
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        SCOPED_TRACE(options[i].name);
+        EXPECT_EQ((dll.*options[i].get)(), i == 15 ? 1.5 : double(i + 1));
+    }
+    EXPECT_EQ(defined_functions(), 34);
+    qirno_test::reset_converter_options();
+}

@@ -2,6 +2,8 @@
 
 #include "support/id_probe.hpp"
 
+#include "qirno/startup.hpp"
+
 #include <cstring>
 
 namespace qirno_test {
@@ -19,7 +21,8 @@ std::vector<float> floats_of(gm::VertexBuffer buffer) {
     return floats;
 }
 
-LiveVertexBuffers::LiveVertexBuffers() : before_(gm::detail::vertex_buffer_ids()) {}
+// the library's own buffers, made at its start-up, are not the operation's
+LiveVertexBuffers::LiveVertexBuffers() : before_((qirno_startup(), gm::detail::vertex_buffer_ids())) {}
 
 int LiveVertexBuffers::since() const { return count_new_ids(before_, gm::detail::vertex_buffer_ids()); }
 

@@ -16,7 +16,8 @@ std::vector<float> floats_of(gm::VertexBuffer buffer);
 // The buffer's raw bytes.
 std::vector<std::uint8_t> bytes_of(gm::VertexBuffer buffer);
 
-// Vertex buffers made since the probe and still alive.
+// Vertex buffers made since the probe and still alive. Making a probe
+// starts the library first.
 class LiveVertexBuffers {
 public:
     LiveVertexBuffers();
