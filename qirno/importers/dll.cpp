@@ -9,6 +9,7 @@
 #include "engine/gpu/asset_manifest.hpp"
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -116,10 +117,16 @@ std::string qirno_dll_default_path() {
 }
 
 std::string qirno_dll_resolve(const std::string& path) {
+    // a data folder named relative to where the program started is made
+    // absolute once here, so the loader never searches for the library
+    std::error_code error;
+    std::string folder = std::filesystem::absolute(gm::data_directory(), error).string();
+    if (error)
+        folder = gm::data_directory();
     const std::string prefix = "Data/";
     if (path.compare(0, prefix.size(), prefix) == 0)
-        return gm::data_directory() + "/" + path.substr(prefix.size());
-    return gm::data_directory() + "/" + path;
+        return folder + "/" + path.substr(prefix.size());
+    return folder + "/" + path;
 }
 
 bool qirno_dll_is_supported() {

@@ -78,7 +78,7 @@ namespace qirno::detail {
 
 // The library path for the running system, as the game names it.
 std::string qirno_dll_default_path();
-// `path` with its leading "Data/" replaced by the data folder.
+// `path` with its leading "Data/" replaced by the data folder, made absolute.
 std::string qirno_dll_resolve(const std::string& path);
 // Whether the library can be used here: on Windows, macOS and Linux, whether
 // its file exists. Decided at the first call and kept for the run.

@@ -5,10 +5,12 @@
 #include "qirno/importers/importers_state.hpp"
 
 #include "engine/core/strings.hpp"
+#include "engine/gpu/asset_manifest.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -97,6 +99,14 @@ TEST(DLL, ALibraryInTheWorkingDirectoryIsNeverUsed) {
     QIRNO_DLL dll;
     EXPECT_EQ(dll.get_sampling_rate(), 30);
     gm::set_working_directory(old);
+}
+
+TEST(DLL, ADataFolderNamedRelativelyStillGivesTheLibraryByItsFullPath) {
+    const std::string folder = std::filesystem::relative(gm::data_directory()).string();
+    const qirno_test::DataDirScope scope(false, gm::os_linux);
+    setenv("QIRNO_DATA_DIR", folder.c_str(), 1);
+    EXPECT_EQ(qirno::detail::qirno_dll_resolve("Data/QIRNO/libQIRNO.so").front(), '/');
+    EXPECT_EQ(QIRNO_DLL().get_sampling_rate(), 30);
 }
 
 TEST(DLL, SettersShapeTheirValuesAndReportTheStatus) {
