@@ -21,7 +21,9 @@ public:
 
     // Both throw QIRNO_NotImplementedException here.
     virtual bool can_import(const std::string& path);
-    // The model in the file; the caller owns it. Spelled import_file, since
-    // `import` is a keyword of C++ modules.
+    // The model in the file; the caller owns it. Subclasses override
+    // import_file; `import`, which names the same, is a keyword of C++
+    // modules at the start of a line, so calls read better as import_file.
     virtual std::shared_ptr<QIRNO_Model> import_file(const std::string& path);
+    std::shared_ptr<QIRNO_Model> import(const std::string& path) { return import_file(path); }
 };

@@ -52,6 +52,7 @@ TEST(ObjImporter, IsAnImporter) {
     QIRNO_Importer base;
     EXPECT_THROW(base.can_import("a.obj"), QIRNO_NotImplementedException);
     EXPECT_THROW(base.import_file("a.obj"), QIRNO_NotImplementedException);
+    EXPECT_THROW(base.import("a.obj"), QIRNO_NotImplementedException);
 }
 
 TEST(ObjImporter, CanImportOnlyLowerCaseObjExtensions) {
@@ -195,7 +196,7 @@ TEST(ObjImporter, FilesWithoutFacesGiveAnEmptyModel) {
 TEST(ObjImporter, EachImportStandsAlone) {
     const qirno_test::TempDir dir;
     QIRNO_OBJImporter importer;
-    const auto first = importer.import_file(dir.write("a.obj", std::string(kTriangle) + "f 1//1 2//1 3//1\n"));
+    const auto first = importer.import(dir.write("a.obj", std::string(kTriangle) + "f 1//1 2//1 3//1\n"));
     EXPECT_THROW(importer.import_file(dir.write("b.obj", "vn 0 0 1\nf 1//1 2//1 3//1\n")), QIRNO_Exception);
     EXPECT_EQ(importer.vertices().size(), 0u);
     EXPECT_EQ(first->Meshes.size(), 1u);
