@@ -66,3 +66,8 @@
 #include "qirno/animation/state_machine.hpp"
 #include "qirno/animation/animation_machine_state.hpp"
 #include "qirno/animation/animation_state_machine.hpp"
+#include "qirno/importers/vertex.hpp"
+#include "qirno/importers/mesh_builder.hpp"
+#include "qirno/importers/importer.hpp"
+#include "qirno/importers/obj_importer.hpp"
+#include "qirno/importers/dll.hpp"

@@ -3,6 +3,7 @@
 #include "qirno/core/core_startup.hpp"
 #include "qirno/core/core_state.hpp"
 #include "qirno/materials/materials_startup.hpp"
+#include "qirno/importers/importers_startup.hpp"
 #include "qirno/model/model_startup.hpp"
 #include "qirno/render/render_startup.hpp"
 #include "qirno/resources/resources_startup.hpp"
@@ -24,10 +25,12 @@ void qirno_startup() {
     // the render folder has started
     qirno::detail::materials_register_builtins();
     qirno::detail::animation_startup();
+    qirno::detail::importers_startup();
     qirno::detail::core_state().qirnoStarted = true;
 }
 
 void qirno_shutdown() {
+    qirno::detail::importers_shutdown();
     qirno::detail::animation_shutdown();
     qirno::detail::render_shutdown();
     qirno::detail::materials_shutdown();
