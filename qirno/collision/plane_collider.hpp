@@ -1,0 +1,49 @@
+#pragma once
+
+#include "qirno/collision/collider.hpp"
+
+#include <memory>
+
+// An infinite plane: the points p with Normal . p = Distance. Normal is the
+// caller's vector, shared and read afresh, and never normalised here: the
+// signed distance d(p) = p . Normal - Distance, positive on the side Normal
+// points to, is in units of its length. The frustum's planes use the opposite
+// sign of Distance (see QIRNO_FrustumCollider).
+//
+// TestPoint and TestPlane decide "zero" with qirno_cmp; a NaN meets nothing.
+// A plane has no outline to draw and no frustum test: DrawDebug and
+// TestFrustum throw as the base does.
+class QIRNO_PlaneCollider : public QIRNO_Collider {
+public:
+    static constexpr const char* ClassName_ = "QIRNO_PlaneCollider";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Collider::ClassRecord_};
+
+    // A null normal takes a new (0, 0, 1): the ground plane z = 0, facing up.
+    explicit QIRNO_PlaneCollider(std::shared_ptr<QIRNO_Vec3> normal = nullptr, double distance = 0.0);
+    // A plane holding a new vector with these components.
+    explicit QIRNO_PlaneCollider(const QIRNO_Vec3& normal, double distance = 0.0);
+
+    std::shared_ptr<QIRNO_Vec3> Normal;
+    double Distance = 0.0;
+
+    // p - d(p) * Normal: the foot of the perpendicular for a unit normal.
+    QIRNO_Vec3 GetClosestPoint(const QIRNO_Vec3& point) const override;
+    // The box's TestPlane with this plane.
+    bool TestAABB(const QIRNO_Collider& box) const override;
+    // True when the normals are not parallel, whatever the distances:
+    // parallel or coincident planes do not meet.
+    bool TestPlane(const QIRNO_Collider& plane) const override;
+    // True when the point lies on the plane (not a half-space test).
+    bool TestPoint(const QIRNO_Vec3& point) const override;
+    // The sphere's TestPlane with this plane.
+    bool TestSphere(const QIRNO_Collider& sphere) const override;
+    // One-sided: only a ray travelling against Normal, from the front, hits.
+    // A zero direction or NaN anywhere gives no hit.
+    bool Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* result = nullptr) const override;
+
+    const QIRNO_Vec3& normal() const;
+
+private:
+    // d(p), the signed distance in units of the normal's length.
+    double getPointDistance_(const QIRNO_Vec3& point) const { return point.Dot(normal()) - Distance; }
+};
