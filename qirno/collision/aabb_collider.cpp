@@ -6,7 +6,9 @@
 #include "qirno/collision/ray.hpp"
 #include "qirno/core/compare.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 using qirno::detail::cmp_zero;
 using qirno::detail::has_nan;
@@ -19,11 +21,6 @@ QIRNO_AABBCollider::QIRNO_AABBCollider(std::shared_ptr<QIRNO_Vec3> position, std
 
 QIRNO_AABBCollider::QIRNO_AABBCollider(const QIRNO_Vec3& position, const QIRNO_Vec3& size)
     : QIRNO_AABBCollider(std::make_shared<QIRNO_Vec3>(position), std::make_shared<QIRNO_Vec3>(size)) {}
-
-const QIRNO_Vec3& QIRNO_AABBCollider::position() const {
-    return qirno::detail::held_vector(Position, ClassName_, "Position");
-}
-const QIRNO_Vec3& QIRNO_AABBCollider::size() const { return qirno::detail::held_vector(Size, ClassName_, "Size"); }
 
 QIRNO_AABBCollider& QIRNO_AABBCollider::FromMinMax(const QIRNO_Vec3& min, const QIRNO_Vec3& max) {
     Position = std::make_shared<QIRNO_Vec3>(min.Add(max).Scale(0.5));
@@ -82,11 +79,9 @@ bool QIRNO_AABBCollider::TestSphere(const QIRNO_Collider& sphere) const { return
 
 namespace {
 
-// The substitute divisor for a direction component that counts as zero:
-// positive whatever the component's sign.
-constexpr double kZeroDivisor = 0.00001;
-
-double slab_divisor(double component) { return cmp_zero(component) ? kZeroDivisor : component; }
+// The reciprocal of a direction component, or of 0.00001, positive, in place
+// of one that counts as zero; the slabs multiply by it.
+double slab_reciprocal(double component, bool zero) { return zero ? 100000.0 : 1.0 / component; }
 
 } // namespace
 
@@ -95,23 +90,30 @@ bool QIRNO_AABBCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* resu
         result->Reset();
     const QIRNO_Vec3& origin = ray.origin();
     const QIRNO_Vec3& direction = ray.direction();
-    const QIRNO_Vec3 min = GetMin();
-    const QIRNO_Vec3 max = GetMax();
-    // no direction, no extent or no number: nothing to reach
-    if (has_nan(origin) || has_nan(direction) || has_nan(min) || has_nan(max) ||
-        qirno::detail::is_zero_direction(direction))
-        return false;
-    if (cmp_zero(max.X - min.X) && cmp_zero(max.Y - min.Y) && cmp_zero(max.Z - min.Z))
-        return false;
+    const QIRNO_Vec3& p = position();
+    const QIRNO_Vec3& s = size();
+    // the corners of GetMin and GetMax, inline: this runs per shot and per box
+    const QIRNO_Vec3 min(std::min(p.X + s.X, p.X - s.X), std::min(p.Y + s.Y, p.Y - s.Y),
+                         std::min(p.Z + s.Z, p.Z - s.Z));
+    const QIRNO_Vec3 max(std::max(p.X + s.X, p.X - s.X), std::max(p.Y + s.Y, p.Y - s.Y),
+                         std::max(p.Z + s.Z, p.Z - s.Z));
 
-    const double dx = slab_divisor(direction.X);
-    const double dy = slab_divisor(direction.Y);
-    const double dz = slab_divisor(direction.Z);
-    const std::array<double, 6> t{(min.X - origin.X) / dx, (max.X - origin.X) / dx, (min.Y - origin.Y) / dy,
-                                  (max.Y - origin.Y) / dy, (min.Z - origin.Z) / dz, (max.Z - origin.Z) / dz};
-    const double tmin = gm::max(gm::max(gm::min(t[0], t[1]), gm::min(t[2], t[3])), gm::min(t[4], t[5]));
-    const double tmax = gm::min(gm::min(gm::max(t[0], t[1]), gm::max(t[2], t[3])), gm::max(t[4], t[5]));
+    const bool zeroX = cmp_zero(direction.X);
+    const bool zeroY = cmp_zero(direction.Y);
+    const bool zeroZ = cmp_zero(direction.Z);
+    const double rx = slab_reciprocal(direction.X, zeroX);
+    const double ry = slab_reciprocal(direction.Y, zeroY);
+    const double rz = slab_reciprocal(direction.Z, zeroZ);
+    const std::array<double, 6> t{(min.X - origin.X) * rx, (max.X - origin.X) * rx, (min.Y - origin.Y) * ry,
+                                  (max.Y - origin.Y) * ry, (min.Z - origin.Z) * rz, (max.Z - origin.Z) * rz};
+    const double tmin = std::max(std::max(std::min(t[0], t[1]), std::min(t[2], t[3])), std::min(t[4], t[5]));
+    const double tmax = std::min(std::min(std::max(t[0], t[1]), std::max(t[2], t[3])), std::max(t[4], t[5]));
     if (gm::real_lt(tmax, 0.0) || gm::real_gt(tmin, tmax))
+        return false;
+    // no number (a NaN reaches some slab, though min and max may drop it),
+    // no direction or no extent: nothing to hit
+    if (std::isnan(t[0] + t[1] + t[2] + t[3] + t[4] + t[5]) || (zeroX && zeroY && zeroZ) ||
+        (cmp_zero(max.X - min.X) && cmp_zero(max.Y - min.Y) && cmp_zero(max.Z - min.Z)))
         return false;
     if (result == nullptr)
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qirno/collision/collider.hpp"
+#include "qirno/collision/collision_math.hpp"
 
 #include <memory>
 
@@ -52,6 +53,6 @@ public:
     // The twelve edges.
     QIRNO_AABBCollider& DrawDebug(double colour = 16777215, double alpha = 1) override;
 
-    const QIRNO_Vec3& position() const;
-    const QIRNO_Vec3& size() const;
+    const QIRNO_Vec3& position() const { return qirno::detail::held_vector(Position, ClassName_, "Position"); }
+    const QIRNO_Vec3& size() const { return qirno::detail::held_vector(Size, ClassName_, "Size"); }
 };

@@ -43,6 +43,12 @@ inline QIRNO_Vec3 normalized(const QIRNO_Vec3& v) { return has_nan(v) ? v : v.No
 
 // True when every component counts as zero by qirno_cmp: a direction along
 // which nothing can be reached.
-inline bool is_zero_direction(const QIRNO_Vec3& v) { return cmp_zero(v.X) && cmp_zero(v.Y) && cmp_zero(v.Z); }
+inline bool is_zero_direction(const QIRNO_Vec3& v) {
+    // nothing above 3 epsilons counts as zero: most directions leave at the first look
+    constexpr double clearlyNonZero = 4 * gm::kEpsilon;
+    if (std::fabs(v.X) > clearlyNonZero || std::fabs(v.Y) > clearlyNonZero || std::fabs(v.Z) > clearlyNonZero)
+        return false;
+    return cmp_zero(v.X) && cmp_zero(v.Y) && cmp_zero(v.Z);
+}
 
 } // namespace qirno::detail

@@ -6,8 +6,6 @@
 
 #include <cmath>
 
-using qirno::detail::has_nan;
-
 QIRNO_PlaneCollider::QIRNO_PlaneCollider(std::shared_ptr<QIRNO_Vec3> normal, double distance)
     : Normal(normal ? std::move(normal) : std::make_shared<QIRNO_Vec3>(0.0, 0.0, 1.0)), Distance(distance) {
     inherit_(ClassRecord_);
@@ -15,10 +13,6 @@ QIRNO_PlaneCollider::QIRNO_PlaneCollider(std::shared_ptr<QIRNO_Vec3> normal, dou
 
 QIRNO_PlaneCollider::QIRNO_PlaneCollider(const QIRNO_Vec3& normal, double distance)
     : QIRNO_PlaneCollider(std::make_shared<QIRNO_Vec3>(normal), distance) {}
-
-const QIRNO_Vec3& QIRNO_PlaneCollider::normal() const {
-    return qirno::detail::held_vector(Normal, ClassName_, "Normal");
-}
 
 QIRNO_Vec3 QIRNO_PlaneCollider::GetClosestPoint(const QIRNO_Vec3& point) const {
     return point.Sub(normal().Scale(getPointDistance_(point)));
@@ -45,15 +39,13 @@ bool QIRNO_PlaneCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* res
     const QIRNO_Vec3& origin = ray.origin();
     const QIRNO_Vec3& direction = ray.direction();
     const QIRNO_Vec3& n = normal();
-    if (has_nan(origin) || has_nan(direction) || has_nan(n) || std::isnan(Distance) ||
-        qirno::detail::is_zero_direction(direction))
-        return false;
+    // parallel (within the epsilon), leaving through the back, or NaN
     const double denom = direction.Dot(n);
-    // parallel, or leaving through the back
-    if (gm::real_ge(denom, 0.0))
+    if (!(denom < -gm::kEpsilon))
         return false;
+    // behind the origin, or NaN
     const double t = (Distance - origin.Dot(n)) / denom;
-    if (gm::real_lt(t, 0.0))
+    if (!(t >= -gm::kEpsilon) || qirno::detail::is_zero_direction(direction))
         return false;
     if (result != nullptr) {
         result->Distance = t;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qirno/collision/collider.hpp"
+#include "qirno/collision/collision_math.hpp"
 
 #include <memory>
 
@@ -41,7 +42,7 @@ public:
     // A zero direction or NaN anywhere gives no hit.
     bool Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* result = nullptr) const override;
 
-    const QIRNO_Vec3& normal() const;
+    const QIRNO_Vec3& normal() const { return qirno::detail::held_vector(Normal, ClassName_, "Normal"); }
 
 private:
     // d(p), the signed distance in units of the normal's length.

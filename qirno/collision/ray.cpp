@@ -23,8 +23,3 @@ const QIRNO_Ray& QIRNO_Ray::DrawDebug(double length, double colour, double alpha
     qirno::detail::debug_lines_submit(line, colour, alpha);
     return *this;
 }
-
-const QIRNO_Vec3& QIRNO_Ray::origin() const { return qirno::detail::held_vector(Origin, "QIRNO_Ray", "Origin"); }
-const QIRNO_Vec3& QIRNO_Ray::direction() const {
-    return qirno::detail::held_vector(Direction, "QIRNO_Ray", "Direction");
-}

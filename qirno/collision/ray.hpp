@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qirno/collision/collision_math.hpp"
 #include "qirno/math/vec3.hpp"
 
 #include <memory>
@@ -45,6 +46,6 @@ public:
     const QIRNO_Ray& DrawDebug(double length = 9999, double colour = 16777215, double alpha = 1) const;
 
     // Origin and Direction, or a QIRNO_Exception when one is null.
-    const QIRNO_Vec3& origin() const;
-    const QIRNO_Vec3& direction() const;
+    const QIRNO_Vec3& origin() const { return qirno::detail::held_vector(Origin, "QIRNO_Ray", "Origin"); }
+    const QIRNO_Vec3& direction() const { return qirno::detail::held_vector(Direction, "QIRNO_Ray", "Direction"); }
 };

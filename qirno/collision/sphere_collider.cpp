@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 
-using qirno::detail::has_nan;
 using qirno::detail::length_of;
 
 QIRNO_SphereCollider::QIRNO_SphereCollider(std::shared_ptr<QIRNO_Vec3> position, double radius)
@@ -17,10 +16,6 @@ QIRNO_SphereCollider::QIRNO_SphereCollider(std::shared_ptr<QIRNO_Vec3> position,
 
 QIRNO_SphereCollider::QIRNO_SphereCollider(const QIRNO_Vec3& position, double radius)
     : QIRNO_SphereCollider(std::make_shared<QIRNO_Vec3>(position), radius) {}
-
-const QIRNO_Vec3& QIRNO_SphereCollider::position() const {
-    return qirno::detail::held_vector(Position, ClassName_, "Position");
-}
 
 QIRNO_Vec3 QIRNO_SphereCollider::GetClosestPoint(const QIRNO_Vec3& point) const {
     const QIRNO_Vec3& centre = position();
@@ -50,21 +45,20 @@ bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* re
     const QIRNO_Vec3& origin = ray.origin();
     const QIRNO_Vec3& direction = ray.direction();
     const QIRNO_Vec3& centre = position();
-    if (has_nan(origin) || has_nan(direction) || has_nan(centre) || std::isnan(Radius) ||
-        qirno::detail::is_zero_direction(direction))
-        return false;
 
     const QIRNO_Vec3 m = centre.Sub(origin);
     const double r2 = Radius * Radius;
     const double m2 = m.LengthSqr();
     const double tca = m.Dot(direction);
     const double d2 = m2 - tca * tca;
-    // a line passing outside by less than the epsilon still touches
-    if (gm::real_lt(r2 - d2, 0.0))
+    // the line passes outside (by more than the epsilon: grazing still
+    // touches); written so that a NaN, which every NaN input leads to, misses
+    if (!(r2 - d2 >= -gm::kEpsilon))
         return false;
     const double thc = std::sqrt(std::fabs(r2 - d2));
     const double t = gm::real_lt(m2, r2) ? tca + thc : tca - thc;
-    if (gm::real_lt(t, 0.0))
+    // behind the origin
+    if (!(t >= -gm::kEpsilon) || qirno::detail::is_zero_direction(direction))
         return false;
     if (result != nullptr) {
         result->Distance = t;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qirno/collision/collider.hpp"
+#include "qirno/collision/collision_math.hpp"
 
 #include <memory>
 
@@ -43,7 +44,7 @@ public:
     // Three circles of 16 segments about the X, Y and Z axes.
     QIRNO_SphereCollider& DrawDebug(double colour = 16777215, double alpha = 1) override;
 
-    const QIRNO_Vec3& position() const;
+    const QIRNO_Vec3& position() const { return qirno::detail::held_vector(Position, ClassName_, "Position"); }
 
 private:
     bool testImpl_(const QIRNO_Collider& other) const;
