@@ -160,7 +160,7 @@ const Inputs& inputs() {
     return in;
 }
 
-// ---- one test of each side, for case k
+// ---- one test of each side, for case k; each inlined into the loop that times it
 
 // The ray a game keeps and moves: its vectors are rewritten in place.
 struct OurRay {
@@ -182,10 +182,10 @@ OurRay& our_ray() { return ourRay; }
 QIRNO_SphereCollider ourTestSphere;
 QIRNO_SphereCollider& our_test_sphere() { return ourTestSphere; }
 
-bool box_qirno(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline bool box_qirno(const Inputs& in, std::size_t k) {
     return in.boxes[in.shape[k]]->Raycast(our_ray().at(in.origins[k], in.directions[k]));
 }
-bool box_bullet(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline bool box_bullet(const Inputs& in, std::size_t k) {
     const glm::dvec3& o = in.origins[k];
     const glm::dvec3 to = o + in.directions[k] * kSegment;
     btScalar param = 1.0;
@@ -194,16 +194,16 @@ bool box_bullet(const Inputs& in, std::size_t k) {
                      in.boxMax[in.shape[k]], param, normal);
 }
 
-bool sphere_qirno(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline bool sphere_qirno(const Inputs& in, std::size_t k) {
     return in.spheres[in.shape[k]]->Raycast(our_ray().at(in.origins[k], in.directions[k]));
 }
-bool sphere_glm(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline bool sphere_glm(const Inputs& in, std::size_t k) {
     const std::uint32_t s = in.shape[k];
     double distance;
     return glm::intersectRaySphere(in.origins[k], in.directions[k], in.sphereCentre[s],
                                    in.sphereRadius[s] * in.sphereRadius[s], distance);
 }
-bool sphere_bullet(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline bool sphere_bullet(const Inputs& in, std::size_t k) {
     const std::uint32_t s = in.shape[k];
     const glm::dvec3& o = in.origins[k];
     const glm::dvec3 t = o + in.directions[k] * kSegment;
@@ -216,23 +216,23 @@ bool sphere_bullet(const Inputs& in, std::size_t k) {
     return result.hasHit();
 }
 
-bool plane_qirno(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline bool plane_qirno(const Inputs& in, std::size_t k) {
     return in.planes[in.shape[k]]->Raycast(our_ray().at(in.planeOrigins[k], in.directions[k]));
 }
-bool plane_glm(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline bool plane_glm(const Inputs& in, std::size_t k) {
     const std::uint32_t s = in.shape[k];
     double distance;
     return glm::intersectRayPlane(in.planeOrigins[k], in.directions[k], in.planeNormal[s] * in.planeDistance[s],
                                   in.planeNormal[s], distance);
 }
 
-bool frustum_qirno(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline bool frustum_qirno(const Inputs& in, std::size_t k) {
     QIRNO_SphereCollider& sphere = our_test_sphere();
     sphere.Position->Set(in.testCentre[k].x, in.testCentre[k].y, in.testCentre[k].z);
     sphere.Radius = in.testRadius[k];
     return in.frustums[in.shape[k] % kFrustums]->TestSphere(sphere);
 }
-bool frustum_glm(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline bool frustum_glm(const Inputs& in, std::size_t k) {
     const auto& planes = in.glmFrustums[in.shape[k] % kFrustums];
     for (const glm::dvec4& p : planes)
         if (glm::dot(glm::dvec3(p), in.testCentre[k]) + p.w < -in.testRadius[k])
@@ -243,8 +243,10 @@ bool frustum_glm(const Inputs& in, std::size_t k) {
 using Test = bool (*)(const Inputs&, std::size_t);
 
 // All cases per iteration: the time per test is the iteration's over kCases.
+// Flattened, so that on both sides every call whose body the compiler sees
+// is inlined into the loop, as in a game's own loop over its colliders.
 template <Test test>
-void run_cases(benchmark::State& state) {
+[[gnu::flatten]] void run_cases(benchmark::State& state) {
     const Inputs& in = inputs();
     for (auto _ : state) {
         std::size_t hits = 0;

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "qirno/collision/collider.hpp"
+#include "qirno/core/compare.hpp"
+#include "qirno/collision/ray.hpp"
 #include "qirno/collision/collision_math.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 
 // A box with faces parallel to the world axes: a centre and half-extents.
@@ -14,7 +19,7 @@
 // boxes within the epsilon of the surface count as touching. The clamp of
 // GetClosestPoint is exact. A corner or point with a NaN component meets
 // nothing.
-class QIRNO_AABBCollider : public QIRNO_Collider {
+class QIRNO_AABBCollider final : public QIRNO_Collider {
 public:
     static constexpr const char* ClassName_ = "QIRNO_AABBCollider";
     static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Collider::ClassRecord_};
@@ -56,3 +61,51 @@ public:
     const QIRNO_Vec3& position() const { return qirno::detail::held_vector(Position, ClassName_, "Position"); }
     const QIRNO_Vec3& size() const { return qirno::detail::held_vector(Size, ClassName_, "Size"); }
 };
+
+// Defined here: a caller that holds the shape by its own class (a game
+// object its box) gets the test inlined, without a virtual call.
+inline bool QIRNO_AABBCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* result) const {
+    if (result != nullptr)
+        result->Reset();
+    const QIRNO_Vec3& origin = ray.origin();
+    const QIRNO_Vec3& direction = ray.direction();
+    const QIRNO_Vec3& p = position();
+    const QIRNO_Vec3& s = size();
+    // the corners of GetMin and GetMax, inline: this runs per shot and per box
+    const QIRNO_Vec3 min(std::min(p.X + s.X, p.X - s.X), std::min(p.Y + s.Y, p.Y - s.Y),
+                         std::min(p.Z + s.Z, p.Z - s.Z));
+    const QIRNO_Vec3 max(std::max(p.X + s.X, p.X - s.X), std::max(p.Y + s.Y, p.Y - s.Y),
+                         std::max(p.Z + s.Z, p.Z - s.Z));
+
+    const bool zeroX = qirno::detail::cmp_zero(direction.X);
+    const bool zeroY = qirno::detail::cmp_zero(direction.Y);
+    const bool zeroZ = qirno::detail::cmp_zero(direction.Z);
+    const double rx = qirno::detail::slab_reciprocal(direction.X, zeroX);
+    const double ry = qirno::detail::slab_reciprocal(direction.Y, zeroY);
+    const double rz = qirno::detail::slab_reciprocal(direction.Z, zeroZ);
+    const std::array<double, 6> t{(min.X - origin.X) * rx, (max.X - origin.X) * rx, (min.Y - origin.Y) * ry,
+                                  (max.Y - origin.Y) * ry, (min.Z - origin.Z) * rz, (max.Z - origin.Z) * rz};
+    const double tmin = std::max(std::max(std::min(t[0], t[1]), std::min(t[2], t[3])), std::min(t[4], t[5]));
+    const double tmax = std::min(std::min(std::max(t[0], t[1]), std::max(t[2], t[3])), std::max(t[4], t[5]));
+    if (gm::real_lt(tmax, 0.0) || gm::real_gt(tmin, tmax))
+        return false;
+    // no number (a NaN reaches some slab, though min and max may drop it),
+    // no direction or no extent: nothing to hit
+    if (std::isnan(t[0] + t[1] + t[2] + t[3] + t[4] + t[5]) || (zeroX && zeroY && zeroZ) ||
+        (qirno::detail::cmp_zero(max.X - min.X) && qirno::detail::cmp_zero(max.Y - min.Y) &&
+         qirno::detail::cmp_zero(max.Z - min.Z)))
+        return false;
+    if (result == nullptr)
+        return true;
+
+    const double hit = gm::real_lt(tmin, 0.0) ? tmax : tmin;
+    result->Distance = hit;
+    result->Point = origin.Add(direction.Scale(hit));
+    // of several slabs met at once (an edge, a corner) the last in this order wins
+    static constexpr std::array<QIRNO_Vec3, 6> normals{QIRNO_Vec3(-1, 0, 0), QIRNO_Vec3(1, 0, 0),  QIRNO_Vec3(0, -1, 0),
+                                                       QIRNO_Vec3(0, 1, 0),  QIRNO_Vec3(0, 0, -1), QIRNO_Vec3(0, 0, 1)};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (qirno_cmp(hit, t[i]))
+            result->Normal = normals[i];
+    return true;
+}

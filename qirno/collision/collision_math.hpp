@@ -51,4 +51,8 @@ inline bool is_zero_direction(const QIRNO_Vec3& v) {
     return cmp_zero(v.X) && cmp_zero(v.Y) && cmp_zero(v.Z);
 }
 
+// The reciprocal of a ray direction's component for the slab test, or that
+// of 0.00001, positive, in place of a component that counts as zero.
+inline double slab_reciprocal(double component, bool zero) { return zero ? 100000.0 : 1.0 / component; }
+
 } // namespace qirno::detail

@@ -13,10 +13,8 @@ QIRNO_FrustumCollider::QIRNO_FrustumCollider() {
     for (auto& p : Planes) p = std::make_shared<QIRNO_PlaneCollider>();
 }
 
-const QIRNO_PlaneCollider& QIRNO_FrustumCollider::plane(std::size_t index) const {
-    if (Planes[index] == nullptr)
-        throw QIRNO_Exception("QIRNO_FrustumCollider.Planes[" + std::to_string(index) + "] is undefined!");
-    return *Planes[index];
+void QIRNO_FrustumCollider::plane_missing_(std::size_t index) {
+    throw QIRNO_Exception("QIRNO_FrustumCollider.Planes[" + std::to_string(index) + "] is undefined!");
 }
 
 QIRNO_FrustumCollider& QIRNO_FrustumCollider::FromViewProjectionMatrix(std::span<const double> m) {
@@ -73,19 +71,6 @@ bool QIRNO_FrustumCollider::TestPoint(const QIRNO_Vec3& point) const {
     for (std::size_t i = 0; i < Planes.size(); ++i) {
         const QIRNO_PlaneCollider& p = plane(i);
         if (gm::real_lt(point.Dot(p.normal()) + p.Distance, 0.0))
-            return false;
-    }
-    return true;
-}
-
-bool QIRNO_FrustumCollider::TestSphere(const QIRNO_Collider& sphere) const {
-    const auto& s = qirno::detail::collider_as<QIRNO_SphereCollider>(sphere, "QIRNO_FrustumCollider.TestSphere");
-    const QIRNO_Vec3& centre = s.position();
-    if (qirno::detail::has_nan(centre) || std::isnan(s.Radius))
-        return false;
-    for (std::size_t i = 0; i < Planes.size(); ++i) {
-        const QIRNO_PlaneCollider& p = plane(i);
-        if (gm::real_lt(centre.Dot(p.normal()) + p.Distance, -s.Radius))
             return false;
     }
     return true;

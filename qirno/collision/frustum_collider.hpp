@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qirno/collision/collider.hpp"
+#include "qirno/collision/sphere_collider.hpp"
 #include "qirno/collision/plane_collider.hpp"
 
 #include <array>
@@ -20,7 +21,7 @@
 //
 // Only points and spheres can be tested: GetClosestPoint, TestAABB,
 // TestFrustum, TestPlane and Raycast throw as the base does.
-class QIRNO_FrustumCollider : public QIRNO_Collider {
+class QIRNO_FrustumCollider final : public QIRNO_Collider {
 public:
     static constexpr const char* ClassName_ = "QIRNO_FrustumCollider";
     static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Collider::ClassRecord_};
@@ -66,5 +67,26 @@ private:
     // finite when two of the normals are parallel.
     static QIRNO_Vec3 intersectPlanes_(const QIRNO_PlaneCollider& a, const QIRNO_PlaneCollider& b,
                                        const QIRNO_PlaneCollider& c);
-    const QIRNO_PlaneCollider& plane(std::size_t index) const;
+    // Planes[index], or a QIRNO_Exception when it is null.
+    const QIRNO_PlaneCollider& plane(std::size_t index) const {
+        if (Planes[index] == nullptr)
+            plane_missing_(index);
+        return *Planes[index];
+    }
+    [[noreturn]] static void plane_missing_(std::size_t index);
 };
+
+// Defined here: a caller that holds the shape by its own class (a game
+// object its box) gets the test inlined, without a virtual call.
+inline bool QIRNO_FrustumCollider::TestSphere(const QIRNO_Collider& sphere) const {
+    const auto& s = qirno::detail::collider_as<QIRNO_SphereCollider>(sphere, "QIRNO_FrustumCollider.TestSphere");
+    const QIRNO_Vec3& centre = s.position();
+    if (qirno::detail::has_nan(centre) || std::isnan(s.Radius))
+        return false;
+    for (std::size_t i = 0; i < Planes.size(); ++i) {
+        const QIRNO_PlaneCollider& p = plane(i);
+        if (gm::real_lt(centre.Dot(p.normal()) + p.Distance, -s.Radius))
+            return false;
+    }
+    return true;
+}

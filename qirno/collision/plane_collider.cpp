@@ -32,25 +32,3 @@ bool QIRNO_PlaneCollider::TestPoint(const QIRNO_Vec3& point) const {
 }
 
 bool QIRNO_PlaneCollider::TestSphere(const QIRNO_Collider& sphere) const { return sphere.TestPlane(*this); }
-
-bool QIRNO_PlaneCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* result) const {
-    if (result != nullptr)
-        result->Reset();
-    const QIRNO_Vec3& origin = ray.origin();
-    const QIRNO_Vec3& direction = ray.direction();
-    const QIRNO_Vec3& n = normal();
-    // parallel (within the epsilon), leaving through the back, or NaN
-    const double denom = direction.Dot(n);
-    if (!(denom < -gm::kEpsilon))
-        return false;
-    // behind the origin, or NaN
-    const double t = (Distance - origin.Dot(n)) / denom;
-    if (!(t >= -gm::kEpsilon) || qirno::detail::is_zero_direction(direction))
-        return false;
-    if (result != nullptr) {
-        result->Distance = t;
-        result->Point = origin.Add(direction.Scale(t));
-        result->Normal = n.Normalize();
-    }
-    return true;
-}

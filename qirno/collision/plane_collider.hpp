@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qirno/collision/collider.hpp"
+#include "qirno/collision/ray.hpp"
 #include "qirno/collision/collision_math.hpp"
 
 #include <memory>
@@ -14,7 +15,7 @@
 // TestPoint and TestPlane decide "zero" with qirno_cmp; a NaN meets nothing.
 // A plane has no outline to draw and no frustum test: DrawDebug and
 // TestFrustum throw as the base does.
-class QIRNO_PlaneCollider : public QIRNO_Collider {
+class QIRNO_PlaneCollider final : public QIRNO_Collider {
 public:
     static constexpr const char* ClassName_ = "QIRNO_PlaneCollider";
     static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Collider::ClassRecord_};
@@ -48,3 +49,27 @@ private:
     // d(p), the signed distance in units of the normal's length.
     double getPointDistance_(const QIRNO_Vec3& point) const { return point.Dot(normal()) - Distance; }
 };
+
+// Defined here: a caller that holds the shape by its own class (a game
+// object its box) gets the test inlined, without a virtual call.
+inline bool QIRNO_PlaneCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* result) const {
+    if (result != nullptr)
+        result->Reset();
+    const QIRNO_Vec3& origin = ray.origin();
+    const QIRNO_Vec3& direction = ray.direction();
+    const QIRNO_Vec3& n = normal();
+    // parallel (within the epsilon), leaving through the back, or NaN
+    const double denom = direction.Dot(n);
+    if (!(denom < -gm::kEpsilon))
+        return false;
+    // behind the origin, or NaN
+    const double t = (Distance - origin.Dot(n)) / denom;
+    if (!(t >= -gm::kEpsilon) || qirno::detail::is_zero_direction(direction))
+        return false;
+    if (result != nullptr) {
+        result->Distance = t;
+        result->Point = origin.Add(direction.Scale(t));
+        result->Normal = n.Normalize();
+    }
+    return true;
+}

@@ -39,35 +39,6 @@ bool QIRNO_SphereCollider::TestSphere(const QIRNO_Collider& sphere) const {
     return gm::real_lt(length_of(position().Sub(other.position())), reach);
 }
 
-bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* result) const {
-    if (result != nullptr)
-        result->Reset();
-    const QIRNO_Vec3& origin = ray.origin();
-    const QIRNO_Vec3& direction = ray.direction();
-    const QIRNO_Vec3& centre = position();
-
-    const QIRNO_Vec3 m = centre.Sub(origin);
-    const double r2 = Radius * Radius;
-    const double m2 = m.LengthSqr();
-    const double tca = m.Dot(direction);
-    const double d2 = m2 - tca * tca;
-    // the line passes outside (by more than the epsilon: grazing still
-    // touches); written so that a NaN, which every NaN input leads to, misses
-    if (!(r2 - d2 >= -gm::kEpsilon))
-        return false;
-    const double thc = std::sqrt(std::fabs(r2 - d2));
-    const double t = gm::real_lt(m2, r2) ? tca + thc : tca - thc;
-    // behind the origin
-    if (!(t >= -gm::kEpsilon) || qirno::detail::is_zero_direction(direction))
-        return false;
-    if (result != nullptr) {
-        result->Distance = t;
-        result->Point = origin.Add(direction.Scale(t));
-        result->Normal = qirno::detail::normalized(result->Point->Sub(centre));
-    }
-    return true;
-}
-
 QIRNO_SphereCollider& QIRNO_SphereCollider::DrawDebug(double colour, double alpha) {
     constexpr int kSegments = 16;
     constexpr double kStep = 360.0 / kSegments;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qirno/collision/collider.hpp"
+#include "qirno/collision/ray.hpp"
 #include "qirno/collision/collision_math.hpp"
 
 #include <memory>
@@ -12,7 +13,7 @@
 // the bound by more than the epsilon (0.00001), so a point on the surface, or
 // a sphere just touching, does not count, and a sphere of radius epsilon or
 // less meets nothing. NaN anywhere meets nothing.
-class QIRNO_SphereCollider : public QIRNO_Collider {
+class QIRNO_SphereCollider final : public QIRNO_Collider {
 public:
     static constexpr const char* ClassName_ = "QIRNO_SphereCollider";
     static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Collider::ClassRecord_};
@@ -49,3 +50,34 @@ public:
 private:
     bool testImpl_(const QIRNO_Collider& other) const;
 };
+
+// Defined here: a caller that holds the shape by its own class (a game
+// object its box) gets the test inlined, without a virtual call.
+inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* result) const {
+    if (result != nullptr)
+        result->Reset();
+    const QIRNO_Vec3& origin = ray.origin();
+    const QIRNO_Vec3& direction = ray.direction();
+    const QIRNO_Vec3& centre = position();
+
+    const QIRNO_Vec3 m = centre.Sub(origin);
+    const double r2 = Radius * Radius;
+    const double m2 = m.LengthSqr();
+    const double tca = m.Dot(direction);
+    const double d2 = m2 - tca * tca;
+    // the line passes outside (by more than the epsilon: grazing still
+    // touches); written so that a NaN, which every NaN input leads to, misses
+    if (!(r2 - d2 >= -gm::kEpsilon))
+        return false;
+    const double thc = std::sqrt(std::fabs(r2 - d2));
+    const double t = gm::real_lt(m2, r2) ? tca + thc : tca - thc;
+    // behind the origin
+    if (!(t >= -gm::kEpsilon) || qirno::detail::is_zero_direction(direction))
+        return false;
+    if (result != nullptr) {
+        result->Distance = t;
+        result->Point = origin.Add(direction.Scale(t));
+        result->Normal = qirno::detail::normalized(result->Point->Sub(centre));
+    }
+    return true;
+}
