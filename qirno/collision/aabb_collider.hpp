@@ -87,16 +87,15 @@ inline bool QIRNO_AABBCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResul
                                   (max.Y - origin.Y) * ry, (min.Z - origin.Z) * rz, (max.Z - origin.Z) * rz};
     const double tmin = std::max(std::max(std::min(t[0], t[1]), std::min(t[2], t[3])), std::min(t[4], t[5]));
     const double tmax = std::min(std::min(std::max(t[0], t[1]), std::max(t[2], t[3])), std::max(t[4], t[5]));
-    if (gm::real_lt(tmax, 0.0) || gm::real_gt(tmin, tmax))
-        return false;
-    // no number (a NaN reaches some slab, though min and max may drop it),
-    // no direction or no extent: nothing to hit
-    if (std::isnan(t[0] + t[1] + t[2] + t[3] + t[4] + t[5]) || (zeroX && zeroY && zeroZ) ||
-        (qirno::detail::cmp_zero(max.X - min.X) && qirno::detail::cmp_zero(max.Y - min.Y) &&
-         qirno::detail::cmp_zero(max.Z - min.Z)))
-        return false;
-    if (result == nullptr)
-        return true;
+    // behind the origin, or beside the box; then no number (a NaN reaches
+    // some slab, though min and max may drop it), no direction or no extent.
+    // Combined without branches: whether a ray hits is as good as random.
+    const bool miss = gm::real_lt(tmax, 0.0) | gm::real_gt(tmin, tmax) |
+                      std::isnan(t[0] + t[1] + t[2] + t[3] + t[4] + t[5]) | (zeroX & zeroY & zeroZ) |
+                      (qirno::detail::cmp_zero(max.X - min.X) & qirno::detail::cmp_zero(max.Y - min.Y) &
+                       qirno::detail::cmp_zero(max.Z - min.Z));
+    if (miss || result == nullptr)
+        return !miss;
 
     const double hit = gm::real_lt(tmin, 0.0) ? tmax : tmin;
     result->Distance = hit;

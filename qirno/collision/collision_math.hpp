@@ -29,7 +29,8 @@ inline bool cmp_zero(double x) {
     const double a = std::fabs(x);
     const double scale = a > 1.0 ? a : 1.0;
     const double d = a - gm::kEpsilon * scale;
-    return d == gm::kEpsilon || d - gm::kEpsilon <= gm::kEpsilon;
+    // | rather than ||: the casts combine these without branches
+    return (d == gm::kEpsilon) | (d - gm::kEpsilon <= gm::kEpsilon);
 }
 
 inline bool has_nan(const QIRNO_Vec3& v) { return std::isnan(v.X) || std::isnan(v.Y) || std::isnan(v.Z); }
@@ -43,13 +44,7 @@ inline QIRNO_Vec3 normalized(const QIRNO_Vec3& v) { return has_nan(v) ? v : v.No
 
 // True when every component counts as zero by qirno_cmp: a direction along
 // which nothing can be reached.
-inline bool is_zero_direction(const QIRNO_Vec3& v) {
-    // nothing above 3 epsilons counts as zero: most directions leave at the first look
-    constexpr double clearlyNonZero = 4 * gm::kEpsilon;
-    if (std::fabs(v.X) > clearlyNonZero || std::fabs(v.Y) > clearlyNonZero || std::fabs(v.Z) > clearlyNonZero)
-        return false;
-    return cmp_zero(v.X) && cmp_zero(v.Y) && cmp_zero(v.Z);
-}
+inline bool is_zero_direction(const QIRNO_Vec3& v) { return cmp_zero(v.X) & cmp_zero(v.Y) & cmp_zero(v.Z); }
 
 // The reciprocal of a ray direction's component for the slab test, or that
 // of 0.00001, positive, in place of a component that counts as zero.

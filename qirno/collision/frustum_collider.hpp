@@ -83,10 +83,12 @@ inline bool QIRNO_FrustumCollider::TestSphere(const QIRNO_Collider& sphere) cons
     const QIRNO_Vec3& centre = s.position();
     if (qirno::detail::has_nan(centre) || std::isnan(s.Radius))
         return false;
+    // every plane, without stopping at the first that rejects: which one does
+    // is unpredictable, and six sums cost less than a mispredicted exit
+    bool outside = false;
     for (std::size_t i = 0; i < Planes.size(); ++i) {
         const QIRNO_PlaneCollider& p = plane(i);
-        if (gm::real_lt(centre.Dot(p.normal()) + p.Distance, -s.Radius))
-            return false;
+        outside |= gm::real_lt(centre.Dot(p.normal()) + p.Distance, -s.Radius);
     }
-    return true;
+    return !outside;
 }

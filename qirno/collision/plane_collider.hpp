@@ -58,18 +58,15 @@ inline bool QIRNO_PlaneCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResu
     const QIRNO_Vec3& origin = ray.origin();
     const QIRNO_Vec3& direction = ray.direction();
     const QIRNO_Vec3& n = normal();
-    // parallel (within the epsilon), leaving through the back, or NaN
     const double denom = direction.Dot(n);
-    if (!(denom < -gm::kEpsilon))
-        return false;
-    // behind the origin, or NaN
     const double t = (Distance - origin.Dot(n)) / denom;
-    if (!(t >= -gm::kEpsilon) || qirno::detail::is_zero_direction(direction))
-        return false;
-    if (result != nullptr) {
+    // parallel (within the epsilon) or leaving through the back, behind the
+    // origin, or no direction; a NaN anywhere fails a comparison and misses
+    const bool hit = (denom < -gm::kEpsilon) & (t >= -gm::kEpsilon) & !qirno::detail::is_zero_direction(direction);
+    if (hit && result != nullptr) {
         result->Distance = t;
         result->Point = origin.Add(direction.Scale(t));
         result->Normal = n.Normalize();
     }
-    return true;
+    return hit;
 }

@@ -66,18 +66,18 @@ inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastRes
     const double tca = m.Dot(direction);
     const double d2 = m2 - tca * tca;
     // the line passes outside (by more than the epsilon: grazing still
-    // touches); written so that a NaN, which every NaN input leads to, misses
+    // touches); written so that a NaN, which every NaN input leads to, misses.
+    // A branch: the root costs more than a mispredicted early exit.
     if (!(r2 - d2 >= -gm::kEpsilon))
         return false;
     const double thc = std::sqrt(std::fabs(r2 - d2));
     const double t = gm::real_lt(m2, r2) ? tca + thc : tca - thc;
-    // behind the origin
-    if (!(t >= -gm::kEpsilon) || qirno::detail::is_zero_direction(direction))
-        return false;
-    if (result != nullptr) {
+    // behind the origin, or no direction
+    const bool hit = (t >= -gm::kEpsilon) & !qirno::detail::is_zero_direction(direction);
+    if (hit && result != nullptr) {
         result->Distance = t;
         result->Point = origin.Add(direction.Scale(t));
         result->Normal = qirno::detail::normalized(result->Point->Sub(centre));
     }
-    return true;
+    return hit;
 }
