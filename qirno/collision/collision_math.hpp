@@ -8,6 +8,7 @@
 
 #include "engine/core/math.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -44,7 +45,14 @@ inline QIRNO_Vec3 normalized(const QIRNO_Vec3& v) { return has_nan(v) ? v : v.No
 
 // True when every component counts as zero by qirno_cmp: a direction along
 // which nothing can be reached.
-inline bool is_zero_direction(const QIRNO_Vec3& v) { return cmp_zero(v.X) & cmp_zero(v.Y) & cmp_zero(v.Z); }
+inline bool is_zero_direction(const QIRNO_Vec3& v) {
+    // nothing above 3 epsilons counts as zero, so nearly every direction
+    // leaves after one comparison, a branch that is as good as never taken
+    const double largest = std::max(std::fabs(v.X), std::max(std::fabs(v.Y), std::fabs(v.Z)));
+    if (largest > 4 * gm::kEpsilon)
+        return false;
+    return cmp_zero(v.X) & cmp_zero(v.Y) & cmp_zero(v.Z);
+}
 
 // The reciprocal of a ray direction's component for the slab test, or that
 // of 0.00001, positive, in place of a component that counts as zero.

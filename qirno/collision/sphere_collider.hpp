@@ -65,15 +65,13 @@ inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastRes
     const double m2 = m.LengthSqr();
     const double tca = m.Dot(direction);
     const double d2 = m2 - tca * tca;
-    // the line passes outside (by more than the epsilon: grazing still
-    // touches); written so that a NaN, which every NaN input leads to, misses.
-    // A branch: the root costs more than a mispredicted early exit.
-    if (!(r2 - d2 >= -gm::kEpsilon))
-        return false;
     const double thc = std::sqrt(std::fabs(r2 - d2));
     const double t = gm::real_lt(m2, r2) ? tca + thc : tca - thc;
-    // behind the origin, or no direction
-    const bool hit = (t >= -gm::kEpsilon) & !qirno::detail::is_zero_direction(direction);
+    // the line passes outside (by more than the epsilon: grazing still
+    // touches), the sphere lies behind the origin, or the ray has no
+    // direction; written so that a NaN, which every NaN input leads to,
+    // misses, and without branches: whether a ray hits is as good as random
+    const bool hit = (r2 - d2 >= -gm::kEpsilon) & (t >= -gm::kEpsilon) & !qirno::detail::is_zero_direction(direction);
     if (hit && result != nullptr) {
         result->Distance = t;
         result->Point = origin.Add(direction.Scale(t));
