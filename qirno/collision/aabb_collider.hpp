@@ -90,10 +90,13 @@ inline bool QIRNO_AABBCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResul
     // behind the origin, or beside the box; then no number (a NaN reaches
     // some slab, though min and max may drop it), no direction or no extent.
     // Combined without branches: whether a ray hits is as good as random.
-    const bool miss = gm::real_lt(tmax, 0.0) | gm::real_gt(tmin, tmax) |
-                      std::isnan(t[0] + t[1] + t[2] + t[3] + t[4] + t[5]) | (zeroX & zeroY & zeroZ) |
-                      (qirno::detail::cmp_zero(max.X - min.X) & qirno::detail::cmp_zero(max.Y - min.Y) &
-                       qirno::detail::cmp_zero(max.Z - min.Z));
+    const bool behind = gm::real_lt(tmax, 0.0);
+    const bool beside = gm::real_gt(tmin, tmax);
+    const bool notANumber = std::isnan(t[0] + t[1] + t[2] + t[3] + t[4] + t[5]);
+    const bool flatX = qirno::detail::cmp_zero(max.X - min.X);
+    const bool flatY = qirno::detail::cmp_zero(max.Y - min.Y);
+    const bool flatZ = qirno::detail::cmp_zero(max.Z - min.Z);
+    const bool miss = behind | beside | notANumber | (zeroX & zeroY & zeroZ) | (flatX & flatY & flatZ);
     if (miss || result == nullptr)
         return !miss;
 

@@ -51,7 +51,7 @@ inline bool is_zero_direction(const QIRNO_Vec3& v) {
     const double largest = std::max(std::fabs(v.X), std::max(std::fabs(v.Y), std::fabs(v.Z)));
     if (largest > 4 * gm::kEpsilon)
         return false;
-    return cmp_zero(v.X) & cmp_zero(v.Y) & cmp_zero(v.Z);
+    return cmp_zero(v.X) && cmp_zero(v.Y) && cmp_zero(v.Z);
 }
 
 // The reciprocal of a ray direction's component for the slab test, or that

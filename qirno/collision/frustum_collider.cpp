@@ -22,7 +22,8 @@ QIRNO_FrustumCollider& QIRNO_FrustumCollider::FromViewProjectionMatrix(std::span
         throw QIRNO_OutOfRangeException(
             "QIRNO_FrustumCollider.FromViewProjectionMatrix: a matrix needs 16 reals, got " + std::to_string(m.size()) +
             "!");
-    for (std::size_t i = 0; i < Planes.size(); ++i) plane(i);
+    // every plane must be there before the first changes
+    for (std::size_t i = 0; i < Planes.size(); ++i) plane_(i);
 
     const QIRNO_Vec3 c0(m[0], m[4], m[8]);
     const QIRNO_Vec3 c1(m[1], m[5], m[9]);
@@ -53,12 +54,12 @@ QIRNO_Vec3 QIRNO_FrustumCollider::intersectPlanes_(const QIRNO_PlaneCollider& a,
 }
 
 std::array<QIRNO_Vec3, 8> QIRNO_FrustumCollider::GetCorners() const {
-    const QIRNO_PlaneCollider& left = plane(0);
-    const QIRNO_PlaneCollider& right = plane(1);
-    const QIRNO_PlaneCollider& top = plane(2);
-    const QIRNO_PlaneCollider& bottom = plane(3);
-    const QIRNO_PlaneCollider& nearPlane = plane(4);
-    const QIRNO_PlaneCollider& farPlane = plane(5);
+    const QIRNO_PlaneCollider& left = plane_(0);
+    const QIRNO_PlaneCollider& right = plane_(1);
+    const QIRNO_PlaneCollider& top = plane_(2);
+    const QIRNO_PlaneCollider& bottom = plane_(3);
+    const QIRNO_PlaneCollider& nearPlane = plane_(4);
+    const QIRNO_PlaneCollider& farPlane = plane_(5);
     return {intersectPlanes_(nearPlane, top, left),    intersectPlanes_(nearPlane, top, right),
             intersectPlanes_(nearPlane, bottom, left), intersectPlanes_(nearPlane, bottom, right),
             intersectPlanes_(farPlane, top, left),     intersectPlanes_(farPlane, top, right),
@@ -69,7 +70,7 @@ bool QIRNO_FrustumCollider::TestPoint(const QIRNO_Vec3& point) const {
     if (qirno::detail::has_nan(point))
         return false;
     for (std::size_t i = 0; i < Planes.size(); ++i) {
-        const QIRNO_PlaneCollider& p = plane(i);
+        const QIRNO_PlaneCollider& p = plane_(i);
         if (gm::real_lt(point.Dot(p.normal()) + p.Distance, 0.0))
             return false;
     }

@@ -68,7 +68,7 @@ private:
     static QIRNO_Vec3 intersectPlanes_(const QIRNO_PlaneCollider& a, const QIRNO_PlaneCollider& b,
                                        const QIRNO_PlaneCollider& c);
     // Planes[index], or a QIRNO_Exception when it is null.
-    const QIRNO_PlaneCollider& plane(std::size_t index) const {
+    const QIRNO_PlaneCollider& plane_(std::size_t index) const {
         if (Planes[index] == nullptr)
             plane_missing_(index);
         return *Planes[index];
@@ -87,7 +87,7 @@ inline bool QIRNO_FrustumCollider::TestSphere(const QIRNO_Collider& sphere) cons
     // is unpredictable, and six sums cost less than a mispredicted exit
     bool outside = false;
     for (std::size_t i = 0; i < Planes.size(); ++i) {
-        const QIRNO_PlaneCollider& p = plane(i);
+        const QIRNO_PlaneCollider& p = plane_(i);
         outside |= gm::real_lt(centre.Dot(p.normal()) + p.Distance, -s.Radius);
     }
     return !outside;

@@ -62,7 +62,8 @@ inline bool QIRNO_PlaneCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResu
     const double t = (Distance - origin.Dot(n)) / denom;
     // parallel (within the epsilon) or leaving through the back, behind the
     // origin, or no direction; a NaN anywhere fails a comparison and misses
-    const bool hit = (denom < -gm::kEpsilon) & (t >= -gm::kEpsilon) & !qirno::detail::is_zero_direction(direction);
+    const bool moving = !qirno::detail::is_zero_direction(direction);
+    const bool hit = (denom < -gm::kEpsilon) & (t >= -gm::kEpsilon) & moving;
     if (hit && result != nullptr) {
         result->Distance = t;
         result->Point = origin.Add(direction.Scale(t));

@@ -71,7 +71,8 @@ inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastRes
     // touches), the sphere lies behind the origin, or the ray has no
     // direction; written so that a NaN, which every NaN input leads to,
     // misses, and without branches: whether a ray hits is as good as random
-    const bool hit = (r2 - d2 >= -gm::kEpsilon) & (t >= -gm::kEpsilon) & !qirno::detail::is_zero_direction(direction);
+    const bool moving = !qirno::detail::is_zero_direction(direction);
+    const bool hit = (r2 - d2 >= -gm::kEpsilon) & (t >= -gm::kEpsilon) & moving;
     if (hit && result != nullptr) {
         result->Distance = t;
         result->Point = origin.Add(direction.Scale(t));
