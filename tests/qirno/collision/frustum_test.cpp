@@ -176,6 +176,14 @@ TEST(FrustumCollider, KeepsItsPlaneObjectsAndGivesThemNewNormals) {
     EXPECT_THROW(f.FromViewProjectionMatrix(shortMatrix), QIRNO_OutOfRangeException);
     expect_vec(*f.Planes[0]->Normal, kept);
 
+    // a matrix of zeros leaves every plane not-a-number, and such a plane rejects nothing
+    f.FromViewProjectionMatrix(std::vector<double>(16, 0.0));
+    EXPECT_TRUE(std::isnan(f.Planes[0]->Distance));
+    EXPECT_TRUE(f.TestPoint({1e6, -1e6, 1e6}));
+    EXPECT_TRUE(f.TestSphere(QIRNO_SphereCollider(QIRNO_Vec3(1e6), 1)));
+    // but a point or sphere that is not a number is outside
+    EXPECT_FALSE(f.TestPoint({kNaN, 0, 0}));
+
     // the camera's matrix as it holds it
     struct Camera {
         std::vector<double> ViewProjectionMatrix = gm::matrix_build_identity();
