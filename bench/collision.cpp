@@ -1,0 +1,347 @@
+// The library's ray casts and frustum test side by side with peers on the
+// same 1,000,000 random cases, in one process: ray against box (Bullet's
+// btRayAabb), ray against sphere (glm::intersectRaySphere, and Bullet's ray
+// test of a btSphereShape), ray against plane (glm::intersectRayPlane) and
+// sphere against frustum (a glm frustum of the same six planes). Before
+// timing, every case runs through both sides and the cases where they
+// disagree on the hit are counted; then a table gives the time per test of
+// each side and their ratio (qirno / peer, below 1 is faster).
+//
+// Our side works as a game does: one QIRNO_Ray whose vectors are rewritten
+// in place for each case, and colliders built once. Both sides read the same
+// flat arrays of case data. Bullet is used in double precision, as the
+// library computes.
+
+#define GLM_ENABLE_EXPERIMENTAL
+#include "qirno/collision/aabb_collider.hpp"
+#include "qirno/collision/frustum_collider.hpp"
+#include "qirno/collision/plane_collider.hpp"
+#include "qirno/collision/ray.hpp"
+#include "qirno/collision/sphere_collider.hpp"
+
+#include "engine/core/matrix.hpp"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <LinearMath/btAabbUtil2.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_access.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/intersect.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kCases = 1000000;
+// Shapes are drawn from small pools, as a game has tens of zombies, not a
+// million: the case data streams, the shapes stay in cache on both sides.
+constexpr std::size_t kShapes = 1024;
+constexpr std::size_t kFrustums = 64;
+// Bullet tests segments: ours are rays, and every shape lies well within this.
+constexpr double kSegment = 1000.0;
+
+struct Inputs {
+    // per case: a ray (unit direction) and the index of its shape
+    std::vector<glm::dvec3> origins, directions;
+    std::vector<std::uint32_t> shape;
+
+    // boxes
+    std::vector<std::unique_ptr<QIRNO_AABBCollider>> boxes;
+    std::vector<btVector3> boxMin, boxMax;
+    // spheres
+    std::vector<std::unique_ptr<QIRNO_SphereCollider>> spheres;
+    std::vector<glm::dvec3> sphereCentre;
+    std::vector<double> sphereRadius;
+    std::vector<std::unique_ptr<btSphereShape>> btSpheres;
+    std::vector<std::unique_ptr<btCollisionObject>> btObjects;
+    // planes, with every ray origin on the front side, where a one-sided and
+    // a two-sided cast agree
+    std::vector<std::unique_ptr<QIRNO_PlaneCollider>> planes;
+    std::vector<glm::dvec3> planeNormal;
+    std::vector<double> planeDistance;
+    std::vector<glm::dvec3> planeOrigins;
+    // frustums and the spheres tested against them (centre, radius per case)
+    std::vector<std::unique_ptr<QIRNO_FrustumCollider>> frustums;
+    std::vector<std::array<glm::dvec4, 6>> glmFrustums;
+    std::vector<glm::dvec3> testCentre;
+    std::vector<double> testRadius;
+};
+
+// Planes (a, b, c, d) with a x + b y + c z + d >= 0 inside, unit (a, b, c),
+// from the rows of the matrix that maps a world point to clip space.
+std::array<glm::dvec4, 6> glm_frustum(const std::vector<double>& viewProjection) {
+    // the engine's row-vector layout read by columns is the column-vector matrix itself
+    const glm::dmat4 m = glm::make_mat4(viewProjection.data());
+    const glm::dvec4 r0 = glm::row(m, 0), r1 = glm::row(m, 1), r2 = glm::row(m, 2), r3 = glm::row(m, 3);
+    std::array<glm::dvec4, 6> planes{r3 + r0, r3 - r0, r3 - r1, r3 + r1, r2, r3 - r2};
+    for (glm::dvec4& p : planes) p /= glm::length(glm::dvec3(p));
+    return planes;
+}
+
+const Inputs& inputs() {
+    static const Inputs in = [] {
+        Inputs in;
+        std::mt19937_64 rng(15);
+        std::uniform_real_distribution<double> unit(-1, 1);
+        const auto vec = [&](double scale) { return glm::dvec3(unit(rng), unit(rng), unit(rng)) * scale; };
+
+        for (std::size_t s = 0; s < kShapes; ++s) {
+            // a box and a sphere about each centre, so that one aim serves both
+            const glm::dvec3 c = vec(10);
+            const glm::dvec3 h = glm::abs(vec(3)) + 0.25;
+            in.boxes.push_back(
+                std::make_unique<QIRNO_AABBCollider>(QIRNO_Vec3(c.x, c.y, c.z), QIRNO_Vec3(h.x, h.y, h.z)));
+            in.boxMin.emplace_back(c.x - h.x, c.y - h.y, c.z - h.z);
+            in.boxMax.emplace_back(c.x + h.x, c.y + h.y, c.z + h.z);
+
+            const glm::dvec3 sc = c;
+            const double r = 0.25 + 2.75 * (unit(rng) + 1) / 2;
+            in.spheres.push_back(std::make_unique<QIRNO_SphereCollider>(QIRNO_Vec3(sc.x, sc.y, sc.z), r));
+            in.sphereCentre.push_back(sc);
+            in.sphereRadius.push_back(r);
+            in.btSpheres.push_back(std::make_unique<btSphereShape>(r));
+            auto object = std::make_unique<btCollisionObject>();
+            object->setCollisionShape(in.btSpheres.back().get());
+            object->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(sc.x, sc.y, sc.z)));
+            in.btObjects.push_back(std::move(object));
+
+            const glm::dvec3 n = glm::normalize(vec(1) + glm::dvec3(0, 0, 1e-3));
+            const double d = unit(rng) * 10;
+            in.planes.push_back(std::make_unique<QIRNO_PlaneCollider>(QIRNO_Vec3(n.x, n.y, n.z), d));
+            in.planeNormal.push_back(n);
+            in.planeDistance.push_back(d);
+        }
+        for (std::size_t f = 0; f < kFrustums; ++f) {
+            const glm::dvec3 eye = vec(20), at = vec(20);
+            const std::vector<double> vp =
+                gm::matrix_multiply(gm::matrix_build_lookat(eye.x, eye.y, eye.z, at.x, at.y, at.z, 0, 0, 1),
+                                    gm::matrix_build_projection_perspective_fov(60, 16.0 / 9.0, 0.1, 50));
+            in.frustums.push_back(std::make_unique<QIRNO_FrustumCollider>());
+            in.frustums.back()->FromViewProjectionMatrix(vp);
+            in.glmFrustums.push_back(glm_frustum(vp));
+        }
+
+        std::uniform_int_distribution<std::uint32_t> pick(0, kShapes - 1);
+        for (std::size_t k = 0; k < kCases; ++k) {
+            const std::uint32_t s = pick(rng);
+            in.shape.push_back(s);
+            // aim near one of the shapes so that about half the rays hit; start
+            // outside it, where every side agrees a ray from inside is a hit
+            glm::dvec3 origin;
+            do {
+                origin = vec(20);
+            } while (glm::length(origin - in.sphereCentre[s]) <= in.sphereRadius[s] ||
+                     in.boxes[s]->TestPoint(QIRNO_Vec3(origin.x, origin.y, origin.z)));
+            const glm::dvec3 aim = in.sphereCentre[s] + vec(4);
+            in.origins.push_back(origin);
+            in.directions.push_back(glm::normalize(aim - origin));
+
+            glm::dvec3 front = vec(20);
+            const double side = glm::dot(front, in.planeNormal[s]) - in.planeDistance[s];
+            if (side <= 0)
+                front -= (side - 1.0) * in.planeNormal[s];
+            in.planeOrigins.push_back(front);
+
+            in.testCentre.push_back(vec(30));
+            in.testRadius.push_back(0.1 + 4.9 * (unit(rng) + 1) / 2);
+        }
+        return in;
+    }();
+    return in;
+}
+
+// ---- one test of each side, for case k; each inlined into the loop that times it
+
+// The ray a game keeps and moves: its vectors are rewritten in place.
+struct OurRay {
+    std::shared_ptr<QIRNO_Vec3> origin = std::make_shared<QIRNO_Vec3>();
+    std::shared_ptr<QIRNO_Vec3> direction = std::make_shared<QIRNO_Vec3>();
+    QIRNO_Ray ray{origin, direction};
+
+    const QIRNO_Ray& at(const glm::dvec3& o, const glm::dvec3& d) {
+        origin->Set(o.x, o.y, o.z);
+        direction->Set(d.x, d.y, d.z);
+        return ray;
+    }
+};
+
+OurRay ourRay;
+OurRay& our_ray() { return ourRay; }
+
+// a second sphere for the frustum test, moved in place like the ray
+QIRNO_SphereCollider ourTestSphere;
+QIRNO_SphereCollider& our_test_sphere() { return ourTestSphere; }
+
+[[gnu::always_inline]] inline bool box_qirno(const Inputs& in, std::size_t k) {
+    return in.boxes[in.shape[k]]->Raycast(our_ray().at(in.origins[k], in.directions[k]));
+}
+[[gnu::always_inline]] inline bool box_bullet(const Inputs& in, std::size_t k) {
+    const glm::dvec3& o = in.origins[k];
+    const glm::dvec3 to = o + in.directions[k] * kSegment;
+    btScalar param = 1.0;
+    btVector3 normal;
+    return btRayAabb(btVector3(o.x, o.y, o.z), btVector3(to.x, to.y, to.z), in.boxMin[in.shape[k]],
+                     in.boxMax[in.shape[k]], param, normal);
+}
+
+[[gnu::always_inline]] inline bool sphere_qirno(const Inputs& in, std::size_t k) {
+    return in.spheres[in.shape[k]]->Raycast(our_ray().at(in.origins[k], in.directions[k]));
+}
+[[gnu::always_inline]] inline bool sphere_glm(const Inputs& in, std::size_t k) {
+    const std::uint32_t s = in.shape[k];
+    double distance;
+    return glm::intersectRaySphere(in.origins[k], in.directions[k], in.sphereCentre[s],
+                                   in.sphereRadius[s] * in.sphereRadius[s], distance);
+}
+[[gnu::always_inline]] inline bool sphere_bullet(const Inputs& in, std::size_t k) {
+    const std::uint32_t s = in.shape[k];
+    const glm::dvec3& o = in.origins[k];
+    const glm::dvec3 t = o + in.directions[k] * kSegment;
+    const btVector3 from(o.x, o.y, o.z), to(t.x, t.y, t.z);
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    const btCollisionObject& object = *in.btObjects[s];
+    btCollisionWorld::rayTestSingle(
+        btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+        const_cast<btCollisionObject*>(&object), object.getCollisionShape(), object.getWorldTransform(), result);
+    return result.hasHit();
+}
+
+[[gnu::always_inline]] inline bool plane_qirno(const Inputs& in, std::size_t k) {
+    return in.planes[in.shape[k]]->Raycast(our_ray().at(in.planeOrigins[k], in.directions[k]));
+}
+[[gnu::always_inline]] inline bool plane_glm(const Inputs& in, std::size_t k) {
+    const std::uint32_t s = in.shape[k];
+    double distance;
+    return glm::intersectRayPlane(in.planeOrigins[k], in.directions[k], in.planeNormal[s] * in.planeDistance[s],
+                                  in.planeNormal[s], distance);
+}
+
+[[gnu::always_inline]] inline bool frustum_qirno(const Inputs& in, std::size_t k) {
+    QIRNO_SphereCollider& sphere = our_test_sphere();
+    sphere.Position->Set(in.testCentre[k].x, in.testCentre[k].y, in.testCentre[k].z);
+    sphere.Radius = in.testRadius[k];
+    return in.frustums[in.shape[k] % kFrustums]->TestSphere(sphere);
+}
+[[gnu::always_inline]] inline bool frustum_glm(const Inputs& in, std::size_t k) {
+    const auto& planes = in.glmFrustums[in.shape[k] % kFrustums];
+    for (const glm::dvec4& p : planes)
+        if (glm::dot(glm::dvec3(p), in.testCentre[k]) + p.w < -in.testRadius[k])
+            return false;
+    return true;
+}
+
+using Test = bool (*)(const Inputs&, std::size_t);
+
+// All cases per iteration: the time per test is the iteration's over kCases.
+// Flattened, so that on both sides every call whose body the compiler sees
+// is inlined into the loop, as in a game's own loop over its colliders.
+template <Test test>
+[[gnu::flatten]] void run_cases(benchmark::State& state) {
+    const Inputs& in = inputs();
+    for (auto _ : state) {
+        std::size_t hits = 0;
+        for (std::size_t k = 0; k < kCases; ++k) hits += test(in, k);
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
+struct Pair {
+    const char* name;
+    const char* peerName;
+    Test qirno;
+    Test peer;
+    void (*runQirno)(benchmark::State&);
+    void (*runPeer)(benchmark::State&);
+    // the ratio qirno / peer we aim for
+    double goal;
+};
+
+const Pair kPairs[] = {
+    {"ray_box", "bullet btRayAabb", box_qirno, box_bullet, run_cases<box_qirno>, run_cases<box_bullet>, 1.0},
+    {"ray_sphere", "glm intersectRaySphere", sphere_qirno, sphere_glm, run_cases<sphere_qirno>, run_cases<sphere_glm>,
+     1.0},
+    {"ray_sphere_bullet", "bullet rayTestSingle", sphere_qirno, sphere_bullet, run_cases<sphere_qirno>,
+     run_cases<sphere_bullet>, 1.0},
+    {"ray_plane", "glm intersectRayPlane", plane_qirno, plane_glm, run_cases<plane_qirno>, run_cases<plane_glm>, 1.0},
+    {"frustum_sphere", "glm planes", frustum_qirno, frustum_glm, run_cases<frustum_qirno>, run_cases<frustum_glm>, 1.0},
+};
+
+// Both sides over every case: hits of each and the cases where they differ.
+void compare_hits() {
+    const Inputs& in = inputs();
+    std::printf("%-20s %10s %10s %10s\n", "same hits", "qirno", "peer", "differ");
+    for (const Pair& pair : kPairs) {
+        std::size_t ours = 0, theirs = 0, differ = 0;
+        for (std::size_t k = 0; k < kCases; ++k) {
+            const bool a = pair.qirno(in, k);
+            const bool b = pair.peer(in, k);
+            ours += a;
+            theirs += b;
+            differ += a != b;
+        }
+        std::printf("%-20s %10zu %10zu %10zu\n", pair.name, ours, theirs, differ);
+    }
+    std::printf("\n");
+}
+
+// The console output, then one line per pair: nanoseconds per test for each
+// side and their ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            // with repetitions, keep the median; without, the one run
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            nanoseconds_[run.run_name.function_name] = seconds * 1e9 / kCases;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-20s %-24s %10s %10s %8s %6s\n", "per test", "peer", "qirno ns", "peer ns", "ratio", "goal");
+        for (const Pair& pair : kPairs) {
+            const auto ours = nanoseconds_.find(std::string(pair.name) + "/qirno");
+            const auto theirs = nanoseconds_.find(std::string(pair.name) + "/peer");
+            if (ours == nanoseconds_.end() || theirs == nanoseconds_.end())
+                continue;
+            const double ratio = ours->second / theirs->second;
+            std::printf("%-20s %-24s %10.2f %10.2f %8.2f %6.2f%s\n", pair.name, pair.peerName, ours->second,
+                        theirs->second, ratio, pair.goal, ratio <= pair.goal ? "" : "  missed");
+        }
+    }
+
+private:
+    std::map<std::string, double> nanoseconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (const Pair& pair : kPairs) {
+        benchmark::RegisterBenchmark((std::string(pair.name) + "/qirno").c_str(), pair.runQirno);
+        benchmark::RegisterBenchmark((std::string(pair.name) + "/peer").c_str(), pair.runPeer);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    compare_hits();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "qirno/collision/collider.hpp"
+#include "qirno/collision/ray.hpp"
+#include "qirno/collision/collision_math.hpp"
+
+#include <memory>
+
+// A solid sphere: a centre, the caller's vector, shared and read afresh by
+// every operation, and a radius (zero and negative accepted).
+//
+// Every test is strict with the engine's tolerance: a distance must be below
+// the bound by more than the epsilon (0.00001), so a point on the surface, or
+// a sphere just touching, does not count, and a sphere of radius epsilon or
+// less meets nothing. NaN anywhere meets nothing.
+class QIRNO_SphereCollider final : public QIRNO_Collider {
+public:
+    static constexpr const char* ClassName_ = "QIRNO_SphereCollider";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Collider::ClassRecord_};
+
+    // A null centre takes a new (0, 0, 0).
+    explicit QIRNO_SphereCollider(std::shared_ptr<QIRNO_Vec3> position = nullptr, double radius = 1.0);
+    // A sphere holding a new vector with these components.
+    explicit QIRNO_SphereCollider(const QIRNO_Vec3& position, double radius = 1.0);
+
+    std::shared_ptr<QIRNO_Vec3> Position;
+    double Radius = 1.0;
+
+    // The point of the surface along the line from the centre through
+    // `point`, for a point inside as well as outside; the centre itself for
+    // the centre.
+    QIRNO_Vec3 GetClosestPoint(const QIRNO_Vec3& point) const override;
+    // TestAABB and TestPlane are one test that serves any collider with a
+    // GetClosestPoint: its point nearest the centre lies inside the sphere.
+    bool TestAABB(const QIRNO_Collider& box) const override { return testImpl_(box); }
+    bool TestPlane(const QIRNO_Collider& plane) const override { return testImpl_(plane); }
+    // The frustum's TestSphere with this sphere.
+    bool TestFrustum(const QIRNO_Collider& frustum) const override;
+    bool TestPoint(const QIRNO_Vec3& point) const override;
+    // Centres closer than the sum of the radii.
+    bool TestSphere(const QIRNO_Collider& sphere) const override;
+    // Expects a unit Direction; a ray starting inside hits where it leaves. A
+    // zero direction or NaN anywhere gives no hit.
+    bool Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* result = nullptr) const override;
+    // Three circles of 16 segments about the X, Y and Z axes.
+    QIRNO_SphereCollider& DrawDebug(double colour = 16777215, double alpha = 1) override;
+
+    const QIRNO_Vec3& position() const { return qirno::detail::held_vector(Position, ClassName_, "Position"); }
+
+private:
+    bool testImpl_(const QIRNO_Collider& other) const;
+};
+
+// Defined here: a caller that holds the shape by its own class (a game
+// object its box) gets the test inlined, without a virtual call.
+inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* result) const {
+    if (result != nullptr)
+        result->Reset();
+    const QIRNO_Vec3& origin = ray.origin();
+    const QIRNO_Vec3& direction = ray.direction();
+    const QIRNO_Vec3& centre = position();
+
+    const QIRNO_Vec3 m = centre.Sub(origin);
+    const double r2 = Radius * Radius;
+    const double m2 = m.LengthSqr();
+    const double tca = m.Dot(direction);
+    const double d2 = m2 - tca * tca;
+    const double thc = std::sqrt(std::fabs(r2 - d2));
+    const double t = gm::real_lt(m2, r2) ? tca + thc : tca - thc;
+    // the line passes outside (by more than the epsilon: grazing still
+    // touches), the sphere lies behind the origin, or the ray has no
+    // direction; written so that a NaN, which every NaN input leads to,
+    // misses, and without branches: whether a ray hits is as good as random
+    const bool moving = !qirno::detail::is_zero_direction(direction);
+    const bool hit = (r2 - d2 >= -gm::kEpsilon) & (t >= -gm::kEpsilon) & moving;
+    if (hit && result != nullptr) {
+        result->Distance = t;
+        result->Point = origin.Add(direction.Scale(t));
+        result->Normal = qirno::detail::normalized(result->Point->Sub(centre));
+    }
+    return hit;
+}
