@@ -7,6 +7,7 @@
 #include "qirno/scene/directional_light.hpp"
 #include "qirno/scene/image_based_light.hpp"
 #include "qirno/scene/punctual_lights.hpp"
+#include "qirno/shaders/light_uploads.hpp"
 
 #include "engine/gpu/gpu_state.hpp"
 
@@ -14,9 +15,7 @@ namespace {
 
 int uniform(gm::Shader program, const char* name) { return gm::shader_get_uniform(program, name); }
 
-void set_colour(int handle, const QIRNO_Color& c) {
-    gm::shader_set_uniform_f(handle, c.Red / 255.0, c.Green / 255.0, c.Blue / 255.0, c.Alpha);
-}
+using qirno::detail::upload_colour;
 
 bool affects_lightmaps(const QIRNO_Light* light) {
     return light != nullptr && light->Enabled && light->AffectLightmaps;
@@ -36,13 +35,7 @@ QIRNO_BaseShader& QIRNO_DefaultLightmapShader::set_ibl(std::shared_ptr<QIRNO_Ima
         texture = light->Texture;
         texel = light->Texel;
     }
-    const gm::Shader program = gm::shader_current();
-    const int stage = gm::shader_get_sampler_index(program, "qirno_IBL");
-    gm::texture_set_stage(stage, texture);
-    gm::gpu_set_tex_mip_enable_ext(stage, 0);
-    gm::gpu_set_tex_filter_ext(stage, true);
-    gm::gpu_set_tex_repeat_ext(stage, false);
-    gm::shader_set_uniform_f(uniform(program, "qirno_IBLTexel"), texel, texel);
+    qirno::detail::upload_ibl(texture, texel);
     return *this;
 }
 
@@ -52,8 +45,8 @@ QIRNO_BaseShader& QIRNO_DefaultLightmapShader::set_ambient_light(std::optional<Q
     const int upHandle = uniform(program, "qirno_LightAmbientUp");
     const int downHandle = uniform(program, "qirno_LightAmbientDown");
     if (qirno_light_ambient_get_affect_lightmaps()) {
-        set_colour(upHandle, up.value_or(qirno_light_ambient_get_up()));
-        set_colour(downHandle, down.value_or(qirno_light_ambient_get_down()));
+        upload_colour(upHandle, up.value_or(qirno_light_ambient_get_up()));
+        upload_colour(downHandle, down.value_or(qirno_light_ambient_get_down()));
     } else {
         gm::shader_set_uniform_f(upHandle, 0.0, 0.0, 0.0, 0.0);
         gm::shader_set_uniform_f(downHandle, 0.0, 0.0, 0.0, 0.0);
@@ -64,16 +57,7 @@ QIRNO_BaseShader& QIRNO_DefaultLightmapShader::set_ambient_light(std::optional<Q
 QIRNO_BaseShader& QIRNO_DefaultLightmapShader::set_directional_light(std::shared_ptr<QIRNO_DirectionalLight> light) {
     if (light == nullptr)
         light = qirno_light_directional_get();
-    const gm::Shader program = gm::shader_current();
-    const int dir = uniform(program, "qirno_LightDirectionalDir");
-    const int colour = uniform(program, "qirno_LightDirectionalColor");
-    if (affects_lightmaps(light.get())) {
-        gm::shader_set_uniform_f(dir, light->Direction.X, light->Direction.Y, light->Direction.Z);
-        set_colour(colour, light->Color);
-    } else {
-        gm::shader_set_uniform_f(dir, 0.0, 0.0, -1.0);
-        gm::shader_set_uniform_f(colour, 0.0, 0.0, 0.0, 0.0);
-    }
+    qirno::detail::upload_directional(affects_lightmaps(light.get()) ? light.get() : nullptr);
     return *this;
 }
 
@@ -81,13 +65,9 @@ QIRNO_BaseShader& QIRNO_DefaultLightmapShader::set_punctual_lights(const QIRNO_P
     // held for the call, so that a list cleared meanwhile stays readable
     const std::shared_ptr<QIRNO_PunctualLightList> global =
         lights == nullptr ? qirno::detail::qirno_punctual_lights() : nullptr;
-    std::vector<double> a, b;
-    qirno::detail::qirno_pack_punctual_lights(
-        lights ? *lights : *global, qirno::detail::qirno_punctual_slot_count(MaxPunctualLights),
-        [](const QIRNO_PunctualLight& light) { return light.AffectLightmaps; }, a, b);
-    const gm::Shader program = gm::shader_current();
-    gm::shader_set_uniform_f_array(uniform(program, "qirno_LightPunctualDataA"), a);
-    gm::shader_set_uniform_f_array(uniform(program, "qirno_LightPunctualDataB"), b);
+    qirno::detail::upload_punctual(lights ? *lights : *global,
+                                   qirno::detail::qirno_punctual_slot_count(MaxPunctualLights),
+                                   [](const QIRNO_PunctualLight& light) { return light.AffectLightmaps; });
     return *this;
 }
 

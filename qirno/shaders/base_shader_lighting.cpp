@@ -7,6 +7,7 @@
 #include "qirno/scene/fog.hpp"
 #include "qirno/scene/image_based_light.hpp"
 #include "qirno/scene/spot_light.hpp"
+#include "qirno/shaders/light_uploads.hpp"
 #include "qirno/shaders/shaders_state.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
 
@@ -20,9 +21,7 @@ namespace {
 
 int uniform(gm::Shader program, const char* name) { return gm::shader_get_uniform(program, name); }
 
-void set_colour(int handle, const QIRNO_Color& c) {
-    gm::shader_set_uniform_f(handle, c.Red / 255.0, c.Green / 255.0, c.Blue / 255.0, c.Alpha);
-}
+using qirno::detail::upload_colour;
 
 gm::Texture ibl_fallback() {
     auto& fallback = qirno::detail::shaders_state().qirnoIblNull;
@@ -42,36 +41,21 @@ QIRNO_BaseShader& QIRNO_BaseShader::set_ibl(std::shared_ptr<QIRNO_ImageBasedLigh
         texture = light->Texture;
         texel = light->Texel;
     }
-    const gm::Shader program = gm::shader_current();
-    const int stage = gm::shader_get_sampler_index(program, "qirno_IBL");
-    gm::texture_set_stage(stage, texture);
-    gm::gpu_set_tex_mip_enable_ext(stage, 0);
-    gm::gpu_set_tex_filter_ext(stage, true);
-    gm::gpu_set_tex_repeat_ext(stage, false);
-    gm::shader_set_uniform_f(uniform(program, "qirno_IBLTexel"), texel, texel);
+    qirno::detail::upload_ibl(texture, texel);
     return *this;
 }
 
 QIRNO_BaseShader& QIRNO_BaseShader::set_ambient_light(std::optional<QIRNO_Color> up, std::optional<QIRNO_Color> down) {
     const gm::Shader program = gm::shader_current();
-    set_colour(uniform(program, "qirno_LightAmbientUp"), up.value_or(qirno_light_ambient_get_up()));
-    set_colour(uniform(program, "qirno_LightAmbientDown"), down.value_or(qirno_light_ambient_get_down()));
+    upload_colour(uniform(program, "qirno_LightAmbientUp"), up.value_or(qirno_light_ambient_get_up()));
+    upload_colour(uniform(program, "qirno_LightAmbientDown"), down.value_or(qirno_light_ambient_get_down()));
     return *this;
 }
 
 QIRNO_BaseShader& QIRNO_BaseShader::set_directional_light(std::shared_ptr<QIRNO_DirectionalLight> light) {
     if (light == nullptr)
         light = qirno_light_directional_get();
-    const gm::Shader program = gm::shader_current();
-    const int dir = uniform(program, "qirno_LightDirectionalDir");
-    const int colour = uniform(program, "qirno_LightDirectionalColor");
-    if (light != nullptr && light->Enabled) {
-        gm::shader_set_uniform_f(dir, light->Direction.X, light->Direction.Y, light->Direction.Z);
-        set_colour(colour, light->Color);
-    } else {
-        gm::shader_set_uniform_f(dir, 0.0, 0.0, -1.0);
-        gm::shader_set_uniform_f(colour, 0.0, 0.0, 0.0, 0.0);
-    }
+    qirno::detail::upload_directional(light != nullptr && light->Enabled ? light.get() : nullptr);
     return *this;
 }
 
@@ -84,13 +68,9 @@ QIRNO_BaseShader& QIRNO_BaseShader::set_punctual_lights(const QIRNO_PunctualLigh
     // held for the call, so that a list cleared meanwhile stays readable
     const std::shared_ptr<QIRNO_PunctualLightList> global =
         lights == nullptr ? qirno::detail::qirno_punctual_lights() : nullptr;
-    std::vector<double> a, b;
-    qirno::detail::qirno_pack_punctual_lights(
-        lights ? *lights : *global, qirno::detail::qirno_punctual_slot_count(MaxPunctualLights),
-        [](const QIRNO_PunctualLight&) { return true; }, a, b);
-    const gm::Shader program = gm::shader_current();
-    gm::shader_set_uniform_f_array(uniform(program, "qirno_LightPunctualDataA"), a);
-    gm::shader_set_uniform_f_array(uniform(program, "qirno_LightPunctualDataB"), b);
+    qirno::detail::upload_punctual(lights ? *lights : *global,
+                                   qirno::detail::qirno_punctual_slot_count(MaxPunctualLights),
+                                   [](const QIRNO_PunctualLight&) { return true; });
     return *this;
 }
 
@@ -105,7 +85,7 @@ QIRNO_BaseShader& QIRNO_BaseShader::set_fog(std::optional<QIRNO_Color> color, st
     const double range = e - s;
     const double rcpRange = std::fabs(range) < gm::kEpsilon ? 1.0 / gm::kEpsilon : 1.0 / range;
     const gm::Shader program = gm::shader_current();
-    set_colour(uniform(program, "qirno_FogColor"), c);
+    upload_colour(uniform(program, "qirno_FogColor"), c);
     gm::shader_set_uniform_f(uniform(program, "qirno_FogIntensity"), intensity.value_or(qirno_fog_get_intensity()));
     gm::shader_set_uniform_f(uniform(program, "qirno_FogStart"), s);
     gm::shader_set_uniform_f(uniform(program, "qirno_FogRcpRange"), rcpRange);
