@@ -9,6 +9,8 @@
 #include "engine/gm.hpp"
 #include "engine/gpu/backend/gl_device.hpp"
 
+#include "bench/support/side_by_side.hpp"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -68,28 +70,6 @@ struct Plain {
     }
 }
 
-template <class Fn>
-double seconds(Fn&& run) {
-    glFinish();
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-void print_side(const char* name, const std::vector<double>& times) {
-    const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
-    const double m = median(times);
-    std::printf("%-15s %8.3f ms  (%.3f us a draw; runs %.3f to %.3f ms)\n", name, m * 1e3, m * 1e6 / draws, *lo * 1e3,
-                *hi * 1e3);
-}
-
 } // namespace
 
 // An optional argument sets the number of rounds (1 under callgrind).
@@ -141,39 +121,22 @@ int main(int argc, char** argv) {
     glEnableVertexArrayAttrib(plain.vao, 2);
     glVertexArrayVertexBuffer(plain.vao, 0, vbo, 0, 16);
 
-    std::vector<double> ours_times, plain_times, ratios;
-    for (int r = 0; r < warmup_rounds + rounds; ++r) {
-        double ours = 0.0, peer = 0.0;
-        const auto time_ours = [&] { ours = seconds([&] { run_ours(handle, vb); }); };
-        const auto time_plain = [&] {
-            peer = seconds([&] { run_plain(plain); });
+    const bench::SideBySide result = bench::alternate_rounds(
+        warmup_rounds, rounds, [&] { return bench::gl_seconds([&] { run_ours(handle, vb); }); },
+        [&] {
+            const double seconds = bench::gl_seconds([&] { run_plain(plain); });
             // the engine's cache must not trust bindings made behind its back
             gm::detail::gl_device_if_started()->cache().invalidate();
-        };
-        if (r % 2) {
-            time_plain();
-            time_ours();
-        } else {
-            time_ours();
-            time_plain();
-        }
-        if (r < warmup_rounds)
-            continue;
-        ours_times.push_back(ours);
-        plain_times.push_back(peer);
-        ratios.push_back(ours / peer);
-    }
+            return seconds;
+        });
     gm::shader_reset();
     glDeleteVertexArrays(1, &plain.vao);
     glDeleteBuffers(1, &vbo);
 
     std::printf("%d draws a run, medians of %d rounds (after %d warm-up rounds)\n", draws, rounds, warmup_rounds);
-    print_side("vertex_submit:", ours_times);
-    print_side("plain OpenGL:", plain_times);
-    // Each round's ratio compares two runs made moments apart, so it is far
-    // steadier on a busy machine than the ratio of the two medians.
-    std::printf("ratio:          %8.3f  (median of the rounds' ratios; of the medians %.3f; goal: at most 1.25)\n",
-                median(ratios), median(ours_times) / median(plain_times));
+    bench::print_side("vertex_submit:", result.ours, draws);
+    bench::print_side("plain OpenGL:", result.peer, draws);
+    bench::print_ratio(result, 1.25);
 
     gm::surface_reset_target();
     gm::surface_free(surface);

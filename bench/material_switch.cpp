@@ -15,6 +15,8 @@
 
 #include "engine/gpu/backend/gl_device.hpp"
 
+#include "bench/support/side_by_side.hpp"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -132,28 +134,6 @@ struct Plain {
     }
 }
 
-template <class Fn>
-double seconds(Fn&& run) {
-    glFinish();
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-void print_side(const char* name, const std::vector<double>& times) {
-    const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
-    const double m = median(times);
-    std::printf("%-16s %8.3f ms  (%.3f us a draw; runs %.3f to %.3f ms)\n", name, m * 1e3, m * 1e6 / draws, *lo * 1e3,
-                *hi * 1e3);
-}
-
 gm::Sprite solid_sprite(std::uint8_t red) {
     gm::detail::SpriteImage image;
     image.width = 4;
@@ -236,7 +216,6 @@ int main(int argc, char** argv) {
     plain.isMetallic = loc("qirno_IsMetallic");
     for (std::size_t k = 0; k < plain.pbr.size(); ++k) plain.pbr[k] = plain_texture(static_cast<std::uint8_t>(k * 50));
     glCreateSamplers(static_cast<GLsizei>(plain.samplers.size()), plain.samplers.data());
-    for (std::size_t k = 0; k < plain.samplers.size(); ++k) glBindSampler(static_cast<GLuint>(k), plain.samplers[k]);
     plain.materials[0] = {false,
                           GL_BACK,
                           true,
@@ -273,31 +252,19 @@ int main(int argc, char** argv) {
     glVertexArrayVertexBuffer(plain.vao, 0, vbo, 0, 20);
     gm::detail::gl_device_if_started()->cache().invalidate();
 
-    std::vector<double> ours_times, plain_times, ratios;
-    for (int r = 0; r < warmup_rounds + rounds; ++r) {
-        double ours = 0.0, peer = 0.0;
-        const auto time_ours = [&] { ours = seconds([&] { run_ours({&a, &b}, format, vb); }); };
-        const auto time_plain = [&] {
-            peer = seconds([&] { run_plain(plain); });
+    const bench::SideBySide result = bench::alternate_rounds(
+        warmup_rounds, rounds, [&] { return bench::gl_seconds([&] {
+                                         run_ours({&a, &b}, format, vb);
+                                     }); },
+        [&] {
+            for (std::size_t k = 0; k < plain.samplers.size(); ++k)
+                glBindSampler(static_cast<GLuint>(k), plain.samplers[k]);
+            const double seconds = bench::gl_seconds([&] { run_plain(plain); });
             for (std::size_t k = 0; k < plain.samplers.size(); ++k) glBindSampler(static_cast<GLuint>(k), 0);
             // the engine's cache must not trust bindings made behind its back
             gm::detail::gl_device_if_started()->cache().invalidate();
-        };
-        if (r % 2) {
-            time_plain();
-            time_ours();
-        } else {
-            time_ours();
-            time_plain();
-        }
-        for (std::size_t k = 0; k < plain.samplers.size(); ++k)
-            glBindSampler(static_cast<GLuint>(k), plain.samplers[k]);
-        if (r < warmup_rounds)
-            continue;
-        ours_times.push_back(ours);
-        plain_times.push_back(peer);
-        ratios.push_back(ours / peer);
-    }
+            return seconds;
+        });
     glDeleteSamplers(static_cast<GLsizei>(plain.samplers.size()), plain.samplers.data());
     glDeleteTextures(static_cast<GLsizei>(plain.pbr.size()), plain.pbr.data());
     glDeleteTextures(1, &plain.materials[0].base);
@@ -307,10 +274,9 @@ int main(int argc, char** argv) {
 
     std::printf("%d draws a run alternating two materials, medians of %d rounds (after %d warm-up rounds)\n", draws,
                 rounds, warmup_rounds);
-    print_side("apply + submit:", ours_times);
-    print_side("plain OpenGL:", plain_times);
-    std::printf("ratio:           %8.3f  (median of the rounds' ratios; of the medians %.3f; goal: at most 1.3)\n",
-                median(ratios), median(ours_times) / median(plain_times));
+    bench::print_side("apply + submit:", result.ours, draws);
+    bench::print_side("plain OpenGL:", result.peer, draws);
+    bench::print_ratio(result, 1.3);
 
     gm::surface_reset_target();
     gm::surface_free(surface);

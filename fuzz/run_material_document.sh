@@ -6,11 +6,8 @@
 # leaves any failing input in build/fuzz-clang/artifacts-material/.
 set -euo pipefail
 seconds="${1:-600}"
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/fuzz-clang"
-CXX=clang++ CC=clang cmake -S "$root" -B "$build" -G Ninja -DQIRNO_FUZZ=ON -DQIRNO_SANITIZE=ON \
-  -DQIRNO_BUILD_TESTS=OFF -DQIRNO_BUILD_BENCH=OFF -DQIRNO_BUILD_EXAMPLES=OFF >/dev/null
-ninja -C "$build" ${CMAKE_BUILD_PARALLEL_LEVEL:+-j "$CMAKE_BUILD_PARALLEL_LEVEL"} fuzz_material_document
+source "$(dirname "$0")/fuzz_build.sh"
+fuzz_build fuzz_material_document
 corpus="$build/corpus-material"
 mkdir -p "$corpus" "$build/artifacts-material"
 printf '%s' '{"Shaders":{"Forward":"QIRNO_SHADER_DEFAULT","Deferred":"QIRNO_SHADER_DEPTH"},"RenderQueue":"Sky"}' >"$corpus/shaders.json"

@@ -7,11 +7,8 @@
 # build/fuzz-clang/artifacts/.
 set -euo pipefail
 seconds="${1:-600}"
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/fuzz-clang"
-CXX=clang++ CC=clang cmake -S "$root" -B "$build" -G Ninja -DQIRNO_FUZZ=ON -DQIRNO_SANITIZE=ON \
-  -DQIRNO_BUILD_TESTS=OFF -DQIRNO_BUILD_BENCH=OFF -DQIRNO_BUILD_EXAMPLES=OFF >/dev/null
-ninja -C "$build" fuzz_model_reader fuzz_model_seeds
+source "$(dirname "$0")/fuzz_build.sh"
+fuzz_build fuzz_model_reader fuzz_model_seeds
 mkdir -p "$build/corpus" "$build/artifacts"
 "$build/bin/fuzz_model_seeds" "$build/corpus"
 "$build/bin/fuzz_model_reader" "$build/corpus" -max_len=4096 -max_total_time="$seconds" \

@@ -5,11 +5,8 @@
 # fuzz/obj_seeds and leaves any failing input in build/fuzz-clang/artifacts/.
 set -euo pipefail
 seconds="${1:-600}"
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/fuzz-clang"
-CXX=clang++ CC=clang cmake -S "$root" -B "$build" -G Ninja -DQIRNO_FUZZ=ON -DQIRNO_SANITIZE=ON \
-  -DQIRNO_BUILD_TESTS=OFF -DQIRNO_BUILD_BENCH=OFF -DQIRNO_BUILD_EXAMPLES=OFF >/dev/null
-ninja -C "$build" fuzz_obj_importer
+source "$(dirname "$0")/fuzz_build.sh"
+fuzz_build fuzz_obj_importer
 mkdir -p "$build/obj_corpus" "$build/artifacts"
 cp "$root"/fuzz/obj_seeds/*.obj "$build/obj_corpus/"
 "$build/bin/fuzz_obj_importer" "$build/obj_corpus" -max_len=2048 -max_total_time="$seconds" \
