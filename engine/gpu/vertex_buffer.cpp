@@ -250,17 +250,7 @@ std::uint64_t vertex_buffer_revision(VertexBuffer vb) { return get(vb, "vertex b
 std::vector<std::int64_t> vertex_buffer_ids() { return registry().ids(); }
 
 VertexBuffer vertex_buffer_create_from_bytes(std::span<const std::uint8_t> bytes, VertexFormat format) {
-    auto layout = vertex_format_get_layout(format);
-    if (bytes.size() % layout->stride != 0)
-        throw Error("vertex_create_buffer_from_buffer: " + std::to_string(bytes.size()) +
-                    " bytes are not a whole number of " + std::to_string(layout->stride) + "-byte vertices");
-    const VertexBuffer vb = vertex_create_buffer();
-    auto& data = get(vb, "vertex_create_buffer_from_buffer");
-    data.bytes.assign(bytes.begin(), bytes.end());
-    data.layout = std::move(layout);
-    data.format = format;
-    ++data.revision;
-    return vb;
+    return vertex_buffer_create_from_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), format);
 }
 
 VertexBuffer vertex_buffer_create_from_bytes(std::vector<std::uint8_t>&& bytes, VertexFormat format) {
