@@ -4,7 +4,10 @@
 
 #include "engine/core/math.hpp"
 
-QIRNO_Model::QIRNO_Model() { inherit_(ClassRecord_); }
+QIRNO_Model::QIRNO_Model() {
+    inherit_(ClassRecord_);
+    implement(QIRNO_IRenderable::Interface);
+}
 
 std::shared_ptr<QIRNO_Model> QIRNO_Model::from_path(const std::string& file, const std::optional<std::string>& sha1) {
     auto model = std::make_shared<QIRNO_Model>();
