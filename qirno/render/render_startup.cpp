@@ -61,8 +61,7 @@ void render_shutdown() {
     qirno_instance_id_source_register({});
     // records hold their materials and materials their queues: emptying the
     // queues breaks those cycles
-    for (const auto& queue : renderState->qirnoRenderQueues)
-        queue->clear();
+    for (const auto& queue : renderState->qirnoRenderQueues) queue->clear();
     renderState->qirnoInstanceIDBatch = QIRNO_RenderValue();
     renderState.reset();
 }

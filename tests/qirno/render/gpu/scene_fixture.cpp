@@ -7,6 +7,9 @@
 
 #include "support/driver_pin.hpp"
 
+#include <cstdlib>
+#include <string>
+
 namespace qirno_test {
 namespace {
 
@@ -100,8 +103,10 @@ gm::Surface RenderGpuTest::begin_surface() {
     return surface;
 }
 
-std::vector<std::uint8_t> RenderGpuTest::read_and_free(gm::Surface surface) {
+std::vector<std::uint8_t> RenderGpuTest::read_and_free(gm::Surface surface, const char* picture) {
     gm::surface_reset_target();
+    if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"); folder && picture)
+        gm::surface_save(surface, std::string(folder) + "/" + picture + ".png");
     std::vector<std::uint8_t> pixels(surfaceSize * surfaceSize * 4);
     const gm::Buffer buffer = gm::buffer_create(surfaceSize * surfaceSize * 4, gm::buffer_fixed, 1);
     gm::buffer_get_surface(buffer, surface, 0);

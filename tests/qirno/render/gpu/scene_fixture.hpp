@@ -31,25 +31,27 @@ protected:
     // the default format, two triangles.
     static gm::VertexBuffer make_quad(double x, double y, double w, double h);
     // Clears a new surface to transparent black, runs `draw` into it with
-    // identity view and projection, and returns its RGBA bytes.
+    // identity view and projection, and returns its RGBA bytes. With
+    // QIRNO_TEST_PICTURES set to a folder, the surface is also saved there as
+    // `picture`.png, to look at.
     template <class Draw>
-    static std::vector<std::uint8_t> draw_to_pixels(Draw&& draw);
+    static std::vector<std::uint8_t> draw_to_pixels(Draw&& draw, const char* picture = nullptr);
     // The RGBA of the pixel at (x, y).
     static std::array<int, 4> pixel(const std::vector<std::uint8_t>& pixels, int x, int y);
     // The pixel read back as one 32-bit value, red lowest.
     static std::uint32_t pixel_id(const std::vector<std::uint8_t>& pixels, int x, int y);
 
 private:
-    static std::vector<std::uint8_t> read_and_free(gm::Surface surface);
+    static std::vector<std::uint8_t> read_and_free(gm::Surface surface, const char* picture);
     static gm::Surface begin_surface();
 };
 
 template <class Draw>
-std::vector<std::uint8_t> RenderGpuTest::draw_to_pixels(Draw&& draw) {
+std::vector<std::uint8_t> RenderGpuTest::draw_to_pixels(Draw&& draw, const char* picture) {
     const gm::Surface surface = begin_surface();
     draw();
     qirno_material_reset();
-    return read_and_free(surface);
+    return read_and_free(surface, picture);
 }
 
 } // namespace qirno_test

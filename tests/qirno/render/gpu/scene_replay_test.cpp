@@ -80,23 +80,27 @@ protected:
 
 TEST_F(SceneReplay, ReplayingTheQueuesGivesThePixelsOfDrawingAtOnce) {
     const std::vector<double> world = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.05, 0.0, 0, 1};
-    const auto immediate = draw_to_pixels([&] {
-        for (const auto& m : scene) {
-            qirno_set_instance_id(m.id);
-            gm::matrix_set(gm::matrix_world, world);
-            m.model->submit();
-        }
-    });
-    const auto replayed = draw_to_pixels([&] {
-        for (const auto& m : scene) {
-            qirno_set_instance_id(m.id);
-            gm::matrix_set(gm::matrix_world, world);
-            m.model->render();
-        }
-        // the walk leaves the engine's matrices alone: the records carry them
-        gm::detail::reset_current_matrices();
-        replay_all();
-    });
+    const auto immediate = draw_to_pixels(
+        [&] {
+            for (const auto& m : scene) {
+                qirno_set_instance_id(m.id);
+                gm::matrix_set(gm::matrix_world, world);
+                m.model->submit();
+            }
+        },
+        "scene_immediate");
+    const auto replayed = draw_to_pixels(
+        [&] {
+            for (const auto& m : scene) {
+                qirno_set_instance_id(m.id);
+                gm::matrix_set(gm::matrix_world, world);
+                m.model->render();
+            }
+            // the walk leaves the engine's matrices alone: the records carry them
+            gm::detail::reset_current_matrices();
+            replay_all();
+        },
+        "scene_replayed");
     std::map<std::array<int, 4>, int> colours;
     for (int y = 0; y < surfaceSize; ++y)
         for (int x = 0; x < surfaceSize; ++x) ++colours[pixel(immediate, x, y)];
@@ -114,16 +118,18 @@ TEST_F(SceneReplay, TheIdPassWritesEachInstancesIdExactly) {
         SCOPED_TRACE(id);
         scene[1].id = id;
         for (const auto& queue : qirno_render_queues_get()) queue->clear();
-        const auto pixels = draw_to_pixels([&] {
-            for (const auto& m : scene) {
-                qirno_set_instance_id(m.id);
-                m.model->render();
-            }
-            qirno_set_instance_id(0);
-            qirno_render_pass_set(QIRNO_ERenderPass::Id);
-            replay_all();
-            qirno_render_pass_set(QIRNO_ERenderPass::Forward);
-        });
+        const auto pixels = draw_to_pixels(
+            [&] {
+                for (const auto& m : scene) {
+                    qirno_set_instance_id(m.id);
+                    m.model->render();
+                }
+                qirno_set_instance_id(0);
+                qirno_render_pass_set(QIRNO_ERenderPass::Id);
+                replay_all();
+                qirno_render_pass_set(QIRNO_ERenderPass::Forward);
+            },
+            "scene_id");
         std::map<std::uint32_t, int> seen;
         for (int y = 0; y < surfaceSize; ++y)
             for (int x = 0; x < surfaceSize; ++x) ++seen[pixel_id(pixels, x, y)];
