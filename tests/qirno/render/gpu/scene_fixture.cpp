@@ -33,11 +33,28 @@ public:
 [[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new GpuEnvironment);
 
 constexpr int forwardProgram = 200;
+constexpr int forwardBatchedProgram = 201;
 
 const char* const vertexSource = R"(#version 450
 in vec3 in_Position;
 uniform mat4 gm_Matrices[5];
 void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
+)";
+
+// Each copy placed by its three vec4 of batch data: position and scale,
+// rotation, id bytes; the same placement as the library's batched programs.
+const char* const batchedVertexSource = R"(#version 450
+in vec3 in_Position;
+in float in_TextureCoord2;
+uniform mat4 gm_Matrices[5];
+uniform vec4 qirno_BatchData[96];
+vec3 rotate(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }
+void main() {
+    int copy = int(in_TextureCoord2 + 0.5) * 3;
+    vec4 placement = qirno_BatchData[copy];
+    vec3 position = rotate(qirno_BatchData[copy + 1], in_Position * placement.w) + placement.xyz;
+    gl_Position = gm_Matrices[4] * vec4(position, 1.0);
+}
 )";
 
 const char* const fragmentSource = R"(#version 450
@@ -55,6 +72,7 @@ void RenderGpuTest::SetUp() {
     gm::gpu_recorder_stop();
     qirno_startup();
     gm::detail::shader_add_from_source(forwardProgram, "forward", vertexSource, fragmentSource);
+    gm::detail::shader_add_from_source(forwardBatchedProgram, "forward batched", batchedVertexSource, fragmentSource);
 }
 
 void RenderGpuTest::TearDown() {
@@ -66,7 +84,7 @@ void RenderGpuTest::TearDown() {
 std::shared_ptr<QIRNO_Material> RenderGpuTest::make_material(double colour, std::shared_ptr<QIRNO_RenderQueue> queue) {
     auto forward =
         std::make_shared<QIRNO_BaseShader>(gm::Shader(forwardProgram), *qirno::detail::qirno_vformat_default());
-    forward->add_variant(gm::Shader(forwardProgram), *qirno::detail::qirno_vformat_default_batched());
+    forward->add_variant(gm::Shader(forwardBatchedProgram), *qirno::detail::qirno_vformat_default_batched());
     auto material = std::make_shared<QIRNO_DefaultMaterial>(forward);
     material->set_shader(QIRNO_ERenderPass::Forward, forward);
     material->set_shader(QIRNO_ERenderPass::Id, qirno::detail::qirno_shader_id());
