@@ -215,6 +215,28 @@ TEST_F(DynamicBatch, DrawingInstancesWithoutAddingThemStartsGroupsOnlyWhenNeeded
     batch.destroy();
 }
 
+TEST_F(DynamicBatch, FreezingTheBatchFreezesItsOwnBuffers) {
+    // the source's mark must not pass to the batch, or its freeze would do nothing
+    model->Frozen = true;
+    QIRNO_DynamicBatch batch(model);
+    EXPECT_FALSE(batch.Batch->Frozen) << "a copy of a frozen model is not frozen";
+    batch.freeze();
+    EXPECT_TRUE(batch.Batch->Frozen);
+    EXPECT_TRUE(gm::detail::vertex_buffer_is_frozen(batch.Batch->Meshes[0]->VertexBuffer));
+    batch.destroy();
+}
+
+TEST_F(DynamicBatch, TheModelsDerivedFormatKeepsTheSecondTextureCoordinates) {
+    QIRNO_VertexFormat::Record record;
+    record.Normals = record.TextureCoords = record.TextureCoords2 = record.TangentW = true;
+    model->Meshes[0]->VertexFormat = std::make_shared<QIRNO_VertexFormat>(record);
+    const auto format = model->get_vertex_format(true, true);
+    EXPECT_TRUE(format->TextureCoords2);
+    EXPECT_TRUE(format->Ids);
+    EXPECT_EQ(format->get_byte_size(), 12 + 12 + 8 + 8 + 16 + 4);
+    model->Meshes[0]->VertexFormat = qirno::detail::qirno_vformat_default();
+}
+
 TEST_F(DynamicBatch, TheDefaultWriterLaysOutPlaceScaleTurnAndIdBytes) {
     QIRNO_BatchInstance instance{10, 20, 5, 2, 90, 258};
     std::vector<double> data(14, -1.0);
