@@ -34,7 +34,6 @@ QIRNO_RenderQueue& QIRNO_RenderQueue::record_(std::int64_t command,
     // the count first, so that a skipped block can step over the record
     const QIRNO_RenderValue head[] = {QIRNO_RenderValue(command),
                                       QIRNO_RenderValue(static_cast<double>(arguments.size()))};
-    commands_.reserve(commands_.size() + 2 + arguments.size());
     commands_.insert(commands_.end(), std::begin(head), std::end(head));
     commands_.insert(commands_.end(), arguments.begin(), arguments.end());
     return *this;
