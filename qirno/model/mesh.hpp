@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 
+class QIRNO_Material;
 class QIRNO_Model;
+class QIRNO_RenderValue;
 
 // The engine's primitive-type codes a mesh can be drawn with.
 namespace qirno::detail {
@@ -59,6 +61,20 @@ public:
     QIRNO_Mesh& freeze();
     // Runs the destroy actions, then deletes the vertex buffer.
     void destroy() override;
+
+    // Drawing (bodies with the render queues). `transform` (a bone or node
+    // transform array, 8 reals a node index) and `batchData` (one batch's
+    // reals, or one array per batch) are optional and borrowed.
+    // Applies the material for the mesh's format and draws the buffer at
+    // once with the engine's world matrix: once, or once per batch. A
+    // material that does not apply in the current pass draws nothing.
+    QIRNO_Mesh& submit(QIRNO_Material& material, const QIRNO_RenderValue* transform = nullptr,
+                       const QIRNO_RenderValue* batchData = nullptr);
+    // Records the draw into the material's queue with `matrix` (16 reals,
+    // kept by the record): batched with batch data, else animated with a
+    // transform array, else plain.
+    QIRNO_Mesh& render(const std::shared_ptr<QIRNO_Material>& material, const QIRNO_RenderValue* transform,
+                       const QIRNO_RenderValue* batchData, const std::shared_ptr<std::vector<double>>& matrix);
 
     // The format the vertices are laid out in: the mesh's own, else the model's.
     std::shared_ptr<QIRNO_VertexFormat> effective_vertex_format() const;

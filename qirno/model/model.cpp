@@ -4,7 +4,10 @@
 
 #include "engine/core/math.hpp"
 
-QIRNO_Model::QIRNO_Model() { inherit_(ClassRecord_); }
+QIRNO_Model::QIRNO_Model() {
+    inherit_(ClassRecord_);
+    implement(QIRNO_IRenderable::Interface);
+}
 
 std::shared_ptr<QIRNO_Model> QIRNO_Model::from_path(const std::string& file, const std::optional<std::string>& sha1) {
     auto model = std::make_shared<QIRNO_Model>();
@@ -149,8 +152,11 @@ std::shared_ptr<QIRNO_VertexFormat> QIRNO_Model::get_vertex_format(bool bones, b
         source = Meshes.front()->VertexFormat;
     if (source == nullptr)
         throw QIRNO_Exception("Model has no vertex format!");
-    return std::make_shared<QIRNO_VertexFormat>(source->Vertices, source->Normals, source->TextureCoords,
-                                                source->Colors, source->TangentW, bones && source->Bones, ids);
+    // the record form, the only one that keeps the second texture coordinates
+    auto record = source->to_record();
+    record.Bones = bones && source->Bones;
+    record.Ids = ids;
+    return std::make_shared<QIRNO_VertexFormat>(record);
 }
 
 void QIRNO_Model::destroy() {

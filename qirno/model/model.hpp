@@ -3,6 +3,7 @@
 #include "qirno/model/material_default.hpp"
 #include "qirno/model/mesh.hpp"
 #include "qirno/model/node.hpp"
+#include "qirno/model/renderable.hpp"
 #include "qirno/model/vertex_format.hpp"
 #include "qirno/resources/resource.hpp"
 
@@ -18,7 +19,7 @@
 // offsets and its materials by slot. The model owns its meshes and its tree;
 // vertex formats and materials are shared and never destroyed by it. Made
 // with std::make_shared, so that its meshes and nodes can point back at it.
-class QIRNO_Model : public QIRNO_Resource {
+class QIRNO_Model : public QIRNO_Resource, public QIRNO_IRenderable {
 public:
     static constexpr const char* ClassName_ = "QIRNO_Model";
     static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Resource::ClassRecord_};
@@ -49,6 +50,19 @@ public:
     // dual X, Y, Z, W) at elements 8i to 8i + 7.
     const std::vector<double>& offset_array() const { return offsetArray_; }
     std::vector<double>& offset_array() { return offsetArray_; }
+
+    // Draws the tree now (see QIRNO_Node::submit); null materials take the
+    // model's own. Nothing without a root node. Returns this model.
+    QIRNO_Model& submit(const std::vector<std::shared_ptr<QIRNO_Material>>* materials = nullptr,
+                        const QIRNO_RenderValue* transform = nullptr, const QIRNO_RenderValue* batchData = nullptr);
+    // Records the tree into the materials' queues (see QIRNO_Node::render);
+    // null materials take the model's own, an empty matrix the engine's
+    // world matrix of the moment. Returns this model.
+    QIRNO_Model& render(const std::vector<std::shared_ptr<QIRNO_Material>>* materials,
+                        const QIRNO_RenderValue* transform = nullptr, const QIRNO_RenderValue* batchData = nullptr,
+                        const std::vector<double>* matrix = nullptr);
+    // Records the tree with the model's materials and the engine's world matrix.
+    void render() override { render(nullptr); }
 
     // Replaces `dest`'s meshes and tree by clones of this model's and gives it
     // this model's data; the materials and formats are shared. The copy is not

@@ -11,7 +11,9 @@
 #include <variant>
 #include <vector>
 
+class QIRNO_Material;
 class QIRNO_Model;
+class QIRNO_RenderValue;
 
 // One node of a model's tree: a name, the node's index within the model (by
 // which transform arrays address it, 8 reals per index), a rigid transform,
@@ -53,6 +55,23 @@ public:
     QIRNO_Node& add_child(const std::shared_ptr<QIRNO_Node>& node);
     // Marks this node and every ancestor renderable. Returns this node.
     QIRNO_Node& set_renderable();
+
+    // Walks the subtree depth first (a node's meshes before its children,
+    // siblings from the last), skipping a node that is not renderable or not
+    // visible together with everything below it, and hands each mesh its
+    // material (`materials` by the mesh's MaterialIndex; a slot out of range
+    // or empty skips the mesh) and world matrix: the given one for skinned
+    // meshes, the node's transform (from `transform` when given) times it
+    // for the others. Both leave the walk stack and, for submit, the
+    // engine's world matrix as they found them, also when a callee throws.
+    // Draws now, through the engine's world matrix. Returns this node.
+    QIRNO_Node& submit(const std::vector<std::shared_ptr<QIRNO_Material>>& materials,
+                       const QIRNO_RenderValue* transform = nullptr, const QIRNO_RenderValue* batchData = nullptr);
+    // Records into the materials' queues with `matrix` as the model's world
+    // matrix; the engine's matrices are left alone. Returns this node.
+    QIRNO_Node& render(const std::vector<std::shared_ptr<QIRNO_Material>>& materials,
+                       const QIRNO_RenderValue* transform, const QIRNO_RenderValue* batchData,
+                       const std::vector<double>& matrix);
 
     // Reads a node record and its descendants at the buffer's position and
     // leaves the position past them. Mesh indices are not checked here: the

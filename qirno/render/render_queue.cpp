@@ -29,8 +29,25 @@ QIRNO_RenderQueue& QIRNO_RenderQueue::set_priority(double priority) {
     return *this;
 }
 
+QIRNO_RenderQueue& QIRNO_RenderQueue::record_(std::int64_t command,
+                                              std::initializer_list<QIRNO_RenderValue> arguments) {
+    // the count first, so that a skipped block can step over the record
+    const QIRNO_RenderValue head[] = {QIRNO_RenderValue(command),
+                                      QIRNO_RenderValue(static_cast<double>(arguments.size()))};
+    commands_.insert(commands_.end(), std::begin(head), std::end(head));
+    commands_.insert(commands_.end(), arguments.begin(), arguments.end());
+    return *this;
+}
+
+QIRNO_RenderQueue& QIRNO_RenderQueue::clear() {
+    commands_.clear();
+    return *this;
+}
+
 void QIRNO_RenderQueue::destroy() {
     QIRNO_Class::destroy();
+    commands_.clear();
+    commands_.shrink_to_fit();
     auto& queues = qirno::detail::render_state().qirnoRenderQueues;
     const auto it =
         std::find_if(queues.begin(), queues.end(), [this](const auto& queue) { return queue.get() == this; });

@@ -1,9 +1,13 @@
 #include "qirno/render/render_startup.hpp"
 
 #include "qirno/materials/material_render_hooks.hpp"
+#include "qirno/render/gpu_default_state.hpp"
+#include "qirno/render/instance_id_shader.hpp"
 #include "qirno/render/render_queue.hpp"
 #include "qirno/render/render_state.hpp"
+#include "qirno/shaders/base_shader.hpp"
 #include "qirno/shaders/instance_id_source.hpp"
+#include "qirno/shaders/shader_registry.hpp"
 
 namespace qirno::detail {
 
@@ -42,6 +46,12 @@ void render_startup() {
         .PassValue = qirno_render_pass_from_string,
     });
     qirno_instance_id_source_register([] { return render_state().qirnoInstanceID; });
+    // the start-up settings, before any material or game code changes them
+    qirno_gpu_get_default_state();
+    // one shader under four names; the last one stays its own
+    for (const char* name : {"QIRNO_SHADER_INSTANCE_ID", "QIRNO_SHADER_INSTANCE_ID_ANIMATED",
+                             "QIRNO_SHADER_INSTANCE_ID_BATCHED", "QIRNO_SHADER_LIGHTMAP_INSTANCE_ID"})
+        qirno_shader_register(name, qirno_shader_id());
 }
 
 void render_shutdown() {
@@ -49,6 +59,10 @@ void render_shutdown() {
         return;
     // the materials folder shuts down next and drops its hooks with its state
     qirno_instance_id_source_register({});
+    // records hold their materials and materials their queues: emptying the
+    // queues breaks those cycles
+    for (const auto& queue : renderState->qirnoRenderQueues) queue->clear();
+    renderState->qirnoInstanceIDBatch = QIRNO_RenderValue();
     renderState.reset();
 }
 

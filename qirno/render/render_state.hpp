@@ -2,11 +2,17 @@
 
 // The render folder's global state, in one place.
 
+#include "qirno/render/render_command.hpp"
 #include "qirno/render/render_pass.hpp"
 
+#include "engine/gpu/gpu_state.hpp"
+
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QIRNO_BaseShader;
+class QIRNO_Node;
 class QIRNO_RenderQueue;
 
 namespace qirno::detail {
@@ -16,12 +22,22 @@ struct RenderState {
     int qirnoRenderPass = QIRNO_ERenderPass::Forward;
     // The current instance id, recorded by draws and uploaded by shaders.
     double qirnoInstanceID = 0.0;
+    // When not undefined, the per-instance ids that batched draws record
+    // instead of qirnoInstanceID: one id array, or one per batch.
+    QIRNO_RenderValue qirnoInstanceIDBatch;
     // Every live queue, ascending by Priority; a queue leaves it in destroy.
     std::vector<std::shared_ptr<QIRNO_RenderQueue>> qirnoRenderQueues;
     // The queue "Default", made by its getter's first call.
     std::shared_ptr<QIRNO_RenderQueue> qirnoRenderQueueDefault;
     // Constructions of queues so far, for default names.
     double renderQueueIdNext = 0.0;
+    // The Id pass's shader, made by its getter's first call.
+    std::shared_ptr<QIRNO_BaseShader> qirnoShaderId;
+    // The GPU settings at start-up, captured once.
+    std::optional<gm::GpuState> gpuDefaultState;
+    // The nodes a model walk has still to enter; empty between walks. Not
+    // owning: the walk's model holds them.
+    std::vector<QIRNO_Node*> qirnoRenderStack;
 };
 
 // The render state. Made on first use by render_startup().

@@ -219,7 +219,7 @@ TEST_F(ModelCopy, GetVertexFormatDerivesFromTheModelOrItsFirstMesh) {
     QIRNO_VertexFormat::Record record;
     record.Normals = record.TextureCoords = record.TextureCoords2 = record.TangentW = true;
     lightmapped.VertexFormat = std::make_shared<QIRNO_VertexFormat>(record);
-    EXPECT_EQ(lightmapped.get_vertex_format()->get_hash(), 39); // never the second texture coordinates
+    EXPECT_EQ(lightmapped.get_vertex_format()->get_hash(), 47); // the second texture coordinates stay
     EXPECT_THROW(QIRNO_Model().get_vertex_format(), QIRNO_Exception);
 }
 

@@ -1,0 +1,214 @@
+// Replaying a render queue of 10,000 mesh draws, with a material switch every
+// 50 draws, against the same GL calls issued directly: per switch the
+// program and texture, per draw the world matrices, the instance id, the
+// material index and the draw. Prints both and the ratio (goal: at most 1.1x).
+//
+// Rounds alternate which side goes first and medians count, as in
+// bench/gpu_submit.cpp. `bench_queue_replay 1` runs a single round.
+#include "qirno.hpp"
+#include "qirno/materials/default_material.hpp"
+#include "qirno/materials/material.hpp"
+#include "qirno/model/vertex_format_record.hpp"
+
+#include "engine/gm.hpp"
+#include "engine/gpu/backend/gl_device.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int draws = 10000;
+constexpr int drawsPerMaterial = 50;
+constexpr int default_rounds = 21;
+constexpr int warmup_rounds = 3;
+
+constexpr const char* vertex_source = R"(#version 450 core
+in vec3 in_Position;
+uniform mat4 gm_Matrices[5];
+void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
+)";
+
+constexpr const char* fragment_source = R"(#version 450 core
+uniform sampler2D gm_BaseTexture;
+uniform vec4 qirno_InstanceID;
+uniform float qirno_MaterialIndex;
+out vec4 o;
+void main() { o = texture(gm_BaseTexture, vec2(0.5)) * 0.5 + qirno_InstanceID + vec4(qirno_MaterialIndex); }
+)";
+
+std::vector<double> world_of(int i) {
+    return {0.1, 0, 0, 0, 0, 0.1, 0, 0, 0, 0, 1, 0, (i % 100) * 0.02 - 1.0, (i / 100) * 0.02 - 1.0, 0, 1};
+}
+
+struct Plain {
+    GLuint programs[2] = {0, 0};
+    GLint matrices[2] = {-1, -1};
+    GLint id[2] = {-1, -1};
+    GLint index[2] = {-1, -1};
+    GLuint textures[2] = {0, 0};
+    GLuint vao = 0;
+    std::vector<std::vector<float>> worlds; // five matrices a draw
+};
+
+[[gnu::noinline]] void run_ours(QIRNO_RenderQueue& queue) {
+    queue.submit();
+    qirno_material_reset();
+}
+
+[[gnu::noinline]] void run_plain(const Plain& p) {
+    glBindVertexArray(p.vao);
+    for (int i = 0; i < draws; ++i) {
+        const int m = (i / drawsPerMaterial) % 2;
+        if (i % drawsPerMaterial == 0) {
+            glUseProgram(p.programs[m]);
+            glBindTextureUnit(0, p.textures[m]);
+        }
+        glUniformMatrix4fv(p.matrices[m], 5, GL_FALSE, p.worlds[i].data());
+        glUniform4f(p.id[m], float(i & 255) / 255.0f, 0.0f, 0.0f, 0.0f);
+        glUniform1f(p.index[m], 0.0f);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+}
+
+template <class Fn>
+double seconds(Fn&& run) {
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+void print_side(const char* name, const std::vector<double>& times) {
+    const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
+    const double m = median(times);
+    std::printf("%-15s %8.3f ms  (%.3f us a draw; runs %.3f to %.3f ms)\n", name, m * 1e3, m * 1e6 / draws, *lo * 1e3,
+                *hi * 1e3);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_rounds;
+    gm::GpuConfig config;
+    config.width = 64;
+    config.height = 64;
+    config.headless = true;
+    gm::gpu_startup(config);
+    qirno_startup();
+    const auto& vf = qirno::detail::qirno_vformat_default();
+    const gm::Shader programs[2] = {gm::detail::shader_add_from_source(990, "bench a", vertex_source, fragment_source),
+                                    gm::detail::shader_add_from_source(991, "bench b", vertex_source, fragment_source)};
+    std::shared_ptr<QIRNO_Material> materials[2];
+    for (int m = 0; m < 2; ++m) {
+        auto shader = std::make_shared<QIRNO_BaseShader>(programs[m], *vf);
+        materials[m] = std::make_shared<QIRNO_DefaultMaterial>(shader);
+        materials[m]->set_shader(QIRNO_ERenderPass::Forward, shader);
+        materials[m]->set_base_opacity(m ? gm::c_red : gm::c_white, 1.0);
+    }
+    const gm::Surface surface = gm::surface_create(64, 64);
+    gm::surface_set_target(surface);
+    gm::draw_clear(gm::c_black);
+    gm::detail::reset_current_matrices();
+
+    const gm::VertexBuffer vb = gm::vertex_create_buffer();
+    gm::vertex_begin(vb, vf->Raw);
+    for (const auto& c : {std::array<double, 2>{-0.5, -0.5}, {0.5, -0.5}, {0.0, 0.5}}) {
+        gm::vertex_position_3d(vb, c[0], c[1], 0.5);
+        gm::vertex_normal(vb, 0, 0, 1);
+        gm::vertex_texcoord(vb, 0.5, 0.5);
+        gm::vertex_float4(vb, 1, 0, 0, 1);
+    }
+    gm::vertex_end(vb);
+    gm::vertex_freeze(vb);
+
+    const auto queue = qirno_render_queue_create("bench");
+    Plain plain;
+    for (int i = 0; i < draws; ++i) {
+        const int m = (i / drawsPerMaterial) % 2;
+        qirno_set_instance_id(i & 255);
+        const auto world = std::make_shared<std::vector<double>>(world_of(i));
+        queue->draw_mesh(vb, vf, gm::pr_trianglelist, 0, materials[m], world);
+        // view and projection are identities: every matrix of the five is the world
+        std::vector<float> five;
+        for (int k = 0; k < 5; ++k)
+            for (double v : k == 2 || k == 3 || k == 4 ? *world : gm::matrix_get(k)) five.push_back(float(v));
+        plain.worlds.push_back(std::move(five));
+    }
+    run_ours(*queue); // uploads the buffer and builds the programs' state
+
+    for (int m = 0; m < 2; ++m) {
+        plain.programs[m] = gm::detail::shader_gl_program(programs[m]);
+        plain.matrices[m] = glGetUniformLocation(plain.programs[m], "gm_Matrices");
+        plain.id[m] = glGetUniformLocation(plain.programs[m], "qirno_InstanceID");
+        plain.index[m] = glGetUniformLocation(plain.programs[m], "qirno_MaterialIndex");
+        const unsigned char texel[4] = {255, static_cast<unsigned char>(m ? 0 : 255),
+                                        static_cast<unsigned char>(m ? 0 : 255), 255};
+        glCreateTextures(GL_TEXTURE_2D, 1, &plain.textures[m]);
+        glTextureStorage2D(plain.textures[m], 1, GL_RGBA8, 1, 1);
+        glTextureSubImage2D(plain.textures[m], 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    }
+    const auto bytes = gm::detail::vertex_buffer_bytes(vb);
+    GLuint vbo = 0;
+    glCreateBuffers(1, &vbo);
+    glNamedBufferData(vbo, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+    glCreateVertexArrays(1, &plain.vao);
+    glVertexArrayAttribFormat(plain.vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
+    glVertexArrayAttribBinding(plain.vao, 0, 0);
+    glEnableVertexArrayAttrib(plain.vao, 0);
+    glVertexArrayVertexBuffer(plain.vao, 0, vbo, 0, 48);
+
+    std::vector<double> ours_times, plain_times, ratios;
+    for (int r = 0; r < warmup_rounds + rounds; ++r) {
+        double ours = 0.0, peer = 0.0;
+        const auto time_ours = [&] { ours = seconds([&] { run_ours(*queue); }); };
+        const auto time_plain = [&] {
+            peer = seconds([&] { run_plain(plain); });
+            gm::detail::gl_device_if_started()->cache().invalidate();
+            gm::shader_reset();
+        };
+        if (r % 2) {
+            time_plain();
+            time_ours();
+        } else {
+            time_ours();
+            time_plain();
+        }
+        if (r < warmup_rounds)
+            continue;
+        ours_times.push_back(ours);
+        plain_times.push_back(peer);
+        ratios.push_back(ours / peer);
+    }
+    std::printf("%d draws a run, a material switch every %d, medians of %d rounds\n", draws, drawsPerMaterial, rounds);
+    print_side("queue replay:", ours_times);
+    print_side("plain OpenGL:", plain_times);
+    std::printf("ratio:          %8.3f  (median of the rounds' ratios; of the medians %.3f; goal: at most 1.1)\n",
+                median(ratios), median(ours_times) / median(plain_times));
+
+    glDeleteVertexArrays(1, &plain.vao);
+    glDeleteBuffers(1, &vbo);
+    glDeleteTextures(2, plain.textures);
+    queue->clear();
+    queue->destroy();
+    for (auto& m : materials) m->destroy();
+    qirno_shutdown();
+    gm::surface_reset_target();
+    gm::surface_free(surface);
+    gm::vertex_delete_buffer(vb);
+    gm::gpu_shutdown();
+    return 0;
+}

@@ -1,0 +1,148 @@
+#include "scene_fixture.hpp"
+
+#include "qirno/materials/default_material.hpp"
+#include "qirno/model/vertex_format_record.hpp"
+#include "qirno/render/instance_id_shader.hpp"
+#include "qirno/shaders/base_shader.hpp"
+
+#include "support/driver_pin.hpp"
+
+#include <cstdlib>
+#include <string>
+
+namespace qirno_test {
+namespace {
+
+class GpuEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        gm::GpuConfig config;
+        config.width = surfaceSize;
+        config.height = surfaceSize;
+        config.title = "render tests";
+        config.headless = true;
+        gm::gpu_startup(config);
+        pin_driver_libraries();
+    }
+    void TearDown() override {
+        qirno_shutdown();
+        gm::gpu_shutdown();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new GpuEnvironment);
+
+constexpr int forwardProgram = 200;
+constexpr int forwardBatchedProgram = 201;
+
+const char* const vertexSource = R"(#version 450
+in vec3 in_Position;
+uniform mat4 gm_Matrices[5];
+void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
+)";
+
+// Each copy placed by its three vec4 of batch data: position and scale,
+// rotation, id bytes; the same placement as the library's batched programs.
+const char* const batchedVertexSource = R"(#version 450
+in vec3 in_Position;
+in float in_TextureCoord2;
+uniform mat4 gm_Matrices[5];
+uniform vec4 qirno_BatchData[96];
+vec3 rotate(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }
+void main() {
+    int copy = int(in_TextureCoord2 + 0.5) * 3;
+    vec4 placement = qirno_BatchData[copy];
+    vec3 position = rotate(qirno_BatchData[copy + 1], in_Position * placement.w) + placement.xyz;
+    gl_Position = gm_Matrices[4] * vec4(position, 1.0);
+}
+)";
+
+const char* const fragmentSource = R"(#version 450
+uniform sampler2D gm_BaseTexture;
+out vec4 colour;
+void main() { colour = texture(gm_BaseTexture, vec2(0.5)); }
+)";
+
+} // namespace
+
+void RenderGpuTest::SetUp() {
+    qirno_shutdown();
+    gm::detail::gpu_reset_state();
+    gm::shader_reset();
+    gm::gpu_recorder_stop();
+    qirno_startup();
+    gm::detail::shader_add_from_source(forwardProgram, "forward", vertexSource, fragmentSource);
+    gm::detail::shader_add_from_source(forwardBatchedProgram, "forward batched", batchedVertexSource, fragmentSource);
+}
+
+void RenderGpuTest::TearDown() {
+    qirno_shutdown();
+    gm::shader_reset();
+    gm::detail::reset_current_matrices();
+}
+
+std::shared_ptr<QIRNO_Material> RenderGpuTest::make_material(double colour, std::shared_ptr<QIRNO_RenderQueue> queue) {
+    auto forward =
+        std::make_shared<QIRNO_BaseShader>(gm::Shader(forwardProgram), *qirno::detail::qirno_vformat_default());
+    forward->add_variant(gm::Shader(forwardBatchedProgram), *qirno::detail::qirno_vformat_default_batched());
+    auto material = std::make_shared<QIRNO_DefaultMaterial>(forward);
+    material->set_shader(QIRNO_ERenderPass::Forward, forward);
+    material->set_shader(QIRNO_ERenderPass::Id, qirno::detail::qirno_shader_id());
+    material->set_base_opacity(colour, 1.0);
+    material->AlphaTest = 0.0;
+    material->AlphaBlend = false;
+    material->Culling = gm::cull_noculling;
+    material->ZTest = false;
+    material->ZWrite = false;
+    if (queue)
+        material->RenderQueue = std::move(queue);
+    return material;
+}
+
+gm::VertexBuffer RenderGpuTest::make_quad(double x, double y, double w, double h) {
+    const gm::VertexBuffer vb = gm::vertex_create_buffer();
+    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
+    const double corners[6][2] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    for (const auto& c : corners) {
+        gm::vertex_position_3d(vb, c[0], c[1], 0.5);
+        gm::vertex_normal(vb, 0, 0, 1);
+        gm::vertex_texcoord(vb, 0.5, 0.5);
+        gm::vertex_float4(vb, 1, 0, 0, 1);
+    }
+    gm::vertex_end(vb);
+    return vb;
+}
+
+gm::Surface RenderGpuTest::begin_surface() {
+    const gm::Surface surface = gm::surface_create(surfaceSize, surfaceSize);
+    gm::surface_set_target(surface);
+    gm::draw_clear_alpha(gm::c_black, 0.0);
+    gm::detail::reset_current_matrices();
+    return surface;
+}
+
+std::vector<std::uint8_t> RenderGpuTest::read_and_free(gm::Surface surface, const char* picture) {
+    gm::surface_reset_target();
+    if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"); folder && picture)
+        gm::surface_save(surface, std::string(folder) + "/" + picture + ".png");
+    std::vector<std::uint8_t> pixels(surfaceSize * surfaceSize * 4);
+    const gm::Buffer buffer = gm::buffer_create(surfaceSize * surfaceSize * 4, gm::buffer_fixed, 1);
+    gm::buffer_get_surface(buffer, surface, 0);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = std::uint8_t(gm::buffer_peek(buffer, static_cast<std::int64_t>(i), gm::buffer_u8));
+    gm::buffer_delete(buffer);
+    gm::surface_free(surface);
+    return pixels;
+}
+
+std::array<int, 4> RenderGpuTest::pixel(const std::vector<std::uint8_t>& pixels, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * surfaceSize + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+}
+
+std::uint32_t RenderGpuTest::pixel_id(const std::vector<std::uint8_t>& pixels, int x, int y) {
+    const auto p = pixel(pixels, x, y);
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+} // namespace qirno_test
