@@ -12,62 +12,56 @@ namespace gm {
 namespace detail {
 namespace {
 
-// Runs one phase over the instance order as it stands at the phase's start.
+// Runs one phase over the instances that handle its event, as they stand
+// at the phase's start.
 template <class Call>
 void run_phase(GameState& state, Event event, bool visible_only, Call&& call) {
     {
         IterationScope hold(state);
-        const std::size_t count = state.order.size();
+        // one scope for the phase: self is set with one store per instance
+        // (a scope per instance made a load of both after two stores, which
+        // the processor cannot forward and which cost more than the call)
+        SelfScope scope(state, nullptr, nullptr);
+        const auto& list = state.handlers[static_cast<std::size_t>(event)];
+        const std::size_t count = list.size();
         for (std::size_t i = 0; i < count; ++i) {
-            Object* inst = state.order[i];
-            if (!InstanceAccess::info(*inst).handles_event(event) || !inst->alive())
+            Object* inst = list[i];
+            if (!inst->alive() || (visible_only && !inst->visible))
                 continue;
-            if (visible_only && !inst->visible)
-                continue;
-            SelfScope scope(state, inst, nullptr);
+            // with-loops inside restore self and other themselves
+            state.self = inst;
             call(*inst);
         }
     }
     room_change_if_pending(state);
 }
 
-void run_alarms(Object& inst) {
-    for (int n = 0; n < alarm_count && inst.alive(); ++n) {
-        double& alarm = inst.alarm[static_cast<std::size_t>(n)];
-        if (alarm <= 0.0)
-            continue;
-        alarm -= 1.0;
-        if (alarm <= 0.0) {
-            alarm = -1.0;
-            inst.on_alarm(n);
-        }
-    }
-}
-
-// Alarms count down in instances without an Alarm event as well, so a
-// parent that reads alarm[] sees the same numbers.
+// Counts down every armed instance's alarms (also in instances without an
+// Alarm event, so a parent that reads alarm[] sees the same numbers) and
+// notes whose depth moved, so the order from Step on follows it.
 void count_down_alarms(GameState& state) {
+    bool resort = false;
     {
         IterationScope hold(state);
         const std::size_t count = state.order.size();
         for (std::size_t i = 0; i < count; ++i) {
             Object* inst = state.order[i];
-            if (!inst->alive())
+            resort = resort || inst->depth != InstanceAccess::sorted_depth(*inst);
+            if (!InstanceAccess::alarms_armed(*inst) || !inst->alive())
                 continue;
             if (!InstanceAccess::info(*inst).handles_event(Event::alarm)) {
-                for (double& alarm : inst->alarm) {
-                    if (alarm > 0.0) {
-                        alarm -= 1.0;
-                        if (alarm <= 0.0)
-                            alarm = -1.0;
-                    }
-                }
+                InstanceAccess::count_down(*inst, [](int) {});
                 continue;
             }
             SelfScope scope(state, inst, nullptr);
-            run_alarms(*inst);
+            InstanceAccess::count_down(*inst, [inst](int n) {
+                if (inst->alive())
+                    inst->on_alarm(n);
+            });
         }
     }
+    if (resort)
+        order_commit(state, true);
     room_change_if_pending(state);
 }
 
@@ -96,7 +90,7 @@ void game_frame() {
     platform_pump_events();
     {
         detail::FrameFlag frame(state);
-        detail::order_commit(state, true);
+        detail::order_commit(state, false);
         async_deliver([&](DsMap async_load) {
             detail::run_phase(state, Event::async_save_load, false,
                               [&](Object& inst) { inst.on_async_save_load(async_load); });

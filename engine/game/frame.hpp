@@ -12,8 +12,9 @@
 //      instances.
 //
 // Within each phase instances run in instance order: depth from high to low
-// (the layer's depth at creation, or the depth set since, re-read at the
-// start of each frame), then creation order. A room_goto takes effect at the
+// (the layer's depth at creation, or the depth set since, re-read once a
+// frame with the alarms, so the order from Step on follows it), then
+// creation order. A room_goto takes effect at the
 // end of the phase it was called in; the phases after it run in the new
 // room. Destroyed instances are freed at the end of the frame.
 //

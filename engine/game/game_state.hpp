@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -40,6 +41,10 @@ struct GameState {
     // made while an iteration ran: joins `order` when the outermost ends
     std::vector<Object*> created;
     bool order_has_dead = false;
+    bool order_changed = false;
+    // for each Event, the instances of `order` whose class handles it, so a
+    // phase costs nothing for instances without the event
+    std::array<std::vector<Object*>, static_cast<std::size_t>(Event::count)> handlers;
     int iterating = 0; // nesting of event phases and with-loops
     // destroyed instances, kept readable until the frame or room ends
     std::vector<std::unique_ptr<Object>> graveyard;

@@ -34,6 +34,7 @@ bool matches(const Object& inst, InstanceId what) {
 
 void insert_in_order(GameState& state, Object* inst) {
     InstanceAccess::set_sorted_depth(*inst);
+    state.order_changed = true;
     state.order.insert(std::upper_bound(state.order.begin(), state.order.end(), inst, runs_before), inst);
 }
 
@@ -84,29 +85,33 @@ IterationScope::~IterationScope() {
         order_commit(state_, false);
 }
 
-void order_commit(GameState& state, bool check_depths) {
+void order_commit(GameState& state, bool resort) {
     if (state.order_has_dead) {
         std::erase_if(state.order, [](Object* inst) { return !inst->alive(); });
         state.order_has_dead = false;
-    }
-    bool resort = false;
-    if (check_depths) {
-        for (Object* inst : state.order) {
-            if (inst->depth != InstanceAccess::sorted_depth(*inst)) {
-                resort = true;
-                break;
-            }
-        }
+        state.order_changed = true;
     }
     if (resort) {
         for (Object* inst : state.order) InstanceAccess::set_sorted_depth(*inst);
-        std::sort(state.order.begin(), state.order.end(), runs_before);
+        std::stable_sort(state.order.begin(), state.order.end(), runs_before);
+        state.order_changed = true;
     }
     for (Object* inst : state.created) {
         if (inst->alive())
             insert_in_order(state, inst);
     }
     state.created.clear();
+    if (!state.order_changed)
+        return;
+    state.order_changed = false;
+    for (auto& list : state.handlers) list.clear();
+    for (Object* inst : state.order) {
+        const ObjectInfo& info = InstanceAccess::info(*inst);
+        for (std::size_t e = 0; e < state.handlers.size(); ++e) {
+            if (info.handles_event(static_cast<Event>(e)))
+                state.handlers[e].push_back(inst);
+        }
+    }
 }
 
 void run_clean_up(GameState& state, Object& inst) {

@@ -30,6 +30,26 @@ struct InstanceAccess {
     static std::uint64_t serial(const Object& inst) { return inst.serial_; }
     static double sorted_depth(const Object& inst) { return inst.sorted_depth_; }
     static void set_sorted_depth(Object& inst) { inst.sorted_depth_ = inst.depth; }
+    static bool alarms_armed(const Object& inst) { return inst.alarm.armed_; }
+    // Counts the alarms down one step; calls fire(n) for each that reached 0.
+    template <class Fire>
+    static void count_down(Object& inst, Fire&& fire) {
+        auto& values = inst.alarm.values_;
+        for (int n = 0; n < alarm_count; ++n) {
+            double& alarm = values[static_cast<std::size_t>(n)];
+            if (alarm <= 0.0)
+                continue;
+            alarm -= 1.0;
+            if (alarm <= 0.0) {
+                alarm = -1.0;
+                fire(n);
+            }
+        }
+        // after the handlers, which may set alarms again
+        bool armed = false;
+        for (double alarm : values) armed = armed || alarm > 0.0;
+        inst.alarm.armed_ = armed;
+    }
 };
 
 // Runs body with self (and other) set to the given instances, restoring
@@ -67,8 +87,9 @@ private:
 };
 
 // Merges created instances into the order and drops dead ones; re-sorts
-// when `depths_changed` or an instance's depth moved since the last sort.
-void order_commit(GameState& state, bool check_depths);
+// when `resort` (an instance's depth moved since the last sort). Rebuilds
+// the per-event lists when the order changed.
+void order_commit(GameState& state, bool resort);
 
 // Runs Clean Up of inst once, with self set.
 void run_clean_up(GameState& state, Object& inst);

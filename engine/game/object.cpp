@@ -1,5 +1,6 @@
 #include "engine/game/object.hpp"
 
+#include <string>
 #include <string_view>
 
 namespace gm {
@@ -39,6 +40,12 @@ int* int_builtin(Object& inst, std::string_view name) {
 bool read_only_builtin(std::string_view name) { return name == "id" || name == "object_index" || name == "layer"; }
 
 } // namespace
+
+std::size_t Alarms::index(int n) {
+    if (n < 0 || n >= alarm_count)
+        throw Error("alarm[" + std::to_string(n) + "]: alarms run 0 to " + std::to_string(alarm_count - 1));
+    return static_cast<std::size_t>(n);
+}
 
 Value Object::variable_get(const std::string& name) const {
     auto& self = const_cast<Object&>(*this);

@@ -45,6 +45,27 @@ struct ObjectInfo;
 struct InstanceAccess;
 } // namespace detail
 
+// An instance's alarms, read and written as alarm[n]. Each counts down by
+// one per step while above 0; the Alarm event runs when it reaches 0 and
+// the alarm is then -1 (off). Only an instance whose alarms were written
+// (or reached for writing) since they last all ran down is counted down,
+// so idle instances cost the frame nothing. An index outside 0 to
+// alarm_count - 1 is a gm::Error.
+class Alarms {
+public:
+    double& operator[](int n) {
+        armed_ = true;
+        return values_[index(n)];
+    }
+    double operator[](int n) const { return values_[index(n)]; }
+
+private:
+    friend struct detail::InstanceAccess;
+    static std::size_t index(int n);
+    bool armed_ = false;
+    std::array<double, alarm_count> values_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
 // One instance of an object of the game. An object is a C++ class derived
 // from gm::Object (or from its parent object's class), registered with
 // object_add. Its events are the virtual handlers below: a handler a class
@@ -83,21 +104,29 @@ public:
     virtual void on_async_save_load(DsMap async_load) { (void)async_load; }
 
     // ---- the engine's built-in instance variables ----
+    // What every frame reads of every instance comes first, in one cache
+    // line with the object's table pointer: position, depth, the runtime's
+    // sorted depth and life, visibility and whether the alarms run.
     double x = 0.0;
     double y = 0.0;
+    double depth = 0.0; // the layer's depth at creation; higher runs first
+
+private:
+    enum class State : std::uint8_t { alive, destroying, dead };
+    double sorted_depth_ = 0.0; // the depth the instance order was sorted by
+    State state_ = State::alive;
+
+public:
+    bool visible = true; // the Draw events skip invisible instances
+    Alarms alarm;
     double xstart = 0.0;
     double ystart = 0.0;
     double direction = 0.0; // degrees
     double image_angle = 0.0;
     double image_xscale = 1.0;
     double image_yscale = 1.0;
-    double depth = 0.0; // the layer's depth at creation; higher runs first
     int sprite_index = -1;
     int mask_index = -1;
-    bool visible = true; // the Draw events skip invisible instances
-    // Each counts down by one per step while above 0; the Alarm event runs
-    // when it reaches 0 and the alarm is then -1 (off).
-    std::array<double, alarm_count> alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
     // Unique, never reused while the engine runs, below 2^32.
     InstanceId id() const { return id_; }
@@ -118,15 +147,12 @@ public:
 
 private:
     friend struct detail::InstanceAccess;
-    enum class State : std::uint8_t { alive, destroying, dead };
 
     InstanceId id_ = noone;
     ObjectIndex object_index_ = -1;
     int layer_ = -1;
-    State state_ = State::alive;
     bool cleaned_up_ = false;
-    std::uint64_t serial_ = 0;  // creation order
-    double sorted_depth_ = 0.0; // the depth the instance order was sorted by
+    std::uint64_t serial_ = 0; // creation order
     const detail::ObjectInfo* info_ = nullptr;
     std::unordered_map<std::string, Value> variables_;
 };

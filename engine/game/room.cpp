@@ -75,7 +75,9 @@ void room_end(GameState& state) {
     }
     state.instances.clear();
     state.order.clear();
+    for (auto& list : state.handlers) list.clear();
     state.order_has_dead = false;
+    state.order_changed = true;
     state.layers.clear();
     state.room = -1;
 }
@@ -86,6 +88,7 @@ void room_change_if_pending(GameState& state) {
         room_end(state);
         graveyard_free(state);
         room_start(state, room);
+        order_commit(state, false);
     }
 }
 

@@ -66,8 +66,16 @@ TEST_F(FrameTest, EventsRunInFrameOrderThenDepthThenCreation) {
     });
     trace().clear();
     gm::game_frame();
-    EXPECT_EQ(std::vector<std::string>(trace().begin(), trace().begin() + 3),
-              (std::vector<std::string>{"front.begin_step", "back1.begin_step", "back2.begin_step"}));
+    // read with the alarms: Begin Step still runs in the old order
+    std::vector<std::string> begin_steps, steps;
+    for (const auto& line : trace()) {
+        if (line.ends_with(".begin_step"))
+            begin_steps.push_back(line);
+        if (line.ends_with(".step"))
+            steps.push_back(line);
+    }
+    EXPECT_EQ(begin_steps, (std::vector<std::string>{"back1.begin_step", "back2.begin_step", "front.begin_step"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"front.step", "back1.step", "back2.step"}));
     EXPECT_EQ(std::count(trace().begin(), trace().end(), "back2.draw"), 0);
     EXPECT_EQ(std::count(trace().begin(), trace().end(), "back1.draw"), 1);
 }
@@ -104,6 +112,8 @@ TEST_F(FrameTest, InstancesMadeOrDestroyedInAPhase) {
     EXPECT_FALSE(gm::instance_exists(gm::object_index<Spawner>()));
 }
 
+constexpr int alarm_count_for_test = gm::alarm_count;
+
 // Counts its alarms; alarm 0 sets itself again.
 struct Timer : gm::Object {
     void on_create() override {
@@ -128,6 +138,8 @@ TEST_F(FrameTest, AlarmsFireWhenTheyReachZero) {
     const auto* timer = gm::instance_find<Timer>(id);
     EXPECT_EQ(timer->alarm[3], -1);
     EXPECT_EQ(timer->alarm[0], 2);
+    EXPECT_THROW(timer->alarm[alarm_count_for_test], gm::Error);
+    EXPECT_THROW(timer->alarm[-1], gm::Error);
 }
 
 // Goes to room 1 in its Step; its Clean Up reads the other instance.
@@ -214,6 +226,28 @@ TEST_F(FrameTest, GameEndCleansUpAndReadsEachOther) {
     EXPECT_EQ(trace(), (std::vector<std::string>{"keeper.clean_up exists 1", "keeper.clean_up exists 1"}));
     EXPECT_FALSE(gm::instance_exists(a));
     EXPECT_EQ(gm::room_current(), -1);
+}
+
+// Destroys the other instance from its own Clean Up.
+struct Killer : gm::Object {
+    void on_clean_up() override {
+        GameTest::log("killer.clean_up");
+        gm::instance_destroy(victim);
+    }
+    gm::InstanceId victim = gm::noone;
+};
+
+TEST_F(FrameTest, ADestroyInsideTheRoomEndCleansUpOnce) {
+    gm::object_add<Keeper>("Keeper");
+    gm::object_add<Killer>("Killer");
+    gm::game_start(add_room({{"Main", 0}}));
+    const gm::InstanceId killer = gm::instance_create_layer(0, 0, "Main", gm::object_index<Killer>());
+    const gm::InstanceId keeper = gm::instance_create_layer(0, 0, "Main", gm::object_index<Keeper>());
+    gm::instance_find<Killer>(killer)->victim = keeper;
+    gm::instance_find<Keeper>(keeper)->other_id = killer;
+    trace().clear();
+    gm::game_end();
+    EXPECT_EQ(trace(), (std::vector<std::string>{"killer.clean_up", "keeper.clean_up exists 1"}));
 }
 
 // Logs the async events it gets.
