@@ -36,31 +36,33 @@ void run_phase(GameState& state, Event event, bool visible_only, Call&& call) {
     room_change_if_pending(state);
 }
 
-// Counts down every armed instance's alarms (also in instances without an
-// Alarm event, so a parent that reads alarm[] sees the same numbers) and
-// notes whose depth moved, so the order from Step on follows it.
+// Counts down the alarms of the instances on the alarm list (also of those
+// without an Alarm event, so a parent that reads alarm[] sees the same
+// numbers), in the order they were armed, then re-sorts the instance order
+// if a depth was set, so the order from Step on follows it.
 void count_down_alarms(GameState& state) {
-    bool resort = false;
     {
         IterationScope hold(state);
-        const std::size_t count = state.order.size();
+        SelfScope scope(state, nullptr, nullptr);
+        // instances armed during the pass wait for the next frame
+        const std::size_t count = state.armed.size();
         for (std::size_t i = 0; i < count; ++i) {
-            Object* inst = state.order[i];
-            resort = resort || inst->depth != InstanceAccess::sorted_depth(*inst);
-            if (!InstanceAccess::alarms_armed(*inst) || !inst->alive())
+            Object* inst = state.armed[i];
+            if (!inst->alive())
                 continue;
+            state.self = inst;
             if (!InstanceAccess::info(*inst).handles_event(Event::alarm)) {
                 InstanceAccess::count_down(*inst, [](int) {});
                 continue;
             }
-            SelfScope scope(state, inst, nullptr);
             InstanceAccess::count_down(*inst, [inst](int n) {
                 if (inst->alive())
                     inst->on_alarm(n);
             });
         }
     }
-    if (resort)
+    std::erase_if(state.armed, [](Object* inst) { return InstanceAccess::alarms_done(*inst); });
+    if (state.depth_changed)
         order_commit(state, true);
     room_change_if_pending(state);
 }

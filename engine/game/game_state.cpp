@@ -7,6 +7,7 @@ void game_release(GameState& state) {
     state.order.clear();
     for (auto& list : state.handlers) list.clear();
     state.created.clear();
+    state.armed.clear();
     state.instances.clear();
     state.graveyard.clear();
 }

@@ -42,6 +42,9 @@ struct GameState {
     std::vector<Object*> created;
     bool order_has_dead = false;
     bool order_changed = false;
+    bool depth_changed = false; // a depth was set since the last sort
+    // the instances whose alarms run, each once (Alarms::arm)
+    std::vector<Object*> armed;
     // for each Event, the instances of `order` whose class handles it, so a
     // phase costs nothing for instances without the event
     std::array<std::vector<Object*>, static_cast<std::size_t>(Event::count)> handlers;

@@ -50,7 +50,7 @@ InstanceId create(GameState& state, double x, double y, double depth, int layer,
     Object& inst = *made;
     inst.x = inst.xstart = x;
     inst.y = inst.ystart = y;
-    inst.depth = depth;
+    InstanceAccess::set_depth(inst, depth);
     InstanceAccess::init(inst, state.next_id++, info, layer, state.next_serial++);
     state.instances.emplace(inst.id(), std::move(made));
     if (state.iterating)
@@ -92,6 +92,7 @@ void order_commit(GameState& state, bool resort) {
         state.order_changed = true;
     }
     if (resort) {
+        state.depth_changed = false;
         for (Object* inst : state.order) InstanceAccess::set_sorted_depth(*inst);
         std::stable_sort(state.order.begin(), state.order.end(), runs_before);
         state.order_changed = true;
@@ -131,7 +132,11 @@ void bury(GameState& state, Object& inst) {
     }
 }
 
-void graveyard_free(GameState& state) { state.graveyard.clear(); }
+void graveyard_free(GameState& state) {
+    // dead instances leave the alarm list before their memory goes
+    std::erase_if(state.armed, [](Object* inst) { return !inst->alive(); });
+    state.graveyard.clear();
+}
 
 void with_each(InstanceId what, const std::function<bool(Object&)>& body) {
     auto& state = game_state();

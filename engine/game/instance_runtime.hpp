@@ -21,7 +21,13 @@ struct InstanceAccess {
         inst.layer_ = layer;
         inst.serial_ = serial;
         inst.sorted_depth_ = inst.depth;
+        inst.alarm.owner_ = &inst;
+        if (inst.alarm.armed_)
+            game_state().armed.push_back(&inst);
     }
+    // Sets the depth without asking for a re-sort (the runtime places the
+    // instance itself).
+    static void set_depth(Object& inst, double depth) { inst.depth.value_ = depth; }
     static const ObjectInfo& info(const Object& inst) { return *inst.info_; }
     static bool destroying(const Object& inst) { return inst.state_ == Object::State::destroying; }
     static void set_destroying(Object& inst) { inst.state_ = Object::State::destroying; }
@@ -30,7 +36,16 @@ struct InstanceAccess {
     static std::uint64_t serial(const Object& inst) { return inst.serial_; }
     static double sorted_depth(const Object& inst) { return inst.sorted_depth_; }
     static void set_sorted_depth(Object& inst) { inst.sorted_depth_ = inst.depth; }
-    static bool alarms_armed(const Object& inst) { return inst.alarm.armed_; }
+    // Takes the instance off the list of running alarms (the caller drops it
+    // from the list) when it is dead or its alarms all ran down.
+    static bool alarms_done(Object& inst) {
+        bool running = false;
+        for (double alarm : inst.alarm.values_) running = running || alarm > 0.0;
+        if (running && inst.alive())
+            return false;
+        inst.alarm.armed_ = false;
+        return true;
+    }
     // Counts the alarms down one step; calls fire(n) for each that reached 0.
     template <class Fire>
     static void count_down(Object& inst, Fire&& fire) {

@@ -1,5 +1,7 @@
 #include "engine/game/object.hpp"
 
+#include "engine/game/game_state.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -24,8 +26,6 @@ double* real_builtin(Object& inst, std::string_view name) {
         return &inst.image_xscale;
     if (name == "image_yscale")
         return &inst.image_yscale;
-    if (name == "depth")
-        return &inst.depth;
     return nullptr;
 }
 
@@ -41,6 +41,21 @@ bool read_only_builtin(std::string_view name) { return name == "id" || name == "
 
 } // namespace
 
+void Alarms::arm() {
+    armed_ = true;
+    // before the runtime took the instance in (a constructor), it lists it
+    if (owner_)
+        detail::game_state().armed.push_back(owner_);
+}
+
+Depth& Depth::operator=(double value) {
+    if (value != value_) {
+        value_ = value;
+        detail::game_state().depth_changed = true;
+    }
+    return *this;
+}
+
 std::size_t Alarms::index(int n) {
     if (n < 0 || n >= alarm_count)
         throw Error("alarm[" + std::to_string(n) + "]: alarms run 0 to " + std::to_string(alarm_count - 1));
@@ -55,6 +70,8 @@ Value Object::variable_get(const std::string& name) const {
         return static_cast<double>(*number);
     if (name == "visible")
         return visible;
+    if (name == "depth")
+        return static_cast<double>(depth);
     if (name == "id")
         return static_cast<double>(id_);
     if (name == "object_index")
@@ -78,6 +95,10 @@ void Object::variable_set(const std::string& name, const Value& value) {
         visible = value.as_bool();
         return;
     }
+    if (name == "depth") {
+        depth = value.as_real();
+        return;
+    }
     if (read_only_builtin(name))
         throw Error("variable_instance_set: the built-in variable \"" + name + "\" is read-only");
     variables_[name] = value;
@@ -85,8 +106,8 @@ void Object::variable_set(const std::string& name, const Value& value) {
 
 bool Object::variable_exists(const std::string& name) const {
     auto& self = const_cast<Object&>(*this);
-    return real_builtin(self, name) || int_builtin(self, name) || name == "visible" || read_only_builtin(name) ||
-           variables_.count(name) != 0;
+    return real_builtin(self, name) || int_builtin(self, name) || name == "visible" || name == "depth" ||
+           read_only_builtin(name) || variables_.count(name) != 0;
 }
 
 } // namespace gm

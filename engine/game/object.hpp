@@ -40,6 +40,8 @@ enum class Event {
     count
 };
 
+class Object;
+
 namespace detail {
 struct ObjectInfo;
 struct InstanceAccess;
@@ -47,23 +49,45 @@ struct InstanceAccess;
 
 // An instance's alarms, read and written as alarm[n]. Each counts down by
 // one per step while above 0; the Alarm event runs when it reaches 0 and
-// the alarm is then -1 (off). Only an instance whose alarms were written
-// (or reached for writing) since they last all ran down is counted down,
-// so idle instances cost the frame nothing. An index outside 0 to
-// alarm_count - 1 is a gm::Error.
+// the alarm is then -1 (off). Reaching an alarm for writing puts the
+// instance on the runtime's list of instances whose alarms run, until they
+// all ran down, so idle instances cost the frame nothing. An index outside
+// 0 to alarm_count - 1 is a gm::Error.
 class Alarms {
 public:
     double& operator[](int n) {
-        armed_ = true;
-        return values_[index(n)];
+        const std::size_t i = index(n);
+        if (!armed_)
+            arm();
+        return values_[i];
     }
     double operator[](int n) const { return values_[index(n)]; }
 
 private:
     friend struct detail::InstanceAccess;
     static std::size_t index(int n);
-    bool armed_ = false;
+    void arm();
+    bool armed_ = false;      // on the runtime's list
+    Object* owner_ = nullptr; // set when the runtime takes the instance in
     std::array<double, alarm_count> values_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+// An instance's depth, read as a number. Setting a new one re-sorts the
+// instance order once, with the next frame's alarms.
+class Depth {
+public:
+    Depth() = default;
+    Depth(const Depth&) = default;
+    Depth& operator=(double value);
+    // a depth copied from another instance is a set like any other
+    Depth& operator=(const Depth& other) { return *this = other.value_; }
+    Depth& operator+=(double delta) { return *this = value_ + delta; }
+    Depth& operator-=(double delta) { return *this = value_ - delta; }
+    operator double() const { return value_; }
+
+private:
+    friend struct detail::InstanceAccess;
+    double value_ = 0.0;
 };
 
 // One instance of an object of the game. An object is a C++ class derived
@@ -109,7 +133,7 @@ public:
     // sorted depth and life, visibility and whether the alarms run.
     double x = 0.0;
     double y = 0.0;
-    double depth = 0.0; // the layer's depth at creation; higher runs first
+    Depth depth; // the layer's depth at creation; higher runs first
 
 private:
     enum class State : std::uint8_t { alive, destroying, dead };

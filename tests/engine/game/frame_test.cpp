@@ -142,6 +142,29 @@ TEST_F(FrameTest, AlarmsFireWhenTheyReachZero) {
     EXPECT_THROW(timer->alarm[-1], gm::Error);
 }
 
+struct Idle : gm::Object {};
+
+TEST_F(FrameTest, AlarmsSetFromOutsideRunAndDestroyedOnesStop) {
+    gm::object_add<Timer>("Timer");
+    const gm::ObjectIndex idle = gm::object_add<Idle>("Idle");
+    gm::game_start(add_room({{"Main", 0}}));
+    // no Alarm event: its alarm still counts down
+    const gm::InstanceId plain = gm::instance_create_layer(0, 0, "Main", idle);
+    const gm::InstanceId doomed = gm::instance_create_layer(0, 0, "Main", gm::object_index<Timer>());
+    gm::with(idle, [](gm::Object& inst) { inst.alarm[5] = 2; });
+    gm::instance_destroy(doomed); // armed, then gone: never counted again
+    gm::game_frame();
+    EXPECT_EQ(gm::instance_find(plain)->alarm[5], 1);
+    gm::game_frame();
+    gm::game_frame();
+    EXPECT_EQ(gm::instance_find(plain)->alarm[5], -1);
+    // set again after running down: armed again
+    gm::instance_find(plain)->alarm[1] = 1;
+    gm::game_frame();
+    EXPECT_EQ(gm::instance_find(plain)->alarm[1], -1);
+    EXPECT_TRUE(trace().empty()); // the destroyed timer never fired
+}
+
 // Goes to room 1 in its Step; its Clean Up reads the other instance.
 struct Leaver : gm::Object {
     void on_step() override {
