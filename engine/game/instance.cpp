@@ -204,6 +204,16 @@ InstanceId instance_create_placed(double x, double y, int layer, ObjectIndex obj
 
 void instance_destroy(InstanceId id) {
     auto& state = detail::game_state();
+    if (id < first_instance_id) {
+        // an object (with its descendants) or all: each of its instances
+        if (id == all || id >= 0) {
+            detail::with_each(id, [](Object& inst) {
+                instance_destroy(inst.id());
+                return true;
+            });
+        }
+        return;
+    }
     auto found = state.instances.find(id);
     if (found == state.instances.end())
         return;

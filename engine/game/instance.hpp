@@ -24,8 +24,10 @@ InstanceId instance_create_depth(double x, double y, double depth, ObjectIndex o
 
 // Destroys an instance: runs its Destroy, then its Clean Up, before
 // returning. It then no longer exists and gets no more events; the code
-// after the call in the running event still runs. An id that names no
-// instance, or one being destroyed already, is ignored. Without an
+// after the call in the running event still runs. An object index (or
+// `all`) destroys each of its instances and its descendants' in instance
+// order. An id that names no instance, or one being destroyed already, is
+// ignored. Without an
 // argument it destroys the instance whose event runs (a gm::Error outside
 // an event).
 void instance_destroy(InstanceId id);

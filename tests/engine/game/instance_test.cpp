@@ -74,6 +74,19 @@ TEST_F(InstanceTest, DestroyRunsDestroyThenCleanUpAtOnce) {
     EXPECT_THROW(gm::instance_destroy(), gm::Error);
 }
 
+TEST_F(InstanceTest, DestroyingAnObjectTakesItsDescendants) {
+    make(enemy, 0, 0);
+    make(boss, 0, 0);
+    const gm::InstanceId kept = make(probe, 0, 0);
+    gm::instance_destroy(zombie);
+    EXPECT_EQ(gm::instance_number(enemy), 1);
+    gm::instance_destroy(enemy);
+    EXPECT_FALSE(gm::instance_exists(enemy));
+    EXPECT_TRUE(gm::instance_exists(kept));
+    gm::instance_destroy(gm::all);
+    EXPECT_FALSE(gm::instance_exists(gm::all));
+}
+
 TEST_F(InstanceTest, QueriesOverAnObjectIncludeItsDescendants) {
     const gm::InstanceId e = make(enemy, 0, 0);
     const gm::InstanceId z = make(zombie, 10, 0);
