@@ -34,6 +34,7 @@
 #include "engine/game/object_registry.hpp"
 #include "engine/game/instance.hpp"
 #include "engine/game/room.hpp"
+#include "engine/game/room_file.hpp"
 #include "engine/game/frame.hpp"
 #include "engine/game/game_time.hpp"
 #include "engine/game/random.hpp"
