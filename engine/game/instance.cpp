@@ -140,6 +140,17 @@ void graveyard_free(GameState& state) {
 
 void with_each(InstanceId what, const std::function<bool(Object&)>& body) {
     auto& state = game_state();
+    if (what >= first_instance_id) {
+        // one instance: no walk over the others
+        Object* inst = instance_find(what);
+        if (inst && inst->alive()) {
+            IterationScope hold(state);
+            SelfScope scope(state, inst, state.self);
+            body(*inst);
+        }
+        settle(state);
+        return;
+    }
     {
         IterationScope hold(state);
         // the order is fixed while the scope lives; instances made before

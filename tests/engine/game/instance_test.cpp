@@ -110,6 +110,9 @@ TEST_F(InstanceTest, QueriesOverAnObjectIncludeItsDescendants) {
         EXPECT_EQ(gm::instance_number(c.object), static_cast<std::int64_t>(c.visited.size()));
         EXPECT_EQ(gm::instance_exists(c.object), !c.visited.empty());
     }
+    std::vector<gm::InstanceId> one;
+    gm::with(z, [&](gm::Object& inst) { one.push_back(inst.id()); });
+    EXPECT_EQ(one, std::vector<gm::InstanceId>{z}); // an id visits that instance alone
     EXPECT_EQ(gm::first<Zombie>()->id(), z);
     EXPECT_EQ(gm::first<Probe>(), nullptr);
     EXPECT_TRUE(gm::instance_exists(gm::all));
