@@ -51,13 +51,18 @@ PlatformState& platform_state() { return engine_state().platform; }
 
 GraphicsState& make_graphics_state() { return engine_state().graphics; }
 
+GameState& game_state() { return engine_state().game; }
+
 } // namespace detail
 
 void engine_shutdown() {
-    // the GPU is shut down while every part still exists; what is left is
-    // memory and the platform's window
-    if (current != nullptr)
+    // instances first, as they may hold anything of the layers below; then
+    // the GPU, while every part still exists; what is left is memory and the
+    // platform's window
+    if (current != nullptr) {
+        detail::game_release(current->game);
         gpu_shutdown();
+    }
     // unhooked before it is destroyed, so nothing reached from a destructor
     // inside the teardown sees it
     delete std::exchange(current, nullptr);

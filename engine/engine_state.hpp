@@ -7,6 +7,7 @@
 // through this header.
 
 #include "engine/core/core_state.hpp"
+#include "engine/game/game_state.hpp"
 #include "engine/gpu/graphics_state.hpp"
 #include "engine/platform/platform_state.hpp"
 
@@ -15,10 +16,12 @@ namespace gm::detail {
 // Members are destroyed in reverse order: the graphics layer (its device and
 // GPU objects) while the platform's window and context still exist, then the
 // platform, then the core, whose sprites and buffers the others refer to.
+// The game's instances go first of all, as they may hold any of those.
 struct EngineState {
     CoreState core;
     PlatformState platform;
     GraphicsState graphics;
+    GameState game;
 };
 
 // The engine state, made on first use, so that code and tests that never

@@ -1,0 +1,117 @@
+// The game runtime's frame loop against a plain loop of virtual calls.
+//
+// 10,000 instances of one object with a Step and a Draw event (the Draw
+// draws nothing) run one frame per iteration, 1,000 frames: once through
+// game_frame, with its event order, instance order, alarm count-down and
+// the platform pump; once as a loop calling on_step, then on_draw, on every
+// one of the same objects. The table at the end gives the time per
+// instance-event on both sides and their ratio (runtime / plain loop).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/engine_shutdown.hpp"
+#include "engine/game/frame.hpp"
+#include "engine/game/instance.hpp"
+#include "engine/game/object_registry.hpp"
+#include "engine/game/room.hpp"
+#include "engine/platform/frame_clock.hpp"
+
+namespace {
+
+constexpr int kInstances = 10000;
+constexpr int kFrames = 1000;
+constexpr int kEventsPerFrame = 2 * kInstances;
+constexpr double kGoal = 1.5;
+
+double sink = 0.0;
+
+struct Mover : gm::Object {
+    void on_step() override { x += 1.0; }
+    void on_draw() override { sink += y; }
+};
+
+// A fresh engine with one room of kInstances movers; returns them in
+// instance order.
+std::vector<gm::Object*> start_room() {
+    gm::engine_shutdown();
+    gm::platform_set_fixed_step_us(16667);
+    const gm::ObjectIndex mover = gm::object_add<Mover>("Mover");
+    gm::RoomDescription room;
+    room.name = "bench";
+    room.layers = {{"Instances", 0}};
+    const int index = gm::room_add(room);
+    gm::game_start(index);
+    for (int i = 0; i < kInstances; ++i) gm::instance_create_layer(i, i, "Instances", mover);
+    std::vector<gm::Object*> objects;
+    gm::with(mover, [&](gm::Object& inst) { objects.push_back(&inst); });
+    return objects;
+}
+
+void runtime(benchmark::State& state) {
+    start_room();
+    for (auto _ : state) gm::game_frame();
+    benchmark::DoNotOptimize(sink);
+    gm::engine_shutdown();
+}
+
+void virtual_loop(benchmark::State& state) {
+    const std::vector<gm::Object*> objects = start_room();
+    for (auto _ : state) {
+        for (gm::Object* inst : objects) inst->on_step();
+        for (gm::Object* inst : objects) inst->on_draw();
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(sink);
+    gm::engine_shutdown();
+}
+
+// The console output, then nanoseconds per instance-event for both sides and
+// their ratio; with repetitions, each side's median.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            nanoseconds_[run.run_name.function_name] = seconds * 1e9 / kEventsPerFrame;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto ours = nanoseconds_.find("frame/runtime");
+        const auto theirs = nanoseconds_.find("frame/virtual_loop");
+        if (ours == nanoseconds_.end() || theirs == nanoseconds_.end())
+            return;
+        const double ratio = ours->second / theirs->second;
+        std::printf("\n%-32s %12s %12s %8s %6s\n", "per instance-event", "runtime ns", "loop ns", "ratio", "goal");
+        std::printf("%-32s %12.2f %12.2f %8.2f %6.2f%s\n", "Step + Draw, 10000 instances", ours->second, theirs->second,
+                    ratio, kGoal, ratio <= kGoal ? "" : "  missed");
+    }
+
+private:
+    std::map<std::string, double> nanoseconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("frame/runtime", runtime)->Iterations(kFrames);
+    benchmark::RegisterBenchmark("frame/virtual_loop", virtual_loop)->Iterations(kFrames);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
