@@ -10,7 +10,7 @@
 
 #include "engine/gm.hpp"
 
-#include "support/driver_pin.hpp"
+#include "support/headless_gpu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +23,12 @@ namespace {
 
 constexpr int kSize = 64;
 
-class GpuEnvironment : public ::testing::Environment {
+class GpuEnvironment : public qirno_test::HeadlessGpuEnvironment {
 public:
+    GpuEnvironment() : HeadlessGpuEnvironment(kSize, "collision debug lines") {}
     void SetUp() override {
-        gm::GpuConfig config;
-        config.width = kSize;
-        config.height = kSize;
-        config.title = "collision debug lines";
-        config.headless = true;
-        gm::gpu_startup(config);
-        qirno_test::pin_driver_libraries();
+        HeadlessGpuEnvironment::SetUp();
         qirno_startup();
-    }
-    void TearDown() override {
-        qirno_shutdown();
-        gm::gpu_shutdown();
     }
 };
 

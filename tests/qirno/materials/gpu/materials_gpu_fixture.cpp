@@ -1,30 +1,14 @@
 #include "materials_gpu_fixture.hpp"
 
-#include "support/driver_pin.hpp"
+#include "support/headless_gpu.hpp"
 
 #include <set>
 
 namespace qirno_test {
 namespace {
 
-class GpuEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        gm::GpuConfig config;
-        config.width = 64;
-        config.height = 64;
-        config.title = "material tests";
-        config.headless = true;
-        gm::gpu_startup(config);
-        pin_driver_libraries();
-    }
-    void TearDown() override {
-        qirno_shutdown();
-        gm::gpu_shutdown();
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new GpuEnvironment);
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new HeadlessGpuEnvironment(64, "material tests"));
 
 const char* const vertexSource = R"(#version 450
 in vec3 in_Position;

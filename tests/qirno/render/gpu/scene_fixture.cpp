@@ -5,7 +5,7 @@
 #include "qirno/render/instance_id_shader.hpp"
 #include "qirno/shaders/base_shader.hpp"
 
-#include "support/driver_pin.hpp"
+#include "support/headless_gpu.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -13,24 +13,8 @@
 namespace qirno_test {
 namespace {
 
-class GpuEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        gm::GpuConfig config;
-        config.width = surfaceSize;
-        config.height = surfaceSize;
-        config.title = "render tests";
-        config.headless = true;
-        gm::gpu_startup(config);
-        pin_driver_libraries();
-    }
-    void TearDown() override {
-        qirno_shutdown();
-        gm::gpu_shutdown();
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new GpuEnvironment);
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new HeadlessGpuEnvironment(surfaceSize, "render tests"));
 
 constexpr int forwardProgram = 200;
 constexpr int forwardBatchedProgram = 201;

@@ -3,30 +3,21 @@
 #include "qirno/scene/scene_startup.hpp"
 #include "qirno/shaders/shader.hpp"
 #include "support/debug_capture.hpp"
-#include "support/driver_pin.hpp"
+#include "support/headless_gpu.hpp"
 
 namespace qirno_test {
 namespace {
 
 std::vector<std::string> startupLines;
 
-class ShaderGpuEnvironment : public ::testing::Environment {
+class ShaderGpuEnvironment : public HeadlessGpuEnvironment {
 public:
+    ShaderGpuEnvironment() : HeadlessGpuEnvironment(64, "shader tests") {}
     void SetUp() override {
-        gm::GpuConfig config;
-        config.width = 64;
-        config.height = 64;
-        config.title = "shader tests";
-        config.headless = true;
-        gm::gpu_startup(config);
-        pin_driver_libraries();
+        HeadlessGpuEnvironment::SetUp();
         DebugCapture capture;
         qirno_startup();
         startupLines = capture.lines();
-    }
-    void TearDown() override {
-        qirno_shutdown();
-        gm::gpu_shutdown();
     }
 };
 
