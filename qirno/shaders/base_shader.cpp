@@ -18,7 +18,7 @@ int uniform(const char* name) { return gm::shader_get_uniform(gm::shader_current
 // see that the cached locations belong to another program.
 const QIRNO_BaseShader::DrawUniforms& QIRNO_BaseShader::draw_uniforms_() {
     const gm::Shader current = gm::shader_current();
-    const std::int64_t program = gm::detail::shader_device_program(current).id;
+    const std::int64_t program = gm::detail::current_shader_program().id;
     DrawUniforms& u = drawUniforms_;
     if (u.shader == current.id && u.program == program && program >= 0)
         return u;
