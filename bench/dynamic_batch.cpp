@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     model->Materials = {material};
 
     std::printf("CPU time per instance, medians of %d rounds\n", rounds);
-    std::printf("%9s %14s %14s %14s %9s %9s\n", "instances", "batch us", "instancing us", "one by one us", "b/inst",
-                "one/b");
+    std::printf("%9s %14s %14s %14s %14s %9s %9s\n", "instances", "batch us", "of it writes", "instancing us",
+                "one by one us", "b/inst", "one/b");
     for (const int count : {1000, 10000}) {
         QIRNO_DynamicBatch batch(model);
         batch.freeze();
@@ -166,17 +166,20 @@ int main(int argc, char** argv) {
         for (int m = 0; m < 5; ++m)
             for (int d = 0; d < 4; ++d) identity[m * 16 + d * 5] = 1.0f;
 
-        std::vector<double> ours, peer, single;
+        std::vector<double> ours, writes, peer, single;
         for (int r = 0; r < rounds + 1; ++r) {
             // each side moves every instance once and draws them all
-            const double b = cpu_seconds([&] {
+            // the batch's writes and its draws apart, to show where its time goes
+            const double w = cpu_seconds([&] {
                 for (auto& instance : instances) {
                     instance->x += 1e-6;
                     batch.update_instance(*instance);
                 }
-                batch.submit(material);
-                qirno_material_reset();
             });
+            const double b = w + cpu_seconds([&] {
+                                 batch.submit(material);
+                                 qirno_material_reset();
+                             });
             const double p = cpu_seconds([&] {
                 for (std::size_t i = 0; i < perInstance.size(); i += 8) perInstance[i] += 1e-6f;
                 glNamedBufferSubData(buffers[1], 0, static_cast<GLsizeiptr>(perInstance.size() * 4),
@@ -200,11 +203,12 @@ int main(int argc, char** argv) {
             if (r == 0)
                 continue;
             ours.push_back(b / count * 1e6);
+            writes.push_back(w / count * 1e6);
             peer.push_back(p / count * 1e6);
             single.push_back(s / count * 1e6);
         }
-        std::printf("%9d %14.4f %14.4f %14.4f %9.2f %9.1f\n", count, median(ours), median(peer), median(single),
-                    median(ours) / median(peer), median(single) / median(ours));
+        std::printf("%9d %14.4f %14.4f %14.4f %14.4f %9.2f %9.1f\n", count, median(ours), median(writes), median(peer),
+                    median(single), median(ours) / median(peer), median(single) / median(ours));
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(2, buffers);
         batch.destroy();

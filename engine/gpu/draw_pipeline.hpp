@@ -28,6 +28,9 @@ GpuProgramId program_for_draw();
 GpuProgramId shader_device_program(Shader shader);
 // The asset index of the current shader, -1 for none.
 std::int64_t current_shader_index();
+// The device program of the current shader, none when no shader is set or
+// it did not build; a rebuild gives a new id. No look-up, for per-draw use.
+GpuProgramId current_shader_program();
 
 // The device texture to bind for `texture`, uploading a sprite frame on
 // first use; none when the texture is none or gone.

@@ -203,6 +203,8 @@ GpuProgramId program_for_draw() {
 
 std::int64_t current_shader_index() { return registry().current; }
 
+GpuProgramId current_shader_program() { return current_program(); }
+
 void shaders_startup() {
     auto& reg = registry();
     Device& device = gpu_device("shaders_startup");

@@ -125,9 +125,18 @@ public:
 
     // The value as a real: numbers as they are, a boolean as 1 or 0, a
     // handle by its id; anything else (undefined included) as 0.
-    double as_real() const;
+    double as_real() const {
+        // the replay reads a number per record: its usual kind stays inline
+        if (const auto* real = std::get_if<double>(&value_))
+            return *real;
+        return other_as_real_();
+    }
     // The value as a 64-bit integer, truncated toward zero; see as_real.
-    std::int64_t as_int64() const;
+    std::int64_t as_int64() const {
+        if (const auto* integer = std::get_if<std::int64_t>(&value_))
+            return *integer;
+        return other_as_int64_();
+    }
     // The engine's truth: a number or boolean greater than 0.5.
     bool as_bool() const;
     // The string, or "" for any other kind.
@@ -146,5 +155,8 @@ public:
     bool operator==(const QIRNO_RenderValue& other) const = default;
 
 private:
+    double other_as_real_() const;
+    std::int64_t other_as_int64_() const;
+
     Storage value_;
 };

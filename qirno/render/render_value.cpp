@@ -12,7 +12,7 @@ const T& none() {
 
 } // namespace
 
-double QIRNO_RenderValue::as_real() const {
+double QIRNO_RenderValue::other_as_real_() const {
     if (const auto* real = std::get_if<double>(&value_))
         return *real;
     if (const auto* integer = std::get_if<std::int64_t>(&value_))
@@ -28,7 +28,7 @@ double QIRNO_RenderValue::as_real() const {
     return 0.0;
 }
 
-std::int64_t QIRNO_RenderValue::as_int64() const {
+std::int64_t QIRNO_RenderValue::other_as_int64_() const {
     if (const auto* integer = std::get_if<std::int64_t>(&value_))
         return *integer;
     const double real = as_real();

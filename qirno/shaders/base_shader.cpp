@@ -3,6 +3,8 @@
 #include "qirno/scene/camera_state.hpp"
 #include "qirno/shaders/instance_id_source.hpp"
 
+#include "engine/gpu/draw_pipeline.hpp"
+
 #include <cmath>
 #include <cstdint>
 
@@ -11,6 +13,23 @@ namespace {
 int uniform(const char* name) { return gm::shader_get_uniform(gm::shader_current(), name); }
 
 } // namespace
+
+// A rebuilt program has a new device id, so comparing the ids is enough to
+// see that the cached locations belong to another program.
+const QIRNO_BaseShader::DrawUniforms& QIRNO_BaseShader::draw_uniforms_() {
+    const gm::Shader current = gm::shader_current();
+    const std::int64_t program = gm::detail::current_shader_program().id;
+    DrawUniforms& u = drawUniforms_;
+    if (u.shader == current.id && u.program == program && program >= 0)
+        return u;
+    u.shader = current.id;
+    u.program = program;
+    u.instanceId = uniform("qirno_InstanceID");
+    u.materialIndex = uniform("qirno_MaterialIndex");
+    u.bones = uniform("qirno_Bones");
+    u.batchData = uniform("qirno_BatchData");
+    return u;
+}
 
 QIRNO_BaseShader& QIRNO_BaseShader::set_texture_offset(const QIRNO_Vec2& offset) {
     gm::shader_set_uniform_f(uniform("qirno_TextureOffset"), offset.X, offset.Y);
@@ -23,12 +42,12 @@ QIRNO_BaseShader& QIRNO_BaseShader::set_texture_scale(const QIRNO_Vec2& scale) {
 }
 
 QIRNO_BaseShader& QIRNO_BaseShader::set_bones(std::span<const double> bones) {
-    gm::shader_set_uniform_f_array(uniform("qirno_Bones"), bones);
+    gm::shader_set_uniform_f_array(draw_uniforms_().bones, bones);
     return *this;
 }
 
 QIRNO_BaseShader& QIRNO_BaseShader::set_batch_data(std::span<const double> data) {
-    gm::shader_set_uniform_f_array(uniform("qirno_BatchData"), data);
+    gm::shader_set_uniform_f_array(draw_uniforms_().batchData, data);
     return *this;
 }
 
@@ -51,12 +70,12 @@ QIRNO_BaseShader& QIRNO_BaseShader::set_exposure(std::optional<double> value) {
 QIRNO_BaseShader& QIRNO_BaseShader::set_instance_id(std::optional<double> id) {
     const auto bytes =
         qirno::detail::qirno_instance_id_to_uniform(id.value_or(qirno::detail::qirno_instance_id_current()));
-    gm::shader_set_uniform_f(uniform("qirno_InstanceID"), bytes[0], bytes[1], bytes[2], bytes[3]);
+    gm::shader_set_uniform_f(draw_uniforms_().instanceId, bytes[0], bytes[1], bytes[2], bytes[3]);
     return *this;
 }
 
 QIRNO_BaseShader& QIRNO_BaseShader::set_material_index(double index) {
-    gm::shader_set_uniform_f(uniform("qirno_MaterialIndex"), index);
+    gm::shader_set_uniform_f(draw_uniforms_().materialIndex, index);
     return *this;
 }
 

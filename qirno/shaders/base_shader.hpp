@@ -19,6 +19,7 @@
 #include "qirno/scene/punctual_lights.hpp"
 #include "qirno/shaders/shader.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,6 +86,21 @@ public:
     void on_set() override;
     // Colour multiplier, alpha test, texture offset and scale, shadow-map bias.
     QIRNO_BaseShader& set_material(const QIRNO_MaterialInputs& material) override;
+
+private:
+    // The per-draw uniforms' locations on the program they were looked up
+    // on; looked up again whenever the current shader or its build differs,
+    // so a setter still acts on the program current at the call.
+    struct DrawUniforms {
+        std::int64_t shader = -1;
+        std::int64_t program = -1;
+        int instanceId = -1;
+        int materialIndex = -1;
+        int bones = -1;
+        int batchData = -1;
+    };
+    const DrawUniforms& draw_uniforms_();
+    DrawUniforms drawUniforms_;
 };
 
 namespace qirno::detail {

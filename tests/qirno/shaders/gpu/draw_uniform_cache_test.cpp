@@ -1,0 +1,81 @@
+// The per-draw setters keep their uniform locations between draws; what they
+// send must still land on the uniform of the program current at the call,
+// after a switch to another program and after the same shader is rebuilt
+// with its uniforms at other locations.
+#include "shader_gpu_fixture.hpp"
+
+#include <string>
+#include <vector>
+
+#include "qirno/shaders/base_shader.hpp"
+
+namespace qirno_test {
+namespace {
+
+constexpr const char* vertex_source = R"(#version 450 core
+in vec3 in_Position;
+uniform mat4 gm_Matrices[5];
+void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
+)";
+
+// Only the material index, so its location is the first.
+constexpr const char* index_only = R"(#version 450 core
+uniform float qirno_MaterialIndex;
+out vec4 o;
+void main() { o = vec4(qirno_MaterialIndex); }
+)";
+
+// Uniforms whose names sort first push the material index to another place.
+constexpr const char* with_others = R"(#version 450 core
+uniform vec4 a_First;
+uniform vec4 b_Second;
+uniform vec4 qirno_InstanceID;
+uniform float qirno_MaterialIndex;
+out vec4 o;
+void main() { o = a_First + b_Second + qirno_InstanceID + vec4(qirno_MaterialIndex); }
+)";
+
+class DrawUniformCache : public ShaderGpuTest {
+protected:
+    void TearDown() override {
+        gm::shader_reset();
+        ShaderGpuTest::TearDown();
+    }
+    // The values sent to the uniform by one set_material_index call.
+    static std::vector<double> sent_index(QIRNO_BaseShader& shader, double index) {
+        gm::gpu_recorder_start();
+        shader.set_material_index(index);
+        gm::gpu_recorder_stop();
+        return last_values("qirno_MaterialIndex");
+    }
+};
+
+TEST_F(DrawUniformCache, SettersFollowTheCurrentProgramAndItsRebuilds) {
+    const gm::Shader a = gm::detail::shader_add_from_source(981, "cache a", vertex_source, index_only);
+    const gm::Shader b = gm::detail::shader_add_from_source(982, "cache b", vertex_source, with_others);
+    ASSERT_NE(gm::shader_get_uniform(a, "qirno_MaterialIndex"), gm::shader_get_uniform(b, "qirno_MaterialIndex"));
+    QIRNO_BaseShader shader(a);
+
+    gm::shader_set(a);
+    EXPECT_EQ(sent_index(shader, 1), std::vector<double>{1});
+    gm::shader_set(b);
+    EXPECT_EQ(sent_index(shader, 2), std::vector<double>{2});
+    gm::shader_set(a);
+    EXPECT_EQ(sent_index(shader, 3), std::vector<double>{3});
+
+    // the same asset, rebuilt with the index elsewhere while it is current
+    gm::detail::shader_add_from_source(981, "cache a", vertex_source, with_others);
+    ASSERT_EQ(gm::shader_get_uniform(a, "qirno_MaterialIndex"), gm::shader_get_uniform(b, "qirno_MaterialIndex"));
+    EXPECT_EQ(sent_index(shader, 4), std::vector<double>{4});
+    gm::gpu_recorder_start();
+    shader.set_instance_id(1);
+    gm::gpu_recorder_stop();
+    EXPECT_EQ(uniforms_named("qirno_InstanceID").size(), 1u);
+
+    // no shader current: nothing is sent
+    gm::shader_reset();
+    EXPECT_TRUE(sent_index(shader, 5).empty());
+}
+
+} // namespace
+} // namespace qirno_test
