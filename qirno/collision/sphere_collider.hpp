@@ -71,8 +71,13 @@ inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastRes
     // touches), the sphere lies behind the origin, or the ray has no
     // direction; written so that a NaN, which every NaN input leads to,
     // misses, and without branches: whether a ray hits is as good as random
-    const bool moving = !qirno::detail::is_zero_direction(direction);
-    const bool hit = (r2 - d2 >= -gm::kEpsilon) & (t >= -gm::kEpsilon) & moving;
+    bool hit = (r2 - d2 >= -gm::kEpsilon) & (t >= -gm::kEpsilon);
+    // A direction that counts as zero (no component above 3 epsilons) keeps
+    // d2 above m2 / 2, so it can only pass the test above from an origin with
+    // m2 <= 2 (r2 + eps), inside the sphere or close to it: only there is it
+    // worth asking, and rays come from there seldom.
+    if (m2 <= 2.0 * (r2 + gm::kEpsilon))
+        hit = hit & !qirno::detail::is_zero_direction(direction);
     if (hit && result != nullptr) {
         result->Distance = t;
         result->Point = origin.Add(direction.Scale(t));
