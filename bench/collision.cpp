@@ -8,8 +8,9 @@
 // each side and their ratio (qirno / peer, below 1 is faster).
 //
 // Our side works as a game does: one QIRNO_Ray whose vectors are rewritten
-// in place for each case, and colliders built once. Both sides read the same
-// flat arrays of case data. Bullet is used in double precision, as the
+// in place, through the ray, for each case, and colliders built once. Both
+// sides read the same flat arrays of case data; the spheres lie side by side
+// by value, their centres in one block, as the peer's centres do. Bullet is used in double precision, as the
 // library computes.
 
 #define GLM_ENABLE_EXPERIMENTAL
