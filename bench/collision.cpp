@@ -8,8 +8,9 @@
 // each side and their ratio (qirno / peer, below 1 is faster).
 //
 // Our side works as a game does: one QIRNO_Ray whose vectors are rewritten
-// in place for each case, and colliders built once. Both sides read the same
-// flat arrays of case data. Bullet is used in double precision, as the
+// in place, through the ray, for each case, and colliders built once. Both
+// sides read the same flat arrays of case data; the spheres lie side by side
+// by value, their centres in one block, as the peer's centres do. Bullet is used in double precision, as the
 // library computes.
 
 #define GLM_ENABLE_EXPERIMENTAL
@@ -59,7 +60,10 @@ struct Inputs {
     std::vector<std::unique_ptr<QIRNO_AABBCollider>> boxes;
     std::vector<btVector3> boxMin, boxMax;
     // spheres
-    std::vector<std::unique_ptr<QIRNO_SphereCollider>> spheres;
+    // held by value, side by side, their centres side by side in one block
+    // that the spheres share, as the peer's centres lie in one array
+    std::vector<QIRNO_SphereCollider> spheres;
+    std::shared_ptr<std::vector<QIRNO_Vec3>> ourCentres;
     std::vector<glm::dvec3> sphereCentre;
     std::vector<double> sphereRadius;
     std::vector<std::unique_ptr<btSphereShape>> btSpheres;
@@ -92,6 +96,8 @@ const Inputs& inputs() {
     static const Inputs in = [] {
         Inputs in;
         std::mt19937_64 rng(15);
+        in.spheres = std::vector<QIRNO_SphereCollider>(kShapes);
+        in.ourCentres = std::make_shared<std::vector<QIRNO_Vec3>>(kShapes);
         std::uniform_real_distribution<double> unit(-1, 1);
         const auto vec = [&](double scale) { return glm::dvec3(unit(rng), unit(rng), unit(rng)) * scale; };
 
@@ -106,7 +112,10 @@ const Inputs& inputs() {
 
             const glm::dvec3 sc = c;
             const double r = 0.25 + 2.75 * (unit(rng) + 1) / 2;
-            in.spheres.push_back(std::make_unique<QIRNO_SphereCollider>(QIRNO_Vec3(sc.x, sc.y, sc.z), r));
+            QIRNO_Vec3& centre = (*in.ourCentres)[s];
+            centre.Set(sc.x, sc.y, sc.z);
+            in.spheres[s].Position = std::shared_ptr<QIRNO_Vec3>(in.ourCentres, &centre);
+            in.spheres[s].Radius = r;
             in.sphereCentre.push_back(sc);
             in.sphereRadius.push_back(r);
             in.btSpheres.push_back(std::make_unique<btSphereShape>(r));
@@ -169,8 +178,8 @@ struct OurRay {
     QIRNO_Ray ray{origin, direction};
 
     const QIRNO_Ray& at(const glm::dvec3& o, const glm::dvec3& d) {
-        origin->Set(o.x, o.y, o.z);
-        direction->Set(d.x, d.y, d.z);
+        ray.Origin->Set(o.x, o.y, o.z);
+        ray.Direction->Set(d.x, d.y, d.z);
         return ray;
     }
 };
@@ -195,7 +204,7 @@ QIRNO_SphereCollider& our_test_sphere() { return ourTestSphere; }
 }
 
 [[gnu::always_inline]] inline bool sphere_qirno(const Inputs& in, std::size_t k) {
-    return in.spheres[in.shape[k]]->Raycast(our_ray().at(in.origins[k], in.directions[k]));
+    return in.spheres[in.shape[k]].Raycast(our_ray().at(in.origins[k], in.directions[k]));
 }
 [[gnu::always_inline]] inline bool sphere_glm(const Inputs& in, std::size_t k) {
     const std::uint32_t s = in.shape[k];
