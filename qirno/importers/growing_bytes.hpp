@@ -1,50 +1,58 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
-#include <span>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace qirno::detail {
 
-// Bytes appended at the end, grown with realloc: a large block grows by
-// remapping its pages instead of copying them, which matters for the vertex
-// data of a big import. Owns its memory; move-only.
+// Bytes appended at the end, built in the vector a vertex buffer takes over,
+// so that a big import's vertex data is written once and never copied. The
+// vector grows a block at a time; reserve() with a fair guess of the final
+// size spares the copies of its growth as well.
 class GrowingBytes {
 public:
-    GrowingBytes() = default;
-    GrowingBytes(const GrowingBytes&) = delete;
-    GrowingBytes& operator=(const GrowingBytes&) = delete;
-    ~GrowingBytes() { std::free(data_); }
-
-    // Room for `count` more bytes at the end, uninitialised; valid until the
-    // next call.
+    // Room for `count` more bytes at the end; valid until the next call.
     std::uint8_t* extend(std::size_t count) {
-        if (count > capacity_ - size_)
-            grow(count);
-        std::uint8_t* at = data_ + size_;
-        size_ += count;
+        if (count > bytes_.size() - used_)
+            bytes_.resize(used_ + std::max(count, kBlock));
+        std::uint8_t* at = bytes_.data() + used_;
+        used_ += count;
         return at;
     }
-    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
-    // Keeps the memory for the next bytes.
-    void clear() { size_ = 0; }
-
-private:
-    void grow(std::size_t count) {
-        std::size_t capacity = capacity_ < 65536 ? 65536 : capacity_ * 2;
-        while (capacity - size_ < count) capacity *= 2;
-        void* grown = std::realloc(data_, capacity);
-        if (grown == nullptr)
-            throw std::bad_alloc();
-        data_ = static_cast<std::uint8_t*>(grown);
-        capacity_ = capacity;
+    // Address space for `count` bytes. Pages the import never writes are
+    // never touched, so a generous guess costs little; a guess the system
+    // refuses is no fault, the bytes then grow as they come.
+    void reserve(std::size_t count) {
+        if (count <= bytes_.capacity())
+            return;
+        try {
+            bytes_.reserve(std::min(count, kReserveMax));
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+    }
+    std::size_t size() const { return used_; }
+    // The bytes appended, handed over; empty again after. A block much
+    // larger than its bytes is cut to size, which copies only little bytes.
+    std::vector<std::uint8_t> take() {
+        bytes_.resize(used_);
+        if (bytes_.capacity() - used_ > used_ / 2)
+            bytes_.shrink_to_fit();
+        used_ = 0;
+        return std::exchange(bytes_, {});
     }
 
-    std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+private:
+    static constexpr std::size_t kBlock = 65536;
+    static constexpr std::size_t kReserveMax = std::size_t(1) << 33;
+
+    std::vector<std::uint8_t> bytes_;
+    std::size_t used_ = 0;
 };
 
 } // namespace qirno::detail

@@ -37,8 +37,10 @@ public:
               std::vector<double>& textureCoords, const std::string& path)
         : importer_(importer), vertices_(vertices), normals_(normals), textureCoords_(textureCoords), path_(path) {}
 
+    // `sizeHint` is the text's length in bytes, from which a mesh's vertex
+    // bytes are guessed.
     template <class Lines>
-    void read(Lines& lines, QIRNO_Model& model, const std::shared_ptr<QIRNO_Model>& owner);
+    void read(Lines& lines, std::size_t sizeHint, QIRNO_Model& model, const std::shared_ptr<QIRNO_Model>& owner);
 
 private:
     [[noreturn]] void fail(const std::string& what) const {
@@ -62,6 +64,8 @@ private:
     std::vector<double>& textureCoords_;
     const std::string& path_;
     std::int64_t line_ = 0;
+    std::size_t sizeHint_ = 0;
+    std::size_t consumed_ = 0;
 
     std::shared_ptr<QIRNO_VertexFormat> format_;
     std::shared_ptr<QIRNO_Node> node_;
@@ -170,6 +174,10 @@ void ObjReader::face(std::string_view rest) {
         polygon_.push_back(corner(field));
     if (polygon_.size() < 3)
         fail("a face needs 3 corners, this one has " + std::to_string(polygon_.size()));
+    // A face line is rarely more than a third of its triangle's 144 bytes,
+    // so three times the bytes left holds a mesh of the rest of the file.
+    if (!meshOpen_ && sizeHint_ > consumed_)
+        bytes_.reserve(3 * (sizeHint_ - consumed_));
     // polygons become a fan around their first corner
     for (std::size_t i = 1; i + 1 < polygon_.size(); ++i) {
         if (importer_.InvertWinding)
@@ -214,8 +222,7 @@ void ObjReader::triangle(const Corner& a, const Corner& b, const Corner& c) {
 void ObjReader::finish_mesh(const std::shared_ptr<QIRNO_Model>& model) {
     meshOpen_ = false;
     auto mesh = std::make_shared<QIRNO_Mesh>(format_);
-    mesh->VertexBuffer = gm::detail::vertex_buffer_create_from_bytes(bytes_.bytes(), format_->Raw);
-    bytes_.clear();
+    mesh->VertexBuffer = gm::detail::vertex_buffer_create_from_bytes(bytes_.take(), format_->Raw);
     mesh->Model = model;
     const auto index = static_cast<std::int64_t>(model->Meshes.size());
     model->Meshes.push_back(mesh);
@@ -231,12 +238,15 @@ void ObjReader::finish_mesh(const std::shared_ptr<QIRNO_Model>& model) {
 }
 
 template <class Lines>
-void ObjReader::read(Lines& lines, QIRNO_Model& model, const std::shared_ptr<QIRNO_Model>& owner) {
+void ObjReader::read(Lines& lines, std::size_t sizeHint, QIRNO_Model& model,
+                     const std::shared_ptr<QIRNO_Model>& owner) {
     format_ = model.VertexFormat;
     node_ = model.RootNode;
+    sizeHint_ = sizeHint;
     std::string_view rest;
     while (lines.next(rest)) {
         ++line_;
+        consumed_ += rest.size() + 1;
         // a carriage return ends the line's text as a line feed does
         if (const std::size_t cr = rest.find('\r'); cr != std::string_view::npos)
             rest = rest.substr(0, cr);
@@ -311,15 +321,15 @@ std::shared_ptr<QIRNO_Model> new_model() {
 }
 
 template <class Lines>
-std::shared_ptr<QIRNO_Model> import_lines(QIRNO_OBJImporter& importer, Lines& lines, std::vector<double>& vertices,
-                                          std::vector<double>& normals, std::vector<double>& textureCoords,
-                                          const std::string& name) {
+std::shared_ptr<QIRNO_Model> import_lines(QIRNO_OBJImporter& importer, Lines& lines, std::size_t sizeHint,
+                                          std::vector<double>& vertices, std::vector<double>& normals,
+                                          std::vector<double>& textureCoords, const std::string& name) {
     vertices.clear();
     normals.clear();
     textureCoords.clear();
     auto model = new_model();
     try {
-        ObjReader(importer, vertices, normals, textureCoords, name).read(lines, *model, model);
+        ObjReader(importer, vertices, normals, textureCoords, name).read(lines, sizeHint, *model, model);
     } catch (...) {
         // the meshes finished so far own vertex buffers
         model->destroy();
@@ -344,13 +354,14 @@ std::shared_ptr<QIRNO_Model> QIRNO_OBJImporter::import_file(const std::string& p
                                                                &std::fclose);
     if (file == nullptr)
         throw QIRNO_Exception("Could not open file \"" + path + "\"!");
+    const std::uintmax_t size = std::filesystem::file_size(full, error);
     qirno::detail::ObjFileLines lines(file.get(), path);
-    return import_lines(*this, lines, vertices_, normals_, textureCoords_, path);
+    return import_lines(*this, lines, error ? 0 : std::size_t(size), vertices_, normals_, textureCoords_, path);
 }
 
 std::shared_ptr<QIRNO_Model> QIRNO_OBJImporter::import_text(std::string_view text, const std::string& name) {
     qirno::detail::ObjTextLines lines(text);
-    return import_lines(*this, lines, vertices_, normals_, textureCoords_, name);
+    return import_lines(*this, lines, text.size(), vertices_, normals_, textureCoords_, name);
 }
 
 void QIRNO_OBJImporter::destroy() {

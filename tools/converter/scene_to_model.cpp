@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace qirno_converter {
@@ -58,6 +59,18 @@ private:
     std::vector<std::uint8_t>& out_;
 };
 
+// A unit vector at right angles to `n`: the cross product with the axis `n`
+// leans on least, so it never vanishes.
+aiVector3D any_perpendicular(const aiVector3D& n) {
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    const aiVector3D axis = ax <= ay && ax <= az ? aiVector3D(1, 0, 0)
+                            : ay <= az           ? aiVector3D(0, 1, 0)
+                                                 : aiVector3D(0, 0, 1);
+    aiVector3D t = axis ^ n;
+    const float length = t.Length();
+    return length > 0.0f ? t / length : aiVector3D(1, 0, 0);
+}
+
 // Up to four bone influences per vertex, by the bones' node indices.
 struct Influences {
     float index[4] = {0, 0, 0, 0};
@@ -70,11 +83,18 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
     QIRNO_VertexFormat::Record record;
     record.Vertices = true;
     record.Normals = mesh.HasNormals() && !on(options.disable_normal);
-    record.TextureCoords = mesh.HasTextureCoords(0) && !on(options.disable_uv);
-    record.TextureCoords2 = *record.TextureCoords && mesh.HasTextureCoords(1) && !on(options.disable_uv2);
+    // The default lit programs read texture coordinates and a tangent, so a
+    // lit mesh without a UV map gets zero coordinates and a tangent made
+    // from its normal instead of a format none of them draws; the options
+    // still take either out.
+    const bool fillUV =
+        *record.Normals && !mesh.HasTextureCoords(0) && !on(options.disable_uv) && !on(options.disable_tangent);
+    record.TextureCoords = (mesh.HasTextureCoords(0) || fillUV) && !on(options.disable_uv);
+    record.TextureCoords2 =
+        mesh.HasTextureCoords(0) && *record.TextureCoords && mesh.HasTextureCoords(1) && !on(options.disable_uv2);
     record.Colors = mesh.HasVertexColors(0) && !on(options.disable_color);
-    record.TangentW =
-        *record.Normals && *record.TextureCoords && mesh.HasTangentsAndBitangents() && !on(options.disable_tangent);
+    record.TangentW = *record.Normals && *record.TextureCoords && (mesh.HasTangentsAndBitangents() || fillUV) &&
+                      !on(options.disable_tangent);
     record.Bones = mesh.HasBones() && !on(options.disable_bone);
     auto format = std::make_shared<QIRNO_VertexFormat>(record);
 
@@ -128,7 +148,7 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
                 out.floats({n.x, n.y, n.z});
             }
             if (format->TextureCoords) {
-                const aiVector3D& uv = mesh.mTextureCoords[0][i];
+                const aiVector3D uv = fillUV ? aiVector3D(0, 0, 0) : mesh.mTextureCoords[0][i];
                 out.floats({flipU ? 1.0f - uv.x : uv.x, uv.y});
             }
             if (format->TextureCoords2) {
@@ -139,7 +159,10 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
                 const aiColor4D& col = mesh.mColors[0][i];
                 out.bytes({colour_byte(col.r), colour_byte(col.g), colour_byte(col.b), colour_byte(col.a)});
             }
-            if (format->TangentW) {
+            if (format->TangentW && fillUV) {
+                const aiVector3D t = any_perpendicular(n);
+                out.floats({t.x, t.y, t.z, 1.0f});
+            } else if (format->TangentW) {
                 const aiVector3D& t = mesh.mTangents[i];
                 const aiVector3D& b = mesh.mBitangents[i];
                 const aiVector3D nxt = n ^ t;
@@ -156,7 +179,7 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
 
     auto result = std::make_shared<QIRNO_Mesh>(format);
     result->MaterialIndex = mesh.mMaterialIndex;
-    result->VertexBuffer = gm::detail::vertex_buffer_create_from_bytes(bytes, format->Raw);
+    result->VertexBuffer = gm::detail::vertex_buffer_create_from_bytes(std::move(bytes), format->Raw);
     return result;
 }
 

@@ -58,8 +58,16 @@ TEST_F(Converter, WritesASkinnedModelAndItsAnimationThatThePlayerPlays) {
     EXPECT_EQ(model->BoneCount, 2);
     ASSERT_EQ(model->Meshes.size(), 1u);
     const auto format = model->Meshes[0]->effective_vertex_format();
-    EXPECT_TRUE(format->Bones);
-    EXPECT_TRUE(format->Normals);
+    // the file has no UV map; the default animated format all the same, so
+    // the default shaders draw it
+    EXPECT_EQ(format->get_hash(), 103);
+    const auto floats = qirno_test::floats_of(model->Meshes[0]->VertexBuffer);
+    ASSERT_GE(floats.size(), 20u);
+    const float normalDotTangent = floats[3] * floats[8] + floats[4] * floats[9] + floats[5] * floats[10];
+    EXPECT_NEAR(normalDotTangent, 0.0f, 1e-6f);
+    EXPECT_NEAR(floats[8] * floats[8] + floats[9] * floats[9] + floats[10] * floats[10], 1.0f, 1e-5f);
+    EXPECT_EQ(floats[6], 0.0f);
+    EXPECT_EQ(floats[11], 1.0f);
     EXPECT_GT(gm::vertex_get_number(model->Meshes[0]->VertexBuffer), 0);
     // bones come first, so their node indices are their bone indices
     int bones = 0;
