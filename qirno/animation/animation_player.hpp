@@ -77,6 +77,16 @@ public:
     QIRNO_AnimationPlayer& set_node_rotation(double index, std::shared_ptr<QIRNO_Quaternion> rotation = nullptr);
     QIRNO_AnimationPlayer& set_node_rotation_post(double index, std::shared_ptr<QIRNO_Quaternion> rotation = nullptr);
 
+    // Draws the model at once in the current pose: the transform array is
+    // the bone transforms of its skinned meshes and the node transforms of
+    // the others, under the world matrix current at the call. Null
+    // materials take the model's own. Returns this player.
+    QIRNO_AnimationPlayer& submit(const std::vector<std::shared_ptr<QIRNO_Material>>* materials = nullptr);
+    // Records the model's draws into its materials' render queues with the
+    // world matrix current at the call. The records keep the transform array
+    // itself, so a replay draws whatever pose it holds by then.
+    QIRNO_AnimationPlayer& render(const std::vector<std::shared_ptr<QIRNO_Material>>* materials = nullptr);
+
     // Releases the listeners and the play list and drops the overrides.
     void destroy() override;
 
