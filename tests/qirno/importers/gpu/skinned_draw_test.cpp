@@ -11,7 +11,7 @@
 #include "qirno/model/model.hpp"
 #include "qirno/render/render_command.hpp"
 #include "qirno/scene/camera_state.hpp"
-#include "support/driver_pin.hpp"
+#include "support/headless_gpu.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -26,21 +26,12 @@ namespace {
 
 constexpr int kSize = 64;
 
-class GpuEnvironment : public ::testing::Environment {
+class GpuEnvironment : public qirno_test::HeadlessGpuEnvironment {
 public:
+    GpuEnvironment() : HeadlessGpuEnvironment(kSize, "skinned draw tests") {}
     void SetUp() override {
-        gm::GpuConfig config;
-        config.width = kSize;
-        config.height = kSize;
-        config.title = "skinned draw tests";
-        config.headless = true;
-        gm::gpu_startup(config);
-        qirno_test::pin_driver_libraries();
+        HeadlessGpuEnvironment::SetUp();
         qirno_startup();
-    }
-    void TearDown() override {
-        qirno_shutdown();
-        gm::gpu_shutdown();
     }
 };
 
