@@ -13,6 +13,8 @@
 #include "engine/gm.hpp"
 #include "engine/gpu/backend/gl_device.hpp"
 
+#include "bench/support/side_by_side.hpp"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -75,28 +77,6 @@ struct Plain {
         glUniform1f(p.index[m], 0.0f);
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
-}
-
-template <class Fn>
-double seconds(Fn&& run) {
-    glFinish();
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-void print_side(const char* name, const std::vector<double>& times) {
-    const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
-    const double m = median(times);
-    std::printf("%-15s %8.3f ms  (%.3f us a draw; runs %.3f to %.3f ms)\n", name, m * 1e3, m * 1e6 / draws, *lo * 1e3,
-                *hi * 1e3);
 }
 
 } // namespace
@@ -171,33 +151,18 @@ int main(int argc, char** argv) {
     glEnableVertexArrayAttrib(plain.vao, 0);
     glVertexArrayVertexBuffer(plain.vao, 0, vbo, 0, 48);
 
-    std::vector<double> ours_times, plain_times, ratios;
-    for (int r = 0; r < warmup_rounds + rounds; ++r) {
-        double ours = 0.0, peer = 0.0;
-        const auto time_ours = [&] { ours = seconds([&] { run_ours(*queue); }); };
-        const auto time_plain = [&] {
-            peer = seconds([&] { run_plain(plain); });
+    const bench::SideBySide result = bench::alternate_rounds(
+        warmup_rounds, rounds, [&] { return bench::gl_seconds([&] { run_ours(*queue); }); },
+        [&] {
+            const double seconds = bench::gl_seconds([&] { run_plain(plain); });
             gm::detail::gl_device_if_started()->cache().invalidate();
             gm::shader_reset();
-        };
-        if (r % 2) {
-            time_plain();
-            time_ours();
-        } else {
-            time_ours();
-            time_plain();
-        }
-        if (r < warmup_rounds)
-            continue;
-        ours_times.push_back(ours);
-        plain_times.push_back(peer);
-        ratios.push_back(ours / peer);
-    }
+            return seconds;
+        });
     std::printf("%d draws a run, a material switch every %d, medians of %d rounds\n", draws, drawsPerMaterial, rounds);
-    print_side("queue replay:", ours_times);
-    print_side("plain OpenGL:", plain_times);
-    std::printf("ratio:          %8.3f  (median of the rounds' ratios; of the medians %.3f; goal: at most 1.1)\n",
-                median(ratios), median(ours_times) / median(plain_times));
+    bench::print_side("queue replay:", result.ours, draws);
+    bench::print_side("plain OpenGL:", result.peer, draws);
+    bench::print_ratio(result, 1.1);
 
     glDeleteVertexArrays(1, &plain.vao);
     glDeleteBuffers(1, &vbo);
