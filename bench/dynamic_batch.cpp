@@ -14,6 +14,8 @@
 #include "engine/gm.hpp"
 #include "engine/gpu/backend/gl_device.hpp"
 
+#include "bench/support/headless_gpu.hpp"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -84,11 +86,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_rounds;
-    gm::GpuConfig config;
-    config.width = 64;
-    config.height = 64;
-    config.headless = true;
-    gm::gpu_startup(config);
+    bench::start_headless_gpu();
     qirno_startup();
     const auto& vf = qirno::detail::qirno_vformat_default();
     const gm::Shader staticProgram = gm::detail::shader_add_from_source(990, "static", single_vertex, fragment);

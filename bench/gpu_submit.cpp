@@ -9,6 +9,7 @@
 #include "engine/gm.hpp"
 #include "engine/gpu/backend/gl_device.hpp"
 
+#include "bench/support/headless_gpu.hpp"
 #include "bench/support/side_by_side.hpp"
 
 #include <epoxy/gl.h>
@@ -75,11 +76,7 @@ struct Plain {
 // An optional argument sets the number of rounds (1 under callgrind).
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_rounds;
-    gm::GpuConfig config;
-    config.width = 64;
-    config.height = 64;
-    config.headless = true;
-    gm::gpu_startup(config);
+    bench::start_headless_gpu();
     const gm::Shader shader = gm::detail::shader_add_from_source(990, "bench", vertex_source, fragment_source);
     const gm::Surface surface = gm::surface_create(64, 64);
     gm::surface_set_target(surface);

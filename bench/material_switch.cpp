@@ -15,6 +15,7 @@
 
 #include "engine/gpu/backend/gl_device.hpp"
 
+#include "bench/support/headless_gpu.hpp"
 #include "bench/support/side_by_side.hpp"
 
 #include <epoxy/gl.h>
@@ -160,11 +161,7 @@ GLuint plain_texture(std::uint8_t red) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_rounds;
-    gm::GpuConfig config;
-    config.width = 64;
-    config.height = 64;
-    config.headless = true;
-    gm::gpu_startup(config);
+    bench::start_headless_gpu();
     qirno_startup();
     const gm::Shader program =
         gm::detail::shader_add_from_source(program_index, "material switch", vertex_source, fragment_source);

@@ -13,6 +13,7 @@
 #include "engine/gm.hpp"
 #include "engine/gpu/backend/gl_device.hpp"
 
+#include "bench/support/headless_gpu.hpp"
 #include "bench/support/side_by_side.hpp"
 
 #include <epoxy/gl.h>
@@ -83,11 +84,7 @@ struct Plain {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_rounds;
-    gm::GpuConfig config;
-    config.width = 64;
-    config.height = 64;
-    config.headless = true;
-    gm::gpu_startup(config);
+    bench::start_headless_gpu();
     qirno_startup();
     const auto& vf = qirno::detail::qirno_vformat_default();
     const gm::Shader programs[2] = {gm::detail::shader_add_from_source(990, "bench a", vertex_source, fragment_source),
