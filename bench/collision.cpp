@@ -31,11 +31,12 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/intersect.hpp>
 
+#include "bench/support/median_reporter.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -305,37 +306,23 @@ void compare_hits() {
 
 // The console output, then one line per pair: nanoseconds per test for each
 // side and their ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            // with repetitions, keep the median; without, the one run
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            nanoseconds_[run.run_name.function_name] = seconds * 1e9 / kCases;
-        }
-    }
+    RatioReporter() : MedianReporter(static_cast<double>(kCases)) {}
 
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\n%-20s %-24s %10s %10s %8s %6s\n", "per test", "peer", "qirno ns", "peer ns", "ratio", "goal");
         for (const Pair& pair : kPairs) {
-            const auto ours = nanoseconds_.find(std::string(pair.name) + "/qirno");
-            const auto theirs = nanoseconds_.find(std::string(pair.name) + "/peer");
-            if (ours == nanoseconds_.end() || theirs == nanoseconds_.end())
+            const double* ours = nanoseconds(std::string(pair.name) + "/qirno");
+            const double* theirs = nanoseconds(std::string(pair.name) + "/peer");
+            if (ours == nullptr || theirs == nullptr)
                 continue;
-            const double ratio = ours->second / theirs->second;
-            std::printf("%-20s %-24s %10.2f %10.2f %8.2f %6.2f%s\n", pair.name, pair.peerName, ours->second,
-                        theirs->second, ratio, pair.goal, ratio <= pair.goal ? "" : "  missed");
+            const double ratio = *ours / *theirs;
+            std::printf("%-20s %-24s %10.2f %10.2f %8.2f %6.2f%s\n", pair.name, pair.peerName, *ours, *theirs, ratio,
+                        pair.goal, ratio <= pair.goal ? "" : "  missed");
         }
     }
-
-private:
-    std::map<std::string, double> nanoseconds_;
 };
 
 } // namespace

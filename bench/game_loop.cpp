@@ -7,10 +7,11 @@
 // one of the same objects. The table at the end gives the time per
 // instance-event on both sides and their ratio (runtime / plain loop).
 
+#include "bench/support/median_reporter.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -72,34 +73,21 @@ void virtual_loop(benchmark::State& state) {
 
 // The console output, then nanoseconds per instance-event for both sides and
 // their ratio; with repetitions, each side's median.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            nanoseconds_[run.run_name.function_name] = seconds * 1e9 / kEventsPerFrame;
-        }
-    }
+    RatioReporter() : MedianReporter(kEventsPerFrame) {}
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto ours = nanoseconds_.find("frame/runtime");
-        const auto theirs = nanoseconds_.find("frame/virtual_loop");
-        if (ours == nanoseconds_.end() || theirs == nanoseconds_.end())
+        const double* ours = nanoseconds("frame/runtime");
+        const double* theirs = nanoseconds("frame/virtual_loop");
+        if (ours == nullptr || theirs == nullptr)
             return;
-        const double ratio = ours->second / theirs->second;
+        const double ratio = *ours / *theirs;
         std::printf("\n%-32s %12s %12s %8s %6s\n", "per instance-event", "runtime ns", "loop ns", "ratio", "goal");
-        std::printf("%-32s %12.2f %12.2f %8.2f %6.2f%s\n", "Step + Draw, 10000 instances", ours->second, theirs->second,
-                    ratio, kGoal, ratio <= kGoal ? "" : "  missed");
+        std::printf("%-32s %12.2f %12.2f %8.2f %6.2f%s\n", "Step + Draw, 10000 instances", *ours, *theirs, ratio, kGoal,
+                    ratio <= kGoal ? "" : "  missed");
     }
-
-private:
-    std::map<std::string, double> nanoseconds_;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // bytes of the first, the frames and events compare equal, and the
 // animation plays and blends on a model of its node count without fault.
 
+#include "qirno/animation/animation_fixtures.hpp"
 #include "qirno/animation/animation.hpp"
 #include "qirno/animation/animation_player.hpp"
 #include "qirno/core/exception.hpp"
@@ -60,27 +61,6 @@ bool same_frames(const QIRNO_Animation& a, const QIRNO_Animation& b) {
     return true;
 }
 
-// A chain of `nodes` nodes, the first `bones` of them bones.
-std::shared_ptr<QIRNO_Model> chain(std::size_t nodes, std::size_t bones) {
-    auto model = std::make_shared<QIRNO_Model>();
-    std::shared_ptr<QIRNO_Node> parent;
-    for (std::size_t i = 0; i < nodes; ++i) {
-        auto node = std::make_shared<QIRNO_Node>(model);
-        node->Index = static_cast<double>(i);
-        node->IsBone = i < bones;
-        if (parent)
-            parent->add_child(node);
-        else
-            model->RootNode = node;
-        parent = node;
-    }
-    model->NodeCount = static_cast<std::int64_t>(nodes);
-    model->BoneCount = static_cast<std::int64_t>(bones);
-    model->offset_array().assign(bones * 8, 0.5);
-    model->IsLoaded = true;
-    return model;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -97,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // play and blend it where the counts stay small enough for a quick run
     if (animation->model_node_count() <= 256 && animation->model_bone_count() <= 256) {
-        auto model = chain(static_cast<std::size_t>(animation->model_node_count()),
-                           static_cast<std::size_t>(animation->model_bone_count()));
+        auto model = qirno_test::chain_model(static_cast<std::size_t>(animation->model_node_count()),
+                                             static_cast<std::size_t>(animation->model_bone_count()));
         auto player = std::make_shared<QIRNO_AnimationPlayer>(model);
         player->set_node_rotation_post(0, std::make_shared<QIRNO_Quaternion>());
         player->play(animation, true);
