@@ -6,6 +6,7 @@
 #include "qirno/importers/importers_startup.hpp"
 #include "qirno/model/model_startup.hpp"
 #include "qirno/render/render_startup.hpp"
+#include "qirno/renderers/renderers_startup.hpp"
 #include "qirno/resources/resources_startup.hpp"
 #include "qirno/scene/scene_startup.hpp"
 #include "qirno/shaders/shaders_startup.hpp"
@@ -24,6 +25,7 @@ void qirno_startup() {
     // the built-in materials record into render queues, so they come once
     // the render folder has started
     qirno::detail::materials_register_builtins();
+    qirno::detail::renderers_startup();
     qirno::detail::animation_startup();
     qirno::detail::importers_startup();
     qirno::detail::core_state().qirnoStarted = true;
@@ -32,6 +34,7 @@ void qirno_startup() {
 void qirno_shutdown() {
     qirno::detail::importers_shutdown();
     qirno::detail::animation_shutdown();
+    qirno::detail::renderers_shutdown();
     qirno::detail::render_shutdown();
     qirno::detail::materials_shutdown();
     qirno::detail::shaders_shutdown();

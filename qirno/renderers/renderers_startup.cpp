@@ -1,0 +1,30 @@
+#include "qirno/renderers/renderers_startup.hpp"
+
+#include "qirno/renderers/renderers_state.hpp"
+
+#include <memory>
+
+namespace qirno::detail {
+
+namespace {
+
+// None before start-up and after shutdown; see core_startup.cpp.
+std::unique_ptr<RenderersState> renderersState;
+
+} // namespace
+
+RenderersState& renderers_state() {
+    if (renderersState == nullptr)
+        renderers_startup();
+    return *renderersState;
+}
+
+void renderers_startup() {
+    if (renderersState != nullptr)
+        return;
+    renderersState = std::make_unique<RenderersState>();
+}
+
+void renderers_shutdown() { renderersState.reset(); }
+
+} // namespace qirno::detail

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace qirno::detail {
+
+// Creates the renderers' shared state; does nothing when it exists.
+void renderers_startup();
+// Releases what the state holds of the engine and drops it.
+void renderers_shutdown();
+
+} // namespace qirno::detail
