@@ -151,9 +151,9 @@ TEST_F(Camera, BaseCameraBuildsItsMatricesFromTheMembers) {
                                                   c.target.Z, c.up.X, c.up.Y, c.up.Z);
         // the vertical scale is negated: width over a negative height, or
         // both perspective arguments negated
-        const auto projection =
-            c.orthographic ? gm::matrix_build_projection_ortho(64, -64 / camera.AspectRatio, 0.1, 32768)
-                           : gm::matrix_build_projection_perspective_fov(-60, -camera.AspectRatio, 0.1, 32768);
+        const auto projection = c.orthographic
+                                    ? gm::matrix_build_projection_ortho(64, -64 / camera.AspectRatio, 0.1, 32768)
+                                    : gm::matrix_build_projection_perspective_fov(-60, -camera.AspectRatio, 0.1, 32768);
         expect_matrix(camera.get_view_mat(), view);
         expect_matrix(camera.get_proj_mat(), projection);
         expect_matrix(camera.ViewProjectionMatrix, gm::matrix_multiply(view, projection));
@@ -176,13 +176,7 @@ TEST_F(Camera, AnglesGiveTheLineOfSight) {
         {"turned 90 looks along -Y", 90, 0, 0, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
         {"turned 180", 180, 0, 0, {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
         {"pitched up 45", 0, 45, 0, {r45, 0, r45}, {-r45, 0, r45}, {0, 1, 0}},
-        {"pitched down 30 at 90",
-         90,
-         -30,
-         0,
-         {0, -std::cos(M_PI / 6), -0.5},
-         {0, -0.5, std::cos(M_PI / 6)},
-         {1, 0, 0}},
+        {"pitched down 30 at 90", 90, -30, 0, {0, -std::cos(M_PI / 6), -0.5}, {0, -0.5, std::cos(M_PI / 6)}, {1, 0, 0}},
         {"rolled 90 keeps the line of sight", 0, 0, 90, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
     };
     for (const Case& c : cases) {
@@ -300,7 +294,8 @@ TEST_F(Camera, FirstPersonStandsAtTheFollowedInstancePlusTheTurnedOffset) {
         expect_vec(camera.Position, c.want);
         const double d = c.direction * M_PI / 180, u = c.directionUp * M_PI / 180;
         expect_vec(camera.Target, c.want.Add(QIRNO_Vec3(std::cos(d), -std::sin(d), std::tan(u))));
-        expect_vec(camera.get_forward(), QIRNO_Vec3(std::cos(d) * std::cos(u), -std::sin(d) * std::cos(u), std::sin(u)));
+        expect_vec(camera.get_forward(),
+                   QIRNO_Vec3(std::cos(d) * std::cos(u), -std::sin(d) * std::cos(u), std::sin(u)));
     }
 
     // a followed instance that is gone leaves the eye where it was
@@ -484,7 +479,9 @@ TEST_F(Camera, ScreenPointToVec3AgreesWithWorldToScreen) {
         {"rectangle centre", {500, 350}, &rect, f},
         {"top edge", {640, 0}, nullptr, f.Add(u.Scale(t)).Normalize()},
         {"left edge", {0, 360}, nullptr, f.Sub(r.Scale(t * camera.AspectRatio)).Normalize()},
-        {"rectangle's bottom right", {900, 650}, &rect,
+        {"rectangle's bottom right",
+         {900, 650},
+         &rect,
          f.Sub(u.Scale(t)).Add(r.Scale(t * camera.AspectRatio)).Normalize()},
     };
     for (const Case& c : cases) {
