@@ -437,10 +437,16 @@ TEST_F(Camera, WorldToScreenOfKnownPoints) {
 
     EXPECT_FALSE(camera.world_to_screen({-5, 0, 0}).has_value()) << "behind the eye";
     EXPECT_FALSE(camera.world_to_screen({0.05, 0, 0}).has_value()) << "nearer than the near plane";
-    // on the near plane the projected depth is 0 and the point is kept
-    const auto nearPlane = camera.world_to_screen({0.1, 0, 0});
-    ASSERT_TRUE(nearPlane.has_value());
-    EXPECT_NEAR(nearPlane->Z, 0, 1e-6);
+    EXPECT_TRUE(camera.world_to_screen({0.11, 0, 0}).has_value()) << "just past the near plane";
+    // only a negative projected depth is refused: under the identity a
+    // depth of exactly 0 is kept
+    const QIRNO_BaseCamera identity;
+    const auto onPlane = identity.world_to_screen({0.5, -0.5, 0});
+    ASSERT_TRUE(onPlane.has_value());
+    EXPECT_EQ(onPlane->Z, 0);
+    EXPECT_EQ(onPlane->X, 960);
+    EXPECT_EQ(onPlane->Y, 180);
+    EXPECT_FALSE(identity.world_to_screen({0, 0, -1e-9}).has_value());
 
     // a size of 0 is used as given
     const auto zero = camera.world_to_screen({10, 3, 2}, 0.0, 0.0);
