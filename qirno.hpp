@@ -66,6 +66,7 @@
 #include "qirno/render/render_queue.hpp"
 #include "qirno/render/gpu_default_state.hpp"
 #include "qirno/renderers/antialiasing.hpp"
+#include "qirno/renderers/post_processor.hpp"
 #include "qirno/renderers/surface_check.hpp"
 #include "qirno/renderers/render_target.hpp"
 #include "qirno/renderers/cubemap.hpp"
