@@ -17,6 +17,7 @@
 #include "engine/game/instance.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,14 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes first;
     try {
         first = save_of(gm::all);
-    } catch (const QIRNO_Exception&) {
-        std::abort(); // what a load made must save
+    } catch (const QIRNO_Exception& e) {
+        // what a load made must save
+        std::fprintf(stderr, "the loaded room does not save: %s\n", e.Message.c_str());
+        std::abort();
     }
     world = qirno_test::save_world_restart();
     gm::UniqueBuffer again(qirno_test::buffer_of(first));
     try {
         qirno_load_instances_from_buffer(again.get());
-    } catch (const QIRNO_Exception&) {
+    } catch (const QIRNO_Exception& e) {
+        std::fprintf(stderr, "a save does not load again: %s\n", e.Message.c_str());
         std::abort();
     }
     if (gm::buffer_tell(again.get()) != static_cast<std::int64_t>(first.size()) || save_of(gm::all) != first)

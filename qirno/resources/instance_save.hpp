@@ -14,7 +14,8 @@
 // restored, and never a built-in instance variable: those are the instance's
 // own (x and y travel in the record). Loading is all or nothing: the whole
 // block is read and checked (every byte there, each object and layer
-// present, each property declared) before the first instance is made, and a
+// present, each property declared, with the type it is declared with)
+// before the first instance is made, and a
 // refused block leaves the room, the buffer's position and a given id list
 // as they were.
 

@@ -64,13 +64,14 @@ void save_write_record(SaveWriter& out, const gm::Object& instance, const QIRNO_
         save_write_value(out, property->Name, property->Type, instance.variable_get(property->Name));
 }
 
-bool DeclaredProperties::has(gm::ObjectIndex object, const std::string& name) {
+const QIRNO_Property* DeclaredProperties::find(gm::ObjectIndex object, const std::string& name) {
     auto found = merged_.find(object);
     if (found == merged_.end()) {
         found = merged_.emplace(object, QIRNO_PropertyMap{}).first;
         qirno_object_get_property_map(object, found->second);
     }
-    return found->second.count(name) != 0;
+    const auto property = found->second.find(name);
+    return property == found->second.end() ? nullptr : property->second.get();
 }
 
 SavedRecord save_read_record(SaveReader& in, const QIRNO_ObjectPropertyMap& objectProperties,
@@ -92,9 +93,15 @@ SavedRecord save_read_record(SaveReader& in, const QIRNO_ObjectPropertyMap& obje
         if (!save_type_is_known(property->Type))
             throw_invalid_property_type(property->Type);
         save_check_descriptor(*property);
-        if (!declared.has(record.object, property->Name))
+        const QIRNO_Property* own = declared.find(record.object, property->Name);
+        if (own == nullptr)
             throw QIRNO_Exception("Property \"" + property->Name + "\" is not declared for object \"" + objectName +
                                   "\"!");
+        if (own->Type != property->Type)
+            throw QIRNO_Exception("Property \"" + property->Name + "\" has type " +
+                                  gm::string(static_cast<std::int64_t>(property->Type)) + ", but object \"" +
+                                  objectName + "\" declares it as " + gm::string(static_cast<std::int64_t>(own->Type)) +
+                                  "!");
         record.values.emplace_back(property->Name, save_read_value(in, property->Type));
     }
     return record;

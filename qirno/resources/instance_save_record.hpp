@@ -35,15 +35,18 @@ struct SavedRecord {
 // The properties declared for each object a load meets, merged once.
 class DeclaredProperties {
 public:
-    bool has(gm::ObjectIndex object, const std::string& name);
+    // The descriptor that applies to the object under that name; null for
+    // none.
+    const QIRNO_Property* find(gm::ObjectIndex object, const std::string& name);
 
 private:
     std::map<gm::ObjectIndex, QIRNO_PropertyMap> merged_;
 };
 
 // Reads one record, throwing a QIRNO_Exception when its object or layer is
-// missing, a property is a built-in or undeclared, a type is unknown or the
-// bytes end.
+// missing, a property is a built-in, undeclared or declared with another
+// type, a type is unknown or the bytes end. A value of another type than
+// the declared one would reach game code that expects the declared kind.
 SavedRecord save_read_record(SaveReader& in, const QIRNO_ObjectPropertyMap& objectProperties,
                              DeclaredProperties& declared);
 

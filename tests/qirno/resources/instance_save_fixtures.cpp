@@ -24,13 +24,27 @@ namespace qirno_test {
 
 namespace {
 
+// Like a game's own objects, each gives every property it declares a value
+// in its Create, so that a block written before a declaration was added
+// still loads into instances that save.
 struct Crate : gm::Object {
-    void on_create() override { variable_set("mass", 99.0); }
+    void on_create() override {
+        variable_set("mass", 99.0);
+        variable_set("label", "");
+        variable_set("locked", false);
+    }
 };
-struct Barrel : Crate {};
+struct Barrel : Crate {
+    void on_create() override {
+        Crate::on_create();
+        variable_set("spin", gm::Value::object(std::make_shared<QIRNO_Vec3>()));
+    }
+};
 struct SmallBarrel : Barrel {};
 struct Rock : Crate {};
-struct Gadget : Crate {};
+struct Gadget : Crate {
+    void on_create() override;
+};
 
 void write_manifest(const std::string& path) {
     std::ofstream out(path);
@@ -46,10 +60,8 @@ void write_manifest(const std::string& path) {
     out << "]}";
 }
 
-} // namespace
-
-SaveWorld save_world_restart() {
-    gm::engine_shutdown();
+// The objects and rooms, in a fresh engine.
+SaveWorld build_world() {
     SaveWorld world;
     world.crate = gm::object_add<Crate>("OCrate");
     world.barrel = gm::object_add<Barrel, Crate>("OBarrel");
@@ -68,15 +80,23 @@ SaveWorld save_world_restart() {
     return world;
 }
 
-SaveWorld save_world_start(const std::string& folder) {
+} // namespace
+
+SaveWorld save_world_restart() {
     gm::engine_shutdown();
+    return build_world();
+}
+
+SaveWorld save_world_start(const std::string& folder) {
+    // the library first: it frees engine resources it holds
     qirno_shutdown();
+    gm::engine_shutdown();
     qirno_startup();
     const std::string manifest = folder + "/assets.json";
     write_manifest(manifest);
     gm::detail::asset_manifest_load(manifest);
 
-    const SaveWorld world = save_world_restart();
+    const SaveWorld world = build_world();
     qirno_object_add_real(world.crate, "mass");
     qirno_object_add_string(world.crate, "label");
     qirno_object_add_bool(world.crate, "locked");
@@ -91,8 +111,9 @@ SaveWorld save_world_start(const std::string& folder) {
 }
 
 void save_world_stop() {
-    gm::engine_shutdown();
+    // the library first: it frees engine resources it holds
     qirno_shutdown();
+    gm::engine_shutdown();
     try {
         gm::detail::asset_manifest_load(gm::data_directory() + "/assets.json");
     } catch (const gm::Error&) {
@@ -100,10 +121,12 @@ void save_world_stop() {
     }
 }
 
-gm::InstanceId make_gadget(double x, double y, const std::string& layer, int seed) {
-    const gm::InstanceId id = gm::instance_create_layer(x, y, layer, gm::object_get_index("OGadget"));
+namespace {
+
+// Every property of OGadget, with values that `seed` varies.
+void set_gadget(gm::Object& gadget, int seed) {
     const double s = seed;
-    auto set = [id](const char* name, gm::Value value) { gm::variable_instance_set(id, name, std::move(value)); };
+    auto set = [&gadget](const char* name, const gm::Value& value) { gadget.variable_set(name, value); };
     set("Bool", seed % 2 == 0);
     set("Color", gm::Value::object(std::make_shared<QIRNO_Color>(s, 128.0, 255.0, 0.25)));
     set("GMFont", seed % 2);
@@ -116,19 +139,31 @@ gm::InstanceId make_gadget(double x, double y, const std::string& layer, int see
     set("GMSprite", 0);
     set("GMTileSet", 1);
     set("GMTimeline", 0);
-    gm::ValueArray matrix;
-    for (int i = 0; i < 16; ++i) matrix.push_back(i * 0.5 + s);
+    gm::ValueArray matrix(16, gm::Value(0.0));
+    for (int i = 0; i < 16; ++i) matrix[i] = i * 0.5 + s;
     set("Matrix", gm::Value::array(std::move(matrix)));
     set("Path", "models/crate" + std::to_string(seed) + ".qirno");
     set("Quaternion", gm::Value::object(std::make_shared<QIRNO_Quaternion>(0.0, 0.5, s, 1.0)));
     set("Real", 0.1 + s);
-    gm::ValueArray reals;
-    for (int i = 0; i < seed; ++i) reals.push_back(-i * 1.5);
+    gm::ValueArray reals(seed, gm::Value(0.0));
+    for (int i = 0; i < seed; ++i) reals[i] = -i * 1.5;
     set("RealArray", gm::Value::array(std::move(reals)));
     set("String", "gadget " + std::to_string(seed));
     set("Vec2", gm::Value::object(std::make_shared<QIRNO_Vec2>(s, -s)));
     set("Vec3", gm::Value::object(std::make_shared<QIRNO_Vec3>(1.0, 2.0, s)));
     set("Vec4", gm::Value::object(std::make_shared<QIRNO_Vec4>(s, 3.0, 2.0, 1.0)));
+}
+
+} // namespace
+
+void Gadget::on_create() {
+    Crate::on_create();
+    set_gadget(*this, 0);
+}
+
+gm::InstanceId make_gadget(double x, double y, const std::string& layer, int seed) {
+    const gm::InstanceId id = gm::instance_create_layer(x, y, layer, gm::object_get_index("OGadget"));
+    set_gadget(*gm::instance_find(id), seed);
     return id;
 }
 

@@ -20,7 +20,8 @@ namespace qirno_test {
 // barrel's child and declares nothing; "ORock" declares nothing; "OGadget"
 // declares one property of every type, named after it ("Bool", "Color",
 // ..., "Vec4"). Every object's Create sets mass to 99, so a test sees that
-// loaded values come after it. The room "rmSave" has the layers
+// loaded values come after it, and gives each property its object declares
+// a value. The room "rmSave" has the layers
 // "Instances" (depth 0) and "Back" (depth 100); "rmSpare" exists to be
 // named. The asset manifest holds one asset of each manifest kind, named
 // "<kind>Main" at index 0 and "<kind>Alt" at index 1.
@@ -38,7 +39,9 @@ struct SaveWorld {
 SaveWorld save_world_start(const std::string& folder);
 // The engine's half alone: a fresh engine with the objects and rooms made
 // again under the same indices and the room started. The declarations of
-// the library's half stay valid, as they name objects by index.
+// the library's half stay valid, as they name objects by index; the engine
+// resources the library made at its start-up are gone, so only code that
+// does not draw (the fuzz target) restarts this way.
 SaveWorld save_world_restart();
 // Shuts both down and gives the engine its data folder's manifest back.
 void save_world_stop();

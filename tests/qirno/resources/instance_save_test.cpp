@@ -68,7 +68,7 @@ TEST_F(InstanceSaveTest, ABlockIsWrittenPackedAndThePositionLeftBehindIt) {
     EXPECT_EQ(gm::instance_number(world.crate), 2);
     // the saved values replace what Create set; reals pass through f32
     const gm::InstanceId first = gm::instance_find(gm::instance_nearest(0, 0, world.crate))->id();
-    EXPECT_EQ(gm::variable_instance_get(first, "mass"), gm::Value(0.10000000149011612));
+    EXPECT_EQ(gm::variable_instance_get(first, "mass").as_real(), 0.10000000149011612);
     EXPECT_EQ(gm::variable_instance_get(first, "locked").as_real(), 1.0);
     EXPECT_EQ(gm::layer_get_name(gm::instance_find(first)->layer()), "Back");
 }
@@ -270,6 +270,8 @@ TEST_F(InstanceSaveTest, ABadBlockIsRefusedWhole) {
     cases.push_back({"a read-only built-in", header_with("id", 15), "Property \"id\" is a built-in variable!"});
     cases.push_back({"an undeclared property", header_with("ghost", 15),
                      "Property \"ghost\" is not declared for object \"OCrate\"!"});
+    cases.push_back({"a property of another type than declared", header_with("mass", 17),
+                     "Property \"mass\" has type 17, but object \"OCrate\" declares it as 15!"});
     cases.push_back({"a child's property on its parent", header_with("spin", 15),
                      "Property \"spin\" is not declared for object \"OCrate\"!"});
     {
@@ -316,8 +318,8 @@ TEST_F(InstanceSaveTest, ABlockCutShortAnywhereIsRefused) {
             qirno_load_instances_from_buffer(buffer.get());
             ADD_FAILURE() << "accepted";
         } catch (const QIRNO_Exception& e) {
-            // the instance count is checked before the records are read
-            const bool countShort = e.Message == "Instance count 2 is more than the save data holds!";
+            // counts are checked against the bytes left before the loops they drive
+            const bool countShort = e.Message.ends_with(" is more than the save data holds!");
             EXPECT_TRUE(e.Message == "Unexpected end of save data!" || countShort) << e.Message;
         }
         EXPECT_EQ(gm::buffer_tell(buffer.get()), 0);
@@ -338,6 +340,12 @@ TEST_F(InstanceSaveTest, AnUnsavableInstanceIsReportedAndNothingWritten) {
         {"a value of another kind",
          [](InstanceSaveTest& t) { gm::variable_instance_set(t.crate(0, 0, "Back", 1, "a"), "mass", "heavy"); },
          "Property \"mass\" holds string, not a real!"},
+        {"a declared property never set",
+         [](InstanceSaveTest& t) {
+             qirno_object_add_real(t.world.rock, "fuel");
+             gm::instance_create_layer(0, 0, "Back", t.world.rock);
+         },
+         "Property \"fuel\" holds undefined, not a real!"},
         {"a colour missing",
          [](InstanceSaveTest&) { gm::variable_instance_set(qirno_test::make_gadget(0, 0, "Back", 1), "Color", 5); },
          "Property \"Color\" holds number, not a QIRNO_Color!"},
@@ -363,7 +371,7 @@ TEST_F(InstanceSaveTest, AnUnsavableInstanceIsReportedAndNothingWritten) {
          "Invalid property type 42!"},
         {"an instance on no layer", [](InstanceSaveTest& t) { gm::instance_create_depth(0, 0, 5, t.world.rock); }, ""},
         {"a fixed buffer too small", [](InstanceSaveTest& t) { t.crate(0, 0, "Back", 1, "a"); },
-         "The save data (53 bytes) does not fit in the buffer!", gm::buffer_fixed},
+         "The save data (68 bytes) does not fit in the buffer!", gm::buffer_fixed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -23,8 +23,9 @@ struct Lone : gm::Object {};
 class ObjectPropertiesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gm::engine_shutdown();
+        // the library first: it frees engine resources it holds
         qirno_shutdown();
+        gm::engine_shutdown();
         grand = gm::object_add<Grand>("OGrand");
         parent = gm::object_add<Parent, Grand>("OParent");
         child = gm::object_add<Child, Parent>("OChild");
@@ -32,8 +33,9 @@ protected:
         lone = gm::object_add<Lone>("OLone");
     }
     void TearDown() override {
-        gm::engine_shutdown();
+        // the library first: it frees engine resources it holds
         qirno_shutdown();
+        gm::engine_shutdown();
     }
 
     // name:type of what the merged list holds for the object, sorted
