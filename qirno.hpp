@@ -32,6 +32,8 @@
 #include "qirno/resources/resource.hpp"
 #include "qirno/resources/sprite.hpp"
 #include "qirno/resources/resource_manager.hpp"
+#include "qirno/resources/object_properties.hpp"
+#include "qirno/resources/instance_save.hpp"
 #include "qirno/scene/light.hpp"
 #include "qirno/scene/spot_light.hpp"
 #include "qirno/scene/directional_light.hpp"

@@ -3,6 +3,7 @@
 // The resources folder's global state, in one place.
 
 #include "qirno/resources/material_file_hooks.hpp"
+#include "qirno/resources/object_properties.hpp"
 #include "qirno/resources/resource_factories.hpp"
 
 #include <map>
@@ -17,6 +18,13 @@ struct ResourcesState {
 
     // Registered by the materials folder's start-up.
     MaterialFileHooks qirnoMaterialFileHooks;
+
+    // The saved properties declared per object (the object index as the
+    // game passed it); nothing is ever removed.
+    std::map<gm::ObjectIndex, QIRNO_PropertyMap> qirnoObjectProperties;
+    // qirno_object_get_property_array's merge, kept to spare a map per call;
+    // it matters only within one call.
+    QIRNO_PropertyMap qirnoPropertyScratch;
 };
 
 // The resources state. Made on first use by resources_startup().
