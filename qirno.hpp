@@ -64,6 +64,7 @@
 #include "qirno/render/gpu_default_state.hpp"
 #include "qirno/renderers/antialiasing.hpp"
 #include "qirno/renderers/surface_check.hpp"
+#include "qirno/renderers/ssao.hpp"
 #include "qirno/animation/animation_spaces.hpp"
 #include "qirno/animation/animation.hpp"
 #include "qirno/animation/animation_instance.hpp"
