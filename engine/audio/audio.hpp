@@ -95,8 +95,9 @@ double audio_sound_length(int sound);
 bool audio_has_device();
 
 // The log of audio calls, for tests and the deterministic mode. While it is
-// enabled every call above appends one line: its name, its arguments as
-// they were given and, for calls with a result, " -> " and the result.
+// enabled every call above that changes what is heard (not the queries, nor
+// a call refused with a gm::Error) appends one line: its name, its arguments
+// as they were given and, for the play calls, " -> " and the voice id.
 // Reals are printed in their shortest form that reads back to the same
 // value, so the text is exact and the same on every run:
 //   audio_play_sound_at(3, 1.5, -2, 0, 10, 200, 1, false, 1) -> 100000
