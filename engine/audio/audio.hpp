@@ -82,6 +82,8 @@ bool audio_is_playing(std::int64_t target);
 // voice, or of a sound asset, which scales every voice of it, now and later.
 // A pitch that is not a positive finite number is a gm::Error.
 void audio_sound_pitch(std::int64_t target, double pitch);
+// The pitch set on a voice or a sound asset; 1 for a target that names
+// neither a playing voice nor a sound.
 double audio_sound_get_pitch(std::int64_t target);
 
 // The sound assets' names; "<undefined>" for an index that names none.

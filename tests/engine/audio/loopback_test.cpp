@@ -40,23 +40,25 @@ protected:
 TEST_F(LoopbackTest, ASoundOnTheListenersRightPansRight) {
     const struct {
         const char* label;
-        double look_x, look_y, up_z; // the listener faces (look_x, look_y, 0), up (0, 0, up_z)
-        double x, y, z;              // the sound; the listener stands at (100, 0, 0)
-        int side;                    // 1 right, -1 left, 0 centre
+        double look_x, look_y, look_z, up_z; // the listener faces (look_x, look_y, look_z), up (0, 0, up_z)
+        double x, y, z;                      // the sound; the listener stands at (100, 0, 0)
+        int side;                            // 1 right, -1 left, 0 centre
     } cases[] = {
-        {"facing +x, sound at +y", 1, 0, 1, 100, 50, 0, 1},
-        {"facing +x, sound at -y", 1, 0, 1, 100, -50, 0, -1},
-        {"facing +x, sound ahead", 1, 0, 1, 150, 0, 0, 0},
-        {"facing +x, sound above", 1, 0, 1, 100, 0, 50, 0},
-        {"facing +y, sound at -x", 0, 1, 1, 50, 0, 0, 1},
-        {"facing +y, sound at +x", 0, 1, 1, 150, 0, 0, -1},
-        {"facing +x upside down, sound at +y", 1, 0, -1, 100, 50, 0, -1},
+        {"facing +x, sound at +y", 1, 0, 0, 1, 100, 50, 0, 1},
+        {"facing +x, sound at -y", 1, 0, 0, 1, 100, -50, 0, -1},
+        {"facing +x, sound ahead", 1, 0, 0, 1, 150, 0, 0, 0},
+        {"facing +x, sound above", 1, 0, 0, 1, 100, 0, 50, 0},
+        // the camera's up stays (0, 0, 1) while it looks down: not at right angles to the facing
+        {"facing +x looking down, sound at +y", 1, 0, -1, 1, 100, 50, 0, 1},
+        {"facing +y, sound at -x", 0, 1, 0, 1, 50, 0, 0, 1},
+        {"facing +y, sound at +x", 0, 1, 0, 1, 150, 0, 0, -1},
+        {"facing +x upside down, sound at +y", 1, 0, 0, -1, 100, 50, 0, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         gm::audio_stop_all();
         gm::audio_listener_position(100, 0, 0);
-        gm::audio_listener_orientation(c.look_x, c.look_y, 0, 0, 0, c.up_z);
+        gm::audio_listener_orientation(c.look_x, c.look_y, c.look_z, 0, 0, c.up_z);
         gm::audio_play_sound_at(0, c.x, c.y, c.z, 1, 1000, 1, true, 1);
         const Energy e = render_energy();
         ASSERT_GT(e.left + e.right, 1e-4);
