@@ -65,6 +65,8 @@
 #include "qirno/renderers/antialiasing.hpp"
 #include "qirno/renderers/post_processor.hpp"
 #include "qirno/renderers/surface_check.hpp"
+#include "qirno/renderers/base_renderer.hpp"
+#include "qirno/renderers/default_renderer.hpp"
 #include "qirno/animation/animation_spaces.hpp"
 #include "qirno/animation/animation.hpp"
 #include "qirno/animation/animation_instance.hpp"
