@@ -3,6 +3,7 @@
 #include "qirno/materials/material.hpp"
 #include "qirno/render/render_pass.hpp"
 #include "qirno/render/render_queue.hpp"
+#include "qirno/renderers/ssao.hpp"
 #include "qirno/renderers/surface_check.hpp"
 #include "qirno/scene/camera_state.hpp"
 #include "qirno/shaders/global_uniforms.hpp"
@@ -69,7 +70,8 @@ QIRNO_BaseRenderer& QIRNO_DefaultRenderer::render(std::optional<bool> clearQueue
         const double height = renderHeight * SSAOScale;
         surSSAO_ = qirno_surface_check(surSSAO_, width, height);
         surWork_ = qirno_surface_check(surWork_, width, height);
-        // SSAO-DRAW-PENDING: qirno_ssao_draw(SSAORadius * SSAOScale, ...) once the occlusion module lands
+        qirno_ssao_draw(SSAORadius * SSAOScale, SSAOPower, SSAOAngleBias, SSAODepthRange, surSSAO_, surWork_,
+                        surDepthBuffer_, projection, qirno_camera_get_zfar());
         qirno_shader_set_global_sampler("qirno_SSAO", gm::surface_get_texture(surSSAO_));
     } else {
         qirno_shader_set_global_sampler("qirno_SSAO", white_texture());

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/core/sprite.hpp"
+
+#include <vector>
+
 // The renderers folder's global state: the renderer that ran last and what
 // the renderers share for the whole run.
 
@@ -11,12 +15,36 @@ class QIRNO_BaseRenderer;
 
 namespace qirno::detail {
 
+// The ambient-occlusion programs' input handles, looked up by name on the
+// first draw only (-1 for an input a program does not have).
+struct SsaoHandles {
+    bool lookedUp = false;
+    int texNoise = -1;
+    int texel = -1;
+    int clipFar = -1;
+    int tanAspect = -1;
+    int sampleKernel = -1;
+    int radius = -1;
+    int power = -1;
+    int noiseScale = -1;
+    int angleBias = -1;
+    int depthRange = -1;
+    int blurTexel = -1;
+    int blurTexDepth = -1;
+    int blurClipFar = -1;
+};
+
 struct RenderersState {
     // The renderer that last ran update, render or present; its destroy and
     // its destructor clear it. Not owning.
     QIRNO_BaseRenderer* qirnoRendererCurrent = nullptr;
     // The GPU state present() draws under, built by the first present.
     std::optional<gm::GpuState> presentState;
+    // Ambient occlusion: the 4 x 4 rotation noise and the 8-sample kernel,
+    // built at start-up and kept for the whole run, and the programs' handles.
+    gm::Sprite ssaoNoise;
+    std::vector<double> ssaoKernel;
+    SsaoHandles ssaoHandles;
 };
 
 // The renderers' state. Made on first use by renderers_startup().
