@@ -65,6 +65,7 @@
 #include "qirno/renderers/antialiasing.hpp"
 #include "qirno/renderers/post_processor.hpp"
 #include "qirno/renderers/surface_check.hpp"
+#include "qirno/renderers/ssao.hpp"
 #include "qirno/renderers/base_renderer.hpp"
 #include "qirno/renderers/default_renderer.hpp"
 #include "qirno/animation/animation_spaces.hpp"

@@ -317,4 +317,16 @@ TEST_F(SsaoDraw, TheResultIgnoresTheStateTheCallerLeft) {
     gm::surface_free(depth);
 }
 
+TEST_F(SsaoDraw, AProjectionOfAnotherLengthIsRefusedBeforeAnyDraw) {
+    const gm::Surface depth = depth_surface(32, floor_and_wall);
+    gm::surface_set_target(ssao);
+    gm::draw_clear(gm::make_colour_rgb(10, 20, 30));
+    gm::surface_reset_target();
+    const gm::GpuState before = gm::gpu_get_state();
+    EXPECT_THROW(qirno_ssao_draw(8, 1, 0.03, 4, ssao, work, depth, {1, 0, 0, 1}, zfar), QIRNO_Exception);
+    EXPECT_EQ(gm::surface_getpixel(ssao, 5, 5), gm::make_colour_rgb(10, 20, 30));
+    EXPECT_TRUE(gm::gpu_get_state() == before);
+    gm::surface_free(depth);
+}
+
 } // namespace
