@@ -90,6 +90,19 @@ QIRNO_BaseRenderer& QIRNO_BaseRenderer::render(std::optional<bool> clearQueues) 
     const std::vector<double> view = gm::matrix_get(gm::matrix_view);
     const std::vector<double> projection = gm::matrix_get(gm::matrix_projection);
 
+    record_and_render_prepasses_();
+
+    gm::matrix_set(gm::matrix_view, view);
+    gm::matrix_set(gm::matrix_projection, projection);
+    qirno_render_pass_set(QIRNO_ERenderPass::Forward);
+    submit_queues_(clear);
+    qirno_shader_unset_global("qirno_Shadowmap");
+    qirno_material_reset();
+    gm::matrix_set(gm::matrix_world, world);
+    return *this;
+}
+
+void QIRNO_BaseRenderer::record_and_render_prepasses_() {
     // a renderable may add or remove renderables; those wait for next frame
     const std::size_t count = Renderables.size();
     for (std::size_t i = 0; i < count && i < Renderables.size(); ++i)
@@ -100,22 +113,17 @@ QIRNO_BaseRenderer& QIRNO_BaseRenderer::render(std::optional<bool> clearQueues) 
     render_gizmo_and_instance_ids_();
     render_shadowmap_();
     qirno_shader_set_global_f("qirno_ZFar", qirno_camera_get_zfar());
+}
 
-    gm::matrix_set(gm::matrix_view, view);
-    gm::matrix_set(gm::matrix_projection, projection);
-    qirno_render_pass_set(QIRNO_ERenderPass::Forward);
+void QIRNO_BaseRenderer::submit_queues_(bool clear) {
     const auto& queues = qirno_render_queues_get();
-    const std::size_t queueCount = queues.size();
-    for (std::size_t i = 0; i < queueCount && i < queues.size(); ++i) {
+    const std::size_t count = queues.size();
+    for (std::size_t i = 0; i < count && i < queues.size(); ++i) {
         const std::shared_ptr<QIRNO_RenderQueue> queue = queues[i];
         queue->submit();
         if (clear)
             queue->clear();
     }
-    qirno_shader_unset_global("qirno_Shadowmap");
-    qirno_material_reset();
-    gm::matrix_set(gm::matrix_world, world);
-    return *this;
 }
 
 void QIRNO_BaseRenderer::destroy() {

@@ -128,6 +128,12 @@ protected:
     void render_gizmo_and_instance_ids_();
     // Marks this renderer as the one that ran last.
     void make_current_();
+    // The start of every frame: the renderables record, then the edit-mode
+    // and shadow passes replay, and the camera's far plane is published.
+    void record_and_render_prepasses_();
+    // Replays every queue in priority order under the current pass, clearing
+    // each after its replay when `clear` is set.
+    static void submit_queues_(bool clear);
 
     gm::Surface surInstanceHighlight_{gm::noone};
     gm::Surface surGizmo_{gm::noone};

@@ -2,7 +2,6 @@
 
 #include "qirno/materials/material.hpp"
 #include "qirno/render/render_pass.hpp"
-#include "qirno/render/render_queue.hpp"
 #include "qirno/renderers/ssao.hpp"
 #include "qirno/renderers/surface_check.hpp"
 #include "qirno/scene/camera_state.hpp"
@@ -19,17 +18,6 @@ namespace {
 // What the samplers hold while the pass that fills them is off.
 gm::Texture white_texture() { return gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(5), 0); }
 
-void submit_all(bool clear) {
-    const auto& queues = qirno_render_queues_get();
-    const std::size_t count = queues.size();
-    for (std::size_t i = 0; i < count && i < queues.size(); ++i) {
-        const std::shared_ptr<QIRNO_RenderQueue> queue = queues[i];
-        queue->submit();
-        if (clear)
-            queue->clear();
-    }
-}
-
 } // namespace
 
 QIRNO_BaseRenderer& QIRNO_DefaultRenderer::render(std::optional<bool> clearQueues) {
@@ -41,15 +29,7 @@ QIRNO_BaseRenderer& QIRNO_DefaultRenderer::render(std::optional<bool> clearQueue
     const double renderWidth = get_render_width();
     const double renderHeight = get_render_height();
 
-    const std::size_t count = Renderables.size();
-    for (std::size_t i = 0; i < count && i < Renderables.size(); ++i)
-        if (const auto renderable = Renderables[i])
-            renderable->render();
-    qirno_material_reset();
-
-    render_gizmo_and_instance_ids_();
-    render_shadowmap_();
-    qirno_shader_set_global_f("qirno_ZFar", qirno_camera_get_zfar());
+    record_and_render_prepasses_();
 
     if (EnableGBuffer) {
         surDepthBuffer_ = qirno_surface_check(surDepthBuffer_, renderWidth * GBufferScale, renderHeight * GBufferScale);
@@ -58,7 +38,7 @@ QIRNO_BaseRenderer& QIRNO_DefaultRenderer::render(std::optional<bool> clearQueue
         gm::matrix_set(gm::matrix_view, view);
         gm::matrix_set(gm::matrix_projection, projection);
         qirno_render_pass_set(QIRNO_ERenderPass::DepthOnly);
-        submit_all(false);
+        submit_queues_(false);
         gm::surface_reset_target();
         // the occlusion quads must not draw under the last depth material's
         // blending, culling and depth test
@@ -82,7 +62,7 @@ QIRNO_BaseRenderer& QIRNO_DefaultRenderer::render(std::optional<bool> clearQueue
     gm::matrix_set(gm::matrix_view, view);
     gm::matrix_set(gm::matrix_projection, projection);
     qirno_render_pass_set(QIRNO_ERenderPass::Forward);
-    submit_all(clear);
+    submit_queues_(clear);
     qirno_shader_unset_global("qirno_Shadowmap");
     qirno_shader_unset_global("qirno_SSAO");
     qirno_shader_unset_global("qirno_GBuffer");
