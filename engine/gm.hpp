@@ -39,3 +39,8 @@
 #include "engine/game/frame.hpp"
 #include "engine/game/game_time.hpp"
 #include "engine/game/random.hpp"
+#include "engine/game/collision_mask.hpp"
+#include "engine/game/motion.hpp"
+#include "engine/game/deterministic.hpp"
+#include "engine/game/deterministic_args.hpp"
+#include "engine/game/deterministic_script.hpp"
