@@ -44,3 +44,4 @@
 #include "engine/game/deterministic.hpp"
 #include "engine/game/deterministic_args.hpp"
 #include "engine/game/deterministic_script.hpp"
+#include "engine/audio/audio.hpp"
