@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/audio/audio.hpp"
+#include "engine/audio/audio_testing.hpp"
 #include "engine/core/error.hpp"
+#include "engine/core/file_io.hpp"
 #include "engine/game/deterministic_script.hpp"
 #include "engine/game/frame.hpp"
 #include "engine/game/game_state.hpp"
@@ -87,6 +90,14 @@ DeterministicResult deterministic_run(const DeterministicConfig& config) {
         gpu_startup(gpu);
     }
     RunScope scope(open_context);
+    if (open_context)
+        detail::audio_use_device(detail::AudioDeviceChoice::none);
+    const bool logging = !config.sound_log.empty();
+    const bool was_logging = audio_log_enabled();
+    if (logging) {
+        audio_log_clear();
+        audio_log_enable(true);
+    }
     random_set_seed(config.seed);
     game_start(config.room);
 
@@ -111,6 +122,13 @@ DeterministicResult deterministic_run(const DeterministicConfig& config) {
         }
         detail::application_surface_composite();
         gpu_present();
+    }
+    if (logging) {
+        audio_log_enable(was_logging);
+        const std::string text = audio_log_text();
+        if (!detail::write_file(config.sound_log, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
+            throw Error("deterministic_run: the sound log cannot be written to " + config.sound_log);
+        result.sound_log = config.sound_log;
     }
     return result;
 }

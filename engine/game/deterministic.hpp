@@ -8,7 +8,10 @@
 // Each frame: the script's input for the frame is queued, the application
 // surface becomes the target and is cleared, game_frame runs every event
 // (Draw GUI included) into it, and a chosen frame is read back from it and
-// written; then it goes to the back buffer. Frames count from 0.
+// written; then it goes to the back buffer. Frames count from 0. The audio
+// calls of the run can be logged (engine/audio/audio.hpp) and written as
+// text at its end; sound plays on no device, since the run is headless, and
+// the log, which follows the game's clock, is the same either way.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +29,7 @@ struct DeterministicConfig {
     std::string input_script;          // path of the scripted input; empty: none
     std::vector<std::int64_t> capture; // frames written as PNG
     std::string output_dir = ".";      // where they go, as frame_<n>.png (n in 5 digits)
+    std::string sound_log;             // path of the audio call log; empty: none
     int width = 320;                   // of the window and the application surface, when the run opens them
     int height = 240;
     double clear_colour = c_black; // the application surface's colour before each frame
@@ -34,6 +38,7 @@ struct DeterministicConfig {
 // What a run wrote.
 struct DeterministicResult {
     std::vector<std::string> frames; // the PNG paths, in frame order
+    std::string sound_log;           // the log written, when one was asked for
 };
 
 // Runs the game as the configuration says: sets the fixed step and the

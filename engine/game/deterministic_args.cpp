@@ -48,10 +48,12 @@ std::optional<DeterministicConfig> deterministic_config_from_args(int argc, cons
             config.step_us = whole<std::int64_t>(flag, value, 1, most);
         else if (flag == "--room")
             config.room = whole<int>(flag, value, 0, std::numeric_limits<int>::max());
-        else if (flag == "--input" || flag == "--out") {
+        else if (flag == "--input" || flag == "--out" || flag == "--sound-log") {
             if (value.empty())
                 refuse(flag, value, "a path");
-            (flag == "--input" ? config.input_script : config.output_dir) = std::string(value);
+            (flag == "--input" ? config.input_script
+             : flag == "--out" ? config.output_dir
+                               : config.sound_log) = std::string(value);
         } else if (flag == "--capture") {
             config.capture.clear();
             for (std::size_t start = 0;;) {

@@ -12,6 +12,7 @@
 //   --input=PATH         the input script (none)
 //   --capture=N,N,...    frames to write as PNG (none)
 //   --out=DIR            where the frames go (.)
+//   --sound-log=PATH     the audio call log, written at the end (none)
 //   --size=WxH           the window and application surface (320x240)
 
 #include <optional>

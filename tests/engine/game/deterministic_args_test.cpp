@@ -18,7 +18,7 @@ TEST(DeterministicArgs, TheSwitchAndItsFlags) {
     EXPECT_FALSE(parse({"--windowed", "level2"}).has_value());
     const auto config =
         parse({"--fullscreen", "--frames=300", "--deterministic", "--seed=4294967295", "--step-us=20000", "--room=2",
-               "--input=in.txt", "--capture=0,299,10", "--out=shots", "--size=640x360"});
+               "--input=in.txt", "--capture=0,299,10", "--out=shots", "--size=640x360", "--sound-log=sounds.txt"});
     ASSERT_TRUE(config.has_value());
     EXPECT_EQ(config->frames, 300);
     EXPECT_EQ(config->seed, 4294967295u);
@@ -29,6 +29,7 @@ TEST(DeterministicArgs, TheSwitchAndItsFlags) {
     EXPECT_EQ(config->output_dir, "shots");
     EXPECT_EQ(config->width, 640);
     EXPECT_EQ(config->height, 360);
+    EXPECT_EQ(config->sound_log, "sounds.txt");
     // the defaults
     const auto plain = parse({"--deterministic"});
     ASSERT_TRUE(plain.has_value());

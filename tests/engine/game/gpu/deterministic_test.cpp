@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.hpp"
+#include "engine/audio/audio_testing.hpp"
+#include "engine/audio/wav_file.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/image_codec.hpp"
 #include "engine/core/math.hpp"
@@ -68,8 +71,8 @@ struct Player : gm::Object {
     void on_draw() override { fill_box(x, y, colour); }
 };
 
-// Walks round the others to random goals, in a random colour; heads for the
-// mouse while the right button is held.
+// Walks round the others to random goals, in a random colour, with a chirp
+// at each goal; heads for the mouse while the right button is held.
 struct Wanderer : gm::Object {
     double colour = 0.0;
     double goal_x = 0.0;
@@ -79,22 +82,27 @@ struct Wanderer : gm::Object {
         colour = gm::make_colour_hsv(gm::irandom(255), 200, 255);
         pick_goal();
     }
+    // somewhere near, so that goals are reached (and chirp) often
     void pick_goal() {
-        goal_x = gm::random_range(10, 150);
-        goal_y = gm::random_range(10, 110);
+        goal_x = gm::clamp(x + gm::random_range(-25, 25), 10, 150);
+        goal_y = gm::clamp(y + gm::random_range(-25, 25), 10, 110);
     }
     void on_step() override {
         const bool follow = gm::platform_mouse_button_held(gm::mb_right);
         const double gx = follow ? gm::platform_mouse_x() : goal_x;
         const double gy = follow ? gm::platform_mouse_y() : goal_y;
-        if (gm::mp_potential_step_object(gx, gy, 1.5, gm::all) && !follow)
+        if (gm::mp_potential_step_object(gx, gy, 1.5, gm::all) && !follow) {
+            const std::int64_t voice = gm::audio_play_sound_at(0, x, y, 0, 10, 200, 1, false, 1);
+            gm::audio_sound_pitch(voice, gm::random_range(0.5, 2));
             pick_goal();
+        }
     }
     void on_draw() override { fill_box(x, y, colour); }
 };
 
 struct RunFrames {
     std::vector<std::vector<std::uint8_t>> frames; // the PNG files' bytes
+    std::string sounds;                            // the sound log
 };
 
 class DeterministicRunTest : public ::testing::Test {
@@ -103,8 +111,11 @@ protected:
 
     // A fresh engine with the room registered: the player placed, six
     // wanderers made at random places by the room's creation code.
-    static int fresh_room() {
+    int fresh_room() {
         gm::engine_shutdown();
+        const std::string chirp =
+            dir.write("chirp.wav", gm::detail::wav_encode(std::vector<std::int16_t>(4410, 800), 44100));
+        gm::detail::audio_sounds_set({{0, "snd_chirp", chirp}});
         actor_mask = static_cast<int>(qirno_test::centred_box(10, 10).id);
         const gm::ObjectIndex player = gm::object_add<Player>("Player");
         const gm::ObjectIndex wanderer = gm::object_add<Wanderer>("Wanderer");
@@ -130,6 +141,7 @@ protected:
         std::filesystem::create_directories(config.output_dir);
         config.width = 160;
         config.height = 120;
+        config.sound_log = config.output_dir + "/sounds.txt";
         const gm::DeterministicResult result = gm::deterministic_run(config);
         EXPECT_FALSE(gm::gpu_is_started());
         RunFrames out;
@@ -137,6 +149,8 @@ protected:
             std::ifstream file(path, std::ios::binary);
             out.frames.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         }
+        std::ifstream log(result.sound_log);
+        out.sounds.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
         return out;
     }
 
@@ -150,10 +164,14 @@ protected:
                          "30 -  right 80,60\n";
 };
 
-TEST_F(DeterministicRunTest, TheSameScriptAndSeedGiveTheSameFrames) {
+TEST_F(DeterministicRunTest, TheSameScriptAndSeedGiveTheSameFramesAndSounds) {
     const RunFrames first = run(11, "a");
     const RunFrames again = run(11, "b");
     const RunFrames other_seed = run(12, "c");
+    for (const RunFrames* r : {&first, &other_seed})
+        EXPECT_NE(r->sounds.find("audio_play_sound_at(0, "), std::string::npos) << r->sounds;
+    EXPECT_EQ(first.sounds, again.sounds);
+    EXPECT_NE(first.sounds, other_seed.sounds);
     ASSERT_EQ(first.frames.size(), 2u);
     ASSERT_EQ(again.frames.size(), 2u);
     ASSERT_EQ(other_seed.frames.size(), 2u);
@@ -197,6 +215,11 @@ TEST_F(DeterministicRunTest, ABadRunIsRefusedBeforeItStarts) {
         {"a bad line in the script",
          [this](gm::DeterministicConfig& c) { c.input_script = dir.write("bad.txt", "0 Q -"); }},
         {"a folder that cannot be written", [](gm::DeterministicConfig& c) { c.output_dir = "/nonexistent/out"; }},
+        {"a sound log that cannot be written",
+         [](gm::DeterministicConfig& c) {
+             c.capture.clear();
+             c.sound_log = "/nonexistent/sounds.txt";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
