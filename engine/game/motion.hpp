@@ -25,11 +25,14 @@ void mp_potential_settings(double maxrot, double rotstep, double ahead, bool ons
 //   - Otherwise the direction of the goal is taken when the look-ahead
 //     along it is free (the steps past the goal are not looked at): the
 //     instance moves exactly `stepsize` toward the goal.
-//   - Otherwise the directions turned left and right of the goal's by
-//     rotation steps, out to 180 degrees, are tried nearest first, on each
-//     turn the side the heading already lies on first. The heading turns
-//     toward the first free one, by at most the maximum rotation, and the
-//     instance steps along the new heading when that step is free.
+//   - Otherwise it looks for a way among the directions turned from the
+//     goal's by whole rotation steps, out to 180 degrees. With its heading
+//     turned to one side of the goal (by half a rotation step or more) it
+//     tries that side first, all the way round, so it keeps going round a
+//     blocker on one side; facing the goal it tries the nearest turns
+//     first, left before right. The heading turns toward the way found, by
+//     at most the maximum rotation, and the instance steps along the new
+//     heading when that step is free.
 //   - When none is free, or the turned step is not, the instance turns by
 //     the maximum rotation on the spot (if the settings allow) and stays.
 //
