@@ -23,8 +23,9 @@ void mp_potential_settings(double maxrot, double rotstep, double ahead, bool ons
 //
 //   - A goal within one step, where the instance fits, is reached at once.
 //   - Otherwise the direction of the goal is taken when the look-ahead
-//     along it is free (the steps past the goal are not looked at): the
-//     instance moves exactly `stepsize` toward the goal.
+//     along it is free, whatever the heading was: the instance moves
+//     exactly `stepsize` toward the goal. (No look-ahead, in any direction,
+//     reaches farther than the goal is, beyond the one step itself.)
 //   - Otherwise it looks for a way among the directions turned from the
 //     goal's by whole rotation steps, out to 180 degrees. With its heading
 //     turned to one side of the goal (by half a rotation step or more) it
@@ -34,7 +35,8 @@ void mp_potential_settings(double maxrot, double rotstep, double ahead, bool ons
 //     at most the maximum rotation, and the instance steps along the new
 //     heading when that step is free.
 //   - When none is free, or the turned step is not, the instance turns by
-//     the maximum rotation on the spot (if the settings allow) and stays.
+//     the maximum rotation on the spot (if the settings allow; else it
+//     neither turns nor moves) and stays.
 //
 // `direction` is set to the heading taken. Masks the instance already
 // overlaps where it stands do not hold it back, so it can walk out of
