@@ -197,6 +197,29 @@ TEST_F(DeterministicRunTest, TheScriptDrivesThePlayer) {
     EXPECT_EQ(pixel(60, 60), (std::vector<int>{255, 255, 0}));
 }
 
+TEST_F(DeterministicRunTest, UnderAnOpenContextItDrawsThereAndLeavesItOpen) {
+    gm::DeterministicConfig config;
+    config.room = fresh_room();
+    gm::GpuConfig gpu;
+    gpu.width = 96;
+    gpu.height = 64;
+    gpu.headless = true;
+    gm::gpu_startup(gpu);
+    config.frames = 3;
+    config.capture = {2};
+    config.output_dir = dir.path();
+    const gm::DeterministicResult result = gm::deterministic_run(config);
+    EXPECT_TRUE(gm::gpu_is_started());
+    EXPECT_EQ(gm::room_current(), -1);
+    ASSERT_EQ(result.frames.size(), 1u);
+    gm::detail::RgbaImage frame;
+    const std::vector<std::uint8_t> bytes = dir.read("frame_00002.png");
+    ASSERT_TRUE(gm::detail::image_decode(bytes, frame));
+    // the context's size, not the configuration's
+    EXPECT_EQ(frame.width, 96);
+    EXPECT_EQ(frame.height, 64);
+}
+
 TEST_F(DeterministicRunTest, ABadRunIsRefusedBeforeItStarts) {
     struct Case {
         const char* label;
