@@ -22,7 +22,7 @@ bool voice_ended(AudioState& state, const Voice& voice) {
     if (voice.loop)
         return false;
     const SoundAsset* sound = audio_sound_find(state, voice.sound);
-    return sound == nullptr || voice.played_s >= sound->length_s();
+    return sound == nullptr || voice.played_us >= sound->length_us();
 }
 
 void check_pitch(const char* caller, double pitch) {
@@ -63,7 +63,7 @@ void audio_advance(AudioState& state) {
     const std::int64_t now = platform_time_us();
     for (Voice& voice : state.voices) {
         if (now > voice.clock_us)
-            voice.played_s += static_cast<double>(now - voice.clock_us) * 1e-6 * effective_pitch(state, voice);
+            voice.played_us += static_cast<double>(now - voice.clock_us) * effective_pitch(state, voice);
         voice.clock_us = now;
     }
     for (std::size_t i = state.voices.size(); i-- > 0;)

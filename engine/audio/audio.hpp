@@ -82,6 +82,8 @@ bool audio_is_playing(std::int64_t target);
 // voice, or of a sound asset, which scales every voice of it, now and later.
 // A pitch that is not a positive finite number is a gm::Error.
 void audio_sound_pitch(std::int64_t target, double pitch);
+// The pitch set on a voice or a sound asset; 1 for a target that names
+// neither a playing voice nor a sound.
 double audio_sound_get_pitch(std::int64_t target);
 
 // The sound assets' names; "<undefined>" for an index that names none.
@@ -95,8 +97,9 @@ double audio_sound_length(int sound);
 bool audio_has_device();
 
 // The log of audio calls, for tests and the deterministic mode. While it is
-// enabled every call above appends one line: its name, its arguments as
-// they were given and, for calls with a result, " -> " and the result.
+// enabled every call above that changes what is heard (not the queries, nor
+// a call refused with a gm::Error) appends one line: its name, its arguments
+// as they were given and, for the play calls, " -> " and the voice id.
 // Reals are printed in their shortest form that reads back to the same
 // value, so the text is exact and the same on every run:
 //   audio_play_sound_at(3, 1.5, -2, 0, 10, 200, 1, false, 1) -> 100000

@@ -21,6 +21,9 @@ struct SoundAsset {
     double pitch = 1.0;                // scales every voice of the sound
     unsigned output_buffer = 0;        // on the device, 0 when none
     double length_s() const { return rate > 0 ? static_cast<double>(samples.size()) / rate : 0.0; }
+    // in microseconds, exact for whole milliseconds of samples, so that a
+    // fixed step ends a voice on the frame it should
+    double length_us() const { return rate > 0 ? static_cast<double>(samples.size()) * 1e6 / rate : 0.0; }
 };
 
 // One playing sound.
@@ -33,8 +36,8 @@ struct Voice {
     double x = 0.0, y = 0.0, z = 0.0;
     double falloff_ref = 1.0, falloff_max = 1.0, falloff_factor = 1.0;
     double pitch = 1.0;
-    double played_s = 0.0;      // of the sound's own time, at `clock_us`
-    std::int64_t clock_us = 0;  // the game clock when played_s was last brought up to date
+    double played_us = 0.0;     // of the sound's own time, at `clock_us`
+    std::int64_t clock_us = 0;  // the game clock when played_us was last brought up to date
     unsigned output_source = 0; // on the device, 0 when none
 };
 
