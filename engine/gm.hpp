@@ -39,3 +39,6 @@
 #include "engine/game/frame.hpp"
 #include "engine/game/game_time.hpp"
 #include "engine/game/random.hpp"
+#include "engine/game/input.hpp"
+#include "engine/game/gui.hpp"
+#include "engine/game/debug_overlay.hpp"

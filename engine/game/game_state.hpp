@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/game/gui_state.hpp"
 #include "engine/game/object.hpp"
 #include "engine/game/object_registry.hpp"
 #include "engine/game/room.hpp"
@@ -60,6 +61,8 @@ struct GameState {
 
     std::mt19937 random{0u};
     std::uint32_t random_seed = 0;
+
+    GuiState gui;
 
     GameState() = default;
     GameState(const GameState&) = delete;
