@@ -45,3 +45,6 @@
 #include "engine/game/deterministic_args.hpp"
 #include "engine/game/deterministic_script.hpp"
 #include "engine/audio/audio.hpp"
+#include "engine/game/input.hpp"
+#include "engine/game/gui.hpp"
+#include "engine/game/debug_overlay.hpp"

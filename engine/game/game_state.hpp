@@ -10,6 +10,7 @@
 
 #include "engine/game/collision_mask_bounds.hpp"
 #include "engine/game/motion_settings.hpp"
+#include "engine/game/gui_state.hpp"
 #include "engine/game/object.hpp"
 #include "engine/game/object_registry.hpp"
 #include "engine/game/room.hpp"
@@ -67,6 +68,8 @@ struct GameState {
     // a mask's bounds are worked out once per sprite
     std::unordered_map<std::int64_t, SpriteMaskBounds> mask_bounds;
     PotentialSettings potential;
+
+    GuiState gui;
 
     GameState() = default;
     GameState(const GameState&) = delete;
