@@ -7,7 +7,6 @@
 //       --input=walk.txt --seed=5 --out=shots
 //                                           runs as the flags say
 #include "engine/gm.hpp"
-#include "engine/platform/input.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -27,8 +26,8 @@ struct Player : gm::Object {
     void on_create() override { mask_index = actor_mask; }
     void on_step() override {
         const double distance = 90.0 * gm::delta_time() / 1e6;
-        x += distance * ((gm::platform_key_held('D') ? 1 : 0) - (gm::platform_key_held('A') ? 1 : 0));
-        y += distance * ((gm::platform_key_held('S') ? 1 : 0) - (gm::platform_key_held('W') ? 1 : 0));
+        x += distance * ((gm::keyboard_check('D') ? 1 : 0) - (gm::keyboard_check('A') ? 1 : 0));
+        y += distance * ((gm::keyboard_check('S') ? 1 : 0) - (gm::keyboard_check('W') ? 1 : 0));
     }
     void on_draw() override { fill_box(x, y, gm::c_lime); }
 };

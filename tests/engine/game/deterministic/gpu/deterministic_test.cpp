@@ -25,7 +25,7 @@
 #include "engine/game/room.hpp"
 #include "engine/gpu/context.hpp"
 #include "engine/gpu/draw.hpp"
-#include "engine/platform/input.hpp"
+#include "engine/game/input.hpp"
 #include "engine/platform/keys.hpp"
 #include "support/driver_pin.hpp"
 #include "support/temp_dir.hpp"
@@ -33,6 +33,8 @@
 
 namespace {
 
+// A program of its own: every run starts from a fresh engine and opens and
+// closes its own context, which a suite sharing one context cannot have.
 // The driver stays loaded between the runs' contexts, for the leak
 // checker's suppressions.
 class DriverPin : public ::testing::Environment {
@@ -63,9 +65,9 @@ struct Player : gm::Object {
     void on_create() override { mask_index = actor_mask; }
     void on_step() override {
         const double distance = 120.0 * gm::delta_time() / 1e6;
-        x += distance * ((gm::platform_key_held('D') ? 1 : 0) - (gm::platform_key_held('A') ? 1 : 0));
-        y += distance * ((gm::platform_key_held('S') ? 1 : 0) - (gm::platform_key_held('W') ? 1 : 0));
-        if (gm::platform_mouse_button_pressed(gm::mb_left))
+        x += distance * ((gm::keyboard_check('D') ? 1 : 0) - (gm::keyboard_check('A') ? 1 : 0));
+        y += distance * ((gm::keyboard_check('S') ? 1 : 0) - (gm::keyboard_check('W') ? 1 : 0));
+        if (gm::mouse_check_button_pressed(gm::mb_left))
             colour = colour == gm::c_lime ? gm::c_yellow : gm::c_lime;
     }
     void on_draw() override { fill_box(x, y, colour); }
@@ -88,9 +90,9 @@ struct Wanderer : gm::Object {
         goal_y = gm::clamp(y + gm::random_range(-25, 25), 10, 110);
     }
     void on_step() override {
-        const bool follow = gm::platform_mouse_button_held(gm::mb_right);
-        const double gx = follow ? gm::platform_mouse_x() : goal_x;
-        const double gy = follow ? gm::platform_mouse_y() : goal_y;
+        const bool follow = gm::mouse_check_button(gm::mb_right);
+        const double gx = follow ? gm::mouse_x() : goal_x;
+        const double gy = follow ? gm::mouse_y() : goal_y;
         if (gm::mp_potential_step_object(gx, gy, 1.5, gm::all) && !follow) {
             const std::int64_t voice = gm::audio_play_sound_at(0, x, y, 0, 10, 200, 1, false, 1);
             gm::audio_sound_pitch(voice, gm::random_range(0.5, 2));
