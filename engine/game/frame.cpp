@@ -2,7 +2,10 @@
 
 #include "engine/core/async.hpp"
 #include "engine/core/error.hpp"
+#include "engine/game/debug_overlay.hpp"
 #include "engine/game/game_state.hpp"
+#include "engine/game/game_time.hpp"
+#include "engine/game/gui.hpp"
 #include "engine/game/instance_runtime.hpp"
 #include "engine/platform/events.hpp"
 #include "engine/platform/input.hpp"
@@ -67,6 +70,18 @@ void count_down_alarms(GameState& state) {
     room_change_if_pending(state);
 }
 
+// The global mouse events of the buttons that went down or up this frame.
+void run_mouse_events(GameState& state) {
+    if (platform_mouse_button_pressed(mb_left))
+        run_phase(state, Event::global_left_pressed, false, [](Object& inst) { inst.on_global_left_pressed(); });
+    if (platform_mouse_button_released(mb_left))
+        run_phase(state, Event::global_left_released, false, [](Object& inst) { inst.on_global_left_released(); });
+    if (platform_mouse_button_pressed(mb_right))
+        run_phase(state, Event::global_right_pressed, false, [](Object& inst) { inst.on_global_right_pressed(); });
+    if (platform_mouse_button_released(mb_right))
+        run_phase(state, Event::global_right_released, false, [](Object& inst) { inst.on_global_right_released(); });
+}
+
 struct FrameFlag {
     explicit FrameFlag(GameState& state) : state_(state) { state.in_frame = true; }
     ~FrameFlag() { state_.in_frame = false; }
@@ -90,6 +105,7 @@ void game_frame() {
     if (state.in_frame || state.iterating || state.self)
         throw Error("game_frame: called from inside the game");
     platform_pump_events();
+    detail::debug_overlay_record(state.gui, delta_time());
     {
         detail::FrameFlag frame(state);
         detail::order_commit(state, false);
@@ -99,16 +115,18 @@ void game_frame() {
         });
         detail::run_phase(state, Event::begin_step, false, [](Object& inst) { inst.on_begin_step(); });
         detail::count_down_alarms(state);
-        if (platform_mouse_button_pressed(mb_left))
-            detail::run_phase(state, Event::global_left_pressed, false,
-                              [](Object& inst) { inst.on_global_left_pressed(); });
+        detail::run_mouse_events(state);
         detail::run_phase(state, Event::step, false, [](Object& inst) { inst.on_step(); });
         detail::run_phase(state, Event::end_step, false, [](Object& inst) { inst.on_end_step(); });
         detail::run_phase(state, Event::draw_begin, true, [](Object& inst) { inst.on_draw_begin(); });
         detail::run_phase(state, Event::draw, true, [](Object& inst) { inst.on_draw(); });
         detail::run_phase(state, Event::draw_end, true, [](Object& inst) { inst.on_draw_end(); });
         detail::run_phase(state, Event::draw_post, true, [](Object& inst) { inst.on_draw_post(); });
-        detail::run_phase(state, Event::draw_gui, true, [](Object& inst) { inst.on_draw_gui(); });
+        {
+            const detail::GuiScope gui;
+            detail::run_phase(state, Event::draw_gui, true, [](Object& inst) { inst.on_draw_gui(); });
+        }
+        detail::debug_overlay_draw(state.gui);
     }
     detail::graveyard_free(state);
 }

@@ -6,10 +6,13 @@
 //   2. Async Save/Load: every finished buffer load or save, one event per
 //      request to every instance that handles it;
 //   3. Begin Step; 4. alarms (each instance's alarms in number order);
-//   5. Global Left Pressed, when the left button went down;
+//   5. the global mouse events of the buttons that went down or up since
+//      the last frame: Left Pressed, Left Released, Right Pressed, Right
+//      Released (a tap within one frame gives both of its button's);
 //   6. Step; 7. End Step;
 //   8. Draw Begin, Draw, Draw End, Post-Draw, Draw GUI, for visible
-//      instances.
+//      instances; Draw GUI in GUI pixels (engine/game/gui.hpp);
+//   9. the debug overlay, when shown (engine/game/debug_overlay.hpp).
 //
 // Within each phase instances run in instance order: depth from high to low
 // (the layer's depth at creation, or the depth set since, re-read once a

@@ -8,6 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/game/collision_mask_bounds.hpp"
+#include "engine/game/motion_settings.hpp"
+#include "engine/game/gui_state.hpp"
 #include "engine/game/object.hpp"
 #include "engine/game/object_registry.hpp"
 #include "engine/game/room.hpp"
@@ -60,6 +63,13 @@ struct GameState {
 
     std::mt19937 random{0u};
     std::uint32_t random_seed = 0;
+
+    // sprites never change their pixels, and their ids are never reused, so
+    // a mask's bounds are worked out once per sprite
+    std::unordered_map<std::int64_t, SpriteMaskBounds> mask_bounds;
+    PotentialSettings potential;
+
+    GuiState gui;
 
     GameState() = default;
     GameState(const GameState&) = delete;

@@ -29,6 +29,9 @@ enum class Event {
     begin_step,
     alarm,
     global_left_pressed,
+    global_left_released,
+    global_right_pressed,
+    global_right_released,
     step,
     end_step,
     draw_begin,
@@ -115,7 +118,11 @@ public:
     virtual void on_begin_step() {}
     // `number` is the alarm that reached 0, 0 to alarm_count - 1.
     virtual void on_alarm(int number) { (void)number; }
+    // The global mouse events: a button went down or up anywhere this frame.
     virtual void on_global_left_pressed() {}
+    virtual void on_global_left_released() {}
+    virtual void on_global_right_pressed() {}
+    virtual void on_global_right_released() {}
     virtual void on_step() {}
     virtual void on_end_step() {}
     virtual void on_draw_begin() {}

@@ -38,6 +38,9 @@ std::uint32_t event_mask() {
     return bit(!std::is_same_v<decltype(&T::on_begin_step), Plain>, Event::begin_step) |
            bit(!std::is_same_v<decltype(&T::on_alarm), void (Object::*)(int)>, Event::alarm) |
            bit(!std::is_same_v<decltype(&T::on_global_left_pressed), Plain>, Event::global_left_pressed) |
+           bit(!std::is_same_v<decltype(&T::on_global_left_released), Plain>, Event::global_left_released) |
+           bit(!std::is_same_v<decltype(&T::on_global_right_pressed), Plain>, Event::global_right_pressed) |
+           bit(!std::is_same_v<decltype(&T::on_global_right_released), Plain>, Event::global_right_released) |
            bit(!std::is_same_v<decltype(&T::on_step), Plain>, Event::step) |
            bit(!std::is_same_v<decltype(&T::on_end_step), Plain>, Event::end_step) |
            bit(!std::is_same_v<decltype(&T::on_draw_begin), Plain>, Event::draw_begin) |

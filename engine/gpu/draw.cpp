@@ -173,14 +173,31 @@ void draw_rectangle_colour(double x1, double y1, double x2, double y2, double c1
     const double top = std::min(y1, y2), bottom = std::max(y1, y2);
     const double alpha = draw_state().alpha;
     if (outline) {
-        // a closed loop through the centres of the edge pixels
-        const double l = left + 0.5, t = top + 0.5, r = right - 0.5, b = bottom - 0.5;
-        const detail::Vertex2D v[5] = {
-            detail::vertex_2d(l, t, c1, alpha),       detail::vertex_2d(r, t, c2, alpha),
-            detail::vertex_2d(r, b, c3, alpha),       detail::vertex_2d(l, b, c4, alpha),
-            detail::vertex_2d(l, t - 0.5, c1, alpha),
-        };
-        detail::draw_vertices("draw_rectangle", detail::Primitive::LineStrip, v, 5, Texture{});
+        // four bands one pixel wide that do not overlap, so no corner is
+        // missed or drawn twice (a line loop leaves a corner out on some
+        // rasterisers and blends the closing corner twice)
+        if (right - left <= 0 || bottom - top <= 0)
+            return;
+        const double top_band[4][2] = {{left, top}, {right, top}, {right, top + 1}, {left, top + 1}};
+        const double top_colours[4] = {c1, c2, c2, c1};
+        draw_quad("draw_rectangle", top_band, top_colours, alpha, 0, 0, 0, 0, Texture{});
+        if (bottom - top <= 1)
+            return;
+        const double bottom_band[4][2] = {{left, bottom - 1}, {right, bottom - 1}, {right, bottom}, {left, bottom}};
+        const double bottom_colours[4] = {c4, c3, c3, c4};
+        draw_quad("draw_rectangle", bottom_band, bottom_colours, alpha, 0, 0, 0, 0, Texture{});
+        if (bottom - top <= 2)
+            return;
+        const double left_band[4][2] = {
+            {left, top + 1}, {left + 1, top + 1}, {left + 1, bottom - 1}, {left, bottom - 1}};
+        const double left_colours[4] = {c1, c1, c4, c4};
+        draw_quad("draw_rectangle", left_band, left_colours, alpha, 0, 0, 0, 0, Texture{});
+        if (right - left <= 1)
+            return;
+        const double right_band[4][2] = {
+            {right - 1, top + 1}, {right, top + 1}, {right, bottom - 1}, {right - 1, bottom - 1}};
+        const double right_colours[4] = {c2, c2, c3, c3};
+        draw_quad("draw_rectangle", right_band, right_colours, alpha, 0, 0, 0, 0, Texture{});
         return;
     }
     const double corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};

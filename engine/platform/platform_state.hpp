@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/platform/cursor.hpp"
 #include "engine/platform/keys.hpp"
 
 struct SDL_Window;
@@ -53,6 +54,8 @@ struct PlatformState {
     bool wheel_up = false; // during the last pump
     bool wheel_down = false;
     std::vector<InputEvent> injected; // applied, in order, at the next pump
+    int cursor = cr_default;          // a cr_ shape
+    void* cursor_handle = nullptr;    // the SDL_Cursor shown, while a window is open
 
     std::int64_t fixed_step_us = 0; // 0: the frame clock follows real time
     std::int64_t frame_time_us = 0; // the clock at the last pump

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "engine/core/error.hpp"
+#include "engine/platform/cursor.hpp"
 #include "engine/platform/platform_state.hpp"
 
 namespace gm {
@@ -80,6 +81,7 @@ void platform_window_open(const WindowConfig& config, const char* caller) {
     state.headless = headless;
     state.width = config.width;
     state.height = config.height;
+    detail::apply_cursor(state);
 }
 
 namespace detail {
@@ -87,6 +89,7 @@ namespace detail {
 void close_window(PlatformState& state) {
     if (!state.window)
         return;
+    release_cursor(state);
     SDL_GL_DeleteContext(state.gl_context);
     SDL_DestroyWindow(state.window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

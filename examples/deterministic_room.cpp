@@ -1,0 +1,115 @@
+// A small room run in the deterministic mode: a player walked by scripted
+// keys and a crowd that steers round each other to follow it.
+//
+//   example_deterministic_room out.png      runs 120 frames of its own script
+//                                           and writes the last frame there
+//   example_deterministic_room --deterministic --frames=300 --capture=299
+//       --input=walk.txt --seed=5 --out=shots
+//                                           runs as the flags say
+#include "engine/gm.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+int actor_mask = -1;
+
+void fill_box(double x, double y, double colour) {
+    gm::draw_rectangle_colour(x - 6, y - 6, x + 6, y + 6, colour, colour, colour, gm::c_white, false);
+}
+
+// W A S D walk it at 90 pixels a second.
+struct Player : gm::Object {
+    void on_create() override { mask_index = actor_mask; }
+    void on_step() override {
+        const double distance = 90.0 * gm::delta_time() / 1e6;
+        x += distance * ((gm::keyboard_check('D') ? 1 : 0) - (gm::keyboard_check('A') ? 1 : 0));
+        y += distance * ((gm::keyboard_check('S') ? 1 : 0) - (gm::keyboard_check('W') ? 1 : 0));
+    }
+    void on_draw() override { fill_box(x, y, gm::c_lime); }
+};
+
+// Follows the player round the others, in a colour of its own.
+struct Follower : gm::Object {
+    double colour = 0.0;
+    double speed = 0.0;
+    void on_create() override {
+        mask_index = actor_mask;
+        colour = gm::make_colour_hsv(gm::irandom(255), 180, 255);
+        speed = gm::random_range(0.6, 1.2);
+    }
+    void on_step() override {
+        if (const Player* player = gm::first<Player>())
+            gm::mp_potential_step_object(player->x, player->y, speed, gm::all);
+    }
+    void on_draw() override { fill_box(x, y, colour); }
+};
+
+int add_room() {
+    actor_mask = static_cast<int>(gm::detail::sprite_create([] {
+                                      gm::detail::SpriteImage image;
+                                      image.width = image.height = 12;
+                                      image.xoffset = image.yoffset = 6;
+                                      image.frames.emplace_back(12 * 12 * 4, std::uint8_t{255});
+                                      return image;
+                                  }())
+                                      .id);
+    const gm::ObjectIndex player = gm::object_add<Player>("Player");
+    const gm::ObjectIndex follower = gm::object_add<Follower>("Follower");
+    gm::RoomDescription room;
+    room.name = "rm_crowd";
+    room.layers = {{"Instances", 0}};
+    room.instances = {{"Instances", player, 40, 120, nullptr}};
+    room.creation_code = [follower] {
+        for (int i = 0; i < 10; ++i)
+            gm::instance_create_layer(gm::random_range(200, 300), gm::random_range(20, 220), "Instances", follower);
+    };
+    return gm::room_add(std::move(room));
+}
+
+// The script of a run without flags: right, down, then left.
+const char* const own_script = "0  D  - -\n"
+                               "40 S  - -\n"
+                               "70 A  - -\n"
+                               "100 - - -\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        std::optional<gm::DeterministicConfig> config = gm::deterministic_config_from_args(argc, argv);
+        std::string png;
+        if (!config) {
+            if (argc != 2) {
+                std::fprintf(stderr, "usage: %s out.png, or the deterministic mode's flags\n", argv[0]);
+                return 2;
+            }
+            png = argv[1];
+            config.emplace();
+            config->frames = 120;
+            config->seed = 5;
+            config->capture = {119};
+            const std::filesystem::path folder = std::filesystem::absolute(png).parent_path();
+            config->output_dir = folder.string();
+            config->input_script = config->output_dir + "/deterministic_room_input.txt";
+            std::ofstream(config->input_script) << own_script;
+        }
+        config->room = add_room();
+        const gm::DeterministicResult result = gm::deterministic_run(*config);
+        if (!png.empty()) {
+            std::filesystem::remove(config->input_script);
+            std::filesystem::rename(result.frames.back(), png);
+            std::printf("wrote %s\n", png.c_str());
+        } else {
+            for (const std::string& path : result.frames) std::printf("wrote %s\n", path.c_str());
+        }
+        gm::engine_shutdown();
+        return 0;
+    } catch (const gm::Error& e) {
+        std::fprintf(stderr, "deterministic_room: %s\n", e.what());
+        return 1;
+    }
+}
