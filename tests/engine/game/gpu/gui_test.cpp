@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/gm.hpp"
 #include "engine/game/game_state.hpp"
@@ -162,6 +166,42 @@ TEST_F(GuiTest, TextCornerColoursShadeTheTextsBox) {
     EXPECT_GT(redness(top_row), 0);
     EXPECT_LT(redness(bottom_row), 0);
     EXPECT_GT(redness(top_row), redness(bottom_row) + 60);
+}
+
+// The game's fonts come from its manifest by asset index, each at its own
+// size; -1 is the engine's default font.
+TEST_F(GuiTest, FontsAreReachedByAssetIndex) {
+    namespace fs = std::filesystem;
+    const std::string original = gm::data_directory() + "/assets.json";
+    const fs::path dir = fs::temp_directory_path() / ("gui_fonts_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", dir / "bold.ttf",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "assets.json") << R"({"assets": [
+        {"kind": "font", "index": 0, "name": "FntMedium", "files": ["bold.ttf"], "size": 28},
+        {"kind": "font", "index": 1, "name": "FntLarge", "files": ["bold.ttf"], "size": 56},
+        {"kind": "font", "index": 2, "name": "FntSmall", "files": ["bold.ttf"], "size": 18}]})";
+    ::setenv("QIRNO_DATA_DIR", dir.c_str(), 1);
+    gm::detail::asset_manifest_load((dir / "assets.json").string());
+
+    const double default_height = gm::string_height("Q");
+    double heights[3];
+    for (int i = 0; i < 3; ++i) {
+        gm::draw_set_font(gm::Font(i));
+        EXPECT_EQ(gm::draw_get_font().id, i);
+        heights[i] = gm::string_height("Q");
+    }
+    EXPECT_LT(heights[2], heights[0]);
+    EXPECT_LT(heights[0], heights[1]);
+    EXPECT_LT(default_height, heights[2]);
+    EXPECT_THROW(gm::draw_set_font(gm::Font(3)), gm::Error);
+    EXPECT_EQ(gm::draw_get_font().id, 2); // the refused font changed nothing
+    gm::draw_set_font(gm::Font{});
+    EXPECT_DOUBLE_EQ(gm::string_height("Q"), default_height);
+
+    ::unsetenv("QIRNO_DATA_DIR");
+    gm::detail::asset_manifest_load(original);
+    fs::remove_all(dir);
 }
 
 TEST_F(GuiTest, DrawGuiMapsGuiPixelsOntoTheWindowByScaleAndOffset) {
