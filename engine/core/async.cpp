@@ -12,6 +12,15 @@ namespace {
 
 detail::CoreState& state() { return detail::core_state(); }
 
+// One async_load map for the handler, destroyed when it returns or throws.
+void deliver_one(std::int64_t id, bool status, const std::function<void(DsMap asyncLoad)>& handler) {
+    DsMap asyncLoad = ds_map_create();
+    std::unique_ptr<DsMap, void (*)(DsMap*)> guard(&asyncLoad, [](DsMap* map) { ds_map_destroy(*map); });
+    ds_map_set(asyncLoad, "id", Value(static_cast<double>(id)));
+    ds_map_set(asyncLoad, "status", Value(status));
+    handler(asyncLoad);
+}
+
 } // namespace
 
 std::int64_t buffer_load_async(Buffer buffer, const std::string& path, std::int64_t offset, std::int64_t size) {
@@ -53,12 +62,24 @@ void async_deliver(const std::function<void(DsMap asyncLoad)>& asyncSaveLoad) {
         if (status && !done.save) {
             status = detail::buffer_store(done.buffer, done.offset, done.bytes);
         }
-        DsMap asyncLoad = ds_map_create();
-        // the map goes when the handler returns or throws
-        std::unique_ptr<DsMap, void (*)(DsMap*)> guard(&asyncLoad, [](DsMap* map) { ds_map_destroy(*map); });
-        ds_map_set(asyncLoad, "id", Value(static_cast<double>(done.id)));
-        ds_map_set(asyncLoad, "status", Value(status));
-        asyncSaveLoad(asyncLoad);
+        deliver_one(done.id, status, asyncSaveLoad);
+    }
+}
+
+void async_image_loaded_post(std::int64_t sprite, bool status) { state().images_loaded.emplace_back(sprite, status); }
+
+void async_deliver_images_loaded(const std::function<void(DsMap asyncLoad)>& imageLoaded) {
+    auto& posted = state().images_loaded;
+    // a handler may post again; those wait for the next delivery
+    const std::vector<std::pair<std::int64_t, bool>> batch = std::move(posted);
+    posted.clear();
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        try {
+            deliver_one(batch[i].first, batch[i].second, imageLoaded);
+        } catch (...) {
+            posted.insert(posted.begin(), batch.begin() + static_cast<std::ptrdiff_t>(i) + 1, batch.end());
+            throw;
+        }
     }
 }
 

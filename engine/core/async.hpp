@@ -30,6 +30,14 @@ std::int64_t buffer_save_async(Buffer buffer, const std::string& path, std::int6
 // would grow past buffer_max_size), passed to the handler and destroyed when it returns or throws.
 // A throw stops the delivery; the requests not yet delivered stay queued.
 void async_deliver(const std::function<void(DsMap asyncLoad)>& asyncSaveLoad);
+// An image finished loading in the background: a loader posts it on the
+// main thread, and the next async_deliver_images_loaded hands it to the game
+// as an async_load map holding "id" (the sprite, a real) and "status".
+void async_image_loaded_post(std::int64_t sprite, bool status);
+// Delivers every posted image once, in posting order, as async_deliver does
+// (a throw stops the delivery; the rest stay queued).
+void async_deliver_images_loaded(const std::function<void(DsMap asyncLoad)>& imageLoaded);
+
 // Blocks until every started request has completed (delivery still waits for
 // async_deliver). For tests and shutdown; the game never calls it.
 void async_wait_idle();

@@ -7,6 +7,9 @@
 // Main thread only, except for the worker's own members.
 
 #include "engine/core/async_worker.hpp"
+
+#include <utility>
+#include <vector>
 #include "engine/core/buffer_data.hpp"
 #include "engine/core/debug.hpp"
 #include "engine/core/ds_data.hpp"
@@ -47,6 +50,8 @@ struct CoreState {
 
     // ---- async loads and saves --------------------------------------------
     std::int64_t next_async_request = 1;
+    // finished background image loads, as (sprite, status), in posting order
+    std::vector<std::pair<std::int64_t, bool>> images_loaded;
     AsyncWorker async; // last, so it is destroyed first
 };
 

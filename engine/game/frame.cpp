@@ -113,6 +113,10 @@ void game_frame() {
             detail::run_phase(state, Event::async_save_load, false,
                               [&](Object& inst) { inst.on_async_save_load(async_load); });
         });
+        async_deliver_images_loaded([&](DsMap async_load) {
+            detail::run_phase(state, Event::async_image_loaded, false,
+                              [&](Object& inst) { inst.on_async_image_loaded(async_load); });
+        });
         detail::run_phase(state, Event::begin_step, false, [](Object& inst) { inst.on_begin_step(); });
         detail::count_down_alarms(state);
         detail::run_mouse_events(state);

@@ -4,7 +4,8 @@
 //
 //   1. the platform pump (input of the frame, the frame clock);
 //   2. Async Save/Load: every finished buffer load or save, one event per
-//      request to every instance that handles it;
+//      request to every instance that handles it; then Async Image Loaded,
+//      the same for every image posted as loaded;
 //   3. Begin Step; 4. alarms (each instance's alarms in number order);
 //   5. the global mouse events of the buttons that went down or up since
 //      the last frame: Left Pressed, Left Released, Right Pressed, Right

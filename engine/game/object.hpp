@@ -40,6 +40,7 @@ enum class Event {
     draw_post,
     draw_gui,
     async_save_load,
+    async_image_loaded,
     count
 };
 
@@ -133,6 +134,9 @@ public:
     // The map holds "id" and "status" of a finished load or save; it is
     // destroyed after every instance had its event.
     virtual void on_async_save_load(DsMap async_load) { (void)async_load; }
+    // The map holds "id" (the sprite) and "status" of an image a loader
+    // finished in the background.
+    virtual void on_async_image_loaded(DsMap async_load) { (void)async_load; }
 
     // ---- the engine's built-in instance variables ----
     // What every frame reads of every instance comes first, in one cache

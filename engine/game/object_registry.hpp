@@ -48,7 +48,9 @@ std::uint32_t event_mask() {
            bit(!std::is_same_v<decltype(&T::on_draw_end), Plain>, Event::draw_end) |
            bit(!std::is_same_v<decltype(&T::on_draw_post), Plain>, Event::draw_post) |
            bit(!std::is_same_v<decltype(&T::on_draw_gui), Plain>, Event::draw_gui) |
-           bit(!std::is_same_v<decltype(&T::on_async_save_load), void (Object::*)(DsMap)>, Event::async_save_load);
+           bit(!std::is_same_v<decltype(&T::on_async_save_load), void (Object::*)(DsMap)>, Event::async_save_load) |
+           bit(!std::is_same_v<decltype(&T::on_async_image_loaded), void (Object::*)(DsMap)>,
+               Event::async_image_loaded);
 }
 
 ObjectIndex object_register(std::type_index type, std::type_index parent_type, ObjectInfo info);

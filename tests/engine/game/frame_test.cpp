@@ -278,19 +278,27 @@ struct Loader : gm::Object {
     void on_async_save_load(gm::DsMap async_load) override {
         GameTest::log("async " + gm::string(gm::ds_map_find_value(async_load, "status")));
     }
+    void on_async_image_loaded(gm::DsMap async_load) override {
+        GameTest::log("image " + gm::string(gm::ds_map_find_value(async_load, "id")) + " " +
+                      gm::string(gm::ds_map_find_value(async_load, "status")));
+    }
+    void on_begin_step() override { GameTest::log("begin step"); }
     void on_step() override { GameTest::log("step"); }
 };
 
-TEST_F(FrameTest, AsyncEventsArriveBeforeBeginStep) {
+TEST_F(FrameTest, AsyncEventsArriveOnceBeforeBeginStepLoadsFirst) {
     gm::object_add<Loader>("Loader");
     gm::game_start(add_room({{"Main", 0}}));
     gm::instance_create_layer(0, 0, "Main", gm::object_index<Loader>());
     const gm::Buffer buffer = gm::buffer_create(4, gm::buffer_grow, 1);
+    gm::async_image_loaded_post(7, true);
+    gm::async_image_loaded_post(8, false);
     gm::buffer_load_async(buffer, (std::filesystem::temp_directory_path() / "no such file here").string(), 0, -1);
     gm::async_wait_idle();
     gm::game_frame();
     gm::game_frame();
-    EXPECT_EQ(trace(), (std::vector<std::string>{"async false", "step", "step"}));
+    EXPECT_EQ(trace(), (std::vector<std::string>{"async false", "image 7 true", "image 8 false", "begin step", "step",
+                                                 "begin step", "step"}));
     gm::buffer_delete(buffer);
 }
 
