@@ -5,6 +5,11 @@
 // last, with the GPU drained (glFinish) before and after, outside the clock.
 // Prints the time per instance and the ratios (goals: batch / instancing at
 // most 1.5; one draw per instance at least 20 times the batch).
+//
+// On llvmpipe the driver does the vertex work on the CPU, so wall time
+// mostly shows the driver. A second table replays the batch and one library
+// draw per instance on the engine's null device, which does no driver work:
+// what is left is the library's and the engine's own CPU per instance.
 #include "qirno.hpp"
 #include "qirno/materials/default_material.hpp"
 #include "qirno/materials/material.hpp"
@@ -13,8 +18,11 @@
 
 #include "engine/gm.hpp"
 #include "engine/gpu/backend/gl_device.hpp"
+#include "engine/gpu/graphics_state.hpp"
+#include "engine/gpu/recording_device.hpp"
 
 #include "bench/support/headless_gpu.hpp"
+#include "bench/support/side_by_side.hpp"
 
 #include <epoxy/gl.h>
 
@@ -77,30 +85,42 @@ double cpu_seconds(Fn&& run) {
     return s;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The same without GL, for the null device.
+template <class Fn>
+double null_seconds(Fn&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-} // namespace
+// One triangle model, its batched material and a plain material for one
+// draw per instance, on whatever device is started.
+struct Scene {
+    std::shared_ptr<QIRNO_Model> model;
+    std::shared_ptr<QIRNO_Material> batched;
+    std::vector<std::shared_ptr<QIRNO_Material>> single;
+    gm::Shader singleProgram;
+    gm::Shader instancedProgram;
+    gm::Surface surface;
+};
 
-int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_rounds;
-    bench::start_headless_gpu();
-    qirno_startup();
+Scene make_scene() {
+    Scene scene;
     const auto& vf = qirno::detail::qirno_vformat_default();
-    const gm::Shader staticProgram = gm::detail::shader_add_from_source(990, "static", single_vertex, fragment);
+    scene.singleProgram = gm::detail::shader_add_from_source(990, "single", single_vertex, fragment);
     const gm::Shader batchedProgram = gm::detail::shader_add_from_source(991, "batched", batched_vertex, fragment);
-    const gm::Shader instancedProgram =
-        gm::detail::shader_add_from_source(992, "instanced", instanced_vertex, fragment);
+    scene.instancedProgram = gm::detail::shader_add_from_source(992, "instanced", instanced_vertex, fragment);
     auto shader = std::make_shared<QIRNO_BaseShader>(batchedProgram, *qirno::detail::qirno_vformat_default_batched());
-    auto material = std::make_shared<QIRNO_DefaultMaterial>(shader);
-    material->set_shader(QIRNO_ERenderPass::Forward, shader);
-    const gm::Surface surface = gm::surface_create(64, 64);
-    gm::surface_set_target(surface);
+    scene.batched = std::make_shared<QIRNO_DefaultMaterial>(shader);
+    scene.batched->set_shader(QIRNO_ERenderPass::Forward, shader);
+    auto singleShader = std::make_shared<QIRNO_BaseShader>(scene.singleProgram, *vf);
+    scene.single = {std::make_shared<QIRNO_DefaultMaterial>(singleShader)};
+    scene.single[0]->set_shader(QIRNO_ERenderPass::Forward, singleShader);
+    scene.surface = gm::surface_create(64, 64);
+    gm::surface_set_target(scene.surface);
     gm::detail::reset_current_matrices();
 
-    auto model = std::make_shared<QIRNO_Model>();
+    scene.model = std::make_shared<QIRNO_Model>();
     auto mesh = std::make_shared<QIRNO_Mesh>(vf);
     mesh->VertexBuffer = gm::vertex_create_buffer();
     gm::vertex_begin(mesh->VertexBuffer, vf->Raw);
@@ -111,35 +131,84 @@ int main(int argc, char** argv) {
         gm::vertex_float4(mesh->VertexBuffer, 1, 0, 0, 1);
     }
     gm::vertex_end(mesh->VertexBuffer);
-    model->Meshes.push_back(mesh);
-    model->RootNode = std::make_shared<QIRNO_Node>(model);
-    model->RootNode->Meshes = {0};
-    model->RootNode->set_renderable();
-    model->Materials = {material};
+    scene.model->Meshes.push_back(mesh);
+    scene.model->RootNode = std::make_shared<QIRNO_Node>(scene.model);
+    scene.model->RootNode->Meshes = {0};
+    scene.model->RootNode->set_renderable();
+    scene.model->Materials = {scene.batched};
+    return scene;
+}
 
-    std::printf("CPU time per instance, medians of %d rounds\n", rounds);
-    std::printf("%9s %14s %14s %14s %14s %9s %9s\n", "instances", "batch us", "of it writes", "instancing us",
-                "one by one us", "b/inst", "one/b");
+void free_scene(Scene& scene) {
+    scene.model->destroy();
+    scene.batched->destroy();
+    scene.single[0]->destroy();
+    gm::surface_reset_target();
+    gm::surface_free(scene.surface);
+}
+
+std::vector<std::shared_ptr<QIRNO_BatchInstance>> add_instances(QIRNO_DynamicBatch& batch, int count) {
+    std::vector<std::shared_ptr<QIRNO_BatchInstance>> instances;
+    for (int i = 0; i < count; ++i) {
+        auto instance = std::make_shared<QIRNO_BatchInstance>();
+        instance->x = (i % 100) * 0.02 - 1.0;
+        instance->y = (i / 100 % 100) * 0.02 - 1.0;
+        instance->z = 0.0;
+        instance->image_angle = i;
+        instance->id = i;
+        batch.add_instance(instance);
+        instances.push_back(instance);
+    }
+    return instances;
+}
+
+// Each side moves every instance once and draws them all.
+void move_all(QIRNO_DynamicBatch& batch, const std::vector<std::shared_ptr<QIRNO_BatchInstance>>& instances) {
+    for (auto& instance : instances) {
+        instance->x += 1e-6;
+        batch.update_instance(*instance);
+    }
+}
+
+void draw_batch(QIRNO_DynamicBatch& batch, const Scene& scene) {
+    batch.submit(scene.batched);
+    qirno_material_reset();
+}
+
+// One draw per instance as a library user would make it: the instance's
+// world matrix, then the model with a plain material.
+void draw_one_by_one(const Scene& scene, const std::vector<std::shared_ptr<QIRNO_BatchInstance>>& instances) {
+    for (const auto& instance : instances) {
+        instance->x += 1e-6;
+        gm::matrix_set(gm::matrix_world,
+                       gm::matrix_build(instance->x, instance->y, instance->z, 0, 0, instance->image_angle, 1, 1, 1));
+        scene.model->submit(&scene.single);
+    }
+    qirno_material_reset();
+    gm::detail::reset_current_matrices();
+}
+
+double per_instance(double seconds, int count) { return seconds / count * 1e6; }
+
+void run_gl(int rounds) {
+    Scene scene = make_scene();
+    std::printf("On GL: CPU time per instance (us), medians of %d rounds; ratios are medians of the rounds' ratios\n",
+                rounds);
+    std::printf("%9s %10s %12s %12s %12s %9s %9s\n", "instances", "batch", "of it writes", "instancing", "one by one",
+                "b/inst", "one/b");
     for (const int count : {1000, 10000}) {
-        QIRNO_DynamicBatch batch(model);
+        QIRNO_DynamicBatch batch(scene.model);
         batch.freeze();
-        std::vector<std::shared_ptr<QIRNO_BatchInstance>> instances;
+        const auto instances = add_instances(batch, count);
         std::vector<float> perInstance;
         for (int i = 0; i < count; ++i) {
-            auto instance = std::make_shared<QIRNO_BatchInstance>();
-            instance->x = (i % 100) * 0.02 - 1.0;
-            instance->y = (i / 100 % 100) * 0.02 - 1.0;
-            instance->z = 0.0;
-            instance->image_angle = i;
-            instance->id = i;
-            batch.add_instance(instance);
             const auto& data = *(*batch.data())[static_cast<std::size_t>(i) / 32];
             const std::size_t at = (static_cast<std::size_t>(i) % 32) * 12;
             for (int k = 0; k < 8; ++k) perInstance.push_back(static_cast<float>(data[at + k]));
-            instances.push_back(instance);
         }
         // plain instancing: one buffer of per-instance placement and rotation
-        const auto bytes = gm::detail::vertex_buffer_bytes(mesh->VertexBuffer);
+        const gm::VertexBuffer vb = scene.model->Meshes[0]->VertexBuffer;
+        const auto bytes = gm::detail::vertex_buffer_bytes(vb);
         GLuint buffers[2] = {0, 0}, vao = 0;
         glCreateBuffers(2, buffers);
         glNamedBufferData(buffers[0], static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
@@ -158,27 +227,21 @@ int main(int argc, char** argv) {
         glEnableVertexArrayAttrib(vao, 6);
         glVertexArrayVertexBuffer(vao, 1, buffers[1], 0, 32);
         glVertexArrayBindingDivisor(vao, 1, 1);
-        const GLuint instancedGl = gm::detail::shader_gl_program(instancedProgram);
+        const GLuint instancedGl = gm::detail::shader_gl_program(scene.instancedProgram);
         const GLint matrices = glGetUniformLocation(instancedGl, "gm_Matrices");
         float identity[80] = {};
         for (int m = 0; m < 5; ++m)
             for (int d = 0; d < 4; ++d) identity[m * 16 + d * 5] = 1.0f;
 
-        std::vector<double> ours, writes, peer, single;
-        for (int r = 0; r < rounds + 1; ++r) {
-            // each side moves every instance once and draws them all
-            // the batch's writes and its draws apart, to show where its time goes
-            const double w = cpu_seconds([&] {
-                for (auto& instance : instances) {
-                    instance->x += 1e-6;
-                    batch.update_instance(*instance);
-                }
-            });
-            const double b = w + cpu_seconds([&] {
-                                 batch.submit(material);
-                                 qirno_material_reset();
-                             });
-            const double p = cpu_seconds([&] {
+        std::vector<double> writes;
+        // the batch's writes and its draws apart, to show where its time goes
+        const auto timeBatch = [&] {
+            const double w = cpu_seconds([&] { move_all(batch, instances); });
+            writes.push_back(w);
+            return w + cpu_seconds([&] { draw_batch(batch, scene); });
+        };
+        const auto timeInstancing = [&] {
+            const double seconds = cpu_seconds([&] {
                 for (std::size_t i = 0; i < perInstance.size(); i += 8) perInstance[i] += 1e-6f;
                 glNamedBufferSubData(buffers[1], 0, static_cast<GLsizeiptr>(perInstance.size() * 4),
                                      perInstance.data());
@@ -187,36 +250,83 @@ int main(int argc, char** argv) {
                 glBindVertexArray(vao);
                 glDrawArraysInstanced(GL_TRIANGLES, 0, 3, count);
             });
+            // the engine's GL cache no longer knows what is bound
             gm::detail::gl_device_if_started()->cache().invalidate();
             gm::shader_reset();
-            const double s = cpu_seconds([&] {
-                gm::shader_set(staticProgram);
-                const int handle = gm::shader_get_uniform(staticProgram, "u_Placement");
-                for (const auto& instance : instances) {
-                    gm::shader_set_uniform_f(handle, instance->x, instance->y, instance->z, 1.0);
-                    gm::vertex_submit(mesh->VertexBuffer, gm::pr_trianglelist, gm::Texture{});
-                }
-                gm::shader_reset();
-            });
-            if (r == 0)
-                continue;
-            ours.push_back(b / count * 1e6);
-            writes.push_back(w / count * 1e6);
-            peer.push_back(p / count * 1e6);
-            single.push_back(s / count * 1e6);
-        }
-        std::printf("%9d %14.4f %14.4f %14.4f %14.4f %9.2f %9.1f\n", count, median(ours), median(writes), median(peer),
-                    median(single), median(ours) / median(peer), median(single) / median(ours));
+            return seconds;
+        };
+        const auto timeSingle = [&] { return cpu_seconds([&] { draw_one_by_one(scene, instances); }); };
+        const bench::SideBySide vsInstancing = bench::alternate_rounds(1, rounds, timeBatch, timeInstancing);
+        writes.erase(writes.begin());
+        const bench::SideBySide vsSingle = bench::alternate_rounds(1, rounds, timeSingle, timeBatch);
+        std::printf("%9d %10.4f %12.4f %12.4f %12.4f %9.2f %9.1f\n", count,
+                    per_instance(bench::median(vsInstancing.ours), count), per_instance(bench::median(writes), count),
+                    per_instance(bench::median(vsInstancing.peer), count),
+                    per_instance(bench::median(vsSingle.ours), count), bench::median(vsInstancing.ratios),
+                    bench::median(vsSingle.ratios));
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(2, buffers);
         batch.destroy();
     }
-    std::printf("goals: b/inst at most 1.5; one/b at least 20\n");
-    model->destroy();
-    material->destroy();
+    free_scene(scene);
+}
+
+// The null device logs every call it takes; the log is emptied between
+// runs, outside the clock, so that it does not grow without end.
+void clear_null_log() {
+    if (auto* device = dynamic_cast<gm::detail::RecordingDevice*>(gm::detail::gpu_device_if_started()))
+        device->clear_calls();
+}
+
+void run_null(int rounds) {
+    Scene scene = make_scene();
+    std::printf("\nOn the null device: the library's and the engine's CPU per instance (us), outside any driver\n");
+    std::printf("%9s %10s %12s %9s\n", "instances", "batch", "one by one", "one/b");
+    for (const int count : {1000, 10000}) {
+        QIRNO_DynamicBatch batch(scene.model);
+        batch.freeze();
+        const auto instances = add_instances(batch, count);
+        const auto timeBatch = [&] {
+            const double seconds = null_seconds([&] {
+                move_all(batch, instances);
+                draw_batch(batch, scene);
+            });
+            clear_null_log();
+            return seconds;
+        };
+        const auto timeSingle = [&] {
+            const double seconds = null_seconds([&] { draw_one_by_one(scene, instances); });
+            clear_null_log();
+            return seconds;
+        };
+        const bench::SideBySide result = bench::alternate_rounds(1, rounds, timeSingle, timeBatch);
+        std::printf("%9d %10.4f %12.4f %9.1f\n", count, per_instance(bench::median(result.peer), count),
+                    per_instance(bench::median(result.ours), count), bench::median(result.ratios));
+        batch.destroy();
+    }
+    free_scene(scene);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_rounds;
+    bench::start_headless_gpu();
+    qirno_startup();
+    run_gl(rounds);
     qirno_shutdown();
-    gm::surface_reset_target();
-    gm::surface_free(surface);
+    gm::gpu_shutdown();
+
+    gm::GpuConfig config;
+    config.width = 64;
+    config.height = 64;
+    config.headless = true;
+    config.device = gm::GpuDeviceKind::null;
+    gm::gpu_startup(config);
+    qirno_startup();
+    run_null(rounds);
+    std::printf("goals: b/inst at most 1.5; one/b at least 20\n");
+    qirno_shutdown();
     gm::gpu_shutdown();
     return 0;
 }

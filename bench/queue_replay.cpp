@@ -4,7 +4,9 @@
 // material index and the draw. Prints both and the ratio (goal: at most 1.1x).
 //
 // Rounds alternate which side goes first and medians count, as in
-// bench/gpu_submit.cpp. `bench_queue_replay 1` runs a single round.
+// bench/gpu_submit.cpp. `bench_queue_replay 1` runs a single round. Last,
+// the replay alone on the null device gives the library's and the engine's
+// own CPU a draw, with no driver behind it.
 #include "qirno.hpp"
 #include "qirno/materials/default_material.hpp"
 #include "qirno/materials/material.hpp"
@@ -12,6 +14,8 @@
 
 #include "engine/gm.hpp"
 #include "engine/gpu/backend/gl_device.hpp"
+#include "engine/gpu/graphics_state.hpp"
+#include "engine/gpu/recording_device.hpp"
 
 #include "bench/support/headless_gpu.hpp"
 #include "bench/support/side_by_side.hpp"
@@ -60,6 +64,62 @@ struct Plain {
     std::vector<std::vector<float>> worlds; // five matrices a draw
 };
 
+// The queue and what it draws with, on whatever device is started.
+struct Replayed {
+    gm::Shader programs[2];
+    std::shared_ptr<QIRNO_Material> materials[2];
+    gm::Surface surface;
+    gm::VertexBuffer vb;
+    std::shared_ptr<QIRNO_RenderQueue> queue;
+    std::vector<std::shared_ptr<std::vector<double>>> worlds;
+};
+
+Replayed make_replayed() {
+    Replayed r;
+    const auto& vf = qirno::detail::qirno_vformat_default();
+    r.programs[0] = gm::detail::shader_add_from_source(990, "bench a", vertex_source, fragment_source);
+    r.programs[1] = gm::detail::shader_add_from_source(991, "bench b", vertex_source, fragment_source);
+    for (int m = 0; m < 2; ++m) {
+        auto shader = std::make_shared<QIRNO_BaseShader>(r.programs[m], *vf);
+        r.materials[m] = std::make_shared<QIRNO_DefaultMaterial>(shader);
+        r.materials[m]->set_shader(QIRNO_ERenderPass::Forward, shader);
+        r.materials[m]->set_base_opacity(m ? gm::c_red : gm::c_white, 1.0);
+    }
+    r.surface = gm::surface_create(64, 64);
+    gm::surface_set_target(r.surface);
+    gm::draw_clear(gm::c_black);
+    gm::detail::reset_current_matrices();
+
+    r.vb = gm::vertex_create_buffer();
+    gm::vertex_begin(r.vb, vf->Raw);
+    for (const auto& c : {std::array<double, 2>{-0.5, -0.5}, {0.5, -0.5}, {0.0, 0.5}}) {
+        gm::vertex_position_3d(r.vb, c[0], c[1], 0.5);
+        gm::vertex_normal(r.vb, 0, 0, 1);
+        gm::vertex_texcoord(r.vb, 0.5, 0.5);
+        gm::vertex_float4(r.vb, 1, 0, 0, 1);
+    }
+    gm::vertex_end(r.vb);
+    gm::vertex_freeze(r.vb);
+
+    r.queue = qirno_render_queue_create("bench");
+    for (int i = 0; i < draws; ++i) {
+        const int m = (i / drawsPerMaterial) % 2;
+        qirno_set_instance_id(i & 255);
+        r.worlds.push_back(std::make_shared<std::vector<double>>(world_of(i)));
+        r.queue->draw_mesh(r.vb, vf, gm::pr_trianglelist, 0, r.materials[m], r.worlds.back());
+    }
+    return r;
+}
+
+void free_replayed(Replayed& r) {
+    r.queue->clear();
+    r.queue->destroy();
+    for (auto& m : r.materials) m->destroy();
+    gm::surface_reset_target();
+    gm::surface_free(r.surface);
+    gm::vertex_delete_buffer(r.vb);
+}
+
 [[gnu::noinline]] void run_ours(QIRNO_RenderQueue& queue) {
     queue.submit();
     qirno_material_reset();
@@ -80,55 +140,54 @@ struct Plain {
     }
 }
 
+// The same replay on the engine's null device, which does no driver work:
+// what is left is the library's and the engine's own CPU a draw. The
+// device's call log is emptied between runs, outside the clock.
+std::vector<double> null_replay_seconds(int rounds) {
+    gm::GpuConfig config;
+    config.width = 64;
+    config.height = 64;
+    config.headless = true;
+    config.device = gm::GpuDeviceKind::null;
+    gm::gpu_startup(config);
+    qirno_startup();
+    Replayed r = make_replayed();
+    auto* device = dynamic_cast<gm::detail::RecordingDevice*>(gm::detail::gpu_device_if_started());
+    std::vector<double> seconds;
+    for (int round = 0; round < warmup_rounds + rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        run_ours(*r.queue);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (device)
+            device->clear_calls();
+        if (round >= warmup_rounds)
+            seconds.push_back(s);
+    }
+    free_replayed(r);
+    qirno_shutdown();
+    gm::gpu_shutdown();
+    return seconds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_rounds;
     bench::start_headless_gpu();
     qirno_startup();
-    const auto& vf = qirno::detail::qirno_vformat_default();
-    const gm::Shader programs[2] = {gm::detail::shader_add_from_source(990, "bench a", vertex_source, fragment_source),
-                                    gm::detail::shader_add_from_source(991, "bench b", vertex_source, fragment_source)};
-    std::shared_ptr<QIRNO_Material> materials[2];
-    for (int m = 0; m < 2; ++m) {
-        auto shader = std::make_shared<QIRNO_BaseShader>(programs[m], *vf);
-        materials[m] = std::make_shared<QIRNO_DefaultMaterial>(shader);
-        materials[m]->set_shader(QIRNO_ERenderPass::Forward, shader);
-        materials[m]->set_base_opacity(m ? gm::c_red : gm::c_white, 1.0);
-    }
-    const gm::Surface surface = gm::surface_create(64, 64);
-    gm::surface_set_target(surface);
-    gm::draw_clear(gm::c_black);
-    gm::detail::reset_current_matrices();
-
-    const gm::VertexBuffer vb = gm::vertex_create_buffer();
-    gm::vertex_begin(vb, vf->Raw);
-    for (const auto& c : {std::array<double, 2>{-0.5, -0.5}, {0.5, -0.5}, {0.0, 0.5}}) {
-        gm::vertex_position_3d(vb, c[0], c[1], 0.5);
-        gm::vertex_normal(vb, 0, 0, 1);
-        gm::vertex_texcoord(vb, 0.5, 0.5);
-        gm::vertex_float4(vb, 1, 0, 0, 1);
-    }
-    gm::vertex_end(vb);
-    gm::vertex_freeze(vb);
-
-    const auto queue = qirno_render_queue_create("bench");
+    Replayed r = make_replayed();
     Plain plain;
-    for (int i = 0; i < draws; ++i) {
-        const int m = (i / drawsPerMaterial) % 2;
-        qirno_set_instance_id(i & 255);
-        const auto world = std::make_shared<std::vector<double>>(world_of(i));
-        queue->draw_mesh(vb, vf, gm::pr_trianglelist, 0, materials[m], world);
+    for (const auto& world : r.worlds) {
         // view and projection are identities: every matrix of the five is the world
         std::vector<float> five;
         for (int k = 0; k < 5; ++k)
             for (double v : k == 2 || k == 3 || k == 4 ? *world : gm::matrix_get(k)) five.push_back(float(v));
         plain.worlds.push_back(std::move(five));
     }
-    run_ours(*queue); // uploads the buffer and builds the programs' state
+    run_ours(*r.queue); // uploads the buffer and builds the programs' state
 
     for (int m = 0; m < 2; ++m) {
-        plain.programs[m] = gm::detail::shader_gl_program(programs[m]);
+        plain.programs[m] = gm::detail::shader_gl_program(r.programs[m]);
         plain.matrices[m] = glGetUniformLocation(plain.programs[m], "gm_Matrices");
         plain.id[m] = glGetUniformLocation(plain.programs[m], "qirno_InstanceID");
         plain.index[m] = glGetUniformLocation(plain.programs[m], "qirno_MaterialIndex");
@@ -138,7 +197,7 @@ int main(int argc, char** argv) {
         glTextureStorage2D(plain.textures[m], 1, GL_RGBA8, 1, 1);
         glTextureSubImage2D(plain.textures[m], 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
     }
-    const auto bytes = gm::detail::vertex_buffer_bytes(vb);
+    const auto bytes = gm::detail::vertex_buffer_bytes(r.vb);
     GLuint vbo = 0;
     glCreateBuffers(1, &vbo);
     glNamedBufferData(vbo, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
@@ -149,7 +208,7 @@ int main(int argc, char** argv) {
     glVertexArrayVertexBuffer(plain.vao, 0, vbo, 0, 48);
 
     const bench::SideBySide result = bench::alternate_rounds(
-        warmup_rounds, rounds, [&] { return bench::gl_seconds([&] { run_ours(*queue); }); },
+        warmup_rounds, rounds, [&] { return bench::gl_seconds([&] { run_ours(*r.queue); }); },
         [&] {
             const double seconds = bench::gl_seconds([&] { run_plain(plain); });
             gm::detail::gl_device_if_started()->cache().invalidate();
@@ -164,13 +223,10 @@ int main(int argc, char** argv) {
     glDeleteVertexArrays(1, &plain.vao);
     glDeleteBuffers(1, &vbo);
     glDeleteTextures(2, plain.textures);
-    queue->clear();
-    queue->destroy();
-    for (auto& m : materials) m->destroy();
+    free_replayed(r);
     qirno_shutdown();
-    gm::surface_reset_target();
-    gm::surface_free(surface);
-    gm::vertex_delete_buffer(vb);
     gm::gpu_shutdown();
+
+    bench::print_side("null device:", null_replay_seconds(rounds), draws);
     return 0;
 }

@@ -9,14 +9,19 @@
 namespace gm::detail {
 namespace {
 
-// a * b for the engine's row-vector matrices (a applies first).
+// a * b for the engine's row-vector matrices (a applies first). Each row of
+// the product is built as a sum of b's rows, so the four columns go
+// through the vector lanes together; every element still sums its four
+// products in order from 0, so the results are the textbook loop's.
 void multiply(const float* a, const float* b, float* out) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a[r * 4 + k] * b[k * 4 + c];
-            out[r * 4 + c] = sum;
+    for (int r = 0; r < 4; ++r) {
+        float row[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 4; ++k) {
+            const float scale = a[r * 4 + k];
+            for (int c = 0; c < 4; ++c) row[c] += scale * b[k * 4 + c];
         }
+        for (int c = 0; c < 4; ++c) out[r * 4 + c] = row[c];
+    }
 }
 
 // The current matrices, with the products formed again only when one of

@@ -31,6 +31,11 @@ std::int64_t current_shader_index();
 // The device program of the current shader, none when no shader is set or
 // it did not build; a rebuild gives a new id. No look-up, for per-draw use.
 GpuProgramId current_shader_program();
+// Which program build of the run the current shader's program is, 0 when no
+// shader is set or it did not build. Never the same for two builds, even
+// across a shutdown and start-up of the graphics layer, whose device ids
+// start again.
+std::uint64_t current_shader_build();
 
 // The device texture to bind for `texture`, uploading a sprite frame on
 // first use; none when the texture is none or gone.

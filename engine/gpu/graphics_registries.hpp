@@ -159,6 +159,9 @@ struct FontRegistry {
 struct ShaderAsset {
     std::string name;
     GpuProgramId program; // none when it did not build
+    // Which build of the run made `program`: device ids start again with
+    // every context, so only this tells two programs of one asset apart.
+    std::uint64_t build = 0;
 };
 
 struct ShaderRegistry {

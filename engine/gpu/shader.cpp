@@ -21,6 +21,9 @@ using detail::ShaderAsset;
 
 detail::ShaderRegistry& registry() { return detail::graphics_state().shaders; }
 
+// Counts on across graphics shutdowns, so that no two builds share a number.
+std::uint64_t last_build = 0;
+
 ShaderAsset* find(Shader shader) {
     auto& assets = registry().assets;
     const auto it = assets.find(shader.id);
@@ -45,6 +48,7 @@ void build(detail::Device& device, ShaderAsset& asset, const std::string& vs, co
         device.destroy_program(asset.program);
     std::string log;
     asset.program = device.create_program(vs, fs, log);
+    asset.build = asset.program.is_none() ? 0 : ++last_build;
     if (asset.program.is_none())
         show_debug_message("shader " + asset.name + " failed to build: " + log);
 }
@@ -204,6 +208,11 @@ GpuProgramId program_for_draw() {
 std::int64_t current_shader_index() { return registry().current; }
 
 GpuProgramId current_shader_program() { return current_program(); }
+
+std::uint64_t current_shader_build() {
+    const ShaderAsset* asset = registry().current_asset;
+    return asset ? asset->build : 0;
+}
 
 void shaders_startup() {
     auto& reg = registry();

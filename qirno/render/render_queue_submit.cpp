@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <span>
+#include <variant>
 
 namespace {
 
@@ -110,6 +111,7 @@ public:
         while (position_ + 2 <= end_) {
             const std::int64_t command = commands_[position_].as_int64();
             const std::size_t next = record_end();
+            fetch_ahead(next);
             if (command < 0 || command >= Command::Count) {
                 // an unknown command is stepped over whole, so that its
                 // arguments are not read as commands
@@ -138,6 +140,41 @@ private:
         position_ += 2;
         const std::size_t left = end_ - position_;
         return position_ + (count <= 0 ? 0 : std::min(static_cast<std::size_t>(count), left));
+    }
+
+    // The driver's work between two draws pushes the list and the arrays it
+    // names out of the cache, so the replay asks for them ahead of use: the
+    // list a few records ahead, the next draw's matrix header and the matrix
+    // itself a draw ahead of that. Hints only; nothing here changes a result.
+    static constexpr std::size_t fetchDistance = 40; // values, about three draws
+
+    static bool is_draw(const Value& command) {
+        const auto* number = std::get_if<std::int64_t>(&command.storage());
+        return number && (*number == Command::DrawMesh || *number == Command::DrawMeshAnimated ||
+                          *number == Command::DrawMeshBatched);
+    }
+    // The matrix array of the draw starting at `record`, null for another record.
+    const std::vector<double>* draw_matrix(std::size_t record) const {
+        constexpr std::size_t matrixAt = 2 + 3; // number, count, ids, format, material
+        if (record + matrixAt >= end_ || !is_draw(commands_[record]))
+            return nullptr;
+        const auto* array = std::get_if<QIRNO_RealArray>(&commands_[record + matrixAt].storage());
+        return array ? array->get() : nullptr;
+    }
+    void fetch_ahead(std::size_t next) {
+        const std::size_t until = std::min(end_, next + fetchDistance);
+        const auto* base = reinterpret_cast<const char*>(commands_.data());
+        for (std::size_t byte = std::max(fetched_, next * sizeof(Value)); byte < until * sizeof(Value); byte += 64)
+            __builtin_prefetch(base + byte);
+        fetched_ = std::max(fetched_, until * sizeof(Value));
+        if (const std::vector<double>* matrix = draw_matrix(next))
+            for (std::size_t k = 0; k < matrix->size(); k += 8) __builtin_prefetch(matrix->data() + k);
+        if (next + 2 > end_)
+            return;
+        const std::int64_t count = commands_[next + 1].as_int64();
+        if (count > 0 && static_cast<std::size_t>(count) < end_ - next - 2)
+            if (const std::vector<double>* matrix = draw_matrix(next + 2 + static_cast<std::size_t>(count)))
+                __builtin_prefetch(matrix);
     }
 
     static bool pass_admits(const Value& mask) {
@@ -261,6 +298,7 @@ private:
     const std::size_t end_;
     const std::vector<double>* filter_;
     bool flag_ = false;
+    std::size_t fetched_ = 0; // bytes of the list asked for so far
 };
 
 void Replay::perform_state(std::int64_t command) {

@@ -14,16 +14,17 @@ int uniform(const char* name) { return gm::shader_get_uniform(gm::shader_current
 
 } // namespace
 
-// A rebuilt program has a new device id, so comparing the ids is enough to
-// see that the cached locations belong to another program.
+// Every program build of the run has its own number, also across a restart
+// of the graphics layer (whose device ids start again), so an equal number
+// means the cached locations are this program's.
 const QIRNO_BaseShader::DrawUniforms& QIRNO_BaseShader::draw_uniforms_() {
     const gm::Shader current = gm::shader_current();
-    const std::int64_t program = gm::detail::current_shader_program().id;
+    const std::uint64_t build = gm::detail::current_shader_build();
     DrawUniforms& u = drawUniforms_;
-    if (u.shader == current.id && u.program == program && program >= 0)
+    if (u.shader == current.id && u.build == build && build != 0)
         return u;
     u.shader = current.id;
-    u.program = program;
+    u.build = build;
     u.instanceId = uniform("qirno_InstanceID");
     u.materialIndex = uniform("qirno_MaterialIndex");
     u.bones = uniform("qirno_Bones");

@@ -93,7 +93,7 @@ private:
     // so a setter still acts on the program current at the call.
     struct DrawUniforms {
         std::int64_t shader = -1;
-        std::int64_t program = -1;
+        std::uint64_t build = 0;
         int instanceId = -1;
         int materialIndex = -1;
         int bones = -1;

@@ -300,7 +300,12 @@ void GlDevice::flush_samplers() {
 void GlDevice::feed_matrices(GlProgram& p, const MatrixFeed& feed) {
     if (p.engine.matrices < 0 || p.sent.matrices_version == feed.version)
         return;
-    glProgramUniformMatrix4fv(p.id, p.engine.matrices, 5, GL_FALSE, feed.matrices.data());
+    // bind has just made the program current: the plain call skips the
+    // driver's look-up of the program by name
+    if (cache_.program() == p.id)
+        glUniformMatrix4fv(p.engine.matrices, 5, GL_FALSE, feed.matrices.data());
+    else
+        glProgramUniformMatrix4fv(p.id, p.engine.matrices, 5, GL_FALSE, feed.matrices.data());
     p.sent.matrices_version = feed.version;
 }
 

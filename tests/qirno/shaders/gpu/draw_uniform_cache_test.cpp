@@ -1,13 +1,16 @@
 // The per-draw setters keep their uniform locations between draws; what they
 // send must still land on the uniform of the program current at the call,
-// after a switch to another program and after the same shader is rebuilt
-// with its uniforms at other locations.
+// after a switch to another program, after the same shader is rebuilt with
+// its uniforms at other locations, and after a restart of the graphics layer
+// whose new program has the old one's device id.
 #include "shader_gpu_fixture.hpp"
 
 #include <string>
 #include <vector>
 
 #include "qirno/shaders/base_shader.hpp"
+
+#include "engine/gpu/draw_pipeline.hpp"
 
 namespace qirno_test {
 namespace {
@@ -48,6 +51,18 @@ protected:
         gm::gpu_recorder_stop();
         return last_values("qirno_MaterialIndex");
     }
+    // The graphics layer and the library shut down and started again, as
+    // the test binary's environment starts them.
+    static void restart() {
+        qirno_shutdown();
+        gm::gpu_shutdown();
+        gm::GpuConfig config;
+        config.width = 64;
+        config.height = 64;
+        config.headless = true;
+        gm::gpu_startup(config);
+        qirno_startup();
+    }
 };
 
 TEST_F(DrawUniformCache, SettersFollowTheCurrentProgramAndItsRebuilds) {
@@ -75,6 +90,25 @@ TEST_F(DrawUniformCache, SettersFollowTheCurrentProgramAndItsRebuilds) {
     // no shader current: nothing is sent
     gm::shader_reset();
     EXPECT_TRUE(sent_index(shader, 5).empty());
+}
+
+TEST_F(DrawUniformCache, CachedLocationsDoNotOutliveARestart) {
+    restart();
+    const gm::Shader a = gm::detail::shader_add_from_source(981, "cache a", vertex_source, index_only);
+    const auto firstProgram = gm::detail::shader_device_program(a);
+    QIRNO_BaseShader shader(a);
+    gm::shader_set(a);
+    EXPECT_EQ(sent_index(shader, 1), std::vector<double>{1});
+    const int firstLocation = gm::shader_get_uniform(a, "qirno_MaterialIndex");
+
+    // the same steps after a restart give the program the same device id;
+    // only its uniforms moved
+    restart();
+    gm::detail::shader_add_from_source(981, "cache a", vertex_source, with_others);
+    ASSERT_EQ(gm::detail::shader_device_program(a), firstProgram);
+    ASSERT_NE(gm::shader_get_uniform(a, "qirno_MaterialIndex"), firstLocation);
+    gm::shader_set(a);
+    EXPECT_EQ(sent_index(shader, 2), std::vector<double>{2});
 }
 
 } // namespace
