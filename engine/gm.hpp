@@ -18,6 +18,7 @@
 #include "engine/core/matrix.hpp"
 #include "engine/engine_shutdown.hpp"
 #include "engine/platform/external.hpp"
+#include "engine/platform/power.hpp"
 #include "engine/gpu/vertex_format.hpp"
 #include "engine/gpu/vertex_buffer.hpp"
 #include "engine/gpu/asset_manifest.hpp"

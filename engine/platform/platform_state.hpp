@@ -56,6 +56,7 @@ struct PlatformState {
     std::vector<InputEvent> injected; // applied, in order, at the next pump
     int cursor = cr_default;          // a cr_ shape
     void* cursor_handle = nullptr;    // the SDL_Cursor shown, while a window is open
+    bool powersave = true;            // the system may blank the screen
 
     std::int64_t fixed_step_us = 0; // 0: the frame clock follows real time
     std::int64_t frame_time_us = 0; // the clock at the last pump

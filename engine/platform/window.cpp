@@ -8,6 +8,7 @@
 #include "engine/core/error.hpp"
 #include "engine/platform/cursor.hpp"
 #include "engine/platform/platform_state.hpp"
+#include "engine/platform/power.hpp"
 
 namespace gm {
 namespace {
@@ -82,6 +83,8 @@ void platform_window_open(const WindowConfig& config, const char* caller) {
     state.width = config.width;
     state.height = config.height;
     detail::apply_cursor(state);
+    // video start-up keeps the screen awake by itself
+    os_powersave_enable(state.powersave);
 }
 
 namespace detail {

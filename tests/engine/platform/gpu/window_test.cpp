@@ -2,6 +2,7 @@
 #include "engine/platform/events.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/platform_state.hpp"
+#include "engine/platform/power.hpp"
 #include "engine/platform/window.hpp"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,27 @@ TEST(PlatformWindow, SdlEventsDriveTheSameStateAsScriptedOnes) {
     EXPECT_TRUE(gm::platform_mouse_button_held(gm::mb_right));
     EXPECT_FALSE(gm::platform_window_resized());
     EXPECT_TRUE(gm::platform_quit_requested());
+    gm::detail::platform_reset();
+}
+
+// The setting holds across a window's opening, which by itself would keep
+// the screen awake, and follows later calls while the window is open.
+TEST(PlatformWindow, PowersaveSettingReachesTheDisplayWhenAWindowOpens) {
+    gm::detail::platform_reset();
+    EXPECT_TRUE(gm::os_powersave_is_enabled());
+    gm::platform_window_open(small_headless_window());
+    qirno_test::pin_driver_libraries();
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    gm::os_powersave_enable(false);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    gm::platform_window_close();
+
+    gm::platform_window_open(small_headless_window());
+    qirno_test::pin_driver_libraries();
+    EXPECT_FALSE(gm::os_powersave_is_enabled());
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    gm::os_powersave_enable(true);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
     gm::detail::platform_reset();
 }
 
