@@ -63,6 +63,7 @@
 #include "qirno/render/render_queue.hpp"
 #include "qirno/render/gpu_default_state.hpp"
 #include "qirno/renderers/antialiasing.hpp"
+#include "qirno/renderers/post_processor.hpp"
 #include "qirno/renderers/surface_check.hpp"
 #include "qirno/animation/animation_spaces.hpp"
 #include "qirno/animation/animation.hpp"

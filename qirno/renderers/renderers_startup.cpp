@@ -1,6 +1,7 @@
 #include "qirno/renderers/renderers_startup.hpp"
 
 #include "qirno/renderers/renderers_state.hpp"
+#include "qirno/renderers/ssao.hpp"
 
 #include <memory>
 
@@ -23,8 +24,14 @@ void renderers_startup() {
     if (renderersState != nullptr)
         return;
     renderersState = std::make_unique<RenderersState>();
+    renderersState->ssaoNoise = qirno_ssao_make_noise(4);
+    renderersState->ssaoKernel = qirno_ssao_create_kernel(8);
 }
 
-void renderers_shutdown() { renderersState.reset(); }
+void renderers_shutdown() {
+    if (renderersState != nullptr)
+        gm::sprite_delete(renderersState->ssaoNoise);
+    renderersState.reset();
+}
 
 } // namespace qirno::detail

@@ -1,11 +1,40 @@
 #pragma once
 
+#include "engine/core/sprite.hpp"
+
+#include <vector>
+
 // The renderers folder's global state: the renderer that ran last and what
 // the renderers share for the whole run.
 
 namespace qirno::detail {
 
-struct RenderersState {};
+// The ambient-occlusion programs' input handles, looked up by name on the
+// first draw only (-1 for an input a program does not have).
+struct SsaoHandles {
+    bool lookedUp = false;
+    int texNoise = -1;
+    int texel = -1;
+    int clipFar = -1;
+    int tanAspect = -1;
+    int sampleKernel = -1;
+    int radius = -1;
+    int power = -1;
+    int noiseScale = -1;
+    int angleBias = -1;
+    int depthRange = -1;
+    int blurTexel = -1;
+    int blurTexDepth = -1;
+    int blurClipFar = -1;
+};
+
+struct RenderersState {
+    // Ambient occlusion: the 4 x 4 rotation noise and the 8-sample kernel,
+    // built at start-up and kept for the whole run, and the programs' handles.
+    gm::Sprite ssaoNoise;
+    std::vector<double> ssaoKernel;
+    SsaoHandles ssaoHandles;
+};
 
 // The renderers' state. Made on first use by renderers_startup().
 RenderersState& renderers_state();

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QIRNO_BaseCamera;
 class QIRNO_DirectionalLight;
 class QIRNO_ImageBasedLight;
 
@@ -19,6 +20,9 @@ struct SceneState {
     QIRNO_Vec3 qirnoCameraPosition{0.0, 0.0, 0.0};
     double qirnoZFar = 1.0;
     double qirnoCameraExposure = 1.0;
+    // The camera applied last; empty until one is, and again once that
+    // camera is destroyed. Read by the editor gizmo.
+    std::shared_ptr<QIRNO_BaseCamera> qirnoCameraCurrent;
 
     // Ambient light from above and below (engine colours 16777215 and
     // 8421504), and whether lightmapped models receive it.

@@ -73,6 +73,15 @@ const std::map<std::string, Declared>& contract() {
         {"qirno_NormalWUV", {GL_FLOAT_VEC4, 2}},
         {"qirno_MaterialUV", {GL_FLOAT_VEC4, 2}},
         {"u_texTest", {GL_SAMPLER_2D, 1}},
+        {"u_texLut", {GL_SAMPLER_2D, 1}},
+        {"u_vTexel", {GL_FLOAT_VEC2, 1}},
+        {"u_vOffset", {GL_FLOAT_VEC3, 1}},
+        {"u_fDistortion", {GL_FLOAT, 1}},
+        {"u_fGrayscale", {GL_FLOAT, 1}},
+        {"u_fVignette", {GL_FLOAT, 1}},
+        {"u_vVignetteColor", {GL_FLOAT_VEC3, 1}},
+        {"u_vTexelVS", {GL_FLOAT_VEC2, 1}},
+        {"u_vTexelPS", {GL_FLOAT_VEC2, 1}},
     };
     return c;
 }

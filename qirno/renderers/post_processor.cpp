@@ -1,0 +1,89 @@
+#include "qirno/renderers/post_processor.hpp"
+
+#include "engine/core/math.hpp"
+#include "engine/core/matrix.hpp"
+#include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_state.hpp"
+#include "engine/gpu/shader.hpp"
+#include "qirno/renderers/surface_check.hpp"
+#include "qirno/shaders/sprite_assets.hpp"
+
+#include <vector>
+
+namespace {
+
+// Shader assets of the game data.
+const gm::Shader postProcessShader{14};
+const gm::Shader fxaaShader{29};
+
+} // namespace
+
+QIRNO_PostProcessor::QIRNO_PostProcessor() {
+    inherit_(ClassRecord_);
+    ColorGradingLUT = gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(7), 0);
+}
+
+QIRNO_PostProcessor& QIRNO_PostProcessor::draw(gm::Surface surface, double x, double y) {
+    if (!Enabled) {
+        gm::draw_surface(surface, x, y);
+        return *this;
+    }
+
+    const std::vector<double> world = gm::matrix_get(gm::matrix_world);
+    const int width = gm::surface_get_width(surface);
+    const int height = gm::surface_get_height(surface);
+    const double texelWidth = 1.0 / width;
+    const double texelHeight = 1.0 / height;
+
+    gm::gpu_push_state();
+    gm::gpu_set_tex_filter(true);
+    gm::gpu_set_tex_repeat(false);
+    gm::gpu_set_blendenable(false);
+
+    // Only FXAA needs the first pass kept aside: any other value draws the
+    // graded picture straight to the target, so that it is never lost in the
+    // work surface.
+    const bool fxaa = Antialiasing == QIRNO_EAntialiasing::FXAA;
+    if (fxaa) {
+        surPostProcess_ = qirno_surface_check(surPostProcess_, width, height);
+        gm::surface_set_target(surPostProcess_);
+        gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
+    }
+
+    gm::shader_set(postProcessShader);
+    gm::texture_set_stage(gm::shader_get_sampler_index(postProcessShader, "u_texLut"), ColorGradingLUT);
+    gm::shader_set_uniform_f(gm::shader_get_uniform(postProcessShader, "u_vTexel"), texelWidth, texelHeight);
+    gm::shader_set_uniform_f(gm::shader_get_uniform(postProcessShader, "u_vOffset"), ChromaticAberrationOffset.X,
+                             ChromaticAberrationOffset.Y, ChromaticAberrationOffset.Z);
+    gm::shader_set_uniform_f(gm::shader_get_uniform(postProcessShader, "u_fDistortion"), ChromaticAberration);
+    gm::shader_set_uniform_f(gm::shader_get_uniform(postProcessShader, "u_fGrayscale"), Grayscale);
+    gm::shader_set_uniform_f(gm::shader_get_uniform(postProcessShader, "u_fVignette"), Vignette);
+    gm::shader_set_uniform_f(gm::shader_get_uniform(postProcessShader, "u_vVignetteColor"),
+                             gm::colour_get_red(VignetteColor) / 255.0, gm::colour_get_green(VignetteColor) / 255.0,
+                             gm::colour_get_blue(VignetteColor) / 255.0);
+    if (fxaa)
+        gm::draw_surface(surface, 0, 0);
+    else
+        gm::draw_surface(surface, x, y);
+    gm::shader_reset();
+
+    if (fxaa) {
+        gm::surface_reset_target();
+        gm::matrix_set(gm::matrix_world, world);
+
+        gm::shader_set(fxaaShader);
+        gm::shader_set_uniform_f(gm::shader_get_uniform(fxaaShader, "u_vTexelVS"), texelWidth, texelHeight);
+        gm::shader_set_uniform_f(gm::shader_get_uniform(fxaaShader, "u_vTexelPS"), texelWidth, texelHeight);
+        gm::draw_surface(surPostProcess_, x, y);
+        gm::shader_reset();
+    }
+
+    gm::gpu_pop_state();
+    return *this;
+}
+
+void QIRNO_PostProcessor::destroy() {
+    QIRNO_Class::destroy();
+    if (gm::surface_exists(surPostProcess_))
+        gm::surface_free(surPostProcess_);
+}
