@@ -138,7 +138,7 @@ FixtureScene::FixtureScene(const FixtureOptions& options) {
     sun = std::make_shared<QIRNO_DirectionalLight>(QIRNO_Color(255, 250, 235, 1), QIRNO_Vec3(0.3, -0.9, -1.0));
     sun->CastShadows = true;
     // the whole scene and a little more in one map
-    sun->ShadowmapArea = 40.0;
+    sun->ShadowmapArea = 60.0;
     sun->ShadowmapResolution = 1024.0;
     spot = std::make_shared<QIRNO_SpotLight>(QIRNO_Color(255, 240, 200, 3), QIRNO_Vec3(0, 6, 6), 25.0,
                                              QIRNO_Vec3(0, -1, -1), 30.0, 45.0);
@@ -230,6 +230,24 @@ void FixtureScene::destroy() {
         o.model->destroy();
         o.material->destroy();
     }
+}
+
+std::shared_ptr<QIRNO_Camera> fixture_camera(double aspect) {
+    auto camera = std::make_shared<QIRNO_Camera>();
+    const QIRNO_Vec3 t = FixtureScene::target(), away = FixtureScene::eye().Sub(t);
+    const double horizontal = std::hypot(away.X, away.Y);
+    // orbiting puts the eye at Target - Zoom * (cos D cos U, -sin D cos U, sin U)
+    camera->Target = t;
+    camera->Zoom = away.Length();
+    camera->Direction = std::atan2(away.Y, -away.X) * 180.0 / M_PI;
+    camera->DirectionUp = -std::atan2(away.Z, horizontal) * 180.0 / M_PI;
+    camera->Fov = FixtureScene::fov;
+    camera->AspectRatio = aspect;
+    camera->ZNear = FixtureScene::znear;
+    camera->ZFar = FixtureScene::zfar;
+    camera->AudioListener = false;
+    camera->update(0.0);
+    return camera;
 }
 
 std::vector<double> fixture_view_matrix() {

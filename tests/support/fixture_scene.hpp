@@ -10,6 +10,7 @@
 // light, and check the picture against that.
 
 #include "qirno.hpp"
+#include "qirno/scene/camera.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -91,6 +92,11 @@ private:
     std::vector<std::shared_ptr<QIRNO_SpotLight>> extraLights_;
     bool destroyed_ = false;
 };
+
+// The fixture's camera as a game makes it: a QIRNO_Camera orbiting
+// target() at the distance and angles that put its eye at eye(), updated
+// once, not yet applied.
+std::shared_ptr<QIRNO_Camera> fixture_camera(double aspect = 1.0);
 
 // The engine's view and projection of the fixture's camera (left-handed
 // look-at with Z up, the library's flipped perspective), for frames drawn

@@ -2,6 +2,7 @@
 
 #include "engine/core/image_codec.hpp"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,9 +108,18 @@ void FrameTest::SetUp() {
     qirno_startup();
     scene = std::make_unique<FixtureScene>();
     scene->publish_lights();
+    camera = fixture_camera();
+    renderer = std::make_shared<QIRNO_DefaultRenderer>();
+    renderer->set_size(size, size);
 }
 
 void FrameTest::TearDown() {
+    renderer->destroy();
+    if (renderer->PostProcessor)
+        renderer->PostProcessor->destroy();
+    renderer.reset();
+    camera->destroy();
+    camera.reset();
     scene.reset();
     qirno_shutdown();
     gm::shader_reset();
@@ -133,6 +143,68 @@ Picture FrameTest::draw_plain_frame() {
     Picture picture = read_picture(surface);
     gm::surface_free(surface);
     return picture;
+}
+
+Picture FrameTest::render_frame() {
+    const bool app = renderer->UseAppSurface;
+    gm::Surface target = gm::Surface(gm::noone);
+    if (app) {
+        renderer->update(0.0);
+        target = gm::application_surface();
+    } else {
+        target = gm::surface_create(size, size);
+    }
+    gm::surface_set_target(target);
+    gm::draw_clear(gm::make_colour_rgb(skyRed, skyGreen, skyBlue));
+    camera->apply();
+    scene->record();
+    renderer->render();
+    gm::surface_reset_target();
+    if (!app) {
+        Picture picture = read_picture(target);
+        gm::surface_free(target);
+        return picture;
+    }
+    const gm::Surface shown = gm::surface_create(size, size);
+    gm::surface_set_target(shown);
+    gm::draw_clear_alpha(gm::c_black, 0.0);
+    gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
+    renderer->present();
+    gm::surface_reset_target();
+    Picture picture = read_picture(shown);
+    gm::surface_free(shown);
+    return picture;
+}
+
+GroundProbes ground_probes(const FixtureScene& scene, const QIRNO_Vec3& towardsLight,
+                           const std::optional<QIRNO_Vec3>& lightPosition, int size, double margin) {
+    const auto answer = [&](const QIRNO_Vec3& p) {
+        if (lightPosition) {
+            const QIRNO_Vec3 d = lightPosition->Sub(p);
+            return scene.blocked(p, d, d.Length());
+        }
+        return scene.blocked(p, towardsLight);
+    };
+    GroundProbes probes;
+    for (double y = -10.0; y <= 6.0; y += 0.5)
+        for (double x = -8.0; x <= 8.0; x += 0.5) {
+            const QIRNO_Vec3 p(x, y, 0.0);
+            const QIRNO_Vec2 pixel = fixture_project(p, size, size);
+            if (pixel.X < 3 || pixel.Y < 3 || pixel.X > size - 4 || pixel.Y > size - 4)
+                continue;
+            const QIRNO_Vec3 toEye = FixtureScene::eye().Sub(p);
+            if (scene.blocked(p, toEye, toEye.Length()))
+                continue;
+            const bool here = answer(p);
+            bool steady = true;
+            for (int k = 0; k < 8 && steady; ++k) {
+                const double a = k * M_PI / 4;
+                steady = answer(QIRNO_Vec3(x + margin * std::cos(a), y + margin * std::sin(a), 0.0)) == here;
+            }
+            if (steady)
+                (here ? probes.blocked : probes.open).push_back(p);
+        }
+    return probes;
 }
 
 } // namespace qirno_test

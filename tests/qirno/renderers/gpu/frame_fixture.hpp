@@ -4,6 +4,9 @@
 // scene built and its lights published, the pictures read back from a
 // surface, saved to look at, and compared with stored golden frames.
 
+#include "qirno/renderers/default_renderer.hpp"
+#include "qirno/renderers/post_processor.hpp"
+
 #include "support/fixture_scene.hpp"
 
 #include <gtest/gtest.h>
@@ -60,8 +63,32 @@ protected:
     // the forward pass into a cleared surface, then cleared.
     Picture draw_plain_frame();
 
+    // One frame as a game runs it: the objects record, the camera is applied
+    // and the renderer renders into a target cleared to the sky. With
+    // UseAppSurface the target is the application surface after `update`,
+    // and the picture is what `present` then draws into a new surface (so
+    // through the post-processor when one is set); otherwise the target is a
+    // new surface and the picture is that surface.
+    Picture render_frame();
+
     std::unique_ptr<FixtureScene> scene;
+    std::shared_ptr<QIRNO_Camera> camera;
+    // size x size, nothing switched on.
+    std::shared_ptr<QIRNO_DefaultRenderer> renderer;
 };
+
+// Ground points of the fixture in a grid over the visible ground, kept only
+// where the camera sees the ground itself (no object in front) and where
+// every point within `margin` of it has the same answer from
+// FixtureScene::blocked towards `towardsLight` (a point light when
+// `lightPosition` is given): probes away from the shadow's edge, where the
+// filtering of the map could go either way.
+struct GroundProbes {
+    std::vector<QIRNO_Vec3> blocked;
+    std::vector<QIRNO_Vec3> open;
+};
+GroundProbes ground_probes(const FixtureScene& scene, const QIRNO_Vec3& towardsLight,
+                           const std::optional<QIRNO_Vec3>& lightPosition, int size, double margin = 0.35);
 
 // The sky colour every frame is cleared to.
 inline constexpr int skyRed = 150, skyGreen = 190, skyBlue = 230;

@@ -21,5 +21,19 @@ TEST_F(FrameScene, EachObjectShowsWhereTheProjectionPutsIt) {
     EXPECT_EQ(sky, (std::array<int, 4>{skyRed, skyGreen, skyBlue, 255}));
 }
 
+// The probes of every frame test find their pixels with the plain matrices;
+// the orbiting camera the frames are drawn through must give the same.
+TEST_F(FrameScene, TheOrbitingCameraSeesWhatThePlainLookAtSees) {
+    const auto camera = fixture_camera();
+    const auto view = camera->get_view_mat(), plainView = fixture_view_matrix();
+    const auto projection = camera->get_proj_mat(), plainProjection = fixture_projection_matrix();
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(view[i], plainView[i], 1e-4);
+        EXPECT_NEAR(projection[i], plainProjection[i], 1e-4);
+    }
+    camera->destroy();
+}
+
 } // namespace
 } // namespace qirno_test
