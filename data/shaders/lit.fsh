@@ -20,6 +20,9 @@
 // - Light colours are sRGB with their intensity in alpha; the punctual
 //   lights come packed: A[2k] = position, range; A[2k + 1] = colour;
 //   B[2k] = (is spot, cos inner, cos outer); B[2k + 1] = direction.
+// - qirno_Shadowmap: the caster's packed depth (see depth.fsh), seen through
+//   qirno_ShadowmapMatrix; qirno_ShadowCasterIndex is the light it belongs
+//   to: -1 the directional light, else the punctual light's slot.
 in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec4 v_Tangent;
@@ -38,6 +41,7 @@ uniform sampler2D qirno_Emissive;
 uniform sampler2D qirno_IBL;
 uniform sampler2D qirno_SSAO;
 uniform sampler2D qirno_Lightmap;
+uniform sampler2D qirno_Shadowmap;
 
 uniform vec4 qirno_BaseOpacityMultiplier;
 uniform float qirno_AlphaTest;
@@ -56,6 +60,12 @@ uniform vec4 qirno_FogColor;
 uniform float qirno_FogIntensity;
 uniform float qirno_FogStart;
 uniform float qirno_FogRcpRange;
+uniform float qirno_ShadowmapEnablePS;
+uniform vec2 qirno_ShadowmapTexel;
+uniform float qirno_ShadowmapArea;
+uniform float qirno_ShadowmapNormalOffset;
+uniform mat4 qirno_ShadowmapMatrix;
+uniform float qirno_ShadowCasterIndex;
 
 out vec4 out_Colour;
 
@@ -177,6 +187,56 @@ vec3 punctual(Surface s, int k) {
     return shade(s, l, light_colour(a1) * falloff);
 }
 
+float unpack_depth(vec3 bytes) { return dot(bytes, vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0)); }
+
+// How much of the caster's light, arriving along `l`, reaches this point,
+// 0 to 1: a 4 x 4 texel percentage-closer filter with tent weights, so a
+// shadow's edge fades over about two texels. The point is first pushed along
+// its geometric normal by qirno_ShadowmapNormalOffset texels, and the
+// comparison allows for the surface's slope across the filter's reach, so
+// that a lit surface does not shadow itself where its depth changes between
+// the map's texels. Points outside the map (or behind a spot light) are lit.
+float shadow_visibility(vec3 normal, vec3 l) {
+    if (qirno_ShadowmapEnablePS < 0.5)
+        return 1.0;
+    mat4 m = qirno_ShadowmapMatrix;
+    bool perspective = m[0][3] != 0.0 || m[1][3] != 0.0 || m[2][3] != 0.0;
+    // one texel's width in the world where the point lies: the map spans 2
+    // in x over the caster's horizontal scale, times the depth in perspective
+    float scaleX = length(vec3(m[0][0], m[1][0], m[2][0]));
+    vec4 clip = m * vec4(v_WorldPos, 1.0);
+    float texelWorld = 2.0 * qirno_ShadowmapTexel.x * (perspective ? clip.w : 1.0) / max(scaleX, 1e-6);
+    clip = m * vec4(v_WorldPos + normal * qirno_ShadowmapNormalOffset * texelWorld, 1.0);
+    if (clip.w <= 0.0)
+        return 1.0;
+    vec3 ndc = clip.xyz / clip.w;
+    // both encodings count depth in units of the caster's far distance (the
+    // orthographic one spans it once)
+    float depth = perspective ? clip.w / max(qirno_ShadowmapArea, 1e-6) : ndc.z;
+    vec2 uv = ndc.xy * 0.5 + 0.5;
+    if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))) || depth < 0.0 || depth > 1.0)
+        return 1.0;
+    float cosine = clamp(dot(normal, l), 0.1, 1.0);
+    float slope = sqrt(1.0 - cosine * cosine) / cosine;
+    // the filter reaches two texels from the point; the packing keeps about
+    // 1 / 65025 of the range exactly
+    float bias = 2.0 * texelWorld * slope / max(qirno_ShadowmapArea, 1e-6) + 4.0 / 65025.0;
+    ivec2 size = textureSize(qirno_Shadowmap, 0);
+    vec2 st = uv * vec2(size) - 0.5;
+    vec2 base = floor(st);
+    vec2 f = st - base;
+    vec4 wx = vec4(1.0 - f.x, 1.0, 1.0, f.x);
+    vec4 wy = vec4(1.0 - f.y, 1.0, 1.0, f.y);
+    float lit = 0.0;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            ivec2 texel = clamp(ivec2(base) + ivec2(i - 1, j - 1), ivec2(0), size - 1);
+            float stored = unpack_depth(texelFetch(qirno_Shadowmap, texel, 0).rgb);
+            lit += (depth <= stored + bias ? 1.0 : 0.0) * wx[i] * wy[j];
+        }
+    return lit / 9.0;
+}
+
 vec3 tone_map(vec3 x) {
     // a filmic curve fitted to the ACES reference
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
@@ -221,10 +281,16 @@ void main() {
     vec2 screen = gl_FragCoord.xy / vec2(textureSize(qirno_SSAO, 0));
     s.occlusion *= texture(qirno_SSAO, screen).r;
 
+    int caster = int(round(qirno_ShadowCasterIndex));
+    vec3 toCaster = caster < 0 ? -qirno_LightDirectionalDir
+                               : qirno_LightPunctualDataA[clamp(caster, 0, PUNCTUAL_LIGHTS - 1) * 2].xyz - v_WorldPos;
+    float shadow = shadow_visibility(normalize(v_Normal), normalize(toCaster));
+
     vec3 colour = ambient(s);
     if (qirno_LightDirectionalColor.a > 0.0)
-        colour += shade(s, normalize(-qirno_LightDirectionalDir), light_colour(qirno_LightDirectionalColor));
-    for (int k = 0; k < PUNCTUAL_LIGHTS; ++k) colour += punctual(s, k);
+        colour += shade(s, normalize(-qirno_LightDirectionalDir), light_colour(qirno_LightDirectionalColor)) *
+                  (caster == -1 ? shadow : 1.0);
+    for (int k = 0; k < PUNCTUAL_LIGHTS; ++k) colour += punctual(s, k) * (caster == k ? shadow : 1.0);
     if (v_HasLightmap > 0.5)
         colour += s.diffuse * from_rgbm(texture(qirno_Lightmap, v_TexCoordLightmap));
     colour += from_rgbm(texture(qirno_Emissive, v_TexCoord));

@@ -1,0 +1,325 @@
+// The ambient occlusion on the GPU: what the two programs receive, the
+// surfaces' clears, the handles kept from the first call, the occlusion of
+// a hand-made depth picture (a floor meeting a wall), and the same result
+// whatever GPU state the caller left.
+#include "qirno/renderers/renderers_state.hpp"
+#include "qirno/renderers/ssao.hpp"
+
+#include "qirno.hpp"
+
+#include "engine/core/matrix.hpp"
+#include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_state.hpp"
+#include "engine/gpu/recorder.hpp"
+#include "engine/gpu/shader.hpp"
+#include "engine/gpu/texture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The view the depth pictures are made for: 60 degrees, square, the
+// vertical scale negated as the library's cameras do.
+constexpr double zfar = 10.0;
+const double tanHalf = std::tan(M_PI / 6.0);
+
+std::vector<double> projection() { return gm::matrix_build_projection_perspective_fov(60, -1, 0.1, zfar); }
+
+// A depth as the depth program packs it: the fraction of the far distance
+// in red, green and blue, most significant first.
+void pack(double depth, std::uint8_t* rgba) {
+    const auto q = static_cast<std::uint32_t>(std::lround(std::clamp(depth, 0.0, 1.0) * 16581375.0));
+    const std::uint32_t red = std::min<std::uint32_t>(q / 65025, 255);
+    rgba[0] = static_cast<std::uint8_t>(red);
+    rgba[1] = static_cast<std::uint8_t>(std::min<std::uint32_t>((q - red * 65025) / 255, 255));
+    rgba[2] = static_cast<std::uint8_t>(q % 255);
+    rgba[3] = 255;
+}
+
+// A size x size depth surface whose pixel (x, y) holds depthAt(u, v) at
+// its centre, in uv of the picture (v = 0 at the top).
+gm::Surface depth_surface(int size, const std::function<double(double, double)>& depthAt) {
+    gm::detail::SpriteImage image;
+    image.width = size;
+    image.height = size;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) pack(depthAt((x + 0.5) / size, (y + 0.5) / size), &pixels[(y * size + x) * 4]);
+    image.frames.push_back(std::move(pixels));
+    const gm::Sprite sprite = gm::detail::sprite_create(std::move(image));
+    const gm::Surface surface = gm::surface_create(size, size);
+    gm::surface_set_target(surface);
+    gm::draw_clear(gm::c_red);
+    gm::gpu_push_state();
+    gm::gpu_set_blendenable(false);
+    gm::draw_sprite(sprite, 0, 0, 0);
+    gm::gpu_pop_state();
+    gm::surface_reset_target();
+    gm::sprite_delete(sprite);
+    return surface;
+}
+
+// A floor one unit below the eye meeting a wall 6 units ahead: each pixel
+// takes the nearer of the two along its ray.
+double floor_and_wall(double, double v) {
+    const double down = (v * 2.0 - 1.0) * tanHalf;
+    const double wall = 6.0;
+    const double floorDepth = down > 0.0 ? 1.0 / down : wall;
+    return std::min(floorDepth, wall) / zfar;
+}
+
+class SsaoDraw : public ::testing::Test {
+protected:
+    static constexpr int size = 64;
+
+    void SetUp() override {
+        qirno_shutdown();
+        gm::detail::gpu_reset_state();
+        gm::shader_reset();
+        gm::gpu_recorder_stop();
+        qirno_startup();
+        ssao = gm::surface_create(size, size);
+        work = gm::surface_create(size, size);
+    }
+    void TearDown() override {
+        gm::gpu_recorder_stop();
+        gm::surface_free(ssao);
+        gm::surface_free(work);
+        qirno_shutdown();
+        gm::shader_reset();
+        gm::detail::reset_current_matrices();
+    }
+
+    void draw(gm::Surface depth) { qirno_ssao_draw(8, 1, 0.03, 4, ssao, work, depth, projection(), zfar); }
+
+    // The red channel of the result (grey: red = green = blue).
+    int ao(int x, int y) const { return static_cast<int>(gm::surface_getpixel_ext(ssao, x, y) & 0xFF); }
+    // The mean over columns 8 to 55 of a row, away from the picture's sides.
+    double row_ao(int y) const {
+        double sum = 0;
+        for (int x = 8; x < 56; ++x) sum += ao(x, y);
+        return sum / 48.0;
+    }
+    std::vector<std::int64_t> pixels(gm::Surface surface) const {
+        std::vector<std::int64_t> out;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) out.push_back(gm::surface_getpixel_ext(surface, x, y));
+        return out;
+    }
+    void save(const std::string& name) const {
+        if (const char* dir = std::getenv("QIRNO_TEST_PICTURES"))
+            gm::surface_save(ssao, std::string(dir) + "/" + name + ".png");
+    }
+
+    gm::Surface ssao;
+    gm::Surface work;
+};
+
+// The recorded uploads of the program `shader` made current by the
+// `pass`-th ShaderSet of it, by name prefix.
+std::vector<double> uploaded(std::int64_t shader, int pass, const std::string& name) {
+    int seen = -1;
+    bool inside = false;
+    for (const gm::GpuCall& call : gm::gpu_recorder_calls()) {
+        if (call.kind == gm::GpuCallKind::ShaderSet) {
+            if (call.shader == shader)
+                ++seen;
+            inside = call.shader == shader && seen == pass;
+        } else if (inside && call.kind == gm::GpuCallKind::Uniform && call.name.rfind(name, 0) == 0)
+            return call.values;
+    }
+    return {};
+}
+
+void expect_values(const std::vector<double>& got, const std::vector<double>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_FLOAT_EQ(got[i], want[i]) << "element " << i;
+}
+
+TEST_F(SsaoDraw, EachProgramReceivesItsInputsByName) {
+    // a 40 x 24 result: sizes and texels follow it, not the depth surface
+    gm::surface_resize(ssao, 40, 24);
+    gm::surface_resize(work, 40, 24);
+    const gm::Surface depth = depth_surface(32, floor_and_wall);
+    std::vector<double> p = projection();
+    p[0] = 2;
+    p[5] = -4;
+    gm::gpu_recorder_start();
+    qirno_ssao_draw(12, 1.5, 0.25, 7, ssao, work, depth, p, 50);
+    gm::gpu_recorder_stop();
+
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+    } ssaoInputs[] = {
+        {"u_vTexel", {1.0 / 40, 1.0 / 24}},
+        {"u_fClipFar", {50}},
+        {"u_vTanAspect", {0.5, 0.25}},
+        {"u_vSampleKernel", qirno::detail::renderers_state().ssaoKernel},
+        {"u_fRadius", {12}},
+        {"u_fPower", {1.5}},
+        {"u_vNoiseScale", {10, 6}},
+        {"u_fAngleBias", {0.25}},
+        {"u_fDepthRange", {7}},
+    };
+    for (const Case& c : ssaoInputs) {
+        SCOPED_TRACE(c.name);
+        expect_values(uploaded(12, 0, c.name), c.values);
+    }
+    struct Blur {
+        int pass;
+        std::vector<double> texel;
+    } blurs[] = {{0, {1.0 / 40, 0}}, {1, {0, 1.0 / 24}}};
+    for (const Blur& b : blurs) {
+        SCOPED_TRACE("blur pass " + std::to_string(b.pass));
+        expect_values(uploaded(0, b.pass, "u_vTexel"), b.texel);
+        expect_values(uploaded(0, b.pass, "u_fClipFar"), {50});
+    }
+    gm::surface_free(depth);
+}
+
+TEST_F(SsaoDraw, TargetsClearsAndSourcesFollowThePasses) {
+    const gm::Surface depth = depth_surface(32, floor_and_wall);
+    gm::gpu_recorder_start();
+    draw(depth);
+    gm::gpu_recorder_stop();
+
+    // target, clear colour, program, texture drawn: one line per pass
+    struct Pass {
+        std::int64_t target = -1;
+        double clear = -1;
+        std::int64_t program = -1;
+        std::int64_t source = -1;
+    };
+    std::vector<Pass> passes;
+    for (const gm::GpuCall& call : gm::gpu_recorder_calls()) {
+        if (call.kind == gm::GpuCallKind::TargetSet)
+            passes.push_back({call.surface});
+        else if (passes.empty())
+            continue;
+        else if (call.kind == gm::GpuCallKind::Clear)
+            passes.back().clear = call.values.at(0);
+        else if (call.kind == gm::GpuCallKind::ShaderSet && call.shader >= 0)
+            passes.back().program = call.shader;
+        else if (call.kind == gm::GpuCallKind::Submit)
+            passes.back().source = call.texture;
+    }
+    ASSERT_EQ(passes.size(), 3u);
+    const Pass expected[] = {
+        {ssao.id, gm::c_white, 12, gm::surface_get_texture(depth).id},
+        {work.id, gm::c_black, 0, gm::surface_get_texture(ssao).id},
+        {ssao.id, gm::c_black, 0, gm::surface_get_texture(work).id},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("pass " + std::to_string(i));
+        EXPECT_EQ(passes[i].target, expected[i].target);
+        EXPECT_EQ(passes[i].clear, expected[i].clear);
+        EXPECT_EQ(passes[i].program, expected[i].program);
+        EXPECT_EQ(passes[i].source, expected[i].source);
+    }
+    EXPECT_EQ(gm::matrix_get(gm::matrix_world), gm::matrix_build_identity());
+    gm::surface_free(depth);
+}
+
+TEST_F(SsaoDraw, ASecondCallUsesTheHandlesOfTheFirst) {
+    const gm::Surface depth = depth_surface(32, floor_and_wall);
+    draw(depth);
+    // a handle looked up again would bring the radius back
+    qirno::detail::renderers_state().ssaoHandles.radius = -1;
+    gm::gpu_recorder_start();
+    draw(depth);
+    gm::gpu_recorder_stop();
+    EXPECT_TRUE(uploaded(12, 0, "u_fRadius").empty());
+    EXPECT_FALSE(uploaded(12, 0, "u_fPower").empty());
+    gm::surface_free(depth);
+}
+
+TEST_F(SsaoDraw, TheCreaseIsDarkerThanOpenFloorAndWall) {
+    // the depth at twice the result's size is drawn scaled down onto it
+    const gm::Surface depth = depth_surface(2 * size, floor_and_wall);
+    draw(depth);
+    save("ssao_floor_and_wall");
+    // the floor meets the wall where v = 0.5 + 1 / (12 tan 30°), row 41
+    const double crease = std::min(row_ao(40), row_ao(42));
+    const double openFloor = row_ao(60);
+    const double openWall = row_ao(12);
+    EXPECT_LT(crease, openFloor - 40) << "crease " << crease << ", floor " << openFloor;
+    EXPECT_LT(crease, openWall - 40) << "crease " << crease << ", wall " << openWall;
+    EXPECT_GT(openFloor, 230);
+    EXPECT_GT(openWall, 230);
+    // grey, and opaque
+    const std::int64_t p = gm::surface_getpixel_ext(ssao, 30, 41);
+    EXPECT_EQ(p & 0xFF, (p >> 8) & 0xFF);
+    EXPECT_EQ(p & 0xFF, (p >> 16) & 0xFF);
+    EXPECT_EQ((p >> 24) & 0xFF, 255);
+    gm::surface_free(depth);
+}
+
+TEST_F(SsaoDraw, AFarBackgroundStaysWhite) {
+    struct Case {
+        const char* label;
+        double clear;
+    } cases[] = {{"cleared to white", gm::c_white}, {"cleared to red", gm::c_red}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const gm::Surface depth = gm::surface_create(size, size);
+        gm::surface_set_target(depth);
+        gm::draw_clear(c.clear);
+        gm::surface_reset_target();
+        draw(depth);
+        for (int y = 0; y < size; y += 7)
+            for (int x = 0; x < size; x += 7) ASSERT_EQ(ao(x, y), 255) << x << ", " << y;
+        gm::surface_free(depth);
+    }
+}
+
+TEST_F(SsaoDraw, TheResultIgnoresTheStateTheCallerLeft) {
+    const gm::Surface depth = depth_surface(2 * size, floor_and_wall);
+    draw(depth);
+    const std::vector<std::int64_t> plain = pixels(ssao);
+
+    struct Case {
+        const char* label;
+        std::function<void()> set;
+    } cases[] = {
+        {"blending that keeps the target", [] { gm::gpu_set_blendmode_ext(gm::bm_zero, gm::bm_one); }},
+        {"additive blending", [] { gm::gpu_set_blendmode(gm::bm_add); }},
+        {"clockwise culling", [] { gm::gpu_set_cullmode(gm::cull_clockwise); }},
+        {"counter-clockwise culling", [] { gm::gpu_set_cullmode(gm::cull_counterclockwise); }},
+        {"a depth test that passes nothing",
+         [] {
+             gm::gpu_set_ztestenable(true);
+             gm::gpu_set_zfunc(gm::cmpfunc_never);
+         }},
+        {"red and alpha not written", [] { gm::gpu_set_colourwriteenable(false, true, true, false); }},
+        {"an alpha test nothing passes",
+         [] {
+             gm::gpu_set_alphatestenable(true);
+             gm::gpu_set_alphatestref(255);
+         }},
+        {"linear filtering and repeat everywhere",
+         [] {
+             gm::gpu_set_tex_filter(true);
+             gm::gpu_set_tex_repeat(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        gm::detail::gpu_reset_state();
+        c.set();
+        const gm::GpuState before = gm::gpu_get_state();
+        draw(depth);
+        EXPECT_TRUE(gm::gpu_get_state() == before) << "the caller's state is given back";
+        gm::detail::gpu_reset_state();
+        EXPECT_TRUE(pixels(ssao) == plain);
+    }
+    gm::surface_free(depth);
+}
+
+} // namespace
