@@ -51,8 +51,7 @@ void QIRNO_Cubemap::to_single_surface(double color, double alpha) {
     gm::surface_set_target(Surface);
     gm::draw_clear_alpha(color, alpha);
     // a face that does not exist draws nothing and keeps the clear colour
-    for (std::size_t i = 0; i < Sides.size(); ++i)
-        gm::draw_surface(Sides[i], static_cast<double>(i) * Resolution, 0.0);
+    for (std::size_t i = 0; i < Sides.size(); ++i) gm::draw_surface(Sides[i], static_cast<double>(i) * Resolution, 0.0);
     gm::surface_reset_target();
 }
 

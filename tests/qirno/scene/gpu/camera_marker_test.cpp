@@ -1,0 +1,158 @@
+// A marker drawn at a world point through an applied camera shows at the
+// pixel world_to_screen gives, and the ray through that pixel runs through
+// the point, for perspective and orthographic cameras.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qirno.hpp"
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 90;
+
+// The surface's rectangle, for rays through its pixels.
+struct SurfaceRect : QIRNO_IScreenRect {
+    double get_width() const override { return kWidth; }
+    double get_height() const override { return kHeight; }
+    double get_x() const override { return 0; }
+    double get_y() const override { return 0; }
+};
+
+// An axis-aligned cube of half size h around c, in one colour, in a format
+// the engine's pass-through program reads.
+gm::VertexBuffer make_cube(const QIRNO_Vec3& c, double h, double colour) {
+    gm::vertex_format_begin();
+    gm::vertex_format_add_position_3d();
+    gm::vertex_format_add_colour();
+    gm::vertex_format_add_texcoord();
+    const gm::VertexFormat format = gm::vertex_format_end();
+    const gm::VertexBuffer vb = gm::vertex_create_buffer();
+    gm::vertex_begin(vb, format);
+    // two triangles per face, each face given by its axis and side
+    for (int axis = 0; axis < 3; ++axis) {
+        for (double side : {-1.0, 1.0}) {
+            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+            const double corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+            for (const auto& k : corners) {
+                double p[3];
+                p[axis] = side;
+                p[a] = k[0];
+                p[b] = k[1];
+                gm::vertex_position_3d(vb, c.X + p[0] * h, c.Y + p[1] * h, c.Z + p[2] * h);
+                gm::vertex_colour(vb, colour, 1.0);
+                gm::vertex_texcoord(vb, 0, 0);
+            }
+        }
+    }
+    gm::vertex_end(vb);
+    gm::vertex_format_delete(format);
+    return vb;
+}
+
+// The mean position of the pixels that are not black, in pixel units
+// (a pixel's centre at +0.5), and how many there are.
+struct Blob {
+    double x = 0, y = 0;
+    int count = 0;
+};
+
+Blob find_marker(gm::Surface surface) {
+    const gm::Buffer buffer = gm::buffer_create(kWidth * kHeight * 4, gm::buffer_fixed, 1);
+    gm::buffer_get_surface(buffer, surface, 0);
+    Blob blob;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::int64_t i = (static_cast<std::int64_t>(y) * kWidth + x) * 4;
+            if (gm::buffer_peek(buffer, i, gm::buffer_u8) > 128) {
+                blob.x += x + 0.5;
+                blob.y += y + 0.5;
+                ++blob.count;
+            }
+        }
+    }
+    gm::buffer_delete(buffer);
+    if (blob.count > 0) {
+        blob.x /= blob.count;
+        blob.y /= blob.count;
+    }
+    return blob;
+}
+
+TEST(CameraMarker, ShowsWhereWorldToScreenSaysAndTheRayFindsIt) {
+    struct Case {
+        const char* label;
+        bool orthographic;
+        // the point, as distances along the camera's forward, right and up
+        double ahead, right, up;
+    };
+    const std::vector<Case> cases = {
+        {"perspective, above right", false, 10, 2.5, 1.5},
+        {"perspective, below left", false, 8, -3, -1.2},
+        {"orthographic, above left", true, 10, -2, 1},
+        {"orthographic, below right", true, 5, 3, -1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qirno_startup();
+        auto camera = std::make_shared<QIRNO_Camera>();
+        camera->AspectRatio = static_cast<double>(kWidth) / kHeight;
+        camera->Orthographic = c.orthographic;
+        camera->Width = 12;
+        camera->Position = {2, -1, 3};
+        camera->Direction = 35;
+        camera->DirectionUp = -15;
+        camera->AudioListener = false;
+        camera->update_matrices();
+        const QIRNO_Vec3 point = camera->Position.Add(camera->get_forward().Scale(c.ahead))
+                                     .Add(camera->get_right().Scale(c.right))
+                                     .Add(camera->get_up().Scale(c.up));
+
+        const gm::Surface surface = gm::surface_create(kWidth, kHeight);
+        const gm::VertexBuffer cube = make_cube(point, 0.12, gm::c_red);
+        gm::surface_set_target(surface);
+        gm::draw_clear_alpha(gm::c_black, 1.0);
+        camera->apply();
+        gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
+        gm::gpu_set_cullmode(gm::cull_noculling);
+        gm::vertex_submit(cube, gm::pr_trianglelist, gm::Texture());
+        gm::surface_reset_target();
+        if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
+            gm::surface_save(surface,
+                             std::string(folder) + "/camera_marker_" + std::to_string(&c - cases.data()) + ".png");
+
+        const Blob blob = find_marker(surface);
+        ASSERT_GT(blob.count, 0) << "the marker is in the picture";
+        const auto screen = camera->world_to_screen(point, kWidth, kHeight);
+        ASSERT_TRUE(screen.has_value());
+        EXPECT_NEAR(blob.x, screen->X, 0.75);
+        EXPECT_NEAR(blob.y, screen->Y, 0.75);
+        // a point above the line of sight is in the upper half of the picture
+        EXPECT_EQ(blob.y<kHeight / 2.0, c.up> 0);
+
+        const SurfaceRect rect;
+        const QIRNO_Vec2 pixel(blob.x, blob.y);
+        const QIRNO_Vec3 direction = camera->screen_point_to_vec3(pixel, &rect);
+        const QIRNO_Vec3 origin = camera->screen_point_to_origin(pixel, &rect);
+        // how far the ray passes from the point, against the size of a pixel
+        // there
+        const QIRNO_Vec3 toPoint = point.Sub(origin);
+        const double miss = toPoint.Sub(direction.Scale(toPoint.Dot(direction))).Length();
+        const double pixelSize = c.orthographic ? camera->Width / kWidth : 2 * c.ahead * std::tan(M_PI / 6) / kHeight;
+        EXPECT_LT(miss, 0.75 * pixelSize);
+        EXPECT_GT(toPoint.Dot(direction), 0) << "the ray points at it, not away";
+
+        gm::vertex_delete_buffer(cube);
+        gm::surface_free(surface);
+        camera->destroy();
+        qirno_shutdown();
+    }
+}
+
+} // namespace
