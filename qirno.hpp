@@ -70,6 +70,8 @@
 #include "qirno/renderers/surface_check.hpp"
 #include "qirno/renderers/render_target.hpp"
 #include "qirno/renderers/cubemap.hpp"
+#include "qirno/renderers/base_renderer.hpp"
+#include "qirno/renderers/default_renderer.hpp"
 #include "qirno/animation/animation_spaces.hpp"
 #include "qirno/animation/animation.hpp"
 #include "qirno/animation/animation_instance.hpp"

@@ -7,6 +7,12 @@
 // The renderers folder's global state: the renderer that ran last and what
 // the renderers share for the whole run.
 
+#include "engine/gpu/gpu_state.hpp"
+
+#include <optional>
+
+class QIRNO_BaseRenderer;
+
 namespace qirno::detail {
 
 // The ambient-occlusion programs' input handles, looked up by name on the
@@ -29,6 +35,11 @@ struct SsaoHandles {
 };
 
 struct RenderersState {
+    // The renderer that last ran update, render or present; its destroy and
+    // its destructor clear it. Not owning.
+    QIRNO_BaseRenderer* qirnoRendererCurrent = nullptr;
+    // The GPU state present() draws under, built by the first present.
+    std::optional<gm::GpuState> presentState;
     // Ambient occlusion: the 4 x 4 rotation noise and the 8-sample kernel,
     // built at start-up and kept for the whole run, and the programs' handles.
     gm::Sprite ssaoNoise;

@@ -5,6 +5,8 @@
 
 #include "engine/core/matrix.hpp"
 
+#include <cmath>
+
 QIRNO_DirectionalLight::QIRNO_DirectionalLight()
     : QIRNO_DirectionalLight(QIRNO_Color(), QIRNO_Vec3(-1.0, 0.0, -1.0).Normalize()) {}
 
@@ -28,8 +30,13 @@ void QIRNO_DirectionalLight::set_callbacks_() {
 
 std::vector<double> QIRNO_DirectionalLight::get_shadowmap_view_() const {
     const QIRNO_Vec3& eye = qirno_camera_get_position();
+    // Up is +Z, except for a light along Z (the sun at noon, the library's
+    // own "no light" points straight down), where +Z would make the view
+    // degenerate: +Y serves there.
+    const double length = Direction.Length();
+    const bool vertical = length > 0.0 && std::abs(Direction.Z) >= length * 0.999;
     return gm::matrix_build_lookat(eye.X, eye.Y, eye.Z, eye.X + Direction.X, eye.Y + Direction.Y, eye.Z + Direction.Z,
-                                   0.0, 0.0, 1.0);
+                                   0.0, vertical ? 1.0 : 0.0, vertical ? 0.0 : 1.0);
 }
 
 std::vector<double> QIRNO_DirectionalLight::get_shadowmap_projection_() const {

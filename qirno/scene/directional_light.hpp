@@ -27,7 +27,8 @@ public:
     double ShadowmapArea = 1024.0;
 
     double get_shadowmap_zfar_() const { return ShadowmapArea; }
-    // Looks from the published camera position along Direction, up (0, 0, 1).
+    // Looks from the published camera position along Direction, up (0, 0, 1),
+    // or (0, 1, 0) for a light along Z.
     std::vector<double> get_shadowmap_view_() const;
     // Half the area behind the eye and half in front of it.
     std::vector<double> get_shadowmap_projection_() const;

@@ -2,6 +2,8 @@
 
 #include "engine/core/matrix.hpp"
 
+#include <cmath>
+
 QIRNO_SpotLight::QIRNO_SpotLight(const QIRNO_Color& color, const QIRNO_Vec3& position, double range,
                                  const QIRNO_Vec3& direction, double angleInner, double angleOuter)
     : QIRNO_PunctualLight(color, position, range), Direction(direction), AngleInner(angleInner),
@@ -14,8 +16,13 @@ QIRNO_SpotLight::QIRNO_SpotLight(const QIRNO_Color& color, const QIRNO_Vec3& pos
 }
 
 std::vector<double> QIRNO_SpotLight::get_shadowmap_view_() const {
+    // +Z would make the view degenerate for a light pointing straight up or
+    // down, the usual ceiling spot: +Y serves there.
+    const double length = Direction.Length();
+    const bool vertical = length > 0.0 && std::abs(Direction.Z) >= length * 0.999;
     return gm::matrix_build_lookat(Position.X, Position.Y, Position.Z, Position.X + Direction.X,
-                                   Position.Y + Direction.Y, Position.Z + Direction.Z, 0.0, 0.0, 1.0);
+                                   Position.Y + Direction.Y, Position.Z + Direction.Z, 0.0, vertical ? 1.0 : 0.0,
+                                   vertical ? 0.0 : 1.0);
 }
 
 std::vector<double> QIRNO_SpotLight::get_shadowmap_projection_() const {

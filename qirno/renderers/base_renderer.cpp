@@ -1,0 +1,135 @@
+#include "qirno/renderers/base_renderer.hpp"
+
+#include "qirno/materials/material.hpp"
+#include "qirno/render/render_pass.hpp"
+#include "qirno/render/render_queue.hpp"
+#include "qirno/renderers/renderers_state.hpp"
+#include "qirno/scene/camera_state.hpp"
+#include "qirno/shaders/global_uniforms.hpp"
+
+#include "engine/core/math.hpp"
+#include "engine/core/matrix.hpp"
+#include "engine/gpu/context.hpp"
+
+#include <algorithm>
+
+QIRNO_BaseRenderer::~QIRNO_BaseRenderer() {
+    auto& current = qirno::detail::renderers_state().qirnoRendererCurrent;
+    if (current == this)
+        current = nullptr;
+}
+
+double QIRNO_BaseRenderer::get_width() const {
+    return std::max(Width.has_value() ? *Width : static_cast<double>(gm::window_get_width()), 1.0);
+}
+
+double QIRNO_BaseRenderer::get_height() const {
+    return std::max(Height.has_value() ? *Height : static_cast<double>(gm::window_get_height()), 1.0);
+}
+
+double QIRNO_BaseRenderer::get_render_width() const { return std::max(get_width() * RenderScale, 1.0); }
+
+double QIRNO_BaseRenderer::get_render_height() const { return std::max(get_height() * RenderScale, 1.0); }
+
+QIRNO_BaseRenderer& QIRNO_BaseRenderer::set_position(double x, double y) {
+    X = x;
+    Y = y;
+    return *this;
+}
+
+QIRNO_BaseRenderer& QIRNO_BaseRenderer::set_size(std::optional<double> width, std::optional<double> height) {
+    Width = width;
+    Height = height;
+    return *this;
+}
+
+QIRNO_BaseRenderer& QIRNO_BaseRenderer::set_rectangle(double x, double y, std::optional<double> width,
+                                                      std::optional<double> height) {
+    set_position(x, y);
+    set_size(width, height);
+    return *this;
+}
+
+QIRNO_BaseRenderer& QIRNO_BaseRenderer::add(std::shared_ptr<QIRNO_IRenderable> renderable) {
+    Renderables.push_back(std::move(renderable));
+    return *this;
+}
+
+QIRNO_BaseRenderer& QIRNO_BaseRenderer::remove(const std::shared_ptr<QIRNO_IRenderable>& renderable) {
+    std::erase(Renderables, renderable);
+    return *this;
+}
+
+void QIRNO_BaseRenderer::make_current_() { qirno::detail::renderers_state().qirnoRendererCurrent = this; }
+
+QIRNO_BaseRenderer& QIRNO_BaseRenderer::update(double /*deltaTime*/) {
+    make_current_();
+    if (UseAppSurface) {
+        gm::application_surface_enable(true);
+        gm::application_surface_draw_enable(false);
+        const double width = get_render_width();
+        const double height = get_render_height();
+        const gm::Surface app = gm::application_surface();
+        // compared unrounded on purpose: a fractional size resizes every frame
+        if (gm::surface_exists(app) && (gm::surface_get_width(app) != width || gm::surface_get_height(app) != height))
+            gm::surface_resize(app, width, height);
+    }
+    // The gizmo's update joins here with the gizmo; without one edit mode
+    // has nothing to advance.
+    return *this;
+}
+
+QIRNO_BaseRenderer& QIRNO_BaseRenderer::render(std::optional<bool> clearQueues) {
+    const bool clear = clearQueues.value_or(true);
+    make_current_();
+    const std::vector<double> world = gm::matrix_get(gm::matrix_world);
+    const std::vector<double> view = gm::matrix_get(gm::matrix_view);
+    const std::vector<double> projection = gm::matrix_get(gm::matrix_projection);
+
+    // a renderable may add or remove renderables; those wait for next frame
+    const std::size_t count = Renderables.size();
+    for (std::size_t i = 0; i < count && i < Renderables.size(); ++i)
+        if (const auto renderable = Renderables[i])
+            renderable->render();
+    qirno_material_reset();
+
+    render_gizmo_and_instance_ids_();
+    render_shadowmap_();
+    qirno_shader_set_global_f("qirno_ZFar", qirno_camera_get_zfar());
+
+    gm::matrix_set(gm::matrix_view, view);
+    gm::matrix_set(gm::matrix_projection, projection);
+    qirno_render_pass_set(QIRNO_ERenderPass::Forward);
+    const auto& queues = qirno_render_queues_get();
+    const std::size_t queueCount = queues.size();
+    for (std::size_t i = 0; i < queueCount && i < queues.size(); ++i) {
+        const std::shared_ptr<QIRNO_RenderQueue> queue = queues[i];
+        queue->submit();
+        if (clear)
+            queue->clear();
+    }
+    qirno_shader_unset_global("qirno_Shadowmap");
+    qirno_material_reset();
+    gm::matrix_set(gm::matrix_world, world);
+    return *this;
+}
+
+void QIRNO_BaseRenderer::destroy() {
+    QIRNO_Class::destroy();
+    auto& current = qirno::detail::renderers_state().qirnoRendererCurrent;
+    if (current == this)
+        current = nullptr;
+    for (const gm::Surface surface : {surSelect_, surInstanceHighlight_, surGizmo_, surShadowmap_, surFinal_})
+        if (gm::surface_exists(surface))
+            gm::surface_free(surface);
+    if (UseAppSurface) {
+        gm::application_surface_enable(false);
+        gm::application_surface_draw_enable(true);
+    }
+}
+
+namespace qirno::detail {
+
+QIRNO_BaseRenderer* qirno_renderer_current() { return renderers_state().qirnoRendererCurrent; }
+
+} // namespace qirno::detail

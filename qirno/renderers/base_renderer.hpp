@@ -1,0 +1,145 @@
+#pragma once
+
+// The base of the renderers: where a frame is shown, at what scale it is
+// drawn, what records itself into the queues every frame, the shadow switch,
+// the edit mode and picking, and the surfaces the renderer owns. A game calls
+// update() in End Step, render() in Draw after applying its camera, and
+// present() in Post-Draw (with the application surface) or Draw GUI.
+
+#include "qirno/core/class.hpp"
+#include "qirno/math/color.hpp"
+#include "qirno/model/renderable.hpp"
+#include "qirno/scene/screen_rect.hpp"
+
+#include "engine/gpu/surface.hpp"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QIRNO_Gizmo;
+class QIRNO_PostProcessor;
+
+class QIRNO_BaseRenderer : public QIRNO_Class, public QIRNO_IScreenRect {
+public:
+    static constexpr const char* ClassName_ = "QIRNO_BaseRenderer";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
+
+    // Creates no surface and touches neither the application surface nor the
+    // current renderer.
+    QIRNO_BaseRenderer() { inherit_(ClassRecord_); }
+    // Forgets being the current renderer; frees nothing (destroy() does).
+    ~QIRNO_BaseRenderer() override;
+
+    // The rectangle of the window the frame is shown in, in window pixels.
+    double X = 0.0;
+    double Y = 0.0;
+    // Empty follows the window's size, resolved at every call.
+    std::optional<double> Width;
+    std::optional<double> Height;
+    // Draw the instance ids every frame, in or out of edit mode, so that
+    // get_instance_id answers hover queries.
+    bool RenderInstanceIDs = false;
+    // Engine colour 4235519: orange.
+    QIRNO_Color InstanceHighlightColor{255.0, 160.0, 64.0, 1.0};
+    bool EditMode = false;
+    bool EnableMousepick = true;
+    // Left mouse button and Shift.
+    double ButtonSelect = 1.0;
+    double KeyMultiSelect = 16.0;
+    // Edit mode does nothing without a gizmo.
+    std::shared_ptr<QIRNO_Gizmo> Gizmo;
+    // Each records its draws at the start of every render, in list order.
+    std::vector<std::shared_ptr<QIRNO_IRenderable>> Renderables;
+    // The scene goes into the engine's application surface at the render
+    // size and present() draws it into the rectangle.
+    bool UseAppSurface = false;
+    // Render pixels per window pixel.
+    double RenderScale = 1.0;
+    // One light casts a shadow map every frame.
+    bool EnableShadows = false;
+    // Kept for older games; the shadow map's size and area come from the
+    // casting light.
+    double ShadowmapArea = 1024.0;
+    double ShadowmapResolution = 4096.0;
+    // Offset along the normal against shadow acne, for the shaders.
+    double ShadowmapNormalOffset = 1.0;
+    // Kept for older games; PostProcessor and its Enabled decide.
+    bool EnablePostProcessing = false;
+    // Draws the composed frame in present() when set and enabled, and only
+    // with the application surface.
+    std::shared_ptr<QIRNO_PostProcessor> PostProcessor;
+
+    // The rectangle's size: Width (Height), or the window's, at least 1.
+    double get_width() const override;
+    double get_height() const override;
+    double get_x() const override { return X; }
+    double get_y() const override { return Y; }
+    // The rectangle's size times RenderScale, at least 1, not rounded.
+    virtual double get_render_width() const;
+    virtual double get_render_height() const;
+
+    // Nothing is checked.
+    virtual QIRNO_BaseRenderer& set_position(double x, double y);
+    virtual QIRNO_BaseRenderer& set_size(std::optional<double> width, std::optional<double> height);
+    // set_position, then set_size, through the overrides.
+    QIRNO_BaseRenderer& set_rectangle(double x, double y, std::optional<double> width, std::optional<double> height);
+
+    // Whether a gizmo handle lies under the window point; false without a
+    // gizmo (the gizmo's handles come with the gizmo).
+    bool select_gizmo(double x, double y);
+    // The instance id drawn under the window point, 0 for none and before
+    // any id pass; an unsigned 32-bit value. A point at or past the right or
+    // bottom edge reads one past the last pixel, which is 0.
+    double get_instance_id(double x, double y) const;
+
+    // Lists the renderable, also when it is listed already.
+    QIRNO_BaseRenderer& add(std::shared_ptr<QIRNO_IRenderable> renderable);
+    // Removes every entry that is this very object.
+    QIRNO_BaseRenderer& remove(const std::shared_ptr<QIRNO_IRenderable>& renderable);
+
+    // End Step. The argument is not read: a gizmo runs on the engine's own
+    // frame time.
+    QIRNO_BaseRenderer& update(double deltaTime = 0.0);
+    // Draw: the renderables record, then the id, shadow and forward passes
+    // replay every queue; the queues are cleared after the forward pass
+    // unless clearQueues is false. Draws into the current target with the
+    // current view and projection.
+    virtual QIRNO_BaseRenderer& render(std::optional<bool> clearQueues = {});
+    // Post-Draw or Draw GUI: the frame at the rectangle.
+    QIRNO_BaseRenderer& present();
+    // Frees the surfaces that exist and gives the screen back to the engine
+    // when the renderer drew the application surface.
+    void destroy() override;
+
+    // The owned surfaces, for whoever needs to look (noone when absent).
+    gm::Surface select_surface() const { return surSelect_; }
+    gm::Surface instance_highlight_surface() const { return surInstanceHighlight_; }
+    gm::Surface gizmo_surface() const { return surGizmo_; }
+    gm::Surface shadowmap_surface() const { return surShadowmap_; }
+    gm::Surface final_surface() const { return surFinal_; }
+
+protected:
+    // The shadow pass: chooses the caster, draws the queues into the shadow
+    // map from it and publishes the map; frees it when nothing casts.
+    void render_shadowmap_();
+    // The edit-mode pre-pass: the instance ids into the select surface when
+    // RenderInstanceIDs is set (the gizmo's passes join it later).
+    void render_gizmo_and_instance_ids_();
+    // Marks this renderer as the one that ran last.
+    void make_current_();
+
+    gm::Surface surInstanceHighlight_{gm::noone};
+    gm::Surface surGizmo_{gm::noone};
+    gm::Surface surSelect_{gm::noone};
+    gm::Surface surShadowmap_{gm::noone};
+    gm::Surface surFinal_{gm::noone};
+};
+
+namespace qirno::detail {
+
+// The renderer that last ran update, render or present; null at start-up
+// and after its destroy. Not owning.
+QIRNO_BaseRenderer* qirno_renderer_current();
+
+} // namespace qirno::detail

@@ -1,0 +1,71 @@
+#include "qirno/renderers/base_renderer.hpp"
+
+#include "qirno/render/gpu_default_state.hpp"
+#include "qirno/renderers/post_processor.hpp"
+#include "qirno/renderers/renderers_state.hpp"
+#include "qirno/renderers/surface_check.hpp"
+
+#include "engine/core/matrix.hpp"
+#include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_state.hpp"
+
+namespace {
+
+// The default GPU state with filtering, no repeat and blending: built once
+// for every renderer of the run.
+const gm::GpuState& present_state() {
+    auto& state = qirno::detail::renderers_state().presentState;
+    if (!state.has_value()) {
+        gm::gpu_push_state();
+        gm::gpu_set_state(qirno_gpu_get_default_state());
+        gm::gpu_set_tex_filter(true);
+        gm::gpu_set_tex_repeat(false);
+        gm::gpu_set_blendenable(true);
+        state = gm::gpu_get_state();
+        gm::gpu_pop_state();
+    }
+    return *state;
+}
+
+} // namespace
+
+QIRNO_BaseRenderer& QIRNO_BaseRenderer::present() {
+    make_current_();
+    const gm::GpuState& state = present_state();
+    const double width = get_width();
+    const double height = get_height();
+
+    if (UseAppSurface && PostProcessor != nullptr && PostProcessor->Enabled) {
+        const std::vector<double> world = gm::matrix_get(gm::matrix_world);
+        surFinal_ = qirno_surface_check(surFinal_, width, height);
+        gm::gpu_push_state();
+        gm::gpu_set_state(state);
+        gm::surface_set_target(surFinal_);
+        gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
+        // The surface still holds the previous frame: cleared, and the scene
+        // copied over it unblended as on the direct path, so that where the
+        // scene is not opaque the last frame does not show through.
+        gm::draw_clear_alpha(0.0, 0.0);
+        gm::gpu_set_blendenable(false);
+        gm::draw_surface_stretched(gm::application_surface(), 0.0, 0.0, width, height);
+        gm::gpu_set_blendenable(true);
+        // The edit-mode overlay joins here with the gizmo.
+        gm::surface_reset_target();
+        gm::matrix_set(gm::matrix_world, world);
+        gm::gpu_pop_state();
+        PostProcessor->draw(surFinal_, X, Y);
+        return *this;
+    }
+
+    gm::gpu_push_state();
+    gm::gpu_set_state(state);
+    if (UseAppSurface) {
+        gm::gpu_set_blendenable(false);
+        gm::draw_surface_stretched(gm::application_surface(), X, Y, width, height);
+        gm::gpu_set_blendenable(true);
+    }
+    // The selection highlight and the gizmo are laid over here in edit mode
+    // once there is a gizmo; without one there is nothing to lay over.
+    gm::gpu_pop_state();
+    return *this;
+}
