@@ -53,6 +53,8 @@ GraphicsState& make_graphics_state() { return engine_state().graphics; }
 
 GameState& game_state() { return engine_state().game; }
 
+AudioState& audio_state() { return engine_state().audio; }
+
 } // namespace detail
 
 void engine_shutdown() {

@@ -6,6 +6,7 @@
 // part through that part's accessor (detail::core_state(), ...), not
 // through this header.
 
+#include "engine/audio/audio_state.hpp"
 #include "engine/core/core_state.hpp"
 #include "engine/game/game_state.hpp"
 #include "engine/gpu/graphics_state.hpp"
@@ -21,6 +22,7 @@ struct EngineState {
     CoreState core;
     PlatformState platform;
     GraphicsState graphics;
+    AudioState audio; // its device closes with it, after the instances
     GameState game;
 };
 

@@ -39,3 +39,4 @@
 #include "engine/game/frame.hpp"
 #include "engine/game/game_time.hpp"
 #include "engine/game/random.hpp"
+#include "engine/audio/audio.hpp"

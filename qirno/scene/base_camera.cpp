@@ -4,6 +4,7 @@
 #include "qirno/scene/camera_state.hpp"
 #include "qirno/scene/scene_state.hpp"
 
+#include "engine/audio/audio.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/matrix.hpp"
 #include "engine/gpu/context.hpp"
@@ -134,6 +135,7 @@ void QIRNO_BaseCamera::destroy() {
         current.reset();
 }
 
-void QIRNO_BaseCamera::move_audio_listener_(const QIRNO_Vec3& /*facing*/, const QIRNO_Vec3& /*up*/) const {
-    // the engine has no audio listener yet
+void QIRNO_BaseCamera::move_audio_listener_(const QIRNO_Vec3& facing, const QIRNO_Vec3& up) const {
+    gm::audio_listener_position(Position.X, Position.Y, Position.Z);
+    gm::audio_listener_orientation(facing.X, facing.Y, facing.Z, up.X, up.Y, up.Z);
 }

@@ -12,6 +12,7 @@
 #include "qirno/scene/scene_startup.hpp"
 #include "qirno/scene/scene_state.hpp"
 
+#include "engine/audio/audio.hpp"
 #include "engine/engine_shutdown.hpp"
 #include "engine/game/frame.hpp"
 #include "engine/game/instance.hpp"
@@ -437,10 +438,16 @@ TEST_F(Camera, WorldToScreenOfKnownPoints) {
 
     EXPECT_FALSE(camera.world_to_screen({-5, 0, 0}).has_value()) << "behind the eye";
     EXPECT_FALSE(camera.world_to_screen({0.05, 0, 0}).has_value()) << "nearer than the near plane";
-    // on the near plane the projected depth is 0 and the point is kept
-    const auto nearPlane = camera.world_to_screen({0.1, 0, 0});
-    ASSERT_TRUE(nearPlane.has_value());
-    EXPECT_NEAR(nearPlane->Z, 0, 1e-6);
+    EXPECT_TRUE(camera.world_to_screen({0.11, 0, 0}).has_value()) << "just past the near plane";
+    // only a negative projected depth is refused: under the identity a
+    // depth of exactly 0 is kept
+    const QIRNO_BaseCamera identity;
+    const auto onPlane = identity.world_to_screen({0.5, -0.5, 0});
+    ASSERT_TRUE(onPlane.has_value());
+    EXPECT_EQ(onPlane->Z, 0);
+    EXPECT_EQ(onPlane->X, 960);
+    EXPECT_EQ(onPlane->Y, 180);
+    EXPECT_FALSE(identity.world_to_screen({0, 0, -1e-9}).has_value());
 
     // a size of 0 is used as given
     const auto zero = camera.world_to_screen({10, 3, 2}, 0.0, 0.0);
@@ -587,6 +594,41 @@ TEST_F(Camera, ApplyPublishesACopyAndBecomesCurrent) {
 
     QIRNO_Camera unshared;
     EXPECT_THROW(unshared.apply(), QIRNO_Exception);
+}
+
+TEST_F(Camera, UpdateMovesTheAudioListenerWithTheEye) {
+    struct Case {
+        const char* label;
+        bool audioListener;
+        std::string log;
+    };
+    const std::vector<Case> cases = {
+        // facing the member Target, with the rotated up
+        {"on", true, "audio_listener_position(100, 0, 0)\naudio_listener_orientation(1, 0, 0, 0, 0, 1)\n"},
+        {"off", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QIRNO_Camera camera;
+        camera.AudioListener = c.audioListener;
+        camera.Position = {100, 0, 0};
+        gm::audio_log_clear();
+        gm::audio_log_enable(true);
+        camera.update(0);
+        gm::audio_log_enable(false);
+        EXPECT_EQ(gm::audio_log_text(), c.log);
+    }
+
+    // the base camera faces from the eye to its target
+    QIRNO_BaseCamera base;
+    base.Position = {1, 2, 3};
+    base.Target = {1, 5, 3};
+    gm::audio_log_clear();
+    gm::audio_log_enable(true);
+    base.update_matrices();
+    gm::audio_log_enable(false);
+    EXPECT_EQ(gm::audio_log_text(), "audio_listener_position(1, 2, 3)\naudio_listener_orientation(0, 3, 0, 0, 0, 1)\n");
+    gm::audio_log_clear();
 }
 
 TEST_F(Camera, DestroyRunsTheDestroyActions) {

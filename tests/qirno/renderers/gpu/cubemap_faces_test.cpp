@@ -15,8 +15,29 @@ namespace {
 // One colour per face direction: +X, -X, +Y, -Y, +Z, -Z.
 constexpr std::array<double, 6> kColours{gm::c_red, gm::c_lime, gm::c_blue, gm::c_yellow, gm::c_fuchsia, gm::c_aqua};
 
+// One cube of half size h around c in one colour, into a buffer being
+// written in the scene's format.
+void add_cube(gm::VertexBuffer vb, const double (&c)[3], double h, double colour) {
+    for (int axis = 0; axis < 3; ++axis) {
+        for (double side : {-1.0, 1.0}) {
+            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+            const double corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+            for (const auto& k : corners) {
+                double p[3];
+                p[axis] = side;
+                p[a] = k[0];
+                p[b] = k[1];
+                gm::vertex_position_3d(vb, c[0] + h * p[0], c[1] + h * p[1], c[2] + h * p[2]);
+                gm::vertex_colour(vb, colour, 1.0);
+                gm::vertex_texcoord(vb, 0, 0);
+            }
+        }
+    }
+}
+
 // Six cubes of half size 2, ten units out along each axis, in the colour of
-// the face that looks at them, in a format the pass-through program reads.
+// the face that looks at them, and a small white one above the +X cube, in
+// a format the pass-through program reads.
 gm::VertexBuffer make_scene() {
     gm::vertex_format_begin();
     gm::vertex_format_add_position_3d();
@@ -28,22 +49,9 @@ gm::VertexBuffer make_scene() {
     for (int box = 0; box < 6; ++box) {
         double centre[3] = {0, 0, 0};
         centre[box / 2] = box % 2 == 0 ? 10 : -10;
-        for (int axis = 0; axis < 3; ++axis) {
-            for (double side : {-1.0, 1.0}) {
-                const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-                const double corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-                for (const auto& k : corners) {
-                    double p[3];
-                    p[axis] = side;
-                    p[a] = k[0];
-                    p[b] = k[1];
-                    gm::vertex_position_3d(vb, centre[0] + 2 * p[0], centre[1] + 2 * p[1], centre[2] + 2 * p[2]);
-                    gm::vertex_colour(vb, kColours[box], 1.0);
-                    gm::vertex_texcoord(vb, 0, 0);
-                }
-            }
-        }
+        add_cube(vb, centre, 2, kColours[box]);
     }
+    add_cube(vb, {8, 0, 4}, 0.5, gm::c_white);
     gm::vertex_end(vb);
     gm::vertex_format_delete(format);
     return vb;
@@ -138,6 +146,12 @@ TEST_F(CubemapGpu, EachFaceShowsTheBoxInItsDirection) {
         EXPECT_EQ(colour_at(face, 0, 0), gm::c_black);
         EXPECT_EQ(colour_at(face, kResolution - 1, kResolution - 1), gm::c_black);
     }
+    // The faces' projection keeps the engine's unflipped vertical scale, so
+    // a face's up axis runs down its rows, where a camera's picture shows it
+    // upright: the white cube above the +X cube lies below the middle of
+    // face 0.
+    EXPECT_EQ(colour_at(cubemap.Sides[0], kResolution / 2, kResolution * 3 / 4), gm::c_white);
+    EXPECT_EQ(colour_at(cubemap.Sides[0], kResolution / 2, kResolution / 4), gm::c_black);
 
     // faces side by side from the left, the last two face widths at the
     // clear colour
