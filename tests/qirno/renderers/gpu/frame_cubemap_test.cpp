@@ -1,6 +1,6 @@
 // The fixture rendered by the renderer into the six faces of a cube map from
 // a point between the box and the sphere: each face shows what lies in its
-// direction, the right way up.
+// direction, with the face's up axis where the cube map puts it.
 #include "frame_fixture.hpp"
 
 #include "qirno/renderers/cubemap.hpp"
@@ -59,7 +59,10 @@ TEST_F(FrameCubemap, EachFaceShowsTheSceneInItsDirection) {
     for (const auto& queue : qirno_render_queues_get()) queue->clear();
     ASSERT_EQ(faces, 6);
 
-    const int mid = resolution / 2, top = 3, bottom = resolution - 4;
+    // The faces keep the unflipped projection of a cube map, so a face's up
+    // axis runs down its rows: what lies above the horizon shows in the
+    // bottom rows of the four side faces.
+    const int mid = resolution / 2, firstRows = 3, lastRows = resolution - 4;
     struct Case {
         const char* face;
         int side;
@@ -67,17 +70,19 @@ TEST_F(FrameCubemap, EachFaceShowsTheSceneInItsDirection) {
         Shows expected;
     };
     const Case cases[] = {
-        {"+X, above the horizon", 0, mid, top, Shows::Sky},
-        {"+X, below the horizon", 0, mid, bottom, Shows::Ground},
+        {"+X, above the horizon", 0, mid, lastRows, Shows::Sky},
+        {"+X, below the horizon", 0, mid, firstRows, Shows::Ground},
         {"-X, ahead", 1, mid, mid, Shows::Sphere},
-        {"-X, above", 1, mid, top, Shows::Sky},
-        {"+Y, above the horizon", 2, mid, top, Shows::Sky},
-        {"+Y, below the horizon", 2, mid, bottom, Shows::Ground},
+        {"-X, above", 1, mid, lastRows, Shows::Sky},
+        {"-X, below", 1, mid, firstRows, Shows::Ground},
+        {"+Y, above the horizon", 2, mid, lastRows, Shows::Sky},
+        {"+Y, below the horizon", 2, mid, firstRows, Shows::Ground},
         {"-Y, ahead", 3, mid, mid, Shows::Box},
-        {"-Y, above", 3, mid, top, Shows::Sky},
         {"+Z", 4, mid, mid, Shows::Sky},
         {"-Z", 5, mid, mid, Shows::Ground},
     };
+    for (int side = 0; side < 6; ++side)
+        save_picture(read_picture(cubemap->get_surface(side)), "frame_cubemap_face" + std::to_string(side));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.face);
         const Picture face = read_picture(cubemap->get_surface(c.side));

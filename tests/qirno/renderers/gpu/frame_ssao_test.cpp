@@ -10,9 +10,12 @@ class FrameSsao : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        // without the sun's shadow over the crease, which would hide it
-        scene->sun->CastShadows = false;
-        renderer->EnableShadows = true;
+        // occlusion dims the ambient light only: let the sky light the scene
+        // alone, so that no direct light or shadow hides the crease
+        qirno_light_directional_set(nullptr);
+        qirno_light_punctual_clear();
+        qirno_light_ambient_set_up(QIRNO_Color(230, 230, 230, 1));
+        qirno_light_ambient_set_down(QIRNO_Color(150, 150, 150, 1));
     }
 };
 
