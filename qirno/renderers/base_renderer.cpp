@@ -3,6 +3,7 @@
 #include "qirno/materials/material.hpp"
 #include "qirno/render/render_pass.hpp"
 #include "qirno/render/render_queue.hpp"
+#include "qirno/renderers/renderers_startup.hpp"
 #include "qirno/renderers/renderers_state.hpp"
 #include "qirno/scene/camera_state.hpp"
 #include "qirno/shaders/global_uniforms.hpp"
@@ -14,6 +15,9 @@
 #include <algorithm>
 
 QIRNO_BaseRenderer::~QIRNO_BaseRenderer() {
+    // after shutdown there is no slot to clear, and none is made here
+    if (!qirno::detail::renderers_started())
+        return;
     auto& current = qirno::detail::renderers_state().qirnoRendererCurrent;
     if (current == this)
         current = nullptr;

@@ -34,4 +34,6 @@ void renderers_shutdown() {
     renderersState.reset();
 }
 
+bool renderers_started() { return renderersState != nullptr; }
+
 } // namespace qirno::detail

@@ -6,5 +6,7 @@ namespace qirno::detail {
 void renderers_startup();
 // Releases what the state holds of the engine and drops it.
 void renderers_shutdown();
+// Whether the state exists, for code that must not make it (destructors).
+bool renderers_started();
 
 } // namespace qirno::detail

@@ -64,6 +64,7 @@ TEST_F(Picking, ReadsTheIdUnderAWindowPointThroughTheRectangle) {
 
 TEST_F(Picking, DrawsNoIdsUnlessAskedAndForgetsThemWithTheRenderer) {
     renderer.RenderInstanceIDs = false;
+    renderer.EditMode = true; // without a gizmo, edit mode draws nothing
     renderer.set_size(64.0, 64.0);
     render_frame("picking_off");
     EXPECT_FALSE(gm::surface_exists(renderer.select_surface()));
