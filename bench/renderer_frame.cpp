@@ -7,14 +7,18 @@
 // library and the engine layer spend outside the GL driver. Goal: that share
 // at most 10% of the frame at every thread count.
 //
-// `bench_renderer_frame` runs everything; `bench_renderer_frame gl` or
-// `bench_renderer_frame null` times one process's frames and prints the
-// median in milliseconds.
+// `bench_renderer_frame` runs everything; `bench_renderer_frame gl`,
+// `null` or `recorded` (GL with the calls recorded) times one process's
+// frames and prints the median in milliseconds and the draws the device got
+// in the last frame (0 where they are not recorded), so that the run shows
+// the null device replaying the same frame as the driver.
 #include "qirno.hpp"
 #include "qirno/renderers/default_renderer.hpp"
 #include "qirno/renderers/post_processor.hpp"
 
 #include "engine/gm.hpp"
+#include "engine/gpu/graphics_state.hpp"
+#include "engine/gpu/recording_device.hpp"
 
 #include "tests/support/fixture_scene.hpp"
 
@@ -44,8 +48,18 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+struct Timing {
+    double ms = -1.0;
+    long draws = 0;
+};
+
+// The recording device's log, when the device records; null otherwise.
+gm::detail::RecordingDevice* recorder() {
+    return dynamic_cast<gm::detail::RecordingDevice*>(gm::detail::gpu_device_if_started());
+}
+
 // One process's frames: the median frame in milliseconds.
-double time_frames(gm::GpuDeviceKind device) {
+Timing time_frames(gm::GpuDeviceKind device) {
     gm::GpuConfig config;
     config.width = width;
     config.height = height;
@@ -53,7 +67,7 @@ double time_frames(gm::GpuDeviceKind device) {
     config.device = device;
     gm::gpu_startup(config);
     qirno_startup();
-    double result = 0.0;
+    Timing result;
     {
         qirno_test::FixtureOptions options;
         options.extraBoxes = extraBoxes;
@@ -73,6 +87,9 @@ double time_frames(gm::GpuDeviceKind device) {
 
         std::vector<double> frames;
         for (int i = 0; i < warmupFrames + timedFrames; ++i) {
+            // the log would otherwise grow over the run
+            if (auto* log = recorder())
+                log->clear_calls();
             const auto start = std::chrono::steady_clock::now();
             renderer->update(0.0);
             gm::surface_set_target(gm::application_surface());
@@ -91,7 +108,9 @@ double time_frames(gm::GpuDeviceKind device) {
             if (i >= warmupFrames)
                 frames.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }
-        result = median(frames);
+        result.ms = median(frames);
+        if (auto* log = recorder())
+            for (const auto& call : log->calls()) result.draws += call.kind == gm::detail::DeviceCallKind::Draw ? 1 : 0;
         gm::surface_free(shown);
         renderer->destroy();
         post->destroy();
@@ -103,18 +122,18 @@ double time_frames(gm::GpuDeviceKind device) {
 }
 
 // Runs this program again with `mode` under LP_NUM_THREADS=threads and reads
-// the median it prints.
-double run_child(const char* self, const char* mode, int threads) {
+// what it prints.
+Timing run_child(const char* self, const char* mode, int threads) {
     const std::string command =
         "LP_NUM_THREADS=" + std::to_string(threads) + " QIRNO_HEADLESS=1 '" + self + "' " + mode;
+    Timing timing;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
-        return -1.0;
-    double ms = -1.0;
-    if (std::fscanf(pipe, "%lf", &ms) != 1)
-        ms = -1.0;
+        return timing;
+    if (std::fscanf(pipe, "%lf %ld", &timing.ms, &timing.draws) != 2)
+        timing.ms = -1.0;
     pclose(pipe);
-    return ms;
+    return timing;
 }
 
 } // namespace
@@ -122,11 +141,16 @@ double run_child(const char* self, const char* mode, int threads) {
 int main(int argc, char** argv) {
     if (argc > 1) {
         const std::string mode = argv[1];
-        if (mode != "gl" && mode != "null") {
-            std::fprintf(stderr, "usage: %s [gl | null]\n", argv[0]);
+        const gm::GpuDeviceKind device = mode == "gl"         ? gm::GpuDeviceKind::gl
+                                         : mode == "null"     ? gm::GpuDeviceKind::null
+                                         : mode == "recorded" ? gm::GpuDeviceKind::recorded_gl
+                                                              : gm::GpuDeviceKind(-1);
+        if (device == gm::GpuDeviceKind(-1)) {
+            std::fprintf(stderr, "usage: %s [gl | null | recorded]\n", argv[0]);
             return 2;
         }
-        std::printf("%.3f\n", time_frames(mode == "gl" ? gm::GpuDeviceKind::gl : gm::GpuDeviceKind::null));
+        const Timing timing = time_frames(device);
+        std::printf("%.3f %ld\n", timing.ms, timing.draws);
         return 0;
     }
     std::printf("renderer frame: %d x %d, 200 meshes, 8 lights, shadows, SSAO, FXAA; medians of %d frames\n", width,
@@ -134,10 +158,14 @@ int main(int argc, char** argv) {
     std::printf("%-8s %12s %22s %8s %6s\n", "threads", "frame (ms)", "library+engine (ms)", "share", "goal");
     // resolved here: inside the shell that popen starts it would name the shell
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const Timing recorded = run_child(self.c_str(), "recorded", 4);
     bool missed = false;
+    long nullDraws = -1;
     for (const int threads : {1, 4, 8}) {
-        const double frame = run_child(self.c_str(), "gl", threads);
-        const double outside = run_child(self.c_str(), "null", threads);
+        const double frame = run_child(self.c_str(), "gl", threads).ms;
+        const Timing null = run_child(self.c_str(), "null", threads);
+        const double outside = null.ms;
+        nullDraws = null.draws;
         if (frame <= 0 || outside < 0) {
             std::printf("%-8d a run failed\n", threads);
             missed = true;
@@ -148,5 +176,7 @@ int main(int argc, char** argv) {
         std::printf("%-8d %12.2f %22.2f %7.1f%% %6s%s\n", threads, frame, outside, share * 100.0, "<=10%",
                     share > 0.10 ? "  MISSED" : "");
     }
+    std::printf("draws a frame: %ld on the null device, %ld on the GL device%s\n", nullDraws, recorded.draws,
+                nullDraws == recorded.draws ? "" : "  (the frames differ)");
     return missed ? 1 : 0;
 }
