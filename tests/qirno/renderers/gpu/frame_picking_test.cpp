@@ -1,6 +1,7 @@
 // Picking in the fixture's frame: the renderer reads back, under a window
 // point, the id that the object drawn there recorded, for every object of
-// the scene, and 0 over the sky.
+// the scene, and 0 over the sky; the camera's world_to_screen puts each
+// object's point on those pixels.
 #include "frame_fixture.hpp"
 
 namespace qirno_test {
@@ -29,6 +30,11 @@ TEST_F(FramePicking, EachObjectsPixelsReadItsIdAndTheSkyReadsNone) {
         const QIRNO_Vec2 p = fixture_project(probe.point, size, size);
         const double id = static_cast<double>(renderer->get_instance_id(p.X, p.Y));
         EXPECT_EQ(id, static_cast<double>(scene->object(probe.object).id));
+        // the camera finds the point where the picture has it
+        const auto screen = camera->world_to_screen(probe.point, size, size);
+        ASSERT_TRUE(screen.has_value());
+        EXPECT_NEAR(screen->X, p.X, 0.5);
+        EXPECT_NEAR(screen->Y, p.Y, 0.5);
     }
     // the sky, at the top of the picture
     EXPECT_EQ(static_cast<double>(renderer->get_instance_id(size / 2.0, 1.0)), 0.0);
