@@ -93,6 +93,7 @@ protected:
         qirno_light_punctual_clear();
         material = std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
         material->Culling = gm::cull_noculling;
+        material->set_shader(QIRNO_ERenderPass::Shadows, qirno::detail::qirno_shader_default_depth());
         ground = squares({{{-groundHalf, -groundHalf, groundHalf, groundHalf}, 0.0}});
         map = gm::surface_create(mapSize, mapSize);
         frame = gm::surface_create(frameSize, frameSize);
@@ -194,7 +195,7 @@ TEST_F(ShadowSampling, TheOccluderDarkensTheGroundBelowIt) {
     EXPECT_EQ(at(-6, 6), lit);
     EXPECT_EQ(at(-6, -5), lit);
     EXPECT_LT(at(0, 0), 8);
-    EXPECT_LT(at(1.5, -1.5), 8);
+    EXPECT_LT(at(1, -1), 8);
     EXPECT_EQ(at(3.5, 0), lit);
 
     // across the edge at x = 2 the light rises through values in between

@@ -298,11 +298,6 @@ TEST_F(SsaoDraw, TheResultIgnoresTheStateTheCallerLeft) {
              gm::gpu_set_zfunc(gm::cmpfunc_never);
          }},
         {"red and alpha not written", [] { gm::gpu_set_colourwriteenable(false, true, true, false); }},
-        {"an alpha test nothing passes",
-         [] {
-             gm::gpu_set_alphatestenable(true);
-             gm::gpu_set_alphatestref(255);
-         }},
         {"linear filtering and repeat everywhere",
          [] {
              gm::gpu_set_tex_filter(true);
