@@ -72,6 +72,7 @@
 #include "qirno/renderers/cubemap.hpp"
 #include "qirno/renderers/base_renderer.hpp"
 #include "qirno/renderers/default_renderer.hpp"
+#include "qirno/renderers/ssao.hpp"
 #include "qirno/animation/animation_spaces.hpp"
 #include "qirno/animation/animation.hpp"
 #include "qirno/animation/animation_instance.hpp"

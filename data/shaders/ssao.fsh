@@ -63,6 +63,9 @@ void main() {
     float occlusion = 0.0;
     for (int i = 0; i < SAMPLES; ++i) {
         vec2 uv = v_TexCoord + rotation * u_vSampleKernel[i] * u_fRadius * u_vTexel;
+        // off the picture there is nothing to occlude with
+        if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
+            continue;
         float sampleDepth = depth_at(uv);
         if (sampleDepth >= 1.0)
             continue;
@@ -74,5 +77,6 @@ void main() {
         occlusion += max(dot(n, v / distance) - u_fAngleBias, 0.0) * reach;
     }
     float visible = clamp(1.0 - occlusion / float(SAMPLES), 0.0, 1.0);
-    out_Colour = vec4(vec3(pow(visible, max(u_fPower, 0.0))), 1.0);
+    // kept above 0 so that a power of 0 gives white, not pow(0, 0)
+    out_Colour = vec4(vec3(pow(max(visible, 1e-4), max(u_fPower, 0.0))), 1.0);
 }

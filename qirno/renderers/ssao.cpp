@@ -81,11 +81,21 @@ void blur_pass(const qirno::detail::SsaoHandles& h, gm::Surface target, gm::Surf
     gm::surface_reset_target();
 }
 
+void check_size(int size, const char* table) {
+    if (size < 1)
+        throw QIRNO_Exception(std::string("The ambient occlusion's ") + table + " needs a size of at least 1, not " +
+                              std::to_string(size) + "!");
+}
+
 } // namespace
 
 namespace qirno::detail {
 
+// The pixels are written straight into the sprite rather than drawn as
+// points into a surface: the same bytes, and no GPU context needed at
+// start-up.
 gm::Sprite qirno_ssao_make_noise(int size) {
+    check_size(size, "noise");
     const SeedKeeper seed;
     gm::detail::SpriteImage image;
     image.width = size;
@@ -107,6 +117,7 @@ gm::Sprite qirno_ssao_make_noise(int size) {
 }
 
 std::vector<double> qirno_ssao_create_kernel(int size) {
+    check_size(size, "kernel");
     const SeedKeeper seed;
     std::vector<double> kernel(static_cast<std::size_t>(size) * 2, 0.0);
     const double step = 360.0 / size;

@@ -3,6 +3,8 @@
 // as the builders found it.
 #include "qirno/renderers/ssao.hpp"
 
+#include "qirno/core/exception.hpp"
+
 #include "engine/game/random.hpp"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,14 @@ TEST(SsaoTables, TheBuildersLeaveTheRandomSequenceAsItWas) {
     qirno::detail::qirno_ssao_create_kernel(8);
     EXPECT_EQ(gm::random_get_seed(), 1234u);
     EXPECT_EQ(gm::random(1.0), first);
+}
+
+TEST(SsaoTables, ASizeBelowOneIsRefused) {
+    for (const int size : {0, -4}) {
+        SCOPED_TRACE(size);
+        EXPECT_THROW(qirno::detail::qirno_ssao_make_noise(size), QIRNO_Exception);
+        EXPECT_THROW(qirno::detail::qirno_ssao_create_kernel(size), QIRNO_Exception);
+    }
 }
 
 } // namespace

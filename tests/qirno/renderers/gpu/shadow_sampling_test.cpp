@@ -13,6 +13,7 @@
 #include "qirno/scene/camera_state.hpp"
 #include "qirno/scene/directional_light.hpp"
 #include "qirno/scene/punctual_lights.hpp"
+#include "qirno/scene/spot_light.hpp"
 #include "qirno/shaders/global_uniforms.hpp"
 
 #include "engine/core/matrix.hpp"
@@ -117,15 +118,19 @@ protected:
     // material's shadow program, and publishes the map. The map covers
     // `side` x `side` units of the world centred on the origin.
     void render_map(const std::array<double, 3>& dir, gm::VertexBuffer casters, double side = area) {
-        const std::vector<double> view = light_view(dir);
-        const std::vector<double> projection = gm::matrix_build_projection_ortho(side, side, -side / 2, side / 2);
+        render_map(light_view(dir), gm::matrix_build_projection_ortho(side, side, -side / 2, side / 2), side, casters);
+    }
+    // The same through any view and projection, `far` being the caster's
+    // far distance.
+    void render_map(const std::vector<double>& view, const std::vector<double>& projection, double far,
+                    gm::VertexBuffer casters) {
         qirno_render_pass_set(QIRNO_ERenderPass::Shadows);
         gm::surface_set_target(map);
         gm::draw_clear(gm::c_red);
         gm::matrix_set(gm::matrix_view, view);
         gm::matrix_set(gm::matrix_projection, projection);
         gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
-        qirno_shader_set_global_f("qirno_ZFar", side);
+        qirno_shader_set_global_f("qirno_ZFar", far);
         submit(casters);
         qirno_render_pass_set(QIRNO_ERenderPass::Forward);
         gm::surface_reset_target();
@@ -139,7 +144,7 @@ protected:
         qirno_shader_set_global_sampler_repeat("qirno_Shadowmap", false);
         qirno_shader_set_global_f2("qirno_ShadowmapTexel", gm::texture_get_texel_width(texture),
                                    gm::texture_get_texel_height(texture));
-        qirno_shader_set_global_f("qirno_ShadowmapArea", side);
+        qirno_shader_set_global_f("qirno_ShadowmapArea", far);
         qirno_shader_set_global_f("qirno_ShadowmapNormalOffset", 1);
         qirno_shader_set_global_matrix_array(
             "qirno_ShadowmapMatrix", std::make_shared<std::vector<double>>(gm::matrix_multiply(view, projection)));
@@ -151,6 +156,10 @@ protected:
     void render_frame(const std::array<double, 3>& dir, const std::string& picture) {
         qirno_light_directional_set(
             std::make_shared<QIRNO_DirectionalLight>(QIRNO_Color(), QIRNO_Vec3(dir[0], dir[1], dir[2])));
+        render_frame(picture);
+    }
+    // The same under the lights set.
+    void render_frame(const std::string& picture) {
         gm::surface_set_target(frame);
         gm::draw_clear_alpha(gm::c_black, 0.0);
         gm::matrix_set(gm::matrix_view, camera_view());
@@ -265,6 +274,36 @@ TEST_F(ShadowSampling, ALitSlopeDoesNotShadowItself) {
         }
     EXPECT_GT(lo, 100);
     EXPECT_LE(hi - lo, 2) << "the lit ground varies from " << lo << " to " << hi;
+    gm::vertex_delete_buffer(casters);
+}
+
+TEST_F(ShadowSampling, ASpotLightsPerspectiveMapShadowsItsOwnLight) {
+    // above and to the -X side of the occluder, aimed at the origin: the
+    // shadow falls on (-1.3..5.3, -3.3..3.3)
+    auto spot = std::make_shared<QIRNO_SpotLight>(QIRNO_Color(255, 255, 255, 4), QIRNO_Vec3(-3, 0, 10), 30,
+                                                  QIRNO_Vec3(0.3, 0, -1), 35, 45);
+    qirno_light_punctual_add(spot);
+    qirno_light_directional_set(nullptr);
+    const gm::VertexBuffer casters = scene_casters();
+    struct Case {
+        const char* label;
+        double casterIndex;
+        bool shadowed;
+    } cases[] = {{"the spot light's slot casts", 0, true}, {"the directional light casts", -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        render_map(spot->get_shadowmap_view_(), spot->get_shadowmap_projection_(), spot->get_shadowmap_zfar_(),
+                   casters);
+        qirno_shader_set_global_f("qirno_ShadowCasterIndex", c.casterIndex);
+        render_frame(std::string("shadow_sampling_spot_") + (c.shadowed ? "cast" : "none"));
+        EXPECT_GT(at(-5, 0), 60);
+        if (c.shadowed) {
+            EXPECT_LT(at(2, 0), 8);
+            EXPECT_LT(at(4.5, 2.5), 8);
+        } else
+            EXPECT_GT(at(2, 0), 60);
+        EXPECT_GT(at(-2.5, 0), 60) << "the ground below the light's side of the occluder is lit";
+    }
     gm::vertex_delete_buffer(casters);
 }
 

@@ -6,6 +6,11 @@
 #include "qirno/renderers/ssao.hpp"
 
 #include "qirno.hpp"
+#include "qirno/materials/builtin_materials.hpp"
+#include "qirno/materials/default_material.hpp"
+#include "qirno/model/vertex_format_record.hpp"
+#include "qirno/render/render_pass.hpp"
+#include "qirno/shaders/global_uniforms.hpp"
 
 #include "engine/core/matrix.hpp"
 #include "engine/gpu/draw.hpp"
@@ -16,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -314,6 +320,86 @@ TEST_F(SsaoDraw, TheResultIgnoresTheStateTheCallerLeft) {
         gm::detail::gpu_reset_state();
         EXPECT_TRUE(pixels(ssao) == plain);
     }
+    gm::surface_free(depth);
+}
+
+TEST_F(SsaoDraw, AProjectionOfAnotherLengthIsRefusedBeforeAnyDraw) {
+    const gm::Surface depth = depth_surface(32, floor_and_wall);
+    gm::surface_set_target(ssao);
+    gm::draw_clear(gm::make_colour_rgb(10, 20, 30));
+    gm::surface_reset_target();
+    const gm::GpuState before = gm::gpu_get_state();
+    EXPECT_THROW(qirno_ssao_draw(8, 1, 0.03, 4, ssao, work, depth, {1, 0, 0, 1}, zfar), QIRNO_Exception);
+    EXPECT_EQ(gm::surface_getpixel(ssao, 5, 5), gm::make_colour_rgb(10, 20, 30));
+    EXPECT_TRUE(gm::gpu_get_state() == before);
+    gm::surface_free(depth);
+}
+
+// Axis-aligned boxes' faces in the default format, each with its outward
+// normal: the ground as a flat box top, and a cube standing on it.
+gm::VertexBuffer ground_and_cube() {
+    const gm::VertexBuffer vb = gm::vertex_create_buffer();
+    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
+    const auto face = [&](std::array<double, 3> o, std::array<double, 3> u, std::array<double, 3> v,
+                          std::array<double, 3> n) {
+        const double corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+        for (const auto& c : corners) {
+            gm::vertex_position_3d(vb, o[0] + u[0] * c[0] + v[0] * c[1], o[1] + u[1] * c[0] + v[1] * c[1],
+                                   o[2] + u[2] * c[0] + v[2] * c[1]);
+            gm::vertex_normal(vb, n[0], n[1], n[2]);
+            gm::vertex_texcoord(vb, 0.5, 0.5);
+            gm::vertex_float4(vb, 1, 0, 0, 1);
+        }
+    };
+    face({-30, -30, 0}, {60, 0, 0}, {0, 60, 0}, {0, 0, 1});
+    face({-2, -2, 4}, {4, 0, 0}, {0, 4, 0}, {0, 0, 1});
+    face({-2, -2, 0}, {0, 4, 0}, {0, 0, 4}, {-1, 0, 0});
+    face({2, -2, 0}, {0, 4, 0}, {0, 0, 4}, {1, 0, 0});
+    face({-2, -2, 0}, {4, 0, 0}, {0, 0, 4}, {0, -1, 0});
+    face({-2, 2, 0}, {4, 0, 0}, {0, 0, 4}, {0, 1, 0});
+    gm::vertex_end(vb);
+    return vb;
+}
+
+TEST_F(SsaoDraw, TheDepthPassOfACubeOnTheGroundFeedsTheOcclusion) {
+    constexpr double far = 50;
+    const std::vector<double> view = gm::matrix_build_lookat(-14, -3, 8, 0, 0, 1, 0, 0, 1);
+    const std::vector<double> proj = gm::matrix_build_projection_perspective_fov(-60, -1, 0.1, far);
+    const gm::Surface depth = gm::surface_create(size, size);
+    auto material = std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
+    material->set_shader(QIRNO_ERenderPass::DepthOnly, qirno::detail::qirno_shader_default_depth());
+    material->Culling = gm::cull_noculling;
+    const gm::VertexBuffer vb = ground_and_cube();
+    qirno_render_pass_set(QIRNO_ERenderPass::DepthOnly);
+    gm::surface_set_target(depth);
+    gm::draw_clear(gm::c_white);
+    gm::matrix_set(gm::matrix_view, view);
+    gm::matrix_set(gm::matrix_projection, proj);
+    gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
+    qirno_shader_set_global_f("qirno_ZFar", far);
+    ASSERT_TRUE(material->apply(*qirno::detail::qirno_vformat_default()));
+    gm::vertex_submit(vb, gm::pr_trianglelist, material->BaseOpacity);
+    qirno_render_pass_set(QIRNO_ERenderPass::Forward);
+    gm::surface_reset_target();
+
+    // the renderer's default settings
+    qirno_ssao_draw(16, 1, 0.03, 10, ssao, work, depth, proj, far);
+    save("ssao_cube_on_ground");
+    // where a world point shows in the picture
+    const std::vector<double> m = gm::matrix_multiply(view, proj);
+    const auto at = [&](double x, double y, double z) {
+        const double w = x * m[3] + y * m[7] + z * m[11] + m[15];
+        const double px = ((x * m[0] + y * m[4] + z * m[8] + m[12]) / w * 0.5 + 0.5) * size;
+        const double py = ((x * m[1] + y * m[5] + z * m[9] + m[13]) / w * 0.5 + 0.5) * size;
+        return ao(static_cast<int>(px), static_cast<int>(py));
+    };
+    const int crease = at(-2.3, 0, 0);
+    const int openGround = at(-7, -1, 0);
+    const int openFace = at(-2, 0, 2.5);
+    EXPECT_LT(crease, openGround - 30) << "crease " << crease << ", open ground " << openGround;
+    EXPECT_GT(openGround, 230);
+    EXPECT_GT(openFace, 200);
+    gm::vertex_delete_buffer(vb);
     gm::surface_free(depth);
 }
 

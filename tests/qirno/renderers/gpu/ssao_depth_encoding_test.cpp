@@ -1,0 +1,116 @@
+// The packed depth the shadow and depth passes write, as the ambient
+// occlusion and the shadow lookup read it back: the view depth over the far
+// distance under a perspective projection, the window depth under an
+// orthographic one, the material's shadow bias added, and beyond the far
+// distance the far value a red clear holds too.
+#include "qirno.hpp"
+#include "qirno/materials/builtin_materials.hpp"
+#include "qirno/materials/default_material.hpp"
+#include "qirno/model/vertex_format_record.hpp"
+#include "qirno/render/render_pass.hpp"
+#include "qirno/shaders/global_uniforms.hpp"
+
+#include "engine/core/matrix.hpp"
+#include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_state.hpp"
+#include "engine/gpu/recorder.hpp"
+#include "engine/gpu/shader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int size = 16;
+
+// The depth a packed pixel holds: red, green, blue, most significant first.
+double unpack(std::int64_t pixel) {
+    return (pixel & 0xFF) / 255.0 + ((pixel >> 8) & 0xFF) / 65025.0 + ((pixel >> 16) & 0xFF) / 16581375.0;
+}
+
+class DepthEncoding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qirno_shutdown();
+        gm::detail::gpu_reset_state();
+        gm::shader_reset();
+        gm::gpu_recorder_stop();
+        qirno_startup();
+        surface = gm::surface_create(size, size);
+    }
+    void TearDown() override {
+        gm::surface_free(surface);
+        qirno_shutdown();
+        gm::shader_reset();
+        gm::detail::reset_current_matrices();
+    }
+    gm::Surface surface;
+};
+
+// A square of the ground plane, z = 0, wider than every view below.
+gm::VertexBuffer ground() {
+    const gm::VertexBuffer vb = gm::vertex_create_buffer();
+    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
+    const double corners[6][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, -50}, {50, 50}, {-50, 50}};
+    for (const auto& c : corners) {
+        gm::vertex_position_3d(vb, c[0], c[1], 0);
+        gm::vertex_normal(vb, 0, 0, 1);
+        gm::vertex_texcoord(vb, 0.5, 0.5);
+        gm::vertex_float4(vb, 1, 0, 0, 1);
+    }
+    gm::vertex_end(vb);
+    return vb;
+}
+
+TEST_F(DepthEncoding, EachProjectionStoresTheDepthItsReadersExpect) {
+    struct Case {
+        const char* label;
+        int pass;
+        double height; // of the eye above the ground, looking down
+        std::vector<double> projection;
+        double zfar; // "qirno_ZFar"
+        double bias;
+        double expected;
+    } cases[] = {
+        {"perspective: view depth over the far distance", QIRNO_ERenderPass::DepthOnly, 7,
+         gm::matrix_build_projection_perspective_fov(60, 1, 0.1, 100), 20, 0, 7.0 / 20},
+        {"the same in the shadow pass", QIRNO_ERenderPass::Shadows, 13,
+         gm::matrix_build_projection_perspective_fov(90, 1, 0.01, 30), 30, 0, 13.0 / 30},
+        {"orthographic: window depth", QIRNO_ERenderPass::Shadows, 2,
+         gm::matrix_build_projection_ortho(20, 20, -10, 10), 20, 0, 12.0 / 20},
+        {"the material's bias pushes it away", QIRNO_ERenderPass::Shadows, 2,
+         gm::matrix_build_projection_ortho(20, 20, -10, 10), 20, 0.125, 12.0 / 20 + 0.125},
+        {"beyond the far distance reads as far", QIRNO_ERenderPass::DepthOnly, 40,
+         gm::matrix_build_projection_perspective_fov(60, 1, 0.1, 100), 20, 0, 1},
+    };
+    const gm::VertexBuffer vb = ground();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto material =
+            std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
+        material->set_shader(c.pass, qirno::detail::qirno_shader_default_depth());
+        material->Culling = gm::cull_noculling;
+        material->ShadowmapBias = c.bias;
+        qirno_render_pass_set(c.pass);
+        gm::surface_set_target(surface);
+        gm::draw_clear(gm::c_white);
+        gm::matrix_set(gm::matrix_view, gm::matrix_build_lookat(0, 0, c.height, 0, 0, 0, 0, 1, 0));
+        gm::matrix_set(gm::matrix_projection, c.projection);
+        gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
+        qirno_shader_set_global_f("qirno_ZFar", c.zfar);
+        ASSERT_TRUE(material->apply(*qirno::detail::qirno_vformat_default()));
+        gm::vertex_submit(vb, gm::pr_trianglelist, material->BaseOpacity);
+        qirno_render_pass_set(QIRNO_ERenderPass::Forward);
+        gm::surface_reset_target();
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{8, 8}, std::pair{14, 3}}) {
+            const std::int64_t pixel = gm::surface_getpixel_ext(surface, x, y);
+            EXPECT_NEAR(unpack(pixel), c.expected, 2e-5) << x << ", " << y;
+            EXPECT_EQ((pixel >> 24) & 0xFF, 255);
+        }
+    }
+    gm::vertex_delete_buffer(vb);
+}
+
+} // namespace
