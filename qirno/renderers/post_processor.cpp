@@ -13,8 +13,8 @@
 namespace {
 
 // Shader assets of the game data.
-const gm::Shader postProcessShader{14};
-const gm::Shader fxaaShader{29};
+constexpr gm::Shader postProcessShader{14};
+constexpr gm::Shader fxaaShader{29};
 
 } // namespace
 

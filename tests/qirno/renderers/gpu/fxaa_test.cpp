@@ -75,5 +75,30 @@ TEST_F(Fxaa, KeepsAPictureWithoutEdges) {
     gm::surface_free(picture);
 }
 
+// A shallow edge, one row every eight columns: under each stair the blend
+// grows from the stair's start to the step at its end, which only a search
+// along the edge can tell.
+TEST_F(Fxaa, BlendsALongStairByHowFarItsPixelsLieFromItsEnds) {
+    const gm::Surface picture = make_picture(size, size, [](int x, int y) {
+        return y < 20 + x / 8 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
+    });
+    QIRNO_PostProcessor post;
+    post.Antialiasing = QIRNO_EAntialiasing::FXAA;
+    const Pixels out = draw_to_pixels(
+        size, size, {0, 0, 0, 0}, [&] { post.draw(picture, 0, 0); }, "fxaa_shallow");
+    for (int start : {16, 24, 32}) {
+        SCOPED_TRACE(start);
+        // the first black row under the stair
+        const int row = 20 + start / 8;
+        for (int x = start; x < start + 7; ++x) EXPECT_LE(out.at(x, row)[0], out.at(x + 1, row)[0]) << x;
+        EXPECT_GT(out.at(start + 7, row)[0] - out.at(start, row)[0], 64);
+        // two pixels whose 3 x 3 neighbourhoods are alike, told apart by
+        // where they lie on the stair
+        EXPECT_LT(out.at(start + 2, row)[0], out.at(start + 5, row)[0]);
+    }
+    post.destroy();
+    gm::surface_free(picture);
+}
+
 } // namespace
 } // namespace qirno_test

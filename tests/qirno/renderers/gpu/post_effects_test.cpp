@@ -16,13 +16,15 @@ namespace {
 
 constexpr int size = 64;
 
-// Colour bars over the top half, smooth ramps of every channel below.
+// Colour bars over the top half; below, every byte value in each channel,
+// in rows of ramps, with the channels mixed differently.
 Rgba bars_and_ramps(int x, int y) {
     if (y < size / 2) {
         const int bar = x / (size / 8);
         return {bar & 1 ? 0 : 255, bar & 2 ? 0 : 255, bar & 4 ? 0 : 255, 255};
     }
-    return {x * 4, (y - size / 2) * 8, 255 - x * 3, 255};
+    const int v = ((y - size / 2) * size + x) % 256;
+    return {v, (v * 7 + 13) % 256, 255 - v, 255};
 }
 
 Rgba mid_grey(int, int) { return {128, 128, 128, 255}; }
