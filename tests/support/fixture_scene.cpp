@@ -79,7 +79,7 @@ gm::VertexBuffer make_sphere(double radius, int rings, int segments) {
     return vb;
 }
 
-// The slab test: the nearest entry distance of the ray into the box, if any
+// The slab test: whether the ray from `o` along the unit `d` meets the box
 // within `distance`.
 bool ray_hits_box(const QIRNO_Vec3& o, const QIRNO_Vec3& d, const QIRNO_Vec3& lo, const QIRNO_Vec3& hi,
                   double distance) {
@@ -103,6 +103,7 @@ bool ray_hits_box(const QIRNO_Vec3& o, const QIRNO_Vec3& d, const QIRNO_Vec3& lo
     return true;
 }
 
+// Whether the ray meets the sphere in front of its origin within `distance`.
 bool ray_hits_sphere(const QIRNO_Vec3& o, const QIRNO_Vec3& d, const QIRNO_Vec3& c, double r, double distance) {
     const QIRNO_Vec3 oc = o.Sub(c);
     const double a = d.Dot(d), b = 2.0 * oc.Dot(d), k = oc.Dot(oc) - r * r;
