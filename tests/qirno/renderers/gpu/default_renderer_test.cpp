@@ -6,6 +6,11 @@
 #include "qirno/model/vertex_format_record.hpp"
 #include "qirno/shaders/base_shader.hpp"
 
+#include "engine/gpu/recorder.hpp"
+
+#include <map>
+#include <string>
+
 namespace qirno_test {
 namespace {
 
@@ -51,6 +56,44 @@ TEST_F(DefaultRendererGpu, SurfacesFollowTheRenderSizeAndTheirScales) {
         const gm::Surface owned[] = {renderer.depth_buffer_surface(), renderer.ssao_surface(), renderer.work_surface()};
         renderer.destroy();
         for (const gm::Surface surface : owned) EXPECT_FALSE(gm::surface_exists(surface));
+    }
+}
+
+TEST_F(DefaultRendererGpu, OcclusionGetsItsScaledRadiusAndTheCamerasFarPlane) {
+    struct Case {
+        const char* label;
+        double radius, scale, expected;
+    } cases[] = {
+        {"default radius at half size", 16, 0.5, 8},
+        {"full size", 16, 1, 16},
+        {"double size", 10, 2, 20},
+    };
+    qirno_camera_set_zfar(700.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QIRNO_DefaultRenderer renderer;
+        renderer.set_size(64, 64);
+        renderer.EnableGBuffer = true;
+        renderer.EnableSSAO = true;
+        renderer.SSAORadius = c.radius;
+        renderer.SSAOScale = c.scale;
+        const gm::Surface target = begin_target(64, 64);
+        gm::gpu_recorder_start();
+        renderer.render();
+        gm::gpu_recorder_stop();
+        gm::surface_reset_target();
+        gm::surface_free(target);
+        std::map<std::string, double> sent;
+        for (const gm::GpuCall& call : gm::gpu_recorder_calls())
+            if (call.kind == gm::GpuCallKind::Uniform && !call.values.empty())
+                sent[call.name] = call.values[0];
+        EXPECT_EQ(sent["u_fRadius"], c.expected);
+        EXPECT_EQ(sent["u_fClipFar"], 700.0);
+        // the rest passes through unchanged
+        EXPECT_EQ(sent["u_fPower"], 1.0);
+        EXPECT_FLOAT_EQ(sent["u_fAngleBias"], 0.03);
+        EXPECT_EQ(sent["u_fDepthRange"], 10.0);
+        renderer.destroy();
     }
 }
 
