@@ -1,0 +1,182 @@
+// The fixture scene's whole frame with 200 meshes and 8 lights (the sun and
+// seven spot lights), shadows, ambient occlusion and FXAA on, at 1280 x 720,
+// timed at LP_NUM_THREADS 1, 4 and 8 (llvmpipe reads it when the context
+// starts, so each count is a process of its own: the benchmark runs itself
+// once per count). Beside each, the same frames on the engine's null
+// device, which records every driver call and issues none: the time the
+// library and the engine layer spend outside the GL driver. Goal: that share
+// at most 10% of the frame at every thread count.
+//
+// `bench_renderer_frame` runs everything; `bench_renderer_frame gl`,
+// `null` or `recorded` (GL with the calls recorded) times one process's
+// frames and prints the median in milliseconds and the draws the device got
+// in the last frame (0 where they are not recorded), so that the run shows
+// the null device replaying the same frame as the driver.
+#include "qirno.hpp"
+#include "qirno/renderers/default_renderer.hpp"
+#include "qirno/renderers/post_processor.hpp"
+
+#include "engine/gm.hpp"
+#include "engine/gpu/graphics_state.hpp"
+#include "engine/gpu/recording_device.hpp"
+
+#include "tests/support/fixture_scene.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int width = 1280;
+constexpr int height = 720;
+constexpr int warmupFrames = 3;
+constexpr int timedFrames = 15;
+// the fixture's four objects and 196 boxes; its sun and spot light and six
+// more spot lights
+constexpr int extraBoxes = 196;
+constexpr int extraSpotLights = 6;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Timing {
+    double ms = -1.0;
+    long draws = 0;
+};
+
+// The recording device's log, when the device records; null otherwise.
+gm::detail::RecordingDevice* recorder() {
+    return dynamic_cast<gm::detail::RecordingDevice*>(gm::detail::gpu_device_if_started());
+}
+
+// One process's frames: the median frame in milliseconds.
+Timing time_frames(gm::GpuDeviceKind device) {
+    gm::GpuConfig config;
+    config.width = width;
+    config.height = height;
+    config.headless = true;
+    config.device = device;
+    gm::gpu_startup(config);
+    qirno_startup();
+    Timing result;
+    {
+        qirno_test::FixtureOptions options;
+        options.extraBoxes = extraBoxes;
+        options.extraSpotLights = extraSpotLights;
+        qirno_test::FixtureScene scene(options);
+        scene.publish_lights();
+        const auto camera = qirno_test::fixture_camera(double(width) / height);
+        auto renderer = std::make_shared<QIRNO_DefaultRenderer>();
+        renderer->EnableShadows = true;
+        renderer->EnableGBuffer = true;
+        renderer->EnableSSAO = true;
+        renderer->UseAppSurface = true;
+        auto post = std::make_shared<QIRNO_PostProcessor>();
+        post->Antialiasing = QIRNO_EAntialiasing::FXAA;
+        renderer->PostProcessor = post;
+        const gm::Surface shown = gm::surface_create(width, height);
+
+        std::vector<double> frames;
+        for (int i = 0; i < warmupFrames + timedFrames; ++i) {
+            // the log would otherwise grow over the run
+            if (auto* log = recorder())
+                log->clear_calls();
+            const auto start = std::chrono::steady_clock::now();
+            renderer->update(0.0);
+            gm::surface_set_target(gm::application_surface());
+            gm::draw_clear(gm::make_colour_rgb(150, 190, 230));
+            camera->apply();
+            scene.record();
+            renderer->render();
+            gm::surface_reset_target();
+            gm::surface_set_target(shown);
+            gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
+            renderer->present();
+            gm::surface_reset_target();
+            // a read-back waits for the driver to finish the frame
+            (void)gm::surface_getpixel(shown, width / 2, height / 2);
+            const auto end = std::chrono::steady_clock::now();
+            if (i >= warmupFrames)
+                frames.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        }
+        result.ms = median(frames);
+        if (auto* log = recorder())
+            for (const auto& call : log->calls()) result.draws += call.kind == gm::detail::DeviceCallKind::Draw ? 1 : 0;
+        gm::surface_free(shown);
+        renderer->destroy();
+        post->destroy();
+        camera->destroy();
+    }
+    qirno_shutdown();
+    gm::gpu_shutdown();
+    return result;
+}
+
+// Runs this program again with `mode` under LP_NUM_THREADS=threads and reads
+// what it prints.
+Timing run_child(const char* self, const char* mode, int threads) {
+    const std::string command =
+        "LP_NUM_THREADS=" + std::to_string(threads) + " QIRNO_HEADLESS=1 '" + self + "' " + mode;
+    Timing timing;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return timing;
+    if (std::fscanf(pipe, "%lf %ld", &timing.ms, &timing.draws) != 2)
+        timing.ms = -1.0;
+    pclose(pipe);
+    return timing;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const std::string mode = argv[1];
+        const gm::GpuDeviceKind device = mode == "gl"         ? gm::GpuDeviceKind::gl
+                                         : mode == "null"     ? gm::GpuDeviceKind::null
+                                         : mode == "recorded" ? gm::GpuDeviceKind::recorded_gl
+                                                              : gm::GpuDeviceKind(-1);
+        if (device == gm::GpuDeviceKind(-1)) {
+            std::fprintf(stderr, "usage: %s [gl | null | recorded]\n", argv[0]);
+            return 2;
+        }
+        const Timing timing = time_frames(device);
+        std::printf("%.3f %ld\n", timing.ms, timing.draws);
+        return 0;
+    }
+    std::printf("renderer frame: %d x %d, 200 meshes, 8 lights, shadows, SSAO, FXAA; medians of %d frames\n", width,
+                height, timedFrames);
+    std::printf("%-8s %12s %22s %8s %6s\n", "threads", "frame (ms)", "library+engine (ms)", "share", "goal");
+    // resolved here: inside the shell that popen starts it would name the shell
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const Timing recorded = run_child(self.c_str(), "recorded", 4);
+    bool missed = false;
+    long nullDraws = -1;
+    for (const int threads : {1, 4, 8}) {
+        const double frame = run_child(self.c_str(), "gl", threads).ms;
+        const Timing null = run_child(self.c_str(), "null", threads);
+        const double outside = null.ms;
+        nullDraws = null.draws;
+        if (frame <= 0 || outside < 0) {
+            std::printf("%-8d a run failed\n", threads);
+            missed = true;
+            continue;
+        }
+        const double share = outside / frame;
+        missed = missed || share > 0.10;
+        std::printf("%-8d %12.2f %22.2f %7.1f%% %6s%s\n", threads, frame, outside, share * 100.0, "<=10%",
+                    share > 0.10 ? "  MISSED" : "");
+    }
+    std::printf("draws a frame: %ld on the null device, %ld on the GL device%s\n", nullDraws, recorded.draws,
+                nullDraws == recorded.draws ? "" : "  (the frames differ)");
+    return missed ? 1 : 0;
+}
