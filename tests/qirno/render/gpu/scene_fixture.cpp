@@ -6,6 +6,7 @@
 #include "qirno/shaders/base_shader.hpp"
 
 #include "support/headless_gpu.hpp"
+#include "support/test_meshes.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -84,17 +85,7 @@ std::shared_ptr<QIRNO_Material> RenderGpuTest::make_material(double colour, std:
 }
 
 gm::VertexBuffer RenderGpuTest::make_quad(double x, double y, double w, double h) {
-    const gm::VertexBuffer vb = gm::vertex_create_buffer();
-    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
-    const double corners[6][2] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-    for (const auto& c : corners) {
-        gm::vertex_position_3d(vb, c[0], c[1], 0.5);
-        gm::vertex_normal(vb, 0, 0, 1);
-        gm::vertex_texcoord(vb, 0.5, 0.5);
-        gm::vertex_float4(vb, 1, 0, 0, 1);
-    }
-    gm::vertex_end(vb);
-    return vb;
+    return flat_rect_buffer(x, y, x + w, y + h, 0.5);
 }
 
 gm::Surface RenderGpuTest::begin_surface() {

@@ -10,48 +10,26 @@
 
 #include "qirno.hpp"
 
+#include "support/test_meshes.hpp"
+
 namespace {
 
 // One colour per face direction: +X, -X, +Y, -Y, +Z, -Z.
 constexpr std::array<double, 6> kColours{gm::c_red, gm::c_lime, gm::c_blue, gm::c_yellow, gm::c_fuchsia, gm::c_aqua};
 
-// One cube of half size h around c in one colour, into a buffer being
-// written in the scene's format.
-void add_cube(gm::VertexBuffer vb, const double (&c)[3], double h, double colour) {
-    for (int axis = 0; axis < 3; ++axis) {
-        for (double side : {-1.0, 1.0}) {
-            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-            const double corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-            for (const auto& k : corners) {
-                double p[3];
-                p[axis] = side;
-                p[a] = k[0];
-                p[b] = k[1];
-                gm::vertex_position_3d(vb, c[0] + h * p[0], c[1] + h * p[1], c[2] + h * p[2]);
-                gm::vertex_colour(vb, colour, 1.0);
-                gm::vertex_texcoord(vb, 0, 0);
-            }
-        }
-    }
-}
-
 // Six cubes of half size 2, ten units out along each axis, in the colour of
 // the face that looks at them, and a small white one above the +X cube, in
 // a format the pass-through program reads.
 gm::VertexBuffer make_scene() {
-    gm::vertex_format_begin();
-    gm::vertex_format_add_position_3d();
-    gm::vertex_format_add_colour();
-    gm::vertex_format_add_texcoord();
-    const gm::VertexFormat format = gm::vertex_format_end();
+    const gm::VertexFormat format = qirno_test::passthrough_format();
     const gm::VertexBuffer vb = gm::vertex_create_buffer();
     gm::vertex_begin(vb, format);
     for (int box = 0; box < 6; ++box) {
         double centre[3] = {0, 0, 0};
         centre[box / 2] = box % 2 == 0 ? 10 : -10;
-        add_cube(vb, centre, 2, kColours[box]);
+        qirno_test::add_colour_cube(vb, centre[0], centre[1], centre[2], 2, kColours[box]);
     }
-    add_cube(vb, {8, 0, 4}, 0.5, gm::c_white);
+    qirno_test::add_colour_cube(vb, 8, 0, 4, 0.5, gm::c_white);
     gm::vertex_end(vb);
     gm::vertex_format_delete(format);
     return vb;

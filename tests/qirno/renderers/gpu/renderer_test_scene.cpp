@@ -5,6 +5,8 @@
 #include "qirno/render/instance_id_shader.hpp"
 #include "qirno/shaders/base_shader.hpp"
 
+#include "support/test_meshes.hpp"
+
 #include <cstdlib>
 #include <string>
 
@@ -80,16 +82,7 @@ std::shared_ptr<QIRNO_Material> RendererGpuTest::make_material(double colour, st
 
 std::shared_ptr<IdQuad> RendererGpuTest::make_quad(double x, double y, double w, double h, double id,
                                                    std::shared_ptr<QIRNO_Material> material, double z) {
-    const gm::VertexBuffer vb = gm::vertex_create_buffer();
-    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
-    const double corners[6][2] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-    for (const auto& c : corners) {
-        gm::vertex_position_3d(vb, c[0], c[1], z);
-        gm::vertex_normal(vb, 0, 0, 1);
-        gm::vertex_texcoord(vb, 0.5, 0.5);
-        gm::vertex_float4(vb, 1, 0, 0, 1);
-    }
-    gm::vertex_end(vb);
+    const gm::VertexBuffer vb = flat_rect_buffer(x, y, x + w, y + h, z);
     auto mesh = std::make_shared<QIRNO_Mesh>(qirno::detail::qirno_vformat_default());
     mesh->VertexBuffer = vb;
     auto model = std::make_shared<QIRNO_Model>();

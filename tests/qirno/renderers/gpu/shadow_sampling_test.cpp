@@ -23,6 +23,8 @@
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/texture.hpp"
 
+#include "support/test_meshes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,16 +53,7 @@ struct Rect {
 gm::VertexBuffer squares(const std::vector<std::pair<Rect, double>>& rects) {
     const gm::VertexBuffer vb = gm::vertex_create_buffer();
     gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
-    for (const auto& [r, z] : rects) {
-        const double corners[6][2] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1},
-                                      {r.x0, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
-        for (const auto& c : corners) {
-            gm::vertex_position_3d(vb, c[0], c[1], z);
-            gm::vertex_normal(vb, 0, 0, 1);
-            gm::vertex_texcoord(vb, 0.5, 0.5);
-            gm::vertex_float4(vb, 1, 0, 0, 1);
-        }
-    }
+    for (const auto& [r, z] : rects) qirno_test::add_flat_rect(vb, r.x0, r.y0, r.x1, r.y1, z);
     gm::vertex_end(vb);
     return vb;
 }

@@ -16,6 +16,8 @@
 #include "engine/gpu/recorder.hpp"
 #include "engine/gpu/shader.hpp"
 
+#include "support/test_meshes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -50,19 +52,7 @@ protected:
 };
 
 // A square of the ground plane, z = 0, wider than every view below.
-gm::VertexBuffer ground() {
-    const gm::VertexBuffer vb = gm::vertex_create_buffer();
-    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
-    const double corners[6][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, -50}, {50, 50}, {-50, 50}};
-    for (const auto& c : corners) {
-        gm::vertex_position_3d(vb, c[0], c[1], 0);
-        gm::vertex_normal(vb, 0, 0, 1);
-        gm::vertex_texcoord(vb, 0.5, 0.5);
-        gm::vertex_float4(vb, 1, 0, 0, 1);
-    }
-    gm::vertex_end(vb);
-    return vb;
-}
+gm::VertexBuffer ground() { return qirno_test::flat_rect_buffer(-50, -50, 50, 50, 0); }
 
 TEST_F(DepthEncoding, EachProjectionStoresTheDepthItsReadersExpect) {
     struct Case {

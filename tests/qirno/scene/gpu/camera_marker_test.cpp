@@ -12,6 +12,8 @@
 
 #include "qirno.hpp"
 
+#include "support/test_meshes.hpp"
+
 namespace {
 
 constexpr int kWidth = 160;
@@ -28,29 +30,10 @@ struct SurfaceRect : QIRNO_IScreenRect {
 // An axis-aligned cube of half size h around c, in one colour, in a format
 // the engine's pass-through program reads.
 gm::VertexBuffer make_cube(const QIRNO_Vec3& c, double h, double colour) {
-    gm::vertex_format_begin();
-    gm::vertex_format_add_position_3d();
-    gm::vertex_format_add_colour();
-    gm::vertex_format_add_texcoord();
-    const gm::VertexFormat format = gm::vertex_format_end();
+    const gm::VertexFormat format = qirno_test::passthrough_format();
     const gm::VertexBuffer vb = gm::vertex_create_buffer();
     gm::vertex_begin(vb, format);
-    // two triangles per face, each face given by its axis and side
-    for (int axis = 0; axis < 3; ++axis) {
-        for (double side : {-1.0, 1.0}) {
-            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-            const double corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-            for (const auto& k : corners) {
-                double p[3];
-                p[axis] = side;
-                p[a] = k[0];
-                p[b] = k[1];
-                gm::vertex_position_3d(vb, c.X + p[0] * h, c.Y + p[1] * h, c.Z + p[2] * h);
-                gm::vertex_colour(vb, colour, 1.0);
-                gm::vertex_texcoord(vb, 0, 0);
-            }
-        }
-    }
+    qirno_test::add_colour_cube(vb, c.X, c.Y, c.Z, h, colour);
     gm::vertex_end(vb);
     gm::vertex_format_delete(format);
     return vb;

@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override {
         ShaderGpuTest::SetUp();
-        sphere = make_sphere(24, 48);
+        sphere = sphere_buffer(1.0, 24, 48);
         // no light at all unless a test adds it
         qirno_light_ambient_set(QIRNO_Color(0, 0, 0, 0));
         qirno_light_punctual_clear();
