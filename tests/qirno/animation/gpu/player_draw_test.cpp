@@ -4,6 +4,7 @@
 #include "qirno.hpp"
 
 #include "qirno/animation/animation_fixtures.hpp"
+#include "support/fresh_library.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,11 +98,7 @@ void write_common(gm::VertexBuffer vb, const std::array<double, 3>& p) {
 class PlayerDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        qirno_shutdown();
-        gm::detail::gpu_reset_state();
-        gm::shader_reset();
-        gm::gpu_recorder_stop();
-        qirno_startup();
+        qirno_test::restart_library();
         gm::detail::reset_current_matrices();
 
         // the unlit default shader: its skinned variant for the arm, its
@@ -141,9 +138,7 @@ protected:
         for (const auto& queue : qirno_render_queues_get()) queue->clear();
         player->destroy();
         arm->Meshes[0]->destroy();
-        qirno_shutdown();
-        gm::shader_reset();
-        gm::detail::reset_current_matrices();
+        qirno_test::stop_library();
     }
 
     // Plays the bend from its start and poses `frame`.

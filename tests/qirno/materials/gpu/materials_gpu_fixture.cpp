@@ -1,6 +1,7 @@
 #include "materials_gpu_fixture.hpp"
 
 #include "support/headless_gpu.hpp"
+#include "support/fresh_library.hpp"
 
 #include <set>
 
@@ -43,13 +44,7 @@ void main() {
 
 } // namespace
 
-void MaterialsGpuTest::SetUp() {
-    qirno_shutdown();
-    gm::detail::gpu_reset_state();
-    gm::shader_reset();
-    gm::gpu_recorder_stop();
-    qirno_startup();
-}
+void MaterialsGpuTest::SetUp() { restart_library(); }
 
 void MaterialsGpuTest::TearDown() {
     gm::gpu_recorder_stop();

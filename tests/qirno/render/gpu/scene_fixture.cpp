@@ -5,6 +5,7 @@
 #include "qirno/render/instance_id_shader.hpp"
 #include "qirno/shaders/base_shader.hpp"
 
+#include "support/fresh_library.hpp"
 #include "support/headless_gpu.hpp"
 #include "support/test_meshes.hpp"
 
@@ -51,20 +52,12 @@ void main() { colour = texture(gm_BaseTexture, vec2(0.5)); }
 } // namespace
 
 void RenderGpuTest::SetUp() {
-    qirno_shutdown();
-    gm::detail::gpu_reset_state();
-    gm::shader_reset();
-    gm::gpu_recorder_stop();
-    qirno_startup();
+    restart_library();
     gm::detail::shader_add_from_source(forwardProgram, "forward", vertexSource, fragmentSource);
     gm::detail::shader_add_from_source(forwardBatchedProgram, "forward batched", batchedVertexSource, fragmentSource);
 }
 
-void RenderGpuTest::TearDown() {
-    qirno_shutdown();
-    gm::shader_reset();
-    gm::detail::reset_current_matrices();
-}
+void RenderGpuTest::TearDown() { stop_library(); }
 
 std::shared_ptr<QIRNO_Material> RenderGpuTest::make_material(double colour, std::shared_ptr<QIRNO_RenderQueue> queue) {
     auto forward =

@@ -1,6 +1,7 @@
 #include "frame_fixture.hpp"
 
 #include "engine/core/image_codec.hpp"
+#include "support/fresh_library.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -101,11 +102,7 @@ std::string describe(const std::array<int, 4>& p) {
 }
 
 void FrameTest::SetUp() {
-    qirno_shutdown();
-    gm::detail::gpu_reset_state();
-    gm::shader_reset();
-    gm::gpu_recorder_stop();
-    qirno_startup();
+    restart_library();
     scene = std::make_unique<FixtureScene>();
     scene->publish_lights();
     camera = fixture_camera();
@@ -121,9 +118,7 @@ void FrameTest::TearDown() {
     camera->destroy();
     camera.reset();
     scene.reset();
-    qirno_shutdown();
-    gm::shader_reset();
-    gm::detail::reset_current_matrices();
+    stop_library();
 }
 
 Picture FrameTest::draw_plain_frame() {

@@ -8,24 +8,19 @@
 #include "engine/gpu/shader.hpp"
 #include "qirno.hpp"
 
+#include "support/fresh_library.hpp"
+
 #include <cstdlib>
 #include <string>
 
 namespace qirno_test {
 
 void PostPictureTest::SetUp() {
-    qirno_shutdown();
-    gm::detail::gpu_reset_state();
-    gm::shader_reset();
+    restart_library();
     gm::detail::reset_current_matrices();
-    qirno_startup();
 }
 
-void PostPictureTest::TearDown() {
-    qirno_shutdown();
-    gm::shader_reset();
-    gm::detail::reset_current_matrices();
-}
+void PostPictureTest::TearDown() { stop_library(); }
 
 gm::Surface PostPictureTest::make_picture(int width, int height, const std::function<Rgba(int x, int y)>& colour) {
     gm::detail::SpriteImage image;

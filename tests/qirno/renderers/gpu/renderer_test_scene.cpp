@@ -5,6 +5,7 @@
 #include "qirno/render/instance_id_shader.hpp"
 #include "qirno/shaders/base_shader.hpp"
 
+#include "support/fresh_library.hpp"
 #include "support/test_meshes.hpp"
 
 #include <cstdlib>
@@ -48,10 +49,7 @@ void IdQuad::render() {
 }
 
 void RendererGpuTest::SetUp() {
-    qirno_shutdown();
-    gm::detail::gpu_reset_state();
-    gm::shader_reset();
-    qirno_startup();
+    restart_library();
     gm::detail::shader_add_from_source(paintProgram, "paint", vertexSource, paintSource);
     gm::detail::shader_add_from_source(samplerProgram, "samplers", vertexSource, samplerSource);
     gm::detail::reset_current_matrices();
@@ -60,9 +58,7 @@ void RendererGpuTest::SetUp() {
 void RendererGpuTest::TearDown() {
     for (const auto& quad : quads) quad->model().destroy();
     quads.clear();
-    qirno_shutdown();
-    gm::shader_reset();
-    gm::detail::reset_current_matrices();
+    stop_library();
 }
 
 std::shared_ptr<QIRNO_Material> RendererGpuTest::make_material(double colour, std::vector<int> passes) {

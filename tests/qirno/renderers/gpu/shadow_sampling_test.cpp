@@ -23,6 +23,7 @@
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/texture.hpp"
 
+#include "support/fresh_library.hpp"
 #include "support/test_meshes.hpp"
 
 #include <gtest/gtest.h>
@@ -78,11 +79,7 @@ std::array<int, 2> to_pixel(double x, double y) {
 class ShadowSampling : public ::testing::Test {
 protected:
     void SetUp() override {
-        qirno_shutdown();
-        gm::detail::gpu_reset_state();
-        gm::shader_reset();
-        gm::gpu_recorder_stop();
-        qirno_startup();
+        qirno_test::restart_library();
         qirno_light_ambient_set(QIRNO_Color(0, 0, 0, 0));
         qirno_light_punctual_clear();
         material = std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
@@ -97,9 +94,7 @@ protected:
         gm::surface_free(map);
         gm::surface_free(frame);
         qirno_light_directional_set(nullptr);
-        qirno_shutdown();
-        gm::shader_reset();
-        gm::detail::reset_current_matrices();
+        qirno_test::stop_library();
     }
 
     void submit(gm::VertexBuffer vb) {

@@ -16,6 +16,7 @@
 #include "engine/gpu/recorder.hpp"
 #include "engine/gpu/shader.hpp"
 
+#include "support/fresh_library.hpp"
 #include "support/test_meshes.hpp"
 
 #include <gtest/gtest.h>
@@ -35,18 +36,12 @@ double unpack(std::int64_t pixel) {
 class DepthEncoding : public ::testing::Test {
 protected:
     void SetUp() override {
-        qirno_shutdown();
-        gm::detail::gpu_reset_state();
-        gm::shader_reset();
-        gm::gpu_recorder_stop();
-        qirno_startup();
+        qirno_test::restart_library();
         surface = gm::surface_create(size, size);
     }
     void TearDown() override {
         gm::surface_free(surface);
-        qirno_shutdown();
-        gm::shader_reset();
-        gm::detail::reset_current_matrices();
+        qirno_test::stop_library();
     }
     gm::Surface surface;
 };

@@ -18,6 +18,7 @@
 #include "engine/gpu/recorder.hpp"
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/texture.hpp"
+#include "support/fresh_library.hpp"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +86,7 @@ protected:
     static constexpr int size = 64;
 
     void SetUp() override {
-        qirno_shutdown();
-        gm::detail::gpu_reset_state();
-        gm::shader_reset();
-        gm::gpu_recorder_stop();
-        qirno_startup();
+        qirno_test::restart_library();
         ssao = gm::surface_create(size, size);
         work = gm::surface_create(size, size);
     }
@@ -97,9 +94,7 @@ protected:
         gm::gpu_recorder_stop();
         gm::surface_free(ssao);
         gm::surface_free(work);
-        qirno_shutdown();
-        gm::shader_reset();
-        gm::detail::reset_current_matrices();
+        qirno_test::stop_library();
     }
 
     void draw(gm::Surface depth) { qirno_ssao_draw(8, 1, 0.03, 4, ssao, work, depth, projection(), zfar); }
