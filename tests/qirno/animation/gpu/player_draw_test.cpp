@@ -4,6 +4,7 @@
 #include "qirno.hpp"
 
 #include "qirno/animation/animation_fixtures.hpp"
+#include "support/flat_paint.hpp"
 #include "support/fresh_library.hpp"
 
 #include <gtest/gtest.h>
@@ -105,12 +106,7 @@ protected:
         // static one for the reference
         material = std::make_shared<QIRNO_DefaultMaterial>(qirno::detail::qirno_shader_default_unlit());
         material->set_shader(QIRNO_ERenderPass::Forward, qirno::detail::qirno_shader_default_unlit());
-        material->set_base_opacity(colour, 1.0);
-        material->AlphaTest = 0.0;
-        material->AlphaBlend = false;
-        material->Culling = gm::cull_noculling;
-        material->ZTest = false;
-        material->ZWrite = false;
+        qirno_test::set_flat_colour(*material, colour);
 
         arm = arm_model();
         const auto& format = qirno::detail::qirno_vformat_default_animated();

@@ -5,6 +5,7 @@
 #include "qirno/render/instance_id_shader.hpp"
 #include "qirno/shaders/base_shader.hpp"
 
+#include "support/flat_paint.hpp"
 #include "support/fresh_library.hpp"
 #include "support/headless_gpu.hpp"
 #include "support/test_meshes.hpp"
@@ -20,12 +21,6 @@ namespace {
 
 constexpr int forwardProgram = 200;
 constexpr int forwardBatchedProgram = 201;
-
-const char* const vertexSource = R"(#version 450
-in vec3 in_Position;
-uniform mat4 gm_Matrices[5];
-void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
-)";
 
 // Each copy placed by its three vec4 of batch data: position and scale,
 // rotation, id bytes; the same placement as the library's batched programs.
@@ -43,18 +38,13 @@ void main() {
 }
 )";
 
-const char* const fragmentSource = R"(#version 450
-uniform sampler2D gm_BaseTexture;
-out vec4 colour;
-void main() { colour = texture(gm_BaseTexture, vec2(0.5)); }
-)";
-
 } // namespace
 
 void RenderGpuTest::SetUp() {
     restart_library();
-    gm::detail::shader_add_from_source(forwardProgram, "forward", vertexSource, fragmentSource);
-    gm::detail::shader_add_from_source(forwardBatchedProgram, "forward batched", batchedVertexSource, fragmentSource);
+    gm::detail::shader_add_from_source(forwardProgram, "forward", clipVertexSource, paintFragmentSource);
+    gm::detail::shader_add_from_source(forwardBatchedProgram, "forward batched", batchedVertexSource,
+                                       paintFragmentSource);
 }
 
 void RenderGpuTest::TearDown() { stop_library(); }
@@ -66,12 +56,7 @@ std::shared_ptr<QIRNO_Material> RenderGpuTest::make_material(double colour, std:
     auto material = std::make_shared<QIRNO_DefaultMaterial>(forward);
     material->set_shader(QIRNO_ERenderPass::Forward, forward);
     material->set_shader(QIRNO_ERenderPass::Id, qirno::detail::qirno_shader_id());
-    material->set_base_opacity(colour, 1.0);
-    material->AlphaTest = 0.0;
-    material->AlphaBlend = false;
-    material->Culling = gm::cull_noculling;
-    material->ZTest = false;
-    material->ZWrite = false;
+    set_flat_colour(*material, colour);
     if (queue)
         material->RenderQueue = std::move(queue);
     return material;

@@ -5,6 +5,7 @@
 #include "qirno/render/instance_id_shader.hpp"
 #include "qirno/shaders/base_shader.hpp"
 
+#include "support/flat_paint.hpp"
 #include "support/fresh_library.hpp"
 #include "support/test_meshes.hpp"
 
@@ -15,18 +16,6 @@ namespace qirno_test {
 namespace {
 
 constexpr int paintProgram = 220;
-
-const char* const vertexSource = R"(#version 450
-in vec3 in_Position;
-uniform mat4 gm_Matrices[5];
-void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
-)";
-
-const char* const paintSource = R"(#version 450
-uniform sampler2D gm_BaseTexture;
-out vec4 colour;
-void main() { colour = texture(gm_BaseTexture, vec2(0.5)); }
-)";
 
 // What the forward pass is given: the G-buffer's red and green at its
 // centre, and the occlusion's red.
@@ -50,8 +39,8 @@ void IdQuad::render() {
 
 void RendererGpuTest::SetUp() {
     restart_library();
-    gm::detail::shader_add_from_source(paintProgram, "paint", vertexSource, paintSource);
-    gm::detail::shader_add_from_source(samplerProgram, "samplers", vertexSource, samplerSource);
+    gm::detail::shader_add_from_source(paintProgram, "paint", clipVertexSource, paintFragmentSource);
+    gm::detail::shader_add_from_source(samplerProgram, "samplers", clipVertexSource, samplerSource);
     gm::detail::reset_current_matrices();
 }
 
@@ -67,12 +56,7 @@ std::shared_ptr<QIRNO_Material> RendererGpuTest::make_material(double colour, st
     material->set_shader(QIRNO_ERenderPass::Forward, paint);
     material->set_shader(QIRNO_ERenderPass::Id, qirno::detail::qirno_shader_id());
     for (int pass : passes) material->set_shader(pass, paint);
-    material->set_base_opacity(colour, 1.0);
-    material->AlphaTest = 0.0;
-    material->AlphaBlend = false;
-    material->Culling = gm::cull_noculling;
-    material->ZTest = false;
-    material->ZWrite = false;
+    set_flat_colour(*material, colour);
     return material;
 }
 
