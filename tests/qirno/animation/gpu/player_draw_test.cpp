@@ -6,13 +6,13 @@
 #include "qirno/animation/animation_fixtures.hpp"
 #include "support/flat_paint.hpp"
 #include "support/fresh_library.hpp"
+#include "support/surface_pixels.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -159,14 +159,8 @@ protected:
         draw();
         qirno_material_reset();
         gm::surface_reset_target();
-        if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
-            gm::surface_save(surface, std::string(folder) + "/" + picture + ".png");
-        std::vector<std::uint8_t> out(size * size * 4);
-        const gm::Buffer buffer = gm::buffer_create(size * size * 4, gm::buffer_fixed, 1);
-        gm::buffer_get_surface(buffer, surface, 0);
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = std::uint8_t(gm::buffer_peek(buffer, static_cast<std::int64_t>(i), gm::buffer_u8));
-        gm::buffer_delete(buffer);
+        qirno_test::save_test_picture(surface, picture);
+        std::vector<std::uint8_t> out = qirno_test::surface_bytes(surface);
         gm::surface_free(surface);
         return out;
     }

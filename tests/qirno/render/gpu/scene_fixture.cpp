@@ -8,9 +8,9 @@
 #include "support/flat_paint.hpp"
 #include "support/fresh_library.hpp"
 #include "support/headless_gpu.hpp"
+#include "support/surface_pixels.hpp"
 #include "support/test_meshes.hpp"
 
-#include <cstdlib>
 #include <string>
 
 namespace qirno_test {
@@ -76,14 +76,9 @@ gm::Surface RenderGpuTest::begin_surface() {
 
 std::vector<std::uint8_t> RenderGpuTest::read_and_free(gm::Surface surface, const char* picture) {
     gm::surface_reset_target();
-    if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"); folder && picture)
-        gm::surface_save(surface, std::string(folder) + "/" + picture + ".png");
-    std::vector<std::uint8_t> pixels(surfaceSize * surfaceSize * 4);
-    const gm::Buffer buffer = gm::buffer_create(surfaceSize * surfaceSize * 4, gm::buffer_fixed, 1);
-    gm::buffer_get_surface(buffer, surface, 0);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = std::uint8_t(gm::buffer_peek(buffer, static_cast<std::int64_t>(i), gm::buffer_u8));
-    gm::buffer_delete(buffer);
+    if (picture)
+        save_test_picture(surface, picture);
+    std::vector<std::uint8_t> pixels = surface_bytes(surface);
     gm::surface_free(surface);
     return pixels;
 }

@@ -4,12 +4,12 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "qirno.hpp"
 
+#include "support/surface_pixels.hpp"
 #include "support/test_meshes.hpp"
 
 namespace {
@@ -38,11 +38,6 @@ gm::VertexBuffer make_scene() {
 // The pixel as an engine colour (red lowest), alpha dropped.
 double colour_at(gm::Surface surface, int x, int y) {
     return static_cast<double>(gm::surface_getpixel_ext(surface, x, y) & 0xFFFFFF);
-}
-
-void save_picture(gm::Surface surface, const std::string& name) {
-    if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
-        gm::surface_save(surface, std::string(folder) + "/" + name + ".png");
 }
 
 class CubemapGpu : public ::testing::Test {
@@ -118,7 +113,7 @@ TEST_F(CubemapGpu, EachFaceShowsTheBoxInItsDirection) {
     for (int side = 0; side < 6; ++side) {
         SCOPED_TRACE(side);
         const gm::Surface face = cubemap.Sides[side];
-        save_picture(face, "cubemap_face_" + std::to_string(side));
+        qirno_test::save_test_picture(face, "cubemap_face_" + std::to_string(side));
         EXPECT_EQ(colour_at(face, kResolution / 2, kResolution / 2), kColours[side]);
         EXPECT_EQ(colour_at(face, kResolution / 2 - 3, kResolution / 2 + 2), kColours[side]);
         EXPECT_EQ(colour_at(face, 0, 0), gm::c_black);
@@ -134,7 +129,7 @@ TEST_F(CubemapGpu, EachFaceShowsTheBoxInItsDirection) {
     // faces side by side from the left, the last two face widths at the
     // clear colour
     cubemap.to_single_surface(gm::c_gray, 1);
-    save_picture(cubemap.Surface, "cubemap_strip");
+    qirno_test::save_test_picture(cubemap.Surface, "cubemap_strip");
     ASSERT_TRUE(gm::surface_exists(cubemap.Surface));
     EXPECT_EQ(gm::surface_get_width(cubemap.Surface), 8 * kResolution);
     EXPECT_EQ(gm::surface_get_height(cubemap.Surface), kResolution);

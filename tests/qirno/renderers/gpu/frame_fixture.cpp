@@ -2,6 +2,7 @@
 
 #include "engine/core/image_codec.hpp"
 #include "support/fresh_library.hpp"
+#include "support/surface_pixels.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -45,13 +46,7 @@ Picture read_picture(gm::Surface surface) {
     Picture picture;
     picture.width = gm::surface_get_width(surface);
     picture.height = gm::surface_get_height(surface);
-    const std::int64_t bytes = std::int64_t(picture.width) * picture.height * 4;
-    picture.rgba.resize(static_cast<std::size_t>(bytes));
-    const gm::Buffer buffer = gm::buffer_create(bytes, gm::buffer_fixed, 1);
-    gm::buffer_get_surface(buffer, surface, 0);
-    for (std::int64_t i = 0; i < bytes; ++i)
-        picture.rgba[static_cast<std::size_t>(i)] = std::uint8_t(gm::buffer_peek(buffer, i, gm::buffer_u8));
-    gm::buffer_delete(buffer);
+    picture.rgba = surface_bytes(surface);
     return picture;
 }
 

@@ -9,8 +9,8 @@
 #include "qirno.hpp"
 
 #include "support/fresh_library.hpp"
+#include "support/surface_pixels.hpp"
 
-#include <cstdlib>
 #include <string>
 
 namespace qirno_test {
@@ -61,19 +61,12 @@ PostPictureTest::Pixels PostPictureTest::draw_to_pixels(int width, int height, R
 }
 
 PostPictureTest::Pixels PostPictureTest::read(gm::Surface surface, const char* name) {
-    if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"); folder && name)
-        gm::surface_save(surface, std::string(folder) + "/" + name + ".png");
+    if (name)
+        save_test_picture(surface, name);
     Pixels pixels;
     pixels.width = gm::surface_get_width(surface);
     pixels.height = gm::surface_get_height(surface);
-    const std::int64_t size = static_cast<std::int64_t>(pixels.width) * pixels.height * 4;
-    const gm::Buffer buffer = gm::buffer_create(size, gm::buffer_fixed, 1);
-    gm::buffer_get_surface(buffer, surface, 0);
-    pixels.bytes.resize(static_cast<std::size_t>(size));
-    for (std::int64_t i = 0; i < size; ++i)
-        pixels.bytes[static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(gm::buffer_peek(buffer, i, gm::buffer_u8));
-    gm::buffer_delete(buffer);
+    pixels.bytes = surface_bytes(surface);
     return pixels;
 }
 

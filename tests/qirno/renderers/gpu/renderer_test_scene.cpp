@@ -7,9 +7,9 @@
 
 #include "support/flat_paint.hpp"
 #include "support/fresh_library.hpp"
+#include "support/surface_pixels.hpp"
 #include "support/test_meshes.hpp"
 
-#include <cstdlib>
 #include <string>
 
 namespace qirno_test {
@@ -87,9 +87,6 @@ std::array<int, 4> RendererGpuTest::rgba(gm::Surface surface, int x, int y) {
     return {int(p & 0xFF), int(p >> 8 & 0xFF), int(p >> 16 & 0xFF), int(p >> 24 & 0xFF)};
 }
 
-void RendererGpuTest::save_picture(gm::Surface surface, const char* name) {
-    if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
-        gm::surface_save(surface, std::string(folder) + "/" + name + ".png");
-}
+void RendererGpuTest::save_picture(gm::Surface surface, const char* name) { save_test_picture(surface, name); }
 
 } // namespace qirno_test

@@ -24,6 +24,7 @@
 #include "engine/gpu/texture.hpp"
 
 #include "support/fresh_library.hpp"
+#include "support/surface_pixels.hpp"
 #include "support/test_meshes.hpp"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,8 +159,7 @@ protected:
         submit(ground);
         qirno_material_reset();
         gm::surface_reset_target();
-        if (const char* dir = std::getenv("QIRNO_TEST_PICTURES"))
-            gm::surface_save(frame, std::string(dir) + "/" + picture + ".png");
+        qirno_test::save_test_picture(frame, picture);
     }
 
     // The red channel at the ground point (x, y) (the ground is grey).

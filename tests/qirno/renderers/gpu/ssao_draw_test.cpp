@@ -19,12 +19,12 @@
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/texture.hpp"
 #include "support/fresh_library.hpp"
+#include "support/surface_pixels.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,10 +113,7 @@ protected:
             for (int x = 0; x < size; ++x) out.push_back(gm::surface_getpixel_ext(surface, x, y));
         return out;
     }
-    void save(const std::string& name) const {
-        if (const char* dir = std::getenv("QIRNO_TEST_PICTURES"))
-            gm::surface_save(ssao, std::string(dir) + "/" + name + ".png");
-    }
+    void save(const std::string& name) const { qirno_test::save_test_picture(ssao, name); }
 
     gm::Surface ssao;
     gm::Surface work;

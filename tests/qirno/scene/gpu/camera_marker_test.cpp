@@ -5,13 +5,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "qirno.hpp"
 
+#include "support/surface_pixels.hpp"
 #include "support/test_meshes.hpp"
 
 namespace {
@@ -47,20 +47,18 @@ struct Blob {
 };
 
 Blob find_marker(gm::Surface surface) {
-    const gm::Buffer buffer = gm::buffer_create(kWidth * kHeight * 4, gm::buffer_fixed, 1);
-    gm::buffer_get_surface(buffer, surface, 0);
+    const std::vector<std::uint8_t> bytes = qirno_test::surface_bytes(surface);
     Blob blob;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            const std::int64_t i = (static_cast<std::int64_t>(y) * kWidth + x) * 4;
-            if (gm::buffer_peek(buffer, i, gm::buffer_u8) > 128) {
+            const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+            if (bytes[i] > 128) {
                 blob.x += x + 0.5;
                 blob.y += y + 0.5;
                 ++blob.count;
             }
         }
     }
-    gm::buffer_delete(buffer);
     if (blob.count > 0) {
         blob.x /= blob.count;
         blob.y /= blob.count;
@@ -106,9 +104,7 @@ TEST(CameraMarker, ShowsWhereWorldToScreenSaysAndTheRayFindsIt) {
         gm::gpu_set_cullmode(gm::cull_noculling);
         gm::vertex_submit(cube, gm::pr_trianglelist, gm::Texture());
         gm::surface_reset_target();
-        if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
-            gm::surface_save(surface,
-                             std::string(folder) + "/camera_marker_" + std::to_string(&c - cases.data()) + ".png");
+        qirno_test::save_test_picture(surface, "camera_marker_" + std::to_string(&c - cases.data()));
 
         const Blob blob = find_marker(surface);
         ASSERT_GT(blob.count, 0) << "the marker is in the picture";
