@@ -4,6 +4,8 @@
 // light and read back: dark where the map holds an occluder, lit elsewhere,
 // a soft edge, no shadow outside the map or with the flags off, the shadow
 // on the light the caster index names, and no acne on a lit slope.
+#include "depth_draw.hpp"
+
 #include "qirno.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
@@ -112,16 +114,8 @@ protected:
     // far distance.
     void render_map(const std::vector<double>& view, const std::vector<double>& projection, double far,
                     gm::VertexBuffer casters) {
-        qirno_render_pass_set(QIRNO_ERenderPass::Shadows);
-        gm::surface_set_target(map);
-        gm::draw_clear(gm::c_red);
-        gm::matrix_set(gm::matrix_view, view);
-        gm::matrix_set(gm::matrix_projection, projection);
-        gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
-        qirno_shader_set_global_f("qirno_ZFar", far);
-        submit(casters);
-        qirno_render_pass_set(QIRNO_ERenderPass::Forward);
-        gm::surface_reset_target();
+        ASSERT_TRUE(qirno_test::draw_depth(map, gm::c_red, QIRNO_ERenderPass::Shadows, view, projection, far, *material,
+                                           casters));
 
         const gm::Texture texture = gm::surface_get_texture(map);
         qirno_shader_set_global_f("qirno_ShadowmapEnableVS", 1);

@@ -3,6 +3,8 @@
 // distance under a perspective projection, the window depth under an
 // orthographic one, the material's shadow bias added, and beyond the far
 // distance the far value a red clear holds too.
+#include "depth_draw.hpp"
+
 #include "qirno.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
@@ -78,17 +80,9 @@ TEST_F(DepthEncoding, EachProjectionStoresTheDepthItsReadersExpect) {
         material->set_shader(c.pass, qirno::detail::qirno_shader_default_depth());
         material->Culling = gm::cull_noculling;
         material->ShadowmapBias = c.bias;
-        qirno_render_pass_set(c.pass);
-        gm::surface_set_target(surface);
-        gm::draw_clear(gm::c_white);
-        gm::matrix_set(gm::matrix_view, gm::matrix_build_lookat(0, 0, c.height, 0, 0, 0, 0, 1, 0));
-        gm::matrix_set(gm::matrix_projection, c.projection);
-        gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
-        qirno_shader_set_global_f("qirno_ZFar", c.zfar);
-        ASSERT_TRUE(material->apply(*qirno::detail::qirno_vformat_default()));
-        gm::vertex_submit(vb, gm::pr_trianglelist, material->BaseOpacity);
-        qirno_render_pass_set(QIRNO_ERenderPass::Forward);
-        gm::surface_reset_target();
+        ASSERT_TRUE(qirno_test::draw_depth(surface, gm::c_white, c.pass,
+                                           gm::matrix_build_lookat(0, 0, c.height, 0, 0, 0, 0, 1, 0), c.projection,
+                                           c.zfar, *material, vb));
         for (const auto& [x, y] : {std::pair{1, 1}, std::pair{8, 8}, std::pair{14, 3}}) {
             const std::int64_t pixel = gm::surface_getpixel_ext(surface, x, y);
             EXPECT_NEAR(unpack(pixel), c.expected, 2e-5) << x << ", " << y;

@@ -5,6 +5,8 @@
 #include "qirno/renderers/renderers_state.hpp"
 #include "qirno/renderers/ssao.hpp"
 
+#include "depth_draw.hpp"
+
 #include "qirno.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
@@ -362,17 +364,8 @@ TEST_F(SsaoDraw, TheDepthPassOfACubeOnTheGroundFeedsTheOcclusion) {
     material->set_shader(QIRNO_ERenderPass::DepthOnly, qirno::detail::qirno_shader_default_depth());
     material->Culling = gm::cull_noculling;
     const gm::VertexBuffer vb = ground_and_cube();
-    qirno_render_pass_set(QIRNO_ERenderPass::DepthOnly);
-    gm::surface_set_target(depth);
-    gm::draw_clear(gm::c_white);
-    gm::matrix_set(gm::matrix_view, view);
-    gm::matrix_set(gm::matrix_projection, proj);
-    gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
-    qirno_shader_set_global_f("qirno_ZFar", far);
-    ASSERT_TRUE(material->apply(*qirno::detail::qirno_vformat_default()));
-    gm::vertex_submit(vb, gm::pr_trianglelist, material->BaseOpacity);
-    qirno_render_pass_set(QIRNO_ERenderPass::Forward);
-    gm::surface_reset_target();
+    ASSERT_TRUE(
+        qirno_test::draw_depth(depth, gm::c_white, QIRNO_ERenderPass::DepthOnly, view, proj, far, *material, vb));
 
     // the renderer's default settings
     qirno_ssao_draw(16, 1, 0.03, 10, ssao, work, depth, proj, far);
