@@ -1,10 +1,7 @@
 #include "post_picture.hpp"
 
-#include "engine/core/buffer.hpp"
 #include "engine/core/matrix.hpp"
-#include "engine/core/sprite.hpp"
 #include "engine/gpu/draw.hpp"
-#include "engine/gpu/gpu_state.hpp"
 #include "engine/gpu/shader.hpp"
 #include "qirno.hpp"
 
@@ -23,9 +20,6 @@ void PostPictureTest::SetUp() {
 void PostPictureTest::TearDown() { stop_library(); }
 
 gm::Surface PostPictureTest::make_picture(int width, int height, const std::function<Rgba(int x, int y)>& colour) {
-    gm::detail::SpriteImage image;
-    image.width = width;
-    image.height = height;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -33,19 +27,7 @@ gm::Surface PostPictureTest::make_picture(int width, int height, const std::func
             for (int k = 0; k < 4; ++k)
                 bytes[(static_cast<std::size_t>(y) * width + x) * 4 + k] = static_cast<std::uint8_t>(c[k]);
         }
-    image.frames.push_back(std::move(bytes));
-    const gm::Sprite sprite = gm::detail::sprite_create(std::move(image));
-
-    const gm::Surface surface = gm::surface_create(width, height);
-    gm::surface_set_target(surface);
-    gm::draw_clear_alpha(gm::c_black, 0.0);
-    gm::gpu_push_state();
-    gm::gpu_set_blendenable(false);
-    gm::draw_sprite(sprite, 0, 0, 0);
-    gm::gpu_pop_state();
-    gm::surface_reset_target();
-    gm::sprite_delete(sprite);
-    return surface;
+    return surface_of_bytes(width, height, std::move(bytes));
 }
 
 PostPictureTest::Pixels PostPictureTest::draw_to_pixels(int width, int height, Rgba background,

@@ -5,8 +5,6 @@
 #include "qirno/renderers/renderers_state.hpp"
 #include "qirno/renderers/ssao.hpp"
 
-#include "depth_draw.hpp"
-
 #include "qirno.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
@@ -20,6 +18,8 @@
 #include "engine/gpu/recorder.hpp"
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/texture.hpp"
+
+#include "depth_draw.hpp"
 #include "support/fresh_library.hpp"
 #include "support/surface_pixels.hpp"
 
@@ -54,24 +54,10 @@ void pack(double depth, std::uint8_t* rgba) {
 // A size x size depth surface whose pixel (x, y) holds depthAt(u, v) at
 // its centre, in uv of the picture (v = 0 at the top).
 gm::Surface depth_surface(int size, const std::function<double(double, double)>& depthAt) {
-    gm::detail::SpriteImage image;
-    image.width = size;
-    image.height = size;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 4);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) pack(depthAt((x + 0.5) / size, (y + 0.5) / size), &pixels[(y * size + x) * 4]);
-    image.frames.push_back(std::move(pixels));
-    const gm::Sprite sprite = gm::detail::sprite_create(std::move(image));
-    const gm::Surface surface = gm::surface_create(size, size);
-    gm::surface_set_target(surface);
-    gm::draw_clear(gm::c_red);
-    gm::gpu_push_state();
-    gm::gpu_set_blendenable(false);
-    gm::draw_sprite(sprite, 0, 0, 0);
-    gm::gpu_pop_state();
-    gm::surface_reset_target();
-    gm::sprite_delete(sprite);
-    return surface;
+    return qirno_test::surface_of_bytes(size, size, std::move(pixels));
 }
 
 // A floor one unit below the eye meeting a wall 6 units ahead: each pixel
