@@ -20,6 +20,7 @@
 #include "engine/gpu/graphics_state.hpp"
 #include "engine/gpu/recording_device.hpp"
 
+#include "bench/support/headless_gpu.hpp"
 #include "tests/support/fixture_scene.hpp"
 
 #include <algorithm>
@@ -60,12 +61,7 @@ gm::detail::RecordingDevice* recorder() {
 
 // One process's frames: the median frame in milliseconds.
 Timing time_frames(gm::GpuDeviceKind device) {
-    gm::GpuConfig config;
-    config.width = width;
-    config.height = height;
-    config.headless = true;
-    config.device = device;
-    gm::gpu_startup(config);
+    bench::start_headless_gpu(width, height, device);
     qirno_startup();
     Timing result;
     {

@@ -30,6 +30,17 @@ void check_pitch(const char* caller, double pitch) {
         throw Error(std::string(caller) + ": pitch " + audio_log_number(pitch) + " is not a positive number");
 }
 
+// A voice of `sound`, at the listener; `caller` names the play function in
+// the error when the sound is not loaded.
+Voice voice_of(AudioState& state, int sound, double priority, bool loop, const char* caller) {
+    audio_sound_loaded(state, sound, caller);
+    Voice voice;
+    voice.sound = sound;
+    voice.priority = priority;
+    voice.loop = loop;
+    return voice;
+}
+
 // Starts a voice of `sound` (checked by the caller) with the settings in `voice`.
 std::int64_t start_voice(AudioState& state, Voice voice) {
     SoundAsset& sound = state.sounds[static_cast<std::size_t>(voice.sound)];
@@ -148,11 +159,7 @@ void audio_listener_orientation(double look_x, double look_y, double look_z, dou
 
 std::int64_t audio_play_sound(int sound, double priority, bool loop) {
     detail::AudioState& state = detail::audio_state();
-    detail::audio_sound_loaded(state, sound, "audio_play_sound");
-    detail::Voice voice;
-    voice.sound = sound;
-    voice.priority = priority;
-    voice.loop = loop;
+    const detail::Voice voice = detail::voice_of(state, sound, priority, loop, "audio_play_sound");
     const std::int64_t id = detail::start_voice(state, voice);
     detail::AudioLogLine("audio_play_sound").integer(sound).real(priority).boolean(loop).write(id);
     return id;
@@ -161,11 +168,7 @@ std::int64_t audio_play_sound(int sound, double priority, bool loop) {
 std::int64_t audio_play_sound_at(int sound, double x, double y, double z, double falloff_ref, double falloff_max,
                                  double falloff_factor, bool loop, double priority) {
     detail::AudioState& state = detail::audio_state();
-    detail::audio_sound_loaded(state, sound, "audio_play_sound_at");
-    detail::Voice voice;
-    voice.sound = sound;
-    voice.priority = priority;
-    voice.loop = loop;
+    detail::Voice voice = detail::voice_of(state, sound, priority, loop, "audio_play_sound_at");
     voice.positioned = true;
     voice.x = x;
     voice.y = y;

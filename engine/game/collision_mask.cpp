@@ -10,6 +10,7 @@
 #include "engine/core/sprite.hpp"
 #include "engine/game/game_state.hpp"
 #include "engine/game/instance.hpp"
+#include "engine/game/instance_runtime.hpp"
 #include "engine/game/object_registry.hpp"
 
 namespace gm {
@@ -52,14 +53,6 @@ std::pair<double, double> place_span(double at, int first, int last, int origin,
     return a <= b ? std::pair{a, b} : std::pair{b, a};
 }
 
-bool matches(const Object& inst, InstanceId what) {
-    if (what == all)
-        return true;
-    if (what >= first_instance_id)
-        return inst.id() == what;
-    return object_is_kind_of(inst.object_index(), static_cast<ObjectIndex>(what));
-}
-
 } // namespace
 
 void check_collision_target(InstanceId what, const char* caller) {
@@ -76,7 +69,7 @@ void for_each_target(InstanceId what, const std::function<bool(Object&)>& visit)
     // the order is not re-made while this reads it: no event runs here
     for (const auto* list : {&state.order, &state.created}) {
         for (Object* inst : *list) {
-            if (inst->alive() && matches(*inst, what) && !visit(*inst))
+            if (inst->alive() && instance_matches(*inst, what) && !visit(*inst))
                 return;
         }
     }

@@ -23,15 +23,6 @@ bool runs_before(const Object* a, const Object* b) {
 
 bool top_level(const GameState& state) { return !state.in_frame && state.iterating == 0 && state.self == nullptr; }
 
-// Whether inst is one of the instances `what` names.
-bool matches(const Object& inst, InstanceId what) {
-    if (what == all)
-        return true;
-    if (what >= first_instance_id)
-        return inst.id() == what;
-    return object_is_kind_of(inst.object_index(), static_cast<ObjectIndex>(what));
-}
-
 void insert_in_order(GameState& state, Object* inst) {
     InstanceAccess::set_sorted_depth(*inst);
     state.order_changed = true;
@@ -77,6 +68,14 @@ void settle(GameState& state) {
 }
 
 } // namespace
+
+bool instance_matches(const Object& inst, InstanceId what) {
+    if (what == all)
+        return true;
+    if (what >= first_instance_id)
+        return inst.id() == what;
+    return object_is_kind_of(inst.object_index(), static_cast<ObjectIndex>(what));
+}
 
 IterationScope::IterationScope(GameState& state) : state_(state) { ++state.iterating; }
 
@@ -159,7 +158,7 @@ void with_each(InstanceId what, const std::function<bool(Object&)>& body) {
         const std::size_t created = state.created.size();
         Object* const runner = state.self;
         auto visit = [&](Object* inst) {
-            if (!inst->alive() || !matches(*inst, what))
+            if (!inst->alive() || !instance_matches(*inst, what))
                 return true;
             SelfScope scope(state, inst, runner);
             return body(*inst);

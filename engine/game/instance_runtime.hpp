@@ -106,6 +106,10 @@ private:
 // the per-event lists when the order changed.
 void order_commit(GameState& state, bool resort);
 
+// Whether inst is one of the instances `what` names: all, an instance id,
+// or an object and its descendants.
+bool instance_matches(const Object& inst, InstanceId what);
+
 // Runs Clean Up of inst once, with self set.
 void run_clean_up(GameState& state, Object& inst);
 // Moves the instances whose Clean Up ran out of the live table into the

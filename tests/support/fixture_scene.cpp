@@ -1,4 +1,5 @@
 #include "support/fixture_scene.hpp"
+#include "support/test_meshes.hpp"
 
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
@@ -56,29 +57,6 @@ gm::VertexBuffer make_box(const QIRNO_Vec3& half) {
     return vb;
 }
 
-gm::VertexBuffer make_sphere(double radius, int rings, int segments) {
-    const gm::VertexBuffer vb = gm::vertex_create_buffer();
-    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
-    const auto vertex = [&](int ring, int segment) {
-        const double theta = M_PI * ring / rings;
-        const double phi = 2.0 * M_PI * segment / segments;
-        const double x = std::sin(theta) * std::cos(phi), y = std::sin(theta) * std::sin(phi), z = std::cos(theta);
-        put(vb, {x * radius, y * radius, z * radius, x, y, z, double(segment) / segments, double(ring) / rings},
-            QIRNO_Vec3(-std::sin(phi), std::cos(phi), 0.0));
-    };
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segments; ++s) {
-            vertex(r, s);
-            vertex(r + 1, s);
-            vertex(r + 1, s + 1);
-            vertex(r, s);
-            vertex(r + 1, s + 1);
-            vertex(r, s + 1);
-        }
-    gm::vertex_end(vb);
-    return vb;
-}
-
 // The slab test: whether the ray from `o` along the unit `d` meets the box
 // within `distance`.
 bool ray_hits_box(const QIRNO_Vec3& o, const QIRNO_Vec3& d, const QIRNO_Vec3& lo, const QIRNO_Vec3& hi,
@@ -124,7 +102,7 @@ FixtureScene::FixtureScene(const FixtureOptions& options) {
     add("crate", 33, QIRNO_Vec3(0.75, 0.75, 0.75), make_box(QIRNO_Vec3(0.75, 0.75, 0.75)),
         gm::make_colour_rgb(60, 90, 200), QIRNO_Vec3(3.75, -3.25, 0.75));
     // an id past 2^31, so that picking is shown to read ids unsigned
-    FixtureObject& sphere = add("sphere", 4000000000u, QIRNO_Vec3(1, 1, 1), make_sphere(1.0, 16, 32),
+    FixtureObject& sphere = add("sphere", 4000000000u, QIRNO_Vec3(1, 1, 1), sphere_buffer(1.0, 16, 32),
                                 gm::make_colour_rgb(70, 180, 80), QIRNO_Vec3(-3, 2, 1));
     sphere.radius = 1.0;
     // the benchmark's load: small boxes in rows behind the scene

@@ -4,13 +4,15 @@
 #include "qirno.hpp"
 
 #include "qirno/animation/animation_fixtures.hpp"
+#include "support/flat_paint.hpp"
+#include "support/fresh_library.hpp"
+#include "support/surface_pixels.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,23 +99,14 @@ void write_common(gm::VertexBuffer vb, const std::array<double, 3>& p) {
 class PlayerDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        qirno_shutdown();
-        gm::detail::gpu_reset_state();
-        gm::shader_reset();
-        gm::gpu_recorder_stop();
-        qirno_startup();
+        qirno_test::restart_library();
         gm::detail::reset_current_matrices();
 
         // the unlit default shader: its skinned variant for the arm, its
         // static one for the reference
         material = std::make_shared<QIRNO_DefaultMaterial>(qirno::detail::qirno_shader_default_unlit());
         material->set_shader(QIRNO_ERenderPass::Forward, qirno::detail::qirno_shader_default_unlit());
-        material->set_base_opacity(colour, 1.0);
-        material->AlphaTest = 0.0;
-        material->AlphaBlend = false;
-        material->Culling = gm::cull_noculling;
-        material->ZTest = false;
-        material->ZWrite = false;
+        qirno_test::set_flat_colour(*material, colour);
 
         arm = arm_model();
         const auto& format = qirno::detail::qirno_vformat_default_animated();
@@ -141,9 +134,7 @@ protected:
         for (const auto& queue : qirno_render_queues_get()) queue->clear();
         player->destroy();
         arm->Meshes[0]->destroy();
-        qirno_shutdown();
-        gm::shader_reset();
-        gm::detail::reset_current_matrices();
+        qirno_test::stop_library();
     }
 
     // Plays the bend from its start and poses `frame`.
@@ -168,14 +159,8 @@ protected:
         draw();
         qirno_material_reset();
         gm::surface_reset_target();
-        if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
-            gm::surface_save(surface, std::string(folder) + "/" + picture + ".png");
-        std::vector<std::uint8_t> out(size * size * 4);
-        const gm::Buffer buffer = gm::buffer_create(size * size * 4, gm::buffer_fixed, 1);
-        gm::buffer_get_surface(buffer, surface, 0);
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = std::uint8_t(gm::buffer_peek(buffer, static_cast<std::int64_t>(i), gm::buffer_u8));
-        gm::buffer_delete(buffer);
+        qirno_test::save_test_picture(surface, picture);
+        std::vector<std::uint8_t> out = qirno_test::surface_bytes(surface);
         gm::surface_free(surface);
         return out;
     }

@@ -1,5 +1,7 @@
 #include "materials_gpu_fixture.hpp"
 
+#include "support/flat_paint.hpp"
+#include "support/fresh_library.hpp"
 #include "support/headless_gpu.hpp"
 
 #include <set>
@@ -9,12 +11,6 @@ namespace {
 
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new HeadlessGpuEnvironment(64, "material tests"));
-
-const char* const vertexSource = R"(#version 450
-in vec3 in_Position;
-uniform mat4 gm_Matrices[5];
-void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
-)";
 
 const char* const fragmentSource = R"(#version 450
 uniform vec4 qirno_BaseOpacityMultiplier;
@@ -43,13 +39,7 @@ void main() {
 
 } // namespace
 
-void MaterialsGpuTest::SetUp() {
-    qirno_shutdown();
-    gm::detail::gpu_reset_state();
-    gm::shader_reset();
-    gm::gpu_recorder_stop();
-    qirno_startup();
-}
+void MaterialsGpuTest::SetUp() { restart_library(); }
 
 void MaterialsGpuTest::TearDown() {
     gm::gpu_recorder_stop();
@@ -59,7 +49,7 @@ void MaterialsGpuTest::TearDown() {
 
 void MaterialsGpuTest::use_test_programs(const std::vector<int>& indices) {
     for (int index : indices)
-        gm::detail::shader_add_from_source(index, "test" + std::to_string(index), vertexSource, fragmentSource);
+        gm::detail::shader_add_from_source(index, "test" + std::to_string(index), clipVertexSource, fragmentSource);
 }
 
 std::vector<int> MaterialsGpuTest::texel(gm::Sprite sprite) {

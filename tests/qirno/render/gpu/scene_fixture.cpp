@@ -5,9 +5,12 @@
 #include "qirno/render/instance_id_shader.hpp"
 #include "qirno/shaders/base_shader.hpp"
 
+#include "support/flat_paint.hpp"
+#include "support/fresh_library.hpp"
 #include "support/headless_gpu.hpp"
+#include "support/surface_pixels.hpp"
+#include "support/test_meshes.hpp"
 
-#include <cstdlib>
 #include <string>
 
 namespace qirno_test {
@@ -18,12 +21,6 @@ namespace {
 
 constexpr int forwardProgram = 200;
 constexpr int forwardBatchedProgram = 201;
-
-const char* const vertexSource = R"(#version 450
-in vec3 in_Position;
-uniform mat4 gm_Matrices[5];
-void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
-)";
 
 // Each copy placed by its three vec4 of batch data: position and scale,
 // rotation, id bytes; the same placement as the library's batched programs.
@@ -41,29 +38,16 @@ void main() {
 }
 )";
 
-const char* const fragmentSource = R"(#version 450
-uniform sampler2D gm_BaseTexture;
-out vec4 colour;
-void main() { colour = texture(gm_BaseTexture, vec2(0.5)); }
-)";
-
 } // namespace
 
 void RenderGpuTest::SetUp() {
-    qirno_shutdown();
-    gm::detail::gpu_reset_state();
-    gm::shader_reset();
-    gm::gpu_recorder_stop();
-    qirno_startup();
-    gm::detail::shader_add_from_source(forwardProgram, "forward", vertexSource, fragmentSource);
-    gm::detail::shader_add_from_source(forwardBatchedProgram, "forward batched", batchedVertexSource, fragmentSource);
+    restart_library();
+    gm::detail::shader_add_from_source(forwardProgram, "forward", clipVertexSource, paintFragmentSource);
+    gm::detail::shader_add_from_source(forwardBatchedProgram, "forward batched", batchedVertexSource,
+                                       paintFragmentSource);
 }
 
-void RenderGpuTest::TearDown() {
-    qirno_shutdown();
-    gm::shader_reset();
-    gm::detail::reset_current_matrices();
-}
+void RenderGpuTest::TearDown() { stop_library(); }
 
 std::shared_ptr<QIRNO_Material> RenderGpuTest::make_material(double colour, std::shared_ptr<QIRNO_RenderQueue> queue) {
     auto forward =
@@ -72,29 +56,14 @@ std::shared_ptr<QIRNO_Material> RenderGpuTest::make_material(double colour, std:
     auto material = std::make_shared<QIRNO_DefaultMaterial>(forward);
     material->set_shader(QIRNO_ERenderPass::Forward, forward);
     material->set_shader(QIRNO_ERenderPass::Id, qirno::detail::qirno_shader_id());
-    material->set_base_opacity(colour, 1.0);
-    material->AlphaTest = 0.0;
-    material->AlphaBlend = false;
-    material->Culling = gm::cull_noculling;
-    material->ZTest = false;
-    material->ZWrite = false;
+    set_flat_colour(*material, colour);
     if (queue)
         material->RenderQueue = std::move(queue);
     return material;
 }
 
 gm::VertexBuffer RenderGpuTest::make_quad(double x, double y, double w, double h) {
-    const gm::VertexBuffer vb = gm::vertex_create_buffer();
-    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
-    const double corners[6][2] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-    for (const auto& c : corners) {
-        gm::vertex_position_3d(vb, c[0], c[1], 0.5);
-        gm::vertex_normal(vb, 0, 0, 1);
-        gm::vertex_texcoord(vb, 0.5, 0.5);
-        gm::vertex_float4(vb, 1, 0, 0, 1);
-    }
-    gm::vertex_end(vb);
-    return vb;
+    return flat_rect_buffer(x, y, x + w, y + h, 0.5);
 }
 
 gm::Surface RenderGpuTest::begin_surface() {
@@ -107,14 +76,9 @@ gm::Surface RenderGpuTest::begin_surface() {
 
 std::vector<std::uint8_t> RenderGpuTest::read_and_free(gm::Surface surface, const char* picture) {
     gm::surface_reset_target();
-    if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"); folder && picture)
-        gm::surface_save(surface, std::string(folder) + "/" + picture + ".png");
-    std::vector<std::uint8_t> pixels(surfaceSize * surfaceSize * 4);
-    const gm::Buffer buffer = gm::buffer_create(surfaceSize * surfaceSize * 4, gm::buffer_fixed, 1);
-    gm::buffer_get_surface(buffer, surface, 0);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = std::uint8_t(gm::buffer_peek(buffer, static_cast<std::int64_t>(i), gm::buffer_u8));
-    gm::buffer_delete(buffer);
+    if (picture)
+        save_test_picture(surface, picture);
+    std::vector<std::uint8_t> pixels = surface_bytes(surface);
     gm::surface_free(surface);
     return pixels;
 }

@@ -4,54 +4,32 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "qirno.hpp"
+
+#include "support/surface_pixels.hpp"
+#include "support/test_meshes.hpp"
 
 namespace {
 
 // One colour per face direction: +X, -X, +Y, -Y, +Z, -Z.
 constexpr std::array<double, 6> kColours{gm::c_red, gm::c_lime, gm::c_blue, gm::c_yellow, gm::c_fuchsia, gm::c_aqua};
 
-// One cube of half size h around c in one colour, into a buffer being
-// written in the scene's format.
-void add_cube(gm::VertexBuffer vb, const double (&c)[3], double h, double colour) {
-    for (int axis = 0; axis < 3; ++axis) {
-        for (double side : {-1.0, 1.0}) {
-            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-            const double corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-            for (const auto& k : corners) {
-                double p[3];
-                p[axis] = side;
-                p[a] = k[0];
-                p[b] = k[1];
-                gm::vertex_position_3d(vb, c[0] + h * p[0], c[1] + h * p[1], c[2] + h * p[2]);
-                gm::vertex_colour(vb, colour, 1.0);
-                gm::vertex_texcoord(vb, 0, 0);
-            }
-        }
-    }
-}
-
 // Six cubes of half size 2, ten units out along each axis, in the colour of
 // the face that looks at them, and a small white one above the +X cube, in
 // a format the pass-through program reads.
 gm::VertexBuffer make_scene() {
-    gm::vertex_format_begin();
-    gm::vertex_format_add_position_3d();
-    gm::vertex_format_add_colour();
-    gm::vertex_format_add_texcoord();
-    const gm::VertexFormat format = gm::vertex_format_end();
+    const gm::VertexFormat format = qirno_test::passthrough_format();
     const gm::VertexBuffer vb = gm::vertex_create_buffer();
     gm::vertex_begin(vb, format);
     for (int box = 0; box < 6; ++box) {
         double centre[3] = {0, 0, 0};
         centre[box / 2] = box % 2 == 0 ? 10 : -10;
-        add_cube(vb, centre, 2, kColours[box]);
+        qirno_test::add_colour_cube(vb, centre[0], centre[1], centre[2], 2, kColours[box]);
     }
-    add_cube(vb, {8, 0, 4}, 0.5, gm::c_white);
+    qirno_test::add_colour_cube(vb, 8, 0, 4, 0.5, gm::c_white);
     gm::vertex_end(vb);
     gm::vertex_format_delete(format);
     return vb;
@@ -60,11 +38,6 @@ gm::VertexBuffer make_scene() {
 // The pixel as an engine colour (red lowest), alpha dropped.
 double colour_at(gm::Surface surface, int x, int y) {
     return static_cast<double>(gm::surface_getpixel_ext(surface, x, y) & 0xFFFFFF);
-}
-
-void save_picture(gm::Surface surface, const std::string& name) {
-    if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
-        gm::surface_save(surface, std::string(folder) + "/" + name + ".png");
 }
 
 class CubemapGpu : public ::testing::Test {
@@ -140,7 +113,7 @@ TEST_F(CubemapGpu, EachFaceShowsTheBoxInItsDirection) {
     for (int side = 0; side < 6; ++side) {
         SCOPED_TRACE(side);
         const gm::Surface face = cubemap.Sides[side];
-        save_picture(face, "cubemap_face_" + std::to_string(side));
+        qirno_test::save_test_picture(face, "cubemap_face_" + std::to_string(side));
         EXPECT_EQ(colour_at(face, kResolution / 2, kResolution / 2), kColours[side]);
         EXPECT_EQ(colour_at(face, kResolution / 2 - 3, kResolution / 2 + 2), kColours[side]);
         EXPECT_EQ(colour_at(face, 0, 0), gm::c_black);
@@ -156,7 +129,7 @@ TEST_F(CubemapGpu, EachFaceShowsTheBoxInItsDirection) {
     // faces side by side from the left, the last two face widths at the
     // clear colour
     cubemap.to_single_surface(gm::c_gray, 1);
-    save_picture(cubemap.Surface, "cubemap_strip");
+    qirno_test::save_test_picture(cubemap.Surface, "cubemap_strip");
     ASSERT_TRUE(gm::surface_exists(cubemap.Surface));
     EXPECT_EQ(gm::surface_get_width(cubemap.Surface), 8 * kResolution);
     EXPECT_EQ(gm::surface_get_height(cubemap.Surface), kResolution);

@@ -1,6 +1,8 @@
 #include "frame_fixture.hpp"
 
 #include "engine/core/image_codec.hpp"
+#include "support/fresh_library.hpp"
+#include "support/surface_pixels.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -44,13 +46,7 @@ Picture read_picture(gm::Surface surface) {
     Picture picture;
     picture.width = gm::surface_get_width(surface);
     picture.height = gm::surface_get_height(surface);
-    const std::int64_t bytes = std::int64_t(picture.width) * picture.height * 4;
-    picture.rgba.resize(static_cast<std::size_t>(bytes));
-    const gm::Buffer buffer = gm::buffer_create(bytes, gm::buffer_fixed, 1);
-    gm::buffer_get_surface(buffer, surface, 0);
-    for (std::int64_t i = 0; i < bytes; ++i)
-        picture.rgba[static_cast<std::size_t>(i)] = std::uint8_t(gm::buffer_peek(buffer, i, gm::buffer_u8));
-    gm::buffer_delete(buffer);
+    picture.rgba = surface_bytes(surface);
     return picture;
 }
 
@@ -101,11 +97,7 @@ std::string describe(const std::array<int, 4>& p) {
 }
 
 void FrameTest::SetUp() {
-    qirno_shutdown();
-    gm::detail::gpu_reset_state();
-    gm::shader_reset();
-    gm::gpu_recorder_stop();
-    qirno_startup();
+    restart_library();
     scene = std::make_unique<FixtureScene>();
     scene->publish_lights();
     camera = fixture_camera();
@@ -121,9 +113,7 @@ void FrameTest::TearDown() {
     camera->destroy();
     camera.reset();
     scene.reset();
-    qirno_shutdown();
-    gm::shader_reset();
-    gm::detail::reset_current_matrices();
+    stop_library();
 }
 
 Picture FrameTest::draw_plain_frame() {

@@ -1,36 +1,25 @@
 #include "post_picture.hpp"
 
-#include "engine/core/buffer.hpp"
 #include "engine/core/matrix.hpp"
-#include "engine/core/sprite.hpp"
 #include "engine/gpu/draw.hpp"
-#include "engine/gpu/gpu_state.hpp"
 #include "engine/gpu/shader.hpp"
 #include "qirno.hpp"
 
-#include <cstdlib>
+#include "support/fresh_library.hpp"
+#include "support/surface_pixels.hpp"
+
 #include <string>
 
 namespace qirno_test {
 
 void PostPictureTest::SetUp() {
-    qirno_shutdown();
-    gm::detail::gpu_reset_state();
-    gm::shader_reset();
+    restart_library();
     gm::detail::reset_current_matrices();
-    qirno_startup();
 }
 
-void PostPictureTest::TearDown() {
-    qirno_shutdown();
-    gm::shader_reset();
-    gm::detail::reset_current_matrices();
-}
+void PostPictureTest::TearDown() { stop_library(); }
 
 gm::Surface PostPictureTest::make_picture(int width, int height, const std::function<Rgba(int x, int y)>& colour) {
-    gm::detail::SpriteImage image;
-    image.width = width;
-    image.height = height;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -38,19 +27,7 @@ gm::Surface PostPictureTest::make_picture(int width, int height, const std::func
             for (int k = 0; k < 4; ++k)
                 bytes[(static_cast<std::size_t>(y) * width + x) * 4 + k] = static_cast<std::uint8_t>(c[k]);
         }
-    image.frames.push_back(std::move(bytes));
-    const gm::Sprite sprite = gm::detail::sprite_create(std::move(image));
-
-    const gm::Surface surface = gm::surface_create(width, height);
-    gm::surface_set_target(surface);
-    gm::draw_clear_alpha(gm::c_black, 0.0);
-    gm::gpu_push_state();
-    gm::gpu_set_blendenable(false);
-    gm::draw_sprite(sprite, 0, 0, 0);
-    gm::gpu_pop_state();
-    gm::surface_reset_target();
-    gm::sprite_delete(sprite);
-    return surface;
+    return surface_of_bytes(width, height, std::move(bytes));
 }
 
 PostPictureTest::Pixels PostPictureTest::draw_to_pixels(int width, int height, Rgba background,
@@ -66,19 +43,12 @@ PostPictureTest::Pixels PostPictureTest::draw_to_pixels(int width, int height, R
 }
 
 PostPictureTest::Pixels PostPictureTest::read(gm::Surface surface, const char* name) {
-    if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"); folder && name)
-        gm::surface_save(surface, std::string(folder) + "/" + name + ".png");
+    if (name)
+        save_test_picture(surface, name);
     Pixels pixels;
     pixels.width = gm::surface_get_width(surface);
     pixels.height = gm::surface_get_height(surface);
-    const std::int64_t size = static_cast<std::int64_t>(pixels.width) * pixels.height * 4;
-    const gm::Buffer buffer = gm::buffer_create(size, gm::buffer_fixed, 1);
-    gm::buffer_get_surface(buffer, surface, 0);
-    pixels.bytes.resize(static_cast<std::size_t>(size));
-    for (std::int64_t i = 0; i < size; ++i)
-        pixels.bytes[static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>(gm::buffer_peek(buffer, i, gm::buffer_u8));
-    gm::buffer_delete(buffer);
+    pixels.bytes = surface_bytes(surface);
     return pixels;
 }
 

@@ -5,25 +5,17 @@
 #include "qirno/render/instance_id_shader.hpp"
 #include "qirno/shaders/base_shader.hpp"
 
-#include <cstdlib>
+#include "support/flat_paint.hpp"
+#include "support/fresh_library.hpp"
+#include "support/surface_pixels.hpp"
+#include "support/test_meshes.hpp"
+
 #include <string>
 
 namespace qirno_test {
 namespace {
 
 constexpr int paintProgram = 220;
-
-const char* const vertexSource = R"(#version 450
-in vec3 in_Position;
-uniform mat4 gm_Matrices[5];
-void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
-)";
-
-const char* const paintSource = R"(#version 450
-uniform sampler2D gm_BaseTexture;
-out vec4 colour;
-void main() { colour = texture(gm_BaseTexture, vec2(0.5)); }
-)";
 
 // What the forward pass is given: the G-buffer's red and green at its
 // centre, and the occlusion's red.
@@ -46,21 +38,16 @@ void IdQuad::render() {
 }
 
 void RendererGpuTest::SetUp() {
-    qirno_shutdown();
-    gm::detail::gpu_reset_state();
-    gm::shader_reset();
-    qirno_startup();
-    gm::detail::shader_add_from_source(paintProgram, "paint", vertexSource, paintSource);
-    gm::detail::shader_add_from_source(samplerProgram, "samplers", vertexSource, samplerSource);
+    restart_library();
+    gm::detail::shader_add_from_source(paintProgram, "paint", clipVertexSource, paintFragmentSource);
+    gm::detail::shader_add_from_source(samplerProgram, "samplers", clipVertexSource, samplerSource);
     gm::detail::reset_current_matrices();
 }
 
 void RendererGpuTest::TearDown() {
     for (const auto& quad : quads) quad->model().destroy();
     quads.clear();
-    qirno_shutdown();
-    gm::shader_reset();
-    gm::detail::reset_current_matrices();
+    stop_library();
 }
 
 std::shared_ptr<QIRNO_Material> RendererGpuTest::make_material(double colour, std::vector<int> passes) {
@@ -69,27 +56,13 @@ std::shared_ptr<QIRNO_Material> RendererGpuTest::make_material(double colour, st
     material->set_shader(QIRNO_ERenderPass::Forward, paint);
     material->set_shader(QIRNO_ERenderPass::Id, qirno::detail::qirno_shader_id());
     for (int pass : passes) material->set_shader(pass, paint);
-    material->set_base_opacity(colour, 1.0);
-    material->AlphaTest = 0.0;
-    material->AlphaBlend = false;
-    material->Culling = gm::cull_noculling;
-    material->ZTest = false;
-    material->ZWrite = false;
+    set_flat_colour(*material, colour);
     return material;
 }
 
 std::shared_ptr<IdQuad> RendererGpuTest::make_quad(double x, double y, double w, double h, double id,
                                                    std::shared_ptr<QIRNO_Material> material, double z) {
-    const gm::VertexBuffer vb = gm::vertex_create_buffer();
-    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
-    const double corners[6][2] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-    for (const auto& c : corners) {
-        gm::vertex_position_3d(vb, c[0], c[1], z);
-        gm::vertex_normal(vb, 0, 0, 1);
-        gm::vertex_texcoord(vb, 0.5, 0.5);
-        gm::vertex_float4(vb, 1, 0, 0, 1);
-    }
-    gm::vertex_end(vb);
+    const gm::VertexBuffer vb = flat_rect_buffer(x, y, x + w, y + h, z);
     auto mesh = std::make_shared<QIRNO_Mesh>(qirno::detail::qirno_vformat_default());
     mesh->VertexBuffer = vb;
     auto model = std::make_shared<QIRNO_Model>();
@@ -114,9 +87,6 @@ std::array<int, 4> RendererGpuTest::rgba(gm::Surface surface, int x, int y) {
     return {int(p & 0xFF), int(p >> 8 & 0xFF), int(p >> 16 & 0xFF), int(p >> 24 & 0xFF)};
 }
 
-void RendererGpuTest::save_picture(gm::Surface surface, const char* name) {
-    if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
-        gm::surface_save(surface, std::string(folder) + "/" + name + ".png");
-}
+void RendererGpuTest::save_picture(gm::Surface surface, const char* name) { save_test_picture(surface, name); }
 
 } // namespace qirno_test

@@ -4,6 +4,8 @@
 // light and read back: dark where the map holds an occluder, lit elsewhere,
 // a soft edge, no shadow outside the map or with the flags off, the shadow
 // on the light the caster index names, and no acne on a lit slope.
+#include "depth_draw.hpp"
+
 #include "qirno.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
@@ -23,12 +25,15 @@
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/texture.hpp"
 
+#include "support/fresh_library.hpp"
+#include "support/surface_pixels.hpp"
+#include "support/test_meshes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,16 +56,7 @@ struct Rect {
 gm::VertexBuffer squares(const std::vector<std::pair<Rect, double>>& rects) {
     const gm::VertexBuffer vb = gm::vertex_create_buffer();
     gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
-    for (const auto& [r, z] : rects) {
-        const double corners[6][2] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1},
-                                      {r.x0, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
-        for (const auto& c : corners) {
-            gm::vertex_position_3d(vb, c[0], c[1], z);
-            gm::vertex_normal(vb, 0, 0, 1);
-            gm::vertex_texcoord(vb, 0.5, 0.5);
-            gm::vertex_float4(vb, 1, 0, 0, 1);
-        }
-    }
+    for (const auto& [r, z] : rects) qirno_test::add_flat_rect(vb, r.x0, r.y0, r.x1, r.y1, z);
     gm::vertex_end(vb);
     return vb;
 }
@@ -85,11 +81,7 @@ std::array<int, 2> to_pixel(double x, double y) {
 class ShadowSampling : public ::testing::Test {
 protected:
     void SetUp() override {
-        qirno_shutdown();
-        gm::detail::gpu_reset_state();
-        gm::shader_reset();
-        gm::gpu_recorder_stop();
-        qirno_startup();
+        qirno_test::restart_library();
         qirno_light_ambient_set(QIRNO_Color(0, 0, 0, 0));
         qirno_light_punctual_clear();
         material = std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
@@ -104,9 +96,7 @@ protected:
         gm::surface_free(map);
         gm::surface_free(frame);
         qirno_light_directional_set(nullptr);
-        qirno_shutdown();
-        gm::shader_reset();
-        gm::detail::reset_current_matrices();
+        qirno_test::stop_library();
     }
 
     void submit(gm::VertexBuffer vb) {
@@ -124,16 +114,8 @@ protected:
     // far distance.
     void render_map(const std::vector<double>& view, const std::vector<double>& projection, double far,
                     gm::VertexBuffer casters) {
-        qirno_render_pass_set(QIRNO_ERenderPass::Shadows);
-        gm::surface_set_target(map);
-        gm::draw_clear(gm::c_red);
-        gm::matrix_set(gm::matrix_view, view);
-        gm::matrix_set(gm::matrix_projection, projection);
-        gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
-        qirno_shader_set_global_f("qirno_ZFar", far);
-        submit(casters);
-        qirno_render_pass_set(QIRNO_ERenderPass::Forward);
-        gm::surface_reset_target();
+        ASSERT_TRUE(qirno_test::draw_depth(map, gm::c_red, QIRNO_ERenderPass::Shadows, view, projection, far, *material,
+                                           casters));
 
         const gm::Texture texture = gm::surface_get_texture(map);
         qirno_shader_set_global_f("qirno_ShadowmapEnableVS", 1);
@@ -171,8 +153,7 @@ protected:
         submit(ground);
         qirno_material_reset();
         gm::surface_reset_target();
-        if (const char* dir = std::getenv("QIRNO_TEST_PICTURES"))
-            gm::surface_save(frame, std::string(dir) + "/" + picture + ".png");
+        qirno_test::save_test_picture(frame, picture);
     }
 
     // The red channel at the ground point (x, y) (the ground is grey).

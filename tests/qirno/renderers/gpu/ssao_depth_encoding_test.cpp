@@ -3,6 +3,8 @@
 // distance under a perspective projection, the window depth under an
 // orthographic one, the material's shadow bias added, and beyond the far
 // distance the far value a red clear holds too.
+#include "depth_draw.hpp"
+
 #include "qirno.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
@@ -15,6 +17,9 @@
 #include "engine/gpu/gpu_state.hpp"
 #include "engine/gpu/recorder.hpp"
 #include "engine/gpu/shader.hpp"
+
+#include "support/fresh_library.hpp"
+#include "support/test_meshes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,36 +38,18 @@ double unpack(std::int64_t pixel) {
 class DepthEncoding : public ::testing::Test {
 protected:
     void SetUp() override {
-        qirno_shutdown();
-        gm::detail::gpu_reset_state();
-        gm::shader_reset();
-        gm::gpu_recorder_stop();
-        qirno_startup();
+        qirno_test::restart_library();
         surface = gm::surface_create(size, size);
     }
     void TearDown() override {
         gm::surface_free(surface);
-        qirno_shutdown();
-        gm::shader_reset();
-        gm::detail::reset_current_matrices();
+        qirno_test::stop_library();
     }
     gm::Surface surface;
 };
 
 // A square of the ground plane, z = 0, wider than every view below.
-gm::VertexBuffer ground() {
-    const gm::VertexBuffer vb = gm::vertex_create_buffer();
-    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
-    const double corners[6][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, -50}, {50, 50}, {-50, 50}};
-    for (const auto& c : corners) {
-        gm::vertex_position_3d(vb, c[0], c[1], 0);
-        gm::vertex_normal(vb, 0, 0, 1);
-        gm::vertex_texcoord(vb, 0.5, 0.5);
-        gm::vertex_float4(vb, 1, 0, 0, 1);
-    }
-    gm::vertex_end(vb);
-    return vb;
-}
+gm::VertexBuffer ground() { return qirno_test::flat_rect_buffer(-50, -50, 50, 50, 0); }
 
 TEST_F(DepthEncoding, EachProjectionStoresTheDepthItsReadersExpect) {
     struct Case {
@@ -93,17 +80,9 @@ TEST_F(DepthEncoding, EachProjectionStoresTheDepthItsReadersExpect) {
         material->set_shader(c.pass, qirno::detail::qirno_shader_default_depth());
         material->Culling = gm::cull_noculling;
         material->ShadowmapBias = c.bias;
-        qirno_render_pass_set(c.pass);
-        gm::surface_set_target(surface);
-        gm::draw_clear(gm::c_white);
-        gm::matrix_set(gm::matrix_view, gm::matrix_build_lookat(0, 0, c.height, 0, 0, 0, 0, 1, 0));
-        gm::matrix_set(gm::matrix_projection, c.projection);
-        gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
-        qirno_shader_set_global_f("qirno_ZFar", c.zfar);
-        ASSERT_TRUE(material->apply(*qirno::detail::qirno_vformat_default()));
-        gm::vertex_submit(vb, gm::pr_trianglelist, material->BaseOpacity);
-        qirno_render_pass_set(QIRNO_ERenderPass::Forward);
-        gm::surface_reset_target();
+        ASSERT_TRUE(qirno_test::draw_depth(surface, gm::c_white, c.pass,
+                                           gm::matrix_build_lookat(0, 0, c.height, 0, 0, 0, 0, 1, 0), c.projection,
+                                           c.zfar, *material, vb));
         for (const auto& [x, y] : {std::pair{1, 1}, std::pair{8, 8}, std::pair{14, 3}}) {
             const std::int64_t pixel = gm::surface_getpixel_ext(surface, x, y);
             EXPECT_NEAR(unpack(pixel), c.expected, 2e-5) << x << ", " << y;

@@ -19,11 +19,14 @@
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/texture.hpp"
 
+#include "depth_draw.hpp"
+#include "support/fresh_library.hpp"
+#include "support/surface_pixels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,24 +54,10 @@ void pack(double depth, std::uint8_t* rgba) {
 // A size x size depth surface whose pixel (x, y) holds depthAt(u, v) at
 // its centre, in uv of the picture (v = 0 at the top).
 gm::Surface depth_surface(int size, const std::function<double(double, double)>& depthAt) {
-    gm::detail::SpriteImage image;
-    image.width = size;
-    image.height = size;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size * 4);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) pack(depthAt((x + 0.5) / size, (y + 0.5) / size), &pixels[(y * size + x) * 4]);
-    image.frames.push_back(std::move(pixels));
-    const gm::Sprite sprite = gm::detail::sprite_create(std::move(image));
-    const gm::Surface surface = gm::surface_create(size, size);
-    gm::surface_set_target(surface);
-    gm::draw_clear(gm::c_red);
-    gm::gpu_push_state();
-    gm::gpu_set_blendenable(false);
-    gm::draw_sprite(sprite, 0, 0, 0);
-    gm::gpu_pop_state();
-    gm::surface_reset_target();
-    gm::sprite_delete(sprite);
-    return surface;
+    return qirno_test::surface_of_bytes(size, size, std::move(pixels));
 }
 
 // A floor one unit below the eye meeting a wall 6 units ahead: each pixel
@@ -85,11 +74,7 @@ protected:
     static constexpr int size = 64;
 
     void SetUp() override {
-        qirno_shutdown();
-        gm::detail::gpu_reset_state();
-        gm::shader_reset();
-        gm::gpu_recorder_stop();
-        qirno_startup();
+        qirno_test::restart_library();
         ssao = gm::surface_create(size, size);
         work = gm::surface_create(size, size);
     }
@@ -97,9 +82,7 @@ protected:
         gm::gpu_recorder_stop();
         gm::surface_free(ssao);
         gm::surface_free(work);
-        qirno_shutdown();
-        gm::shader_reset();
-        gm::detail::reset_current_matrices();
+        qirno_test::stop_library();
     }
 
     void draw(gm::Surface depth) { qirno_ssao_draw(8, 1, 0.03, 4, ssao, work, depth, projection(), zfar); }
@@ -118,10 +101,7 @@ protected:
             for (int x = 0; x < size; ++x) out.push_back(gm::surface_getpixel_ext(surface, x, y));
         return out;
     }
-    void save(const std::string& name) const {
-        if (const char* dir = std::getenv("QIRNO_TEST_PICTURES"))
-            gm::surface_save(ssao, std::string(dir) + "/" + name + ".png");
-    }
+    void save(const std::string& name) const { qirno_test::save_test_picture(ssao, name); }
 
     gm::Surface ssao;
     gm::Surface work;
@@ -370,17 +350,8 @@ TEST_F(SsaoDraw, TheDepthPassOfACubeOnTheGroundFeedsTheOcclusion) {
     material->set_shader(QIRNO_ERenderPass::DepthOnly, qirno::detail::qirno_shader_default_depth());
     material->Culling = gm::cull_noculling;
     const gm::VertexBuffer vb = ground_and_cube();
-    qirno_render_pass_set(QIRNO_ERenderPass::DepthOnly);
-    gm::surface_set_target(depth);
-    gm::draw_clear(gm::c_white);
-    gm::matrix_set(gm::matrix_view, view);
-    gm::matrix_set(gm::matrix_projection, proj);
-    gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
-    qirno_shader_set_global_f("qirno_ZFar", far);
-    ASSERT_TRUE(material->apply(*qirno::detail::qirno_vformat_default()));
-    gm::vertex_submit(vb, gm::pr_trianglelist, material->BaseOpacity);
-    qirno_render_pass_set(QIRNO_ERenderPass::Forward);
-    gm::surface_reset_target();
+    ASSERT_TRUE(
+        qirno_test::draw_depth(depth, gm::c_white, QIRNO_ERenderPass::DepthOnly, view, proj, far, *material, vb));
 
     // the renderer's default settings
     qirno_ssao_draw(16, 1, 0.03, 10, ssao, work, depth, proj, far);

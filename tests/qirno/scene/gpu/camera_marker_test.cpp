@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "qirno.hpp"
+
+#include "support/surface_pixels.hpp"
+#include "support/test_meshes.hpp"
 
 namespace {
 
@@ -28,29 +30,10 @@ struct SurfaceRect : QIRNO_IScreenRect {
 // An axis-aligned cube of half size h around c, in one colour, in a format
 // the engine's pass-through program reads.
 gm::VertexBuffer make_cube(const QIRNO_Vec3& c, double h, double colour) {
-    gm::vertex_format_begin();
-    gm::vertex_format_add_position_3d();
-    gm::vertex_format_add_colour();
-    gm::vertex_format_add_texcoord();
-    const gm::VertexFormat format = gm::vertex_format_end();
+    const gm::VertexFormat format = qirno_test::passthrough_format();
     const gm::VertexBuffer vb = gm::vertex_create_buffer();
     gm::vertex_begin(vb, format);
-    // two triangles per face, each face given by its axis and side
-    for (int axis = 0; axis < 3; ++axis) {
-        for (double side : {-1.0, 1.0}) {
-            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-            const double corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-            for (const auto& k : corners) {
-                double p[3];
-                p[axis] = side;
-                p[a] = k[0];
-                p[b] = k[1];
-                gm::vertex_position_3d(vb, c.X + p[0] * h, c.Y + p[1] * h, c.Z + p[2] * h);
-                gm::vertex_colour(vb, colour, 1.0);
-                gm::vertex_texcoord(vb, 0, 0);
-            }
-        }
-    }
+    qirno_test::add_colour_cube(vb, c.X, c.Y, c.Z, h, colour);
     gm::vertex_end(vb);
     gm::vertex_format_delete(format);
     return vb;
@@ -64,20 +47,18 @@ struct Blob {
 };
 
 Blob find_marker(gm::Surface surface) {
-    const gm::Buffer buffer = gm::buffer_create(kWidth * kHeight * 4, gm::buffer_fixed, 1);
-    gm::buffer_get_surface(buffer, surface, 0);
+    const std::vector<std::uint8_t> bytes = qirno_test::surface_bytes(surface);
     Blob blob;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            const std::int64_t i = (static_cast<std::int64_t>(y) * kWidth + x) * 4;
-            if (gm::buffer_peek(buffer, i, gm::buffer_u8) > 128) {
+            const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+            if (bytes[i] > 128) {
                 blob.x += x + 0.5;
                 blob.y += y + 0.5;
                 ++blob.count;
             }
         }
     }
-    gm::buffer_delete(buffer);
     if (blob.count > 0) {
         blob.x /= blob.count;
         blob.y /= blob.count;
@@ -123,9 +104,7 @@ TEST(CameraMarker, ShowsWhereWorldToScreenSaysAndTheRayFindsIt) {
         gm::gpu_set_cullmode(gm::cull_noculling);
         gm::vertex_submit(cube, gm::pr_trianglelist, gm::Texture());
         gm::surface_reset_target();
-        if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
-            gm::surface_save(surface,
-                             std::string(folder) + "/camera_marker_" + std::to_string(&c - cases.data()) + ".png");
+        qirno_test::save_test_picture(surface, "camera_marker_" + std::to_string(&c - cases.data()));
 
         const Blob blob = find_marker(surface);
         ASSERT_GT(blob.count, 0) << "the marker is in the picture";

@@ -2,13 +2,14 @@
 // emission, the two material kinds and a normal map, as stated relations.
 #include "shader_gpu_fixture.hpp"
 
-#include <cstdlib>
 #include <string>
 
 #include "lit_sphere.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
 #include "qirno/materials/material.hpp"
+
+#include "support/surface_pixels.hpp"
 
 namespace qirno_test {
 namespace {
@@ -33,7 +34,7 @@ protected:
 
     void SetUp() override {
         ShaderGpuTest::SetUp();
-        sphere = make_sphere(24, 48);
+        sphere = sphere_buffer(1.0, 24, 48);
         // no light at all unless a test adds it
         qirno_light_ambient_set(QIRNO_Color(0, 0, 0, 0));
         qirno_light_punctual_clear();
@@ -53,10 +54,7 @@ protected:
         end_sphere_view(view);
         return view;
     }
-    static void save(const SphereView& view, const std::string& name) {
-        if (const char* dir = std::getenv("QIRNO_TEST_PICTURES"))
-            gm::surface_save(view.surface, std::string(dir) + "/" + name + ".png");
-    }
+    static void save(const SphereView& view, const std::string& name) { save_test_picture(view.surface, name); }
 
     gm::VertexBuffer sphere;
 };

@@ -4,31 +4,6 @@
 
 namespace qirno_test {
 
-gm::VertexBuffer make_sphere(int rings, int segments) {
-    const gm::VertexBuffer vb = gm::vertex_create_buffer();
-    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
-    const auto vertex = [&](int ring, int segment) {
-        const double theta = M_PI * ring / rings; // from +Z down
-        const double phi = 2.0 * M_PI * segment / segments;
-        const double x = std::sin(theta) * std::cos(phi), y = std::sin(theta) * std::sin(phi), z = std::cos(theta);
-        gm::vertex_position_3d(vb, x, y, z);
-        gm::vertex_normal(vb, x, y, z);
-        gm::vertex_texcoord(vb, double(segment) / segments, double(ring) / rings);
-        gm::vertex_float4(vb, -std::sin(phi), std::cos(phi), 0.0, 1.0);
-    };
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segments; ++s) {
-            vertex(r, s);
-            vertex(r + 1, s);
-            vertex(r + 1, s + 1);
-            vertex(r, s);
-            vertex(r + 1, s + 1);
-            vertex(r, s + 1);
-        }
-    gm::vertex_end(vb);
-    return vb;
-}
-
 SphereView begin_sphere_view(int size, double distance, double fovDegrees) {
     SphereView view;
     view.size = size;

@@ -1,7 +1,7 @@
 #pragma once
 
-// A unit sphere in the default static format and a camera on -X looking at
-// it, for the pixel tests of the lit programs.
+// A camera on -X looking at a unit sphere (sphere_buffer), for the pixel
+// tests of the lit programs.
 
 #include <array>
 #include <cstdint>
@@ -9,11 +9,9 @@
 #include "qirno.hpp"
 #include "qirno/model/vertex_format_record.hpp"
 
-namespace qirno_test {
+#include "support/test_meshes.hpp"
 
-// Latitude-longitude rings; the tangent follows the longitude (east), with
-// handedness 1, and uv wraps once around.
-gm::VertexBuffer make_sphere(int rings, int segments);
+namespace qirno_test {
 
 // A square target of `size` pixels, cleared to transparent black with the
 // depth test on, viewed from (-distance, 0, 0) towards the origin with Z up:

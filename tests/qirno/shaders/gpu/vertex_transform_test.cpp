@@ -8,6 +8,8 @@
 
 #include "qirno/model/vertex_format_record.hpp"
 
+#include "support/surface_pixels.hpp"
+
 namespace qirno_test {
 namespace {
 
@@ -55,11 +57,7 @@ protected:
         gm::vertex_submit(vb, gm::pr_trianglelist, gm::Texture());
         shader.reset();
         gm::surface_reset_target();
-        std::vector<std::uint8_t> pixels(size * size * 4);
-        const gm::Buffer buffer = gm::buffer_create(size * size * 4, gm::buffer_fixed, 1);
-        gm::buffer_get_surface(buffer, s, 0);
-        for (int i = 0; i < size * size * 4; ++i) pixels[i] = std::uint8_t(gm::buffer_peek(buffer, i, gm::buffer_u8));
-        gm::buffer_delete(buffer);
+        std::vector<std::uint8_t> pixels = surface_bytes(s);
         gm::surface_free(s);
         gm::vertex_delete_buffer(vb);
         return pixels;
