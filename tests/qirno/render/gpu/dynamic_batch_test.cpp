@@ -190,8 +190,12 @@ TEST_F(DynamicBatch, AnInstanceChangedAfterAFrameIsDrawnAsItIsNow) {
         SCOPED_TRACE(*instance->id);
         const auto position = batch.index_of(*instance);
         ASSERT_TRUE(position.has_value());
+        // written from a new instance with the same values, which has
+        // nothing remembered
+        const QIRNO_BatchInstance same{instance->x,           instance->y, instance->z, instance->image_xscale,
+                                       instance->image_angle, instance->id};
         std::vector<double> fresh(12, 0.0);
-        QIRNO_DynamicBatch::default_fn(*instance, fresh, 0);
+        QIRNO_DynamicBatch::default_fn(same, fresh, 0);
         const auto& group = *(*batch.data())[*position / 384];
         EXPECT_EQ(std::memcmp(group.data() + *position % 384, fresh.data(), 12 * sizeof(double)), 0);
     }
