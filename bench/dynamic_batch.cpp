@@ -281,16 +281,16 @@ void clear_null_log() {
 void run_null(int rounds) {
     Scene scene = make_scene();
     std::printf("\nOn the null device: the library's and the engine's CPU per instance (us), outside any driver\n");
-    std::printf("%9s %10s %12s %9s\n", "instances", "batch", "one by one", "one/b");
+    std::printf("%9s %10s %12s %12s %9s\n", "instances", "batch", "of it writes", "one by one", "one/b");
     for (const int count : {1000, 10000}) {
         QIRNO_DynamicBatch batch(scene.model);
         batch.freeze();
         const auto instances = add_instances(batch, count);
+        std::vector<double> writes;
         const auto timeBatch = [&] {
-            const double seconds = null_seconds([&] {
-                move_all(batch, instances);
-                draw_batch(batch, scene);
-            });
+            const double w = null_seconds([&] { move_all(batch, instances); });
+            writes.push_back(w);
+            const double seconds = w + null_seconds([&] { draw_batch(batch, scene); });
             clear_null_log();
             return seconds;
         };
@@ -300,8 +300,10 @@ void run_null(int rounds) {
             return seconds;
         };
         const bench::SideBySide result = bench::alternate_rounds(1, rounds, timeSingle, timeBatch);
-        std::printf("%9d %10.4f %12.4f %9.1f\n", count, per_instance(bench::median(result.peer), count),
-                    per_instance(bench::median(result.ours), count), bench::median(result.ratios));
+        writes.erase(writes.begin());
+        std::printf("%9d %10.4f %12.4f %12.4f %9.1f\n", count, per_instance(bench::median(result.peer), count),
+                    per_instance(bench::median(writes), count), per_instance(bench::median(result.ours), count),
+                    bench::median(result.ratios));
         batch.destroy();
     }
     free_scene(scene);

@@ -12,6 +12,8 @@
 #include "engine/core/matrix.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -24,6 +26,56 @@ const std::vector<double>& identity() {
 }
 
 QIRNO_RealArray zeros(std::size_t n) { return std::make_shared<std::vector<double>>(n, 0.0); }
+
+using PlainWriter = void (*)(const QIRNO_BatchInstance&, std::vector<double>&, std::size_t);
+
+// b / 255 for every byte b, the instance-id uniform's encoding of one byte
+const std::array<double, 256>& byte_over_255() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (std::size_t b = 0; b < t.size(); ++b) t[b] = static_cast<double>(b) / 255.0;
+        return t;
+    }();
+    return table;
+}
+
+// The default writer's work, in the same file as the batch's writes so that
+// they need no call through the writer when it is this one.
+inline void write_default(const QIRNO_BatchInstance& self, std::vector<double>& data, std::size_t start) {
+    if (data.size() < start + 12)
+        data.resize(start + 12, 0.0);
+    // the turn and the id bytes are kept for the exact inputs they came from
+    // (by their bits, so that -0 and NaN ask afresh)
+    auto& derived = self.derived_;
+    const auto angleBits = std::bit_cast<std::uint64_t>(self.image_angle);
+    if (!derived.turnKnown || derived.angleBits != angleBits) [[unlikely]] {
+        QIRNO_Quaternion rotation;
+        rotation.FromAxisAngle(QIRNO_Vec3(0, 0, 1), self.image_angle);
+        derived.turn = {rotation.X, rotation.Y, rotation.Z, rotation.W};
+        derived.angleBits = angleBits;
+        derived.turnKnown = true;
+    }
+    const double id = self.id.value_or(0.0);
+    const auto idBits = std::bit_cast<std::uint64_t>(id);
+    if (!derived.idKnown || derived.idBits != idBits) [[unlikely]] {
+        const auto encoded = qirno::detail::qirno_instance_id_to_uniform(id);
+        // each is a byte over 255, so this gives the byte back exactly
+        for (std::size_t k = 0; k < 4; ++k)
+            derived.idBytes[k] = static_cast<std::uint8_t>(std::lround(encoded[k] * 255.0));
+        derived.idBits = idBits;
+        derived.idKnown = true;
+    }
+    const auto& over255 = byte_over_255();
+    double* out = data.data() + start;
+    out[0] = self.x;
+    out[1] = self.y;
+    out[2] = self.z;
+    out[3] = self.image_xscale;
+    for (std::size_t k = 0; k < 4; ++k) {
+        out[4 + k] = derived.turn[k];
+        out[8 + k] = over255[derived.idBytes[k]];
+    }
+}
 
 } // namespace
 
@@ -112,33 +164,48 @@ void QIRNO_DynamicBatch::resize_data_() {
     }
 }
 
-void QIRNO_DynamicBatch::write_(const QIRNO_BatchInstance& instance, std::size_t position) {
+std::size_t QIRNO_DynamicBatch::search_slot_(const QIRNO_BatchInstance& instance) const {
+    const auto found = instanceToIndex_.find(&instance);
+    if (found == instanceToIndex_.end())
+        return no_slot_;
+    const std::size_t slot = found->second / slots_();
+    instance.derived_.slot = slot;
+    return slot;
+}
+
+void QIRNO_DynamicBatch::write_(const QIRNO_BatchInstance& instance, std::size_t slot) {
+    if (!DataWriter)
+        return;
+    const std::size_t position = slot * slots_();
     auto& group = *(*data_)[position / length_()];
-    if (DataWriter)
+    // the default writer is called directly rather than through the wrapper
+    if (const auto* plain = DataWriter.target<PlainWriter>(); plain && *plain == &default_fn)
+        write_default(instance, group, position % length_());
+    else
         DataWriter(instance, group, position % length_());
 }
 
 QIRNO_DynamicBatch& QIRNO_DynamicBatch::add_instance(const std::shared_ptr<QIRNO_BatchInstance>& instance) {
     if (instance == nullptr)
         return *this;
-    if (const auto known = index_of(*instance)) {
-        write_(*instance, *known);
+    if (const std::size_t known = slot_of_(*instance); known != no_slot_) {
+        write_(*instance, known);
         return *this;
     }
     const std::size_t slot = static_cast<std::size_t>(InstanceCount);
-    const std::size_t position = slot * slots_();
-    instanceToIndex_[instance.get()] = position;
-    indexToInstance_[position] = instance;
+    instanceToIndex_[instance.get()] = slot * slots_();
+    slotInstances_.push_back(instance);
+    instance->derived_.slot = slot;
     InstanceCount += 1;
     resize_data_();
-    write_(*instance, position);
+    write_(*instance, slot);
     (*(*ids_)[slot / size_()])[slot % size_()] = instance->id.value_or(0.0);
     return *this;
 }
 
 QIRNO_DynamicBatch& QIRNO_DynamicBatch::update_instance(const QIRNO_BatchInstance& instance) {
-    if (const auto position = index_of(instance))
-        write_(instance, *position);
+    if (const std::size_t slot = slot_of_(instance); slot != no_slot_)
+        write_(instance, slot);
     return *this;
 }
 
@@ -163,17 +230,16 @@ QIRNO_DynamicBatch& QIRNO_DynamicBatch::remove_instance(const QIRNO_BatchInstanc
     const double lastId = lastIds[lastSlot % size_()];
     lastIds[lastSlot % size_()] = 0.0;
     (*(*ids_)[removedSlot / size_()])[removedSlot % size_()] = lastId;
-    // the removed instance and the vacated position are forgotten, so that
+    // the removed instance and the vacated number are forgotten, so that
     // neither can reach the moved instance's data later
     instanceToIndex_.erase(found);
-    if (last != from) {
-        auto moved = indexToInstance_[last];
+    if (lastSlot != removedSlot) {
+        auto& moved = slotInstances_[lastSlot];
         instanceToIndex_[moved.get()] = from;
-        indexToInstance_[from] = std::move(moved);
+        moved->derived_.slot = removedSlot;
+        slotInstances_[removedSlot] = std::move(moved);
     }
-    indexToInstance_.erase(last);
-    if (last == from)
-        indexToInstance_.erase(from);
+    slotInstances_.pop_back();
     resize_data_();
     return *this;
 }
@@ -279,29 +345,22 @@ void QIRNO_DynamicBatch::destroy() {
     Batch = nullptr;
     data_ = std::make_shared<std::vector<QIRNO_RealArray>>();
     instanceToIndex_.clear();
-    indexToInstance_.clear();
+    slotInstances_.clear();
 }
 
 void QIRNO_DynamicBatch::default_fn(const QIRNO_BatchInstance& self, std::vector<double>& data, std::size_t start) {
-    if (data.size() < start + 12)
-        data.resize(start + 12, 0.0);
-    QIRNO_Quaternion rotation;
-    rotation.FromAxisAngle(QIRNO_Vec3(0, 0, 1), self.image_angle);
-    const auto id = qirno::detail::qirno_instance_id_to_uniform(self.id.value_or(0.0));
-    const double values[12] = {self.x,     self.y,     self.z,     self.image_xscale,
-                               rotation.X, rotation.Y, rotation.Z, rotation.W,
-                               id[0],      id[1],      id[2],      id[3]};
-    std::copy(std::begin(values), std::end(values), data.begin() + static_cast<std::ptrdiff_t>(start));
+    write_default(self, data, start);
 }
 
 std::optional<std::size_t> QIRNO_DynamicBatch::index_of(const QIRNO_BatchInstance& instance) const {
-    const auto found = instanceToIndex_.find(&instance);
-    if (found == instanceToIndex_.end())
+    const std::size_t slot = slot_of_(instance);
+    if (slot == no_slot_)
         return std::nullopt;
-    return found->second;
+    return slot * slots_();
 }
 
 std::shared_ptr<QIRNO_BatchInstance> QIRNO_DynamicBatch::instance_at(std::size_t position) const {
-    const auto found = indexToInstance_.find(position);
-    return found == indexToInstance_.end() ? nullptr : found->second;
+    if (position % slots_() != 0 || position / slots_() >= slotInstances_.size())
+        return nullptr;
+    return slotInstances_[position / slots_()];
 }

@@ -3,7 +3,9 @@
 #include "qirno/core/class.hpp"
 #include "qirno/render/render_command.hpp"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +27,23 @@ struct QIRNO_BatchInstance {
     double image_angle = 0.0;
     // The instance id the Id pass writes; none is 0.
     std::optional<double> id;
+
+    // Not the instance's state: what the batches and the default writer
+    // derived from it last time, each checked against the instance before it
+    // is used. An instance rewritten every frame so neither searches its batch
+    // nor repeats the trigonometry when only its place has changed.
+    struct Derived {
+        // The number the batch that last placed it gave it.
+        std::size_t slot = SIZE_MAX;
+        std::uint64_t angleBits = 0;
+        std::array<double, 4> turn{};
+        std::uint64_t idBits = 0;
+        // the id's four low bytes, lowest first
+        std::array<std::uint8_t, 4> idBytes{};
+        bool turnKnown = false;
+        bool idKnown = false;
+    };
+    mutable Derived derived_{};
 };
 
 // Many moving copies of one model, drawn with one draw per mesh for every
@@ -121,12 +140,25 @@ private:
     std::size_t slots_() const { return static_cast<std::size_t>(SlotsPerInstance); }
     std::size_t size_() const { return static_cast<std::size_t>(Size); }
     std::size_t length_() const { return static_cast<std::size_t>(BatchLength); }
-    void write_(const QIRNO_BatchInstance& instance, std::size_t position);
+    static constexpr std::size_t no_slot_ = SIZE_MAX;
+    // The instance's number, no_slot_ when it is not in the batch; the number
+    // it keeps is tried first, as it holds for every instance that has not
+    // been in another batch since.
+    std::size_t slot_of_(const QIRNO_BatchInstance& instance) const {
+        const std::size_t hint = instance.derived_.slot;
+        if (hint < slotInstances_.size() && slotInstances_[hint].get() == &instance)
+            return hint;
+        return search_slot_(instance);
+    }
+    std::size_t search_slot_(const QIRNO_BatchInstance& instance) const;
+    void write_(const QIRNO_BatchInstance& instance, std::size_t slot);
     void groups_of_(const std::vector<std::shared_ptr<QIRNO_BatchInstance>>& instances, const Writer& writer,
                     QIRNO_RealArrayList& data, QIRNO_RealArrayList& ids) const;
 
     QIRNO_RealArrayList data_ = std::make_shared<std::vector<QIRNO_RealArray>>();
     QIRNO_RealArrayList ids_ = std::make_shared<std::vector<QIRNO_RealArray>>();
     std::unordered_map<const QIRNO_BatchInstance*, std::size_t> instanceToIndex_;
-    std::unordered_map<std::size_t, std::shared_ptr<QIRNO_BatchInstance>> indexToInstance_;
+    // The instance of every number: the numbers are dense, so this stands for
+    // the map from data position to instance.
+    std::vector<std::shared_ptr<QIRNO_BatchInstance>> slotInstances_;
 };

@@ -161,6 +161,55 @@ TEST_F(DynamicBatch, AfterRemovalsAndUpdatesThePictureAndTheBookkeepingAgree) {
     batch.destroy();
 }
 
+// The batch remembers each instance's number and turn between frames; these
+// must follow the instance, not what it was when last written.
+TEST_F(DynamicBatch, AnInstanceChangedAfterAFrameIsDrawnAsItIsNow) {
+    QIRNO_DynamicBatch batch(model);
+    QIRNO_DynamicBatch other(model);
+    for (const auto& instance : instances) batch.add_instance(instance);
+    // shared with a second batch, which gives the instance a number of its own
+    other.add_instance(instances[30]);
+    batch.submit();
+    // moved, turned, rescaled and given a new id, each after a frame; one of
+    // them also moved to another number by a removal
+    instances[32]->x = 0.75;
+    instances[32]->image_angle = 200;
+    instances[7]->y = 0.6;
+    instances[0]->image_angle = -0.0; // was +0: the same value, not the same turn
+    instances[30]->image_xscale = 1.3;
+    instances[30]->id = 4000000000.0;
+    batch.remove_instance(*instances[2]);
+    for (int i : {32, 7, 0, 30}) batch.update_instance(*instances[i]);
+    other.update_instance(*instances[30]);
+
+    std::vector<std::shared_ptr<QIRNO_BatchInstance>> kept;
+    for (int i = 0; i < 33; ++i)
+        if (i != 2)
+            kept.push_back(instances[i]);
+    for (const auto& instance : kept) {
+        SCOPED_TRACE(*instance->id);
+        const auto position = batch.index_of(*instance);
+        ASSERT_TRUE(position.has_value());
+        // written from a new instance with the same values, which has
+        // nothing remembered
+        const QIRNO_BatchInstance same{instance->x,           instance->y, instance->z, instance->image_xscale,
+                                       instance->image_angle, instance->id};
+        std::vector<double> fresh(12, 0.0);
+        QIRNO_DynamicBatch::default_fn(same, fresh, 0);
+        const auto& group = *(*batch.data())[*position / 384];
+        EXPECT_EQ(std::memcmp(group.data() + *position % 384, fresh.data(), 12 * sizeof(double)), 0);
+    }
+    EXPECT_EQ(std::memcmp(other.data()->at(0)->data(), batch.data()->at(0)->data() + *batch.index_of(*instances[30]),
+                          12 * sizeof(double)),
+              0);
+
+    const auto expected = one_by_one(kept);
+    const auto batched = draw_to_pixels([&] { batch.submit(); }, "dynamic_changed_after_frame");
+    EXPECT_LE(differing(expected, batched), 40);
+    other.destroy();
+    batch.destroy();
+}
+
 TEST_F(DynamicBatch, TheIdPassWritesEachCopysIdAndTheFilterZeroesTheOthers) {
     QIRNO_DynamicBatch batch(model);
     for (const auto& instance : instances) batch.add_instance(instance);
@@ -243,6 +292,15 @@ TEST_F(DynamicBatch, TheDefaultWriterLaysOutPlaceScaleTurnAndIdBytes) {
     QIRNO_DynamicBatch::default_fn(instance, data, 1);
     const double expected[] = {-1, 10, 20, 5, 2, 0, 0, -0.70710678, 0.70710678, 2 / 255.0, 1 / 255.0, 0, 0, -1};
     for (int i = 0; i < 14; ++i) EXPECT_NEAR(data[i], expected[i], 1e-7) << i;
+    // a second write after the turn and the id changed gives what a fresh
+    // instance gives, bit for bit
+    instance.image_angle = -30;
+    instance.id = 70000;
+    const QIRNO_BatchInstance fresh{10, 20, 5, 2, -30, 70000};
+    std::vector<double> again(12), expectedAgain(12);
+    QIRNO_DynamicBatch::default_fn(instance, again, 0);
+    QIRNO_DynamicBatch::default_fn(fresh, expectedAgain, 0);
+    EXPECT_EQ(std::memcmp(again.data(), expectedAgain.data(), 12 * sizeof(double)), 0);
 }
 
 } // namespace
