@@ -319,12 +319,7 @@ int main(int argc, char** argv) {
     qirno_shutdown();
     gm::gpu_shutdown();
 
-    gm::GpuConfig config;
-    config.width = 64;
-    config.height = 64;
-    config.headless = true;
-    config.device = gm::GpuDeviceKind::null;
-    gm::gpu_startup(config);
+    bench::start_headless_gpu(64, 64, gm::GpuDeviceKind::null);
     qirno_startup();
     run_null(rounds);
     std::printf("goals: b/inst at most 1.5; one/b at least 20\n");

@@ -144,12 +144,7 @@ void free_replayed(Replayed& r) {
 // what is left is the library's and the engine's own CPU a draw. The
 // device's call log is emptied between runs, outside the clock.
 std::vector<double> null_replay_seconds(int rounds) {
-    gm::GpuConfig config;
-    config.width = 64;
-    config.height = 64;
-    config.headless = true;
-    config.device = gm::GpuDeviceKind::null;
-    gm::gpu_startup(config);
+    bench::start_headless_gpu(64, 64, gm::GpuDeviceKind::null);
     qirno_startup();
     Replayed r = make_replayed();
     auto* device = dynamic_cast<gm::detail::RecordingDevice*>(gm::detail::gpu_device_if_started());
