@@ -10,6 +10,7 @@
 #include "engine/gpu/backend/gl_device.hpp"
 
 #include "bench/support/headless_gpu.hpp"
+#include "bench/support/plain_vertex_array.hpp"
 #include "bench/support/side_by_side.hpp"
 
 #include <epoxy/gl.h>
@@ -105,18 +106,9 @@ int main(int argc, char** argv) {
     Plain plain;
     plain.program = gm::detail::shader_gl_program(shader);
     plain.offset = glGetUniformLocation(plain.program, "u_Offset");
-    const auto bytes = gm::detail::vertex_buffer_bytes(vb);
-    GLuint vbo = 0;
-    glCreateBuffers(1, &vbo);
-    glNamedBufferData(vbo, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
-    glCreateVertexArrays(1, &plain.vao);
-    glVertexArrayAttribFormat(plain.vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
-    glVertexArrayAttribFormat(plain.vao, 2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 12);
-    glVertexArrayAttribBinding(plain.vao, 0, 0);
-    glVertexArrayAttribBinding(plain.vao, 2, 0);
-    glEnableVertexArrayAttrib(plain.vao, 0);
-    glEnableVertexArrayAttrib(plain.vao, 2);
-    glVertexArrayVertexBuffer(plain.vao, 0, vbo, 0, 16);
+    bench::PlainVertexArray vertices =
+        bench::plain_vertex_array(vb, 16, {{0, 3, GL_FLOAT, GL_FALSE, 0}, {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 12}});
+    plain.vao = vertices.vao;
 
     const bench::SideBySide result = bench::alternate_rounds(
         warmup_rounds, rounds, [&] { return bench::gl_seconds([&] { run_ours(handle, vb); }); },
@@ -127,8 +119,7 @@ int main(int argc, char** argv) {
             return seconds;
         });
     gm::shader_reset();
-    glDeleteVertexArrays(1, &plain.vao);
-    glDeleteBuffers(1, &vbo);
+    bench::delete_plain_vertex_array(vertices);
 
     std::printf("%d draws a run, medians of %d rounds (after %d warm-up rounds)\n", draws, rounds, warmup_rounds);
     bench::print_side("vertex_submit:", result.ours, draws);

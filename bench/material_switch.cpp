@@ -16,6 +16,7 @@
 #include "engine/gpu/backend/gl_device.hpp"
 
 #include "bench/support/headless_gpu.hpp"
+#include "bench/support/plain_vertex_array.hpp"
 #include "bench/support/side_by_side.hpp"
 
 #include <epoxy/gl.h>
@@ -235,18 +236,9 @@ int main(int argc, char** argv) {
                           {0.25f, 0.5f},
                           {2, 2},
                           plain_texture(40)};
-    const auto bytes = gm::detail::vertex_buffer_bytes(vb);
-    GLuint vbo = 0;
-    glCreateBuffers(1, &vbo);
-    glNamedBufferData(vbo, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
-    glCreateVertexArrays(1, &plain.vao);
-    glVertexArrayAttribFormat(plain.vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
-    glVertexArrayAttribFormat(plain.vao, 3, 2, GL_FLOAT, GL_FALSE, 12);
-    glVertexArrayAttribBinding(plain.vao, 0, 0);
-    glVertexArrayAttribBinding(plain.vao, 3, 0);
-    glEnableVertexArrayAttrib(plain.vao, 0);
-    glEnableVertexArrayAttrib(plain.vao, 3);
-    glVertexArrayVertexBuffer(plain.vao, 0, vbo, 0, 20);
+    bench::PlainVertexArray vertices =
+        bench::plain_vertex_array(vb, 20, {{0, 3, GL_FLOAT, GL_FALSE, 0}, {3, 2, GL_FLOAT, GL_FALSE, 12}});
+    plain.vao = vertices.vao;
     gm::detail::gl_device_if_started()->cache().invalidate();
 
     const bench::SideBySide result = bench::alternate_rounds(
@@ -266,8 +258,7 @@ int main(int argc, char** argv) {
     glDeleteTextures(static_cast<GLsizei>(plain.pbr.size()), plain.pbr.data());
     glDeleteTextures(1, &plain.materials[0].base);
     glDeleteTextures(1, &plain.materials[1].base);
-    glDeleteVertexArrays(1, &plain.vao);
-    glDeleteBuffers(1, &vbo);
+    bench::delete_plain_vertex_array(vertices);
 
     std::printf("%d draws a run alternating two materials, medians of %d rounds (after %d warm-up rounds)\n", draws,
                 rounds, warmup_rounds);

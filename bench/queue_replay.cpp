@@ -18,6 +18,7 @@
 #include "engine/gpu/recording_device.hpp"
 
 #include "bench/support/headless_gpu.hpp"
+#include "bench/support/plain_vertex_array.hpp"
 #include "bench/support/side_by_side.hpp"
 
 #include <epoxy/gl.h>
@@ -192,15 +193,8 @@ int main(int argc, char** argv) {
         glTextureStorage2D(plain.textures[m], 1, GL_RGBA8, 1, 1);
         glTextureSubImage2D(plain.textures[m], 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
     }
-    const auto bytes = gm::detail::vertex_buffer_bytes(r.vb);
-    GLuint vbo = 0;
-    glCreateBuffers(1, &vbo);
-    glNamedBufferData(vbo, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
-    glCreateVertexArrays(1, &plain.vao);
-    glVertexArrayAttribFormat(plain.vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
-    glVertexArrayAttribBinding(plain.vao, 0, 0);
-    glEnableVertexArrayAttrib(plain.vao, 0);
-    glVertexArrayVertexBuffer(plain.vao, 0, vbo, 0, 48);
+    bench::PlainVertexArray vertices = bench::plain_vertex_array(r.vb, 48, {{0, 3, GL_FLOAT, GL_FALSE, 0}});
+    plain.vao = vertices.vao;
 
     const bench::SideBySide result = bench::alternate_rounds(
         warmup_rounds, rounds, [&] { return bench::gl_seconds([&] { run_ours(*r.queue); }); },
@@ -215,8 +209,7 @@ int main(int argc, char** argv) {
     bench::print_side("plain OpenGL:", result.peer, draws);
     bench::print_ratio(result, 1.1);
 
-    glDeleteVertexArrays(1, &plain.vao);
-    glDeleteBuffers(1, &vbo);
+    bench::delete_plain_vertex_array(vertices);
     glDeleteTextures(2, plain.textures);
     free_replayed(r);
     qirno_shutdown();
