@@ -13,7 +13,9 @@
 namespace qirno_test {
 namespace {
 
-std::filesystem::path golden_dir() { return std::filesystem::path(__FILE__).parent_path() / "golden"; }
+std::filesystem::path golden_dir() {
+    return std::filesystem::path(QIRNO_TESTS_SOURCE_DIR) / "qirno" / "renderers" / "gpu" / "golden";
+}
 
 bool updating_goldens() {
     const char* value = std::getenv("QIRNO_UPDATE_GOLDENS");
