@@ -49,7 +49,7 @@ struct ShadersState {
 };
 
 // The shaders folder's state, the folder's member of the one library state;
-// its first use starts the folder (see qirno/startup.hpp).
+// its first use makes it empty, and the probe waits for shaders_startup().
 ShadersState& shaders_state();
 // The folder's member of the one library state (qirno/library_state.hpp),
 // empty until the folder starts; for its start-up and shutdown only.
