@@ -1,19 +1,22 @@
 #include "qirno/startup.hpp"
 
+#include "qirno/animation/animation_startup.hpp"
 #include "qirno/core/core_startup.hpp"
-#include "qirno/core/core_state.hpp"
-#include "qirno/materials/materials_startup.hpp"
 #include "qirno/importers/importers_startup.hpp"
+#include "qirno/library_state.hpp"
+#include "qirno/materials/materials_startup.hpp"
 #include "qirno/model/model_startup.hpp"
 #include "qirno/render/render_startup.hpp"
 #include "qirno/renderers/renderers_startup.hpp"
 #include "qirno/resources/resources_startup.hpp"
 #include "qirno/scene/scene_startup.hpp"
 #include "qirno/shaders/shaders_startup.hpp"
-#include "qirno/animation/animation_startup.hpp"
+
+#include <exception>
 
 void qirno_startup() {
-    if (qirno::detail::core_state().qirnoStarted)
+    auto& state = qirno::detail::library_state();
+    if (state.started)
         return;
     qirno::detail::core_startup();
     qirno::detail::resources_startup();
@@ -28,10 +31,15 @@ void qirno_startup() {
     qirno::detail::renderers_startup();
     qirno::detail::animation_startup();
     qirno::detail::importers_startup();
-    qirno::detail::core_state().qirnoStarted = true;
+    // terrain, particles and the gizmo start here, in that order
+    state.started = true;
 }
 
 void qirno_shutdown() {
+    auto& state = qirno::detail::library_state();
+    // first, while every folder exists for the callbacks to use
+    const std::exception_ptr failure = qirno::detail::core_cancel_pending_loads();
+    // the gizmo, particles and terrain shut down here, in that order
     qirno::detail::importers_shutdown();
     qirno::detail::animation_shutdown();
     qirno::detail::renderers_shutdown();
@@ -42,4 +50,8 @@ void qirno_shutdown() {
     qirno::detail::model_shutdown();
     qirno::detail::resources_shutdown();
     qirno::detail::core_shutdown();
+    state.started = false;
+    state.generation += 1;
+    if (failure)
+        std::rethrow_exception(failure);
 }

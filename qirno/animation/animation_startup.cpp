@@ -2,32 +2,28 @@
 
 #include "qirno/animation/animation.hpp"
 #include "qirno/animation/animation_state.hpp"
+#include "qirno/core/state_slot.hpp"
 #include "qirno/resources/resource_factories.hpp"
 
 #include <memory>
 
 namespace qirno::detail {
 
-namespace {
-
-// None before start-up and after shutdown; see core_startup.cpp.
-std::unique_ptr<AnimationState> animationState;
-
-} // namespace
-
 AnimationState& animation_state() {
-    if (animationState == nullptr)
+    auto& slot = animation_state_slot();
+    if (!slot)
         animation_startup();
-    return *animationState;
+    return *slot;
 }
 
 void animation_startup() {
-    if (animationState != nullptr)
+    auto& slot = animation_state_slot();
+    if (slot)
         return;
-    animationState = std::make_unique<AnimationState>();
+    slot.emplace();
     resource_factory_register(".qianim", [] { return std::make_shared<QIRNO_Animation>(); });
 }
 
-void animation_shutdown() { animationState.reset(); }
+void animation_shutdown() { state_slot_reset(animation_state_slot()); }
 
 } // namespace qirno::detail

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <vector>
+#include <optional>
 
 class QIRNO_Node;
 
@@ -26,7 +27,11 @@ struct AnimationState {
     bool animStackBusy = false;
 };
 
-// The animation state. Made on first use by animation_startup().
+// The animation folder's state, the folder's member of the one library state;
+// its first use starts the folder (see qirno/startup.hpp).
 AnimationState& animation_state();
+// The folder's member of the one library state (qirno/library_state.hpp),
+// empty until the folder starts; for its start-up and shutdown only.
+std::optional<AnimationState>& animation_state_slot();
 
 } // namespace qirno::detail

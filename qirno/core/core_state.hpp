@@ -6,11 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <typeindex>
 #include <unordered_map>
-
-class QIRNO_BaseRenderer;
+#include <optional>
 
 namespace qirno::detail {
 
@@ -21,25 +19,18 @@ struct CoreState {
     std::unordered_map<std::int64_t, QirnoAsyncRequest> qirnoAsyncCallback;
     std::unordered_map<std::int64_t, QirnoSpriteRequest> qirnoSpriteCallback;
 
-    // The renderer that is current; empty means none ("undefined"). Empty
-    // from start-up until a renderer's update, render or present runs: each
-    // of these stores the renderer itself here before doing its own work. A
-    // renderer's destroy empties the slot only when that renderer is the one
-    // in it. Read by the renderers and by the gizmo's per-frame update.
-    std::shared_ptr<QIRNO_BaseRenderer> qirnoRendererCurrent;
-
     // Per library class, made when its first instance is constructed: how
     // far its QIRNO_Class part lies from its start, in bytes. An engine value
     // holds an object as an untyped pointer and the type it was stored as;
     // this finds the library object in it whatever class it was stored as.
     std::unordered_map<std::type_index, std::ptrdiff_t> qirnoClassOffsets;
-
-    // True once qirno_startup() has run every folder's start-up.
-    bool qirnoStarted = false;
 };
 
-// The core state. Made on first use by core_startup(), so code that runs
-// before qirno_startup() (a test, a tool) finds it empty rather than absent.
+// The core folder's state, the folder's member of the one library state;
+// its first use starts the folder (see qirno/startup.hpp).
 CoreState& core_state();
+// The folder's member of the one library state (qirno/library_state.hpp),
+// empty until the folder starts; for its start-up and shutdown only.
+std::optional<CoreState>& core_state_slot();
 
 } // namespace qirno::detail

@@ -1,29 +1,23 @@
 #include "qirno/importers/importers_startup.hpp"
 
+#include "qirno/core/state_slot.hpp"
 #include "qirno/importers/importers_state.hpp"
-
-#include <memory>
 
 namespace qirno::detail {
 
-namespace {
-
-// None before start-up and after shutdown; see core_startup.cpp.
-std::unique_ptr<ImportersState> importersState;
-
-} // namespace
-
 ImportersState& importers_state() {
-    if (importersState == nullptr)
+    auto& slot = importers_state_slot();
+    if (!slot)
         importers_startup();
-    return *importersState;
+    return *slot;
 }
 
 void importers_startup() {
-    if (importersState == nullptr)
-        importersState = std::make_unique<ImportersState>();
+    auto& slot = importers_state_slot();
+    if (!slot)
+        slot.emplace();
 }
 
-void importers_shutdown() { importersState.reset(); }
+void importers_shutdown() { state_slot_reset(importers_state_slot()); }
 
 } // namespace qirno::detail

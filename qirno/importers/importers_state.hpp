@@ -20,7 +20,11 @@ struct ImportersState {
     std::optional<bool> qirnoDllIsSupported;
 };
 
-// The importers state. Made on first use by importers_startup().
+// The importers folder's state, the folder's member of the one library state;
+// its first use starts the folder (see qirno/startup.hpp).
 ImportersState& importers_state();
+// The folder's member of the one library state (qirno/library_state.hpp),
+// empty until the folder starts; for its start-up and shutdown only.
+std::optional<ImportersState>& importers_state_slot();
 
 } // namespace qirno::detail

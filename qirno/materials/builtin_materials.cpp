@@ -9,6 +9,7 @@
 #include "qirno/materials/material_render_hooks.hpp"
 #include "qirno/materials/materials_state.hpp"
 #include "qirno/materials/sprite_shader.hpp"
+#include "qirno/model/vertex_format_record.hpp"
 #include "qirno/model/vertex_format.hpp"
 #include "qirno/model/vertex_format_record.hpp"
 #include "qirno/shaders/base_shader.hpp"
@@ -30,8 +31,15 @@ gm::Shader program(int index) { return gm::Shader(index); }
 
 } // namespace
 
+// A cached format is made again once a caller has deleted its engine format.
+const std::shared_ptr<QIRNO_VertexFormat>& format_once(std::shared_ptr<QIRNO_VertexFormat>& slot, auto build) {
+    if (vertex_format_cache_stale(slot))
+        slot = build();
+    return slot;
+}
+
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_lightmap() {
-    return once(materials_state().qirnoVFormatDefaultLightmap, [] {
+    return format_once(materials_state().qirnoVFormatDefaultLightmap, [] {
         QIRNO_VertexFormat::Record record;
         record.Vertices = true;
         record.Normals = true;
@@ -43,8 +51,9 @@ const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_lightmap() {
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_sprite() {
-    return once(materials_state().qirnoVFormatDefaultSprite,
-                [] { return std::make_shared<QIRNO_VertexFormat>(true, false, true, true, false, false, false); });
+    return format_once(materials_state().qirnoVFormatDefaultSprite, [] {
+        return std::make_shared<QIRNO_VertexFormat>(true, false, true, true, false, false, false);
+    });
 }
 
 const std::shared_ptr<QIRNO_DefaultShader>& qirno_shader_default() {

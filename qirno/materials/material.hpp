@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qirno/core/state_generation.hpp"
 #include "qirno/math/color.hpp"
 #include "qirno/resources/resource.hpp"
 #include "qirno/shaders/material_inputs.hpp"
@@ -120,7 +121,8 @@ public:
     // with its GPU state, and uploads uniforms, each only when something
     // changed. False when the draw must be skipped (no shader for the pass,
     // or no variant for the format, which is reported on the debug output);
-    // nothing has changed then.
+    // nothing has changed then. A material made before qirno_shutdown()
+    // throws QIRNO_Exception instead.
     bool apply(const QIRNO_VertexFormat& vertexFormat);
     // Ends whatever material is current (qirno_material_reset). Returns this
     // material.
@@ -169,6 +171,8 @@ private:
 
     std::optional<std::string> name_;
     gm::Sprite baseOpacitySprite_;
+    // Its shaders, sprites and queue belong to the library run it was made in.
+    qirno::detail::LibraryStamp libraryStamp_;
 };
 
 // Ends the current material (popping the GPU state it pushed), then the

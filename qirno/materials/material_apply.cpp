@@ -54,6 +54,7 @@ void set_gpu_state(const QIRNO_Material& material, bool dataPass) {
 } // namespace
 
 bool QIRNO_Material::apply(const QIRNO_VertexFormat& vertexFormat) {
+    libraryStamp_.check(name_ ? "QIRNO_Material \"" + *name_ + "\"" : std::string("QIRNO_Material"));
     auto& state = qirno::detail::materials_state();
     const int pass = qirno::detail::material_render_pass();
     if (pass < 0 || pass >= static_cast<int>(Shaders.size()) || ((RenderPass >> pass) & 1) == 0)

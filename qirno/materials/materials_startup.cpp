@@ -1,5 +1,6 @@
 #include "qirno/materials/materials_startup.hpp"
 
+#include "qirno/core/state_slot.hpp"
 #include "qirno/materials/asset_texture.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
@@ -11,14 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-
 namespace qirno::detail {
 
 namespace {
-
-// None before start-up and after shutdown; see core_startup.cpp.
-std::unique_ptr<MaterialsState> materialsState;
 
 // A material file's material: a clone of the registered one with the file's
 // keys and textures over it.
@@ -37,22 +33,22 @@ std::shared_ptr<QIRNO_Resource> instantiate(const std::string& name, const nlohm
 } // namespace
 
 MaterialsState& materials_state() {
-    if (materialsState == nullptr)
+    auto& slot = materials_state_slot();
+    if (!slot)
         materials_startup();
-    return *materialsState;
+    return *slot;
 }
 
-MaterialsState* materials_state_if_started() { return materialsState.get(); }
+MaterialsState* materials_state_if_started() {
+    auto& slot = materials_state_slot();
+    return slot ? &*slot : nullptr;
+}
 
 void materials_startup() {
-    if (materialsState != nullptr)
+    auto& slot = materials_state_slot();
+    if (slot)
         return;
-    // a program that never shuts the library down still lets go of the
-    // materials (and the shaders they hold) before the folders below go with
-    // the static objects: handlers registered now run before those
-    static const bool releasedAtExit = std::atexit([] { materials_shutdown(); }) == 0;
-    (void)releasedAtExit;
-    materialsState = std::make_unique<MaterialsState>();
+    slot.emplace();
     material_default_register([] { return std::static_pointer_cast<QIRNO_Material>(qirno_default_material()); });
     material_file_hooks_register({qirno_material_exists, instantiate});
 }
@@ -63,14 +59,15 @@ void materials_register_builtins() {
 }
 
 void materials_shutdown() {
-    if (materialsState == nullptr)
+    auto& slot = materials_state_slot();
+    if (!slot)
         return;
     qirno_material_reset();
     material_default_register({});
     material_file_hooks_register({});
-    if (gm::surface_exists(materialsState->bakeSurface))
-        gm::surface_free(materialsState->bakeSurface);
-    materialsState.reset();
+    if (gm::surface_exists(slot->bakeSurface))
+        gm::surface_free(slot->bakeSurface);
+    state_slot_reset(slot);
 }
 
 } // namespace qirno::detail

@@ -63,8 +63,13 @@ struct MaterialsState {
     MaterialRenderHooks renderHooks;
 };
 
-// The materials state. Made on first use by materials_startup().
+// The materials folder's state, the folder's member of the one library state;
+// its first use starts the folder (see qirno/startup.hpp).
 MaterialsState& materials_state();
+// The folder's member of the one library state (qirno/library_state.hpp),
+// empty until the folder starts; for its start-up and shutdown only.
+std::optional<MaterialsState>& materials_state_slot();
+
 // The state when it exists, else null; never starts the folder.
 MaterialsState* materials_state_if_started();
 

@@ -1,40 +1,38 @@
 #include "qirno/model/model_startup.hpp"
 
+#include "qirno/core/state_slot.hpp"
 #include "qirno/model/model.hpp"
 #include "qirno/model/model_state.hpp"
 #include "qirno/resources/resource_factories.hpp"
 
 namespace qirno::detail {
 
-namespace {
-
-// None before start-up and after shutdown; see core_startup.cpp.
-std::unique_ptr<ModelState> modelState;
-
-} // namespace
-
 ModelState& model_state() {
-    if (modelState == nullptr)
+    auto& slot = model_state_slot();
+    if (!slot)
         model_startup();
-    return *modelState;
+    return *slot;
 }
 
 void model_startup() {
-    if (modelState != nullptr)
+    auto& slot = model_state_slot();
+    if (slot)
         return;
-    auto state = std::make_unique<ModelState>();
-    state->qirnoVBufferDebug = gm::vertex_create_buffer();
-    modelState = std::move(state);
+    slot.emplace().qirnoVBufferDebug = gm::vertex_create_buffer();
     resource_factory_register(".qirno", [] { return std::make_shared<QIRNO_Model>(); });
 }
 
 void model_shutdown() {
-    if (modelState == nullptr)
+    auto& slot = model_state_slot();
+    if (!slot)
         return;
-    gm::vertex_delete_buffer(modelState->qirnoVBufferDebug);
-    // buffers made with these formats keep their own copy of the layout
-    for (const auto& [hash, raw] : modelState->vertexFormatRaw) gm::vertex_format_delete(raw);
-    modelState.reset();
+    gm::vertex_delete_buffer(slot->qirnoVBufferDebug);
+    // buffers made with these formats keep their own copy of the layout; a
+    // caller may have deleted a format already, and only live ones go
+    for (const auto& [hash, raw] : slot->vertexFormatRaw)
+        if (gm::vertex_format_exists(raw))
+            gm::vertex_format_delete(raw);
+    state_slot_reset(slot);
 }
 
 } // namespace qirno::detail

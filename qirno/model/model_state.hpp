@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <optional>
 
 class QIRNO_VertexFormat;
 
@@ -38,7 +39,11 @@ struct ModelState {
     MaterialDefaultHook qirnoMaterialDefault;
 };
 
-// The model state. Made on first use by model_startup().
+// The model folder's state, the folder's member of the one library state;
+// its first use starts the folder (see qirno/startup.hpp).
 ModelState& model_state();
+// The folder's member of the one library state (qirno/library_state.hpp),
+// empty until the folder starts; for its start-up and shutdown only.
+std::optional<ModelState>& model_state_slot();
 
 } // namespace qirno::detail

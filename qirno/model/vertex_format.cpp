@@ -69,10 +69,11 @@ void QIRNO_VertexFormat::share_raw_() {
     if (hash == 0)
         return;
     auto& formats = qirno::detail::model_state().vertexFormatRaw;
-    if (auto found = formats.find(hash); found != formats.end()) {
+    // a caller may have deleted a cached format: its stale handle is replaced
+    if (auto found = formats.find(hash); found != formats.end() && gm::vertex_format_exists(found->second)) {
         Raw = found->second;
         return;
     }
     Raw = build_engine_format(*this);
-    formats.emplace(hash, Raw);
+    formats.insert_or_assign(hash, Raw);
 }

@@ -58,23 +58,27 @@ std::shared_ptr<QIRNO_VertexFormat> qirno_vertex_format_load(gm::Buffer buffer, 
     return format;
 }
 
+bool vertex_format_cache_stale(const std::shared_ptr<QIRNO_VertexFormat>& format) {
+    return format == nullptr || !gm::vertex_format_exists(format->Raw);
+}
+
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default() {
     auto& format = model_state().qirnoVFormatDefault;
-    if (format == nullptr)
+    if (vertex_format_cache_stale(format))
         format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, false);
     return format;
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_animated() {
     auto& format = model_state().qirnoVFormatDefaultAnimated;
-    if (format == nullptr)
+    if (vertex_format_cache_stale(format))
         format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, true, false);
     return format;
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_batched() {
     auto& format = model_state().qirnoVFormatDefaultBatched;
-    if (format == nullptr)
+    if (vertex_format_cache_stale(format))
         format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, true);
     return format;
 }

@@ -34,6 +34,10 @@ std::shared_ptr<QIRNO_VertexFormat> vertex_format_record_read(ByteReader& reader
 // The shared default formats, each created on its first call and kept until
 // shutdown: static meshes (hash 39), skinned meshes (103) and meshes copied
 // into dynamic batches (167).
+// True when a cached shared format must be made (again): none yet, or its
+// engine format was deleted by a caller since it was made.
+bool vertex_format_cache_stale(const std::shared_ptr<QIRNO_VertexFormat>& format);
+
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default();
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_animated();
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_batched();

@@ -31,6 +31,7 @@ QIRNO_RenderQueue& QIRNO_RenderQueue::set_priority(double priority) {
 
 QIRNO_RenderQueue& QIRNO_RenderQueue::record_(std::int64_t command,
                                               std::initializer_list<QIRNO_RenderValue> arguments) {
+    check_library_run_();
     // the count first, so that a skipped block can step over the record
     const QIRNO_RenderValue head[] = {QIRNO_RenderValue(command),
                                       QIRNO_RenderValue(static_cast<double>(arguments.size()))};
@@ -38,6 +39,8 @@ QIRNO_RenderQueue& QIRNO_RenderQueue::record_(std::int64_t command,
     commands_.insert(commands_.end(), arguments.begin(), arguments.end());
     return *this;
 }
+
+void QIRNO_RenderQueue::check_library_run_() const { libraryStamp_.check("QIRNO_RenderQueue \"" + Name + "\""); }
 
 QIRNO_RenderQueue& QIRNO_RenderQueue::clear() {
     commands_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qirno/core/class.hpp"
+#include "qirno/core/state_generation.hpp"
 #include "qirno/render/render_command.hpp"
 
 #include <cstdint>
@@ -21,7 +22,8 @@
 // step, records undefined for each argument left out, validates nothing and
 // returns the queue, so calls chain. Arrays and objects are recorded by
 // reference: the record keeps the caller's array alive, and replay reads its
-// contents as they are then.
+// contents as they are then. A queue made before qirno_shutdown() refuses
+// records and submits afterwards with a QIRNO_Exception.
 class QIRNO_RenderQueue : public QIRNO_Class {
 public:
     static constexpr const char* ClassName_ = "QIRNO_RenderQueue";
@@ -157,7 +159,12 @@ private:
     // Appends one record: number, count (the number of values), values.
     QIRNO_RenderQueue& record_(std::int64_t command, std::initializer_list<QIRNO_RenderValue> arguments);
 
+    // Throws QIRNO_Exception when the queue was made before qirno_shutdown():
+    // the queue list it was entered in is gone, so it would be replayed never.
+    void check_library_run_() const;
+
     std::vector<QIRNO_RenderValue> commands_;
+    qirno::detail::LibraryStamp libraryStamp_;
 };
 
 // A new queue, entered in the queue list (re-sorted).

@@ -475,6 +475,7 @@ void Replay::perform_state(std::int64_t command) {
 } // namespace
 
 QIRNO_RenderQueue& QIRNO_RenderQueue::submit(const std::vector<double>* instanceFilter) {
+    check_library_run_();
     Replay(commands_, instanceFilter).run();
     return *this;
 }

@@ -1,5 +1,6 @@
 #include "qirno/render/render_startup.hpp"
 
+#include "qirno/core/state_slot.hpp"
 #include "qirno/materials/material_render_hooks.hpp"
 #include "qirno/render/gpu_default_state.hpp"
 #include "qirno/render/instance_id_shader.hpp"
@@ -13,9 +14,6 @@ namespace qirno::detail {
 
 namespace {
 
-// None before start-up and after shutdown; see core_startup.cpp.
-std::unique_ptr<RenderState> renderState;
-
 std::shared_ptr<QIRNO_RenderQueue> find_queue(const std::string& name) {
     for (const auto& queue : qirno_render_queues_get())
         if (queue->Name == name)
@@ -26,15 +24,17 @@ std::shared_ptr<QIRNO_RenderQueue> find_queue(const std::string& name) {
 } // namespace
 
 RenderState& render_state() {
-    if (renderState == nullptr)
+    auto& slot = render_state_slot();
+    if (!slot)
         render_startup();
-    return *renderState;
+    return *slot;
 }
 
 void render_startup() {
-    if (renderState != nullptr)
+    auto& slot = render_state_slot();
+    if (slot)
         return;
-    renderState = std::make_unique<RenderState>();
+    slot.emplace();
     material_render_hooks_register({
         .PassGet = [] { return render_state().qirnoRenderPass; },
         .QueueDefault = [] { return qirno_render_queue_get_default(); },
@@ -55,15 +55,16 @@ void render_startup() {
 }
 
 void render_shutdown() {
-    if (renderState == nullptr)
+    auto& slot = render_state_slot();
+    if (!slot)
         return;
     // the materials folder shuts down next and drops its hooks with its state
     qirno_instance_id_source_register({});
     // records hold their materials and materials their queues: emptying the
     // queues breaks those cycles
-    for (const auto& queue : renderState->qirnoRenderQueues) queue->clear();
-    renderState->qirnoInstanceIDBatch = QIRNO_RenderValue();
-    renderState.reset();
+    for (const auto& queue : slot->qirnoRenderQueues) queue->clear();
+    slot->qirnoInstanceIDBatch = QIRNO_RenderValue();
+    state_slot_reset(slot);
 }
 
 } // namespace qirno::detail

@@ -40,7 +40,11 @@ struct RenderState {
     std::vector<QIRNO_Node*> qirnoRenderStack;
 };
 
-// The render state. Made on first use by render_startup().
+// The render folder's state, the folder's member of the one library state;
+// its first use starts the folder (see qirno/startup.hpp).
 RenderState& render_state();
+// The folder's member of the one library state (qirno/library_state.hpp),
+// empty until the folder starts; for its start-up and shutdown only.
+std::optional<RenderState>& render_state_slot();
 
 } // namespace qirno::detail

@@ -1,39 +1,34 @@
 #include "qirno/renderers/renderers_startup.hpp"
 
+#include "qirno/core/state_slot.hpp"
 #include "qirno/renderers/renderers_state.hpp"
 #include "qirno/renderers/ssao.hpp"
 
-#include <memory>
-
 namespace qirno::detail {
 
-namespace {
-
-// None before start-up and after shutdown; see core_startup.cpp.
-std::unique_ptr<RenderersState> renderersState;
-
-} // namespace
-
 RenderersState& renderers_state() {
-    if (renderersState == nullptr)
+    auto& slot = renderers_state_slot();
+    if (!slot)
         renderers_startup();
-    return *renderersState;
+    return *slot;
 }
 
 void renderers_startup() {
-    if (renderersState != nullptr)
+    auto& slot = renderers_state_slot();
+    if (slot)
         return;
-    renderersState = std::make_unique<RenderersState>();
-    renderersState->ssaoNoise = qirno_ssao_make_noise(4);
-    renderersState->ssaoKernel = qirno_ssao_create_kernel(8);
+    RenderersState& state = slot.emplace();
+    state.ssaoNoise = qirno_ssao_make_noise(4);
+    state.ssaoKernel = qirno_ssao_create_kernel(8);
 }
 
 void renderers_shutdown() {
-    if (renderersState != nullptr)
-        gm::sprite_delete(renderersState->ssaoNoise);
-    renderersState.reset();
+    auto& slot = renderers_state_slot();
+    if (slot)
+        gm::sprite_delete(slot->ssaoNoise);
+    state_slot_reset(slot);
 }
 
-bool renderers_started() { return renderersState != nullptr; }
+bool renderers_started() { return renderers_state_slot().has_value(); }
 
 } // namespace qirno::detail

@@ -47,7 +47,11 @@ struct RenderersState {
     SsaoHandles ssaoHandles;
 };
 
-// The renderers' state. Made on first use by renderers_startup().
+// The renderers folder's state, the folder's member of the one library state;
+// its first use starts the folder (see qirno/startup.hpp).
 RenderersState& renderers_state();
+// The folder's member of the one library state (qirno/library_state.hpp),
+// empty until the folder starts; for its start-up and shutdown only.
+std::optional<RenderersState>& renderers_state_slot();
 
 } // namespace qirno::detail

@@ -1,5 +1,6 @@
 #include "qirno/resources/resources_startup.hpp"
 
+#include "qirno/core/state_slot.hpp"
 #include "qirno/resources/resources_state.hpp"
 #include "qirno/resources/sprite.hpp"
 
@@ -7,27 +8,22 @@
 
 namespace qirno::detail {
 
-namespace {
-
-// None before start-up and after shutdown; see core_startup.cpp.
-std::unique_ptr<ResourcesState> resourcesState;
-
-} // namespace
-
 ResourcesState& resources_state() {
-    if (resourcesState == nullptr)
+    auto& slot = resources_state_slot();
+    if (!slot)
         resources_startup();
-    return *resourcesState;
+    return *slot;
 }
 
 void resources_startup() {
-    if (resourcesState != nullptr)
+    auto& slot = resources_state_slot();
+    if (slot)
         return;
-    resourcesState = std::make_unique<ResourcesState>();
+    slot.emplace();
     const ResourceFactory sprite = [] { return std::make_shared<QIRNO_Sprite>(); };
     for (const char* extension : {".png", ".gif", ".jpg", ".jpeg"}) resource_factory_register(extension, sprite);
 }
 
-void resources_shutdown() { resourcesState.reset(); }
+void resources_shutdown() { state_slot_reset(resources_state_slot()); }
 
 } // namespace qirno::detail

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <optional>
 
 namespace qirno::detail {
 
@@ -27,7 +28,11 @@ struct ResourcesState {
     QIRNO_PropertyMap qirnoPropertyScratch;
 };
 
-// The resources state. Made on first use by resources_startup().
+// The resources folder's state, the folder's member of the one library state;
+// its first use starts the folder (see qirno/startup.hpp).
 ResourcesState& resources_state();
+// The folder's member of the one library state (qirno/library_state.hpp),
+// empty until the folder starts; for its start-up and shutdown only.
+std::optional<ResourcesState>& resources_state_slot();
 
 } // namespace qirno::detail

@@ -1,30 +1,25 @@
 #include "qirno/scene/scene_startup.hpp"
 
+#include "qirno/core/state_slot.hpp"
 #include "qirno/scene/directional_light.hpp"
 #include "qirno/scene/image_based_light.hpp"
 #include "qirno/scene/scene_state.hpp"
 
 namespace qirno::detail {
 
-namespace {
-
-// None before start-up and after shutdown; see core_startup.cpp.
-std::unique_ptr<SceneState> sceneState;
-
-} // namespace
-
 SceneState& scene_state() {
-    if (sceneState == nullptr)
+    auto& slot = scene_state_slot();
+    if (!slot)
         scene_startup();
-    return *sceneState;
+    return *slot;
 }
 
 void scene_startup() {
-    if (sceneState != nullptr)
-        return;
-    sceneState = std::make_unique<SceneState>();
+    auto& slot = scene_state_slot();
+    if (!slot)
+        slot.emplace();
 }
 
-void scene_shutdown() { sceneState.reset(); }
+void scene_shutdown() { state_slot_reset(scene_state_slot()); }
 
 } // namespace qirno::detail

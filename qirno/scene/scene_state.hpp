@@ -8,6 +8,7 @@
 #include "qirno/scene/punctual_lights.hpp"
 
 #include <memory>
+#include <optional>
 
 class QIRNO_BaseCamera;
 class QIRNO_DirectionalLight;
@@ -43,7 +44,11 @@ struct SceneState {
     std::shared_ptr<QIRNO_PunctualLightList> qirnoPunctualLights = std::make_shared<QIRNO_PunctualLightList>();
 };
 
-// The scene state. Made on first use by scene_startup().
+// The scene folder's state, the folder's member of the one library state;
+// its first use starts the folder (see qirno/startup.hpp).
 SceneState& scene_state();
+// The folder's member of the one library state (qirno/library_state.hpp),
+// empty until the folder starts; for its start-up and shutdown only.
+std::optional<SceneState>& scene_state_slot();
 
 } // namespace qirno::detail

@@ -1,5 +1,6 @@
 #include "qirno/shaders/shaders_startup.hpp"
 
+#include "qirno/core/state_slot.hpp"
 #include "qirno/shaders/shaders_state.hpp"
 #include "qirno/shaders/vtf_probe.hpp"
 
@@ -7,43 +8,23 @@
 
 namespace qirno::detail {
 
-namespace {
-
-// None before start-up and after shutdown; see core_startup.cpp.
-std::unique_ptr<ShadersState> shadersState;
-
-// The state while it is alive, for shaders that go after it: a plain pointer
-// stays readable while the program's other statics are destroyed at exit,
-// in whatever order, and the owner below empties it first.
-ShadersState* liveState = nullptr;
-
-struct LiveStateGuard {
-    ~LiveStateGuard() { liveState = nullptr; }
-};
-// made after shadersState, so gone before it
-LiveStateGuard liveStateGuard;
-
-void drop_state() {
-    liveState = nullptr;
-    shadersState.reset();
-}
-
-} // namespace
-
 ShadersState& shaders_state() {
     // the state alone: the probe belongs to the start-up, not to whichever
     // call happens to come first
-    if (shadersState == nullptr) {
-        shadersState = std::make_unique<ShadersState>();
-        liveState = shadersState.get();
-    }
-    return *shadersState;
+    auto& slot = shaders_state_slot();
+    if (!slot)
+        slot.emplace();
+    return *slot;
 }
 
-ShadersState* shaders_state_if_started() { return liveState; }
+ShadersState* shaders_state_if_started() {
+    auto& slot = shaders_state_slot();
+    return slot ? &*slot : nullptr;
+}
 
 void shaders_startup() {
-    if (shadersState != nullptr && shadersState->qirnoVtfSupported)
+    const auto& slot = shaders_state_slot();
+    if (slot && slot->qirnoVtfSupported)
         return;
     shaders_state();
     // the probe draws, so it waits for a graphics layer; without one (tools,
@@ -53,10 +34,11 @@ void shaders_startup() {
 }
 
 void shaders_shutdown() {
-    if (shadersState == nullptr)
+    auto& slot = shaders_state_slot();
+    if (!slot)
         return;
-    for (const auto& [index, sprite] : shadersState->qirnoSpriteAssets) gm::sprite_delete(sprite);
-    drop_state();
+    for (const auto& [index, sprite] : slot->qirnoSpriteAssets) gm::sprite_delete(sprite);
+    state_slot_reset(slot);
 }
 
 } // namespace qirno::detail

@@ -48,8 +48,13 @@ struct ShadersState {
     std::map<int, gm::Sprite> qirnoSpriteAssets;
 };
 
-// The shaders state. Made on first use by shaders_startup().
+// The shaders folder's state, the folder's member of the one library state;
+// its first use makes it empty, and the probe waits for shaders_startup().
 ShadersState& shaders_state();
+// The folder's member of the one library state (qirno/library_state.hpp),
+// empty until the folder starts; for its start-up and shutdown only.
+std::optional<ShadersState>& shaders_state_slot();
+
 // Null before start-up and after shutdown, for code that must not make it.
 ShadersState* shaders_state_if_started();
 
