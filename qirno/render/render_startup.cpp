@@ -25,6 +25,8 @@ std::shared_ptr<QIRNO_RenderQueue> find_queue(const std::string& name) {
 
 } // namespace
 
+bool render_started() { return renderState != nullptr; }
+
 RenderState& render_state() {
     if (renderState == nullptr)
         render_startup();

@@ -213,7 +213,9 @@ TEST_F(DynamicBatch, AnInstanceChangedAfterAFrameIsDrawnAsItIsNow) {
 TEST_F(DynamicBatch, TheIdPassWritesEachCopysIdAndTheFilterZeroesTheOthers) {
     QIRNO_DynamicBatch batch(model);
     for (const auto& instance : instances) batch.add_instance(instance);
-    batch.render();
+    // the call a renderer makes on each of its renderables
+    EXPECT_TRUE(batch.implements(QIRNO_IRenderable::Interface));
+    static_cast<QIRNO_IRenderable&>(batch).render();
     EXPECT_TRUE(qirno::detail::render_state().qirnoInstanceIDBatch.is_undefined())
         << "later draws do not carry the batch's ids";
     const auto& queue = *material->RenderQueue;
