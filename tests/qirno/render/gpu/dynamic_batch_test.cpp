@@ -224,8 +224,8 @@ TEST_F(DynamicBatch, TheIdPassWritesEachCopysIdAndTheFilterZeroesTheOthers) {
 
     const auto count_ids = [](const std::vector<std::uint8_t>& pixels) {
         std::map<std::uint32_t, int> seen;
-        for (int y = 0; y < surfaceSize; ++y)
-            for (int x = 0; x < surfaceSize; ++x) ++seen[pixel_id(pixels, x, y)];
+        for (int y = 0; y < surface_size; ++y)
+            for (int x = 0; x < surface_size; ++x) ++seen[pixel_id(pixels, x, y)];
         return seen;
     };
     const auto all = count_ids(draw_to_pixels(
