@@ -30,20 +30,20 @@
 
 namespace {
 
-constexpr std::size_t kNodes = 128;
-constexpr std::size_t kFrames = 60;
-constexpr double kTps = 30;
-constexpr double kFrameMicroseconds = 1e6 / 60;
+constexpr std::size_t node_count = 128;
+constexpr std::size_t frame_count = 60;
+constexpr double tps = 30;
+constexpr double frame_microseconds = 1e6 / 60;
 
 using GlmDual = glm::tdualquat<double>;
 
 // A skeleton shaped like a character's: a spine chain of 16 with four limbs
 // hanging from it, every limb a chain; all nodes bones.
 std::vector<int> parents() {
-    std::vector<int> parent(kNodes);
+    std::vector<int> parent(node_count);
     parent[0] = -1;
     for (std::size_t i = 1; i < 16; ++i) parent[i] = static_cast<int>(i - 1);
-    for (std::size_t i = 16; i < kNodes; ++i) {
+    for (std::size_t i = 16; i < node_count; ++i) {
         const std::size_t limb = (i - 16) % 4;
         parent[i] = i < 20 ? static_cast<int>(4 + limb * 3) : static_cast<int>(i - 4);
     }
@@ -67,7 +67,7 @@ const Scene& scene() {
         const auto parent = parents();
         std::mt19937 rng(7);
         std::uniform_real_distribution<double> d(-1, 1);
-        for (std::size_t i = 0; i < kNodes; ++i) {
+        for (std::size_t i = 0; i < node_count; ++i) {
             auto node = std::make_shared<QIRNO_Node>(s.model);
             node->Index = static_cast<double>(i);
             node->IsBone = true;
@@ -76,13 +76,13 @@ const Scene& scene() {
             s.nodes.push_back(node);
         }
         s.model->RootNode = s.nodes[0];
-        s.model->NodeCount = kNodes;
-        s.model->BoneCount = kNodes;
+        s.model->NodeCount = node_count;
+        s.model->BoneCount = node_count;
         auto random_dq = [&] {
             QIRNO_Quaternion q(d(rng), d(rng), d(rng), d(rng));
             return QIRNO_DualQuaternion().FromTranslationRotation(QIRNO_Vec3(d(rng), d(rng), d(rng)), q.Normalize());
         };
-        for (std::size_t i = 0; i < kNodes; ++i) {
+        for (std::size_t i = 0; i < node_count; ++i) {
             const auto offset = random_dq();
             offset.ToArray(s.model->offset_array(), double(i * 8));
             s.glmOffsets.emplace_back(to_glm(offset.Real), to_glm(offset.Dual));
@@ -90,13 +90,13 @@ const Scene& scene() {
         s.model->IsLoaded = true;
 
         s.animation->set_spaces(QIRNO_FRAMES_PARENT);
-        s.animation->Duration = kFrames;
-        s.animation->TicsPerSecond = kTps;
-        s.animation->set_model_counts(kNodes, kNodes);
-        for (std::size_t f = 0; f < kFrames; ++f) {
-            auto frame = std::make_shared<QIRNO_AnimationFrame>(kNodes * 8);
+        s.animation->Duration = frame_count;
+        s.animation->TicsPerSecond = tps;
+        s.animation->set_model_counts(node_count, node_count);
+        for (std::size_t f = 0; f < frame_count; ++f) {
+            auto frame = std::make_shared<QIRNO_AnimationFrame>(node_count * 8);
             std::vector<GlmDual> glmFrame;
-            for (std::size_t i = 0; i < kNodes; ++i) {
+            for (std::size_t i = 0; i < node_count; ++i) {
                 const auto dq = random_dq();
                 dq.ToArray(*frame, double(i * 8));
                 glmFrame.emplace_back(to_glm(dq.Real), to_glm(dq.Dual));
@@ -115,7 +115,7 @@ void update_qirno(benchmark::State& state) {
     auto player = std::make_shared<QIRNO_AnimationPlayer>(s.model);
     player->play(s.animation, true);
     for (auto _ : state) {
-        player->update(kFrameMicroseconds);
+        player->update(frame_microseconds);
         benchmark::DoNotOptimize(player->get_transform()->data());
         benchmark::ClobberMemory();
     }
@@ -125,16 +125,16 @@ void update_qirno(benchmark::State& state) {
 // depth-first walk over the same nodes into glm dual quaternions.
 void update_glm(benchmark::State& state) {
     const Scene& s = scene();
-    std::vector<GlmDual> world(kNodes), skin(kNodes);
-    std::vector<std::pair<const QIRNO_Node*, int>> stack(kNodes);
+    std::vector<GlmDual> world(node_count), skin(node_count);
+    std::vector<std::pair<const QIRNO_Node*, int>> stack(node_count);
     double time = 0;
-    const double length = kFrames / kTps;
+    const double length = frame_count / tps;
     for (auto _ : state) {
-        time += kFrameMicroseconds * 1e-6;
-        double frame = std::nearbyint(time * kTps);
-        if (frame >= kFrames) {
+        time += frame_microseconds * 1e-6;
+        double frame = std::nearbyint(time * tps);
+        if (frame >= frame_count) {
             time = std::fmod(time, length);
-            frame = std::fmod(frame, double(kFrames));
+            frame = std::fmod(frame, double(frame_count));
         }
         const std::vector<GlmDual>& local = s.glmFrames[static_cast<std::size_t>(frame)];
         std::size_t top = 0;
@@ -159,7 +159,7 @@ public:
             if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
                 continue;
             const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            nanoseconds_[run.run_name.function_name] = seconds * 1e9 / kNodes;
+            nanoseconds_[run.run_name.function_name] = seconds * 1e9 / node_count;
         }
     }
 

@@ -44,13 +44,13 @@
 
 namespace {
 
-constexpr std::size_t kCases = 1000000;
+constexpr std::size_t case_count = 1000000;
 // Shapes are drawn from small pools, as a game has tens of zombies, not a
 // million: the case data streams, the shapes stay in cache on both sides.
-constexpr std::size_t kShapes = 1024;
-constexpr std::size_t kFrustums = 64;
+constexpr std::size_t shape_count = 1024;
+constexpr std::size_t frustum_count = 64;
 // Bullet tests segments: ours are rays, and every shape lies well within this.
-constexpr double kSegment = 1000.0;
+constexpr double segment = 1000.0;
 
 struct Inputs {
     // per case: a ray (unit direction) and the index of its shape
@@ -97,12 +97,12 @@ const Inputs& inputs() {
     static const Inputs in = [] {
         Inputs in;
         std::mt19937_64 rng(15);
-        in.spheres = std::vector<QIRNO_SphereCollider>(kShapes);
-        in.ourCentres = std::make_shared<std::vector<QIRNO_Vec3>>(kShapes);
+        in.spheres = std::vector<QIRNO_SphereCollider>(shape_count);
+        in.ourCentres = std::make_shared<std::vector<QIRNO_Vec3>>(shape_count);
         std::uniform_real_distribution<double> unit(-1, 1);
         const auto vec = [&](double scale) { return glm::dvec3(unit(rng), unit(rng), unit(rng)) * scale; };
 
-        for (std::size_t s = 0; s < kShapes; ++s) {
+        for (std::size_t s = 0; s < shape_count; ++s) {
             // a box and a sphere about each centre, so that one aim serves both
             const glm::dvec3 c = vec(10);
             const glm::dvec3 h = glm::abs(vec(3)) + 0.25;
@@ -131,7 +131,7 @@ const Inputs& inputs() {
             in.planeNormal.push_back(n);
             in.planeDistance.push_back(d);
         }
-        for (std::size_t f = 0; f < kFrustums; ++f) {
+        for (std::size_t f = 0; f < frustum_count; ++f) {
             const glm::dvec3 eye = vec(20), at = vec(20);
             const std::vector<double> vp =
                 gm::matrix_multiply(gm::matrix_build_lookat(eye.x, eye.y, eye.z, at.x, at.y, at.z, 0, 0, 1),
@@ -141,8 +141,8 @@ const Inputs& inputs() {
             in.glmFrustums.push_back(glm_frustum(vp));
         }
 
-        std::uniform_int_distribution<std::uint32_t> pick(0, kShapes - 1);
-        for (std::size_t k = 0; k < kCases; ++k) {
+        std::uniform_int_distribution<std::uint32_t> pick(0, shape_count - 1);
+        for (std::size_t k = 0; k < case_count; ++k) {
             const std::uint32_t s = pick(rng);
             in.shape.push_back(s);
             // aim near one of the shapes so that about half the rays hit; start
@@ -197,7 +197,7 @@ QIRNO_SphereCollider& our_test_sphere() { return ourTestSphere; }
 }
 [[gnu::always_inline]] inline bool box_bullet(const Inputs& in, std::size_t k) {
     const glm::dvec3& o = in.origins[k];
-    const glm::dvec3 to = o + in.directions[k] * kSegment;
+    const glm::dvec3 to = o + in.directions[k] * segment;
     btScalar param = 1.0;
     btVector3 normal;
     return btRayAabb(btVector3(o.x, o.y, o.z), btVector3(to.x, to.y, to.z), in.boxMin[in.shape[k]],
@@ -216,7 +216,7 @@ QIRNO_SphereCollider& our_test_sphere() { return ourTestSphere; }
 [[gnu::always_inline]] inline bool sphere_bullet(const Inputs& in, std::size_t k) {
     const std::uint32_t s = in.shape[k];
     const glm::dvec3& o = in.origins[k];
-    const glm::dvec3 t = o + in.directions[k] * kSegment;
+    const glm::dvec3 t = o + in.directions[k] * segment;
     const btVector3 from(o.x, o.y, o.z), to(t.x, t.y, t.z);
     btCollisionWorld::ClosestRayResultCallback result(from, to);
     const btCollisionObject& object = *in.btObjects[s];
@@ -240,10 +240,10 @@ QIRNO_SphereCollider& our_test_sphere() { return ourTestSphere; }
     QIRNO_SphereCollider& sphere = our_test_sphere();
     sphere.Position->Set(in.testCentre[k].x, in.testCentre[k].y, in.testCentre[k].z);
     sphere.Radius = in.testRadius[k];
-    return in.frustums[in.shape[k] % kFrustums]->TestSphere(sphere);
+    return in.frustums[in.shape[k] % frustum_count]->TestSphere(sphere);
 }
 [[gnu::always_inline]] inline bool frustum_glm(const Inputs& in, std::size_t k) {
-    const auto& planes = in.glmFrustums[in.shape[k] % kFrustums];
+    const auto& planes = in.glmFrustums[in.shape[k] % frustum_count];
     for (const glm::dvec4& p : planes)
         if (glm::dot(glm::dvec3(p), in.testCentre[k]) + p.w < -in.testRadius[k])
             return false;
@@ -252,7 +252,7 @@ QIRNO_SphereCollider& our_test_sphere() { return ourTestSphere; }
 
 using Test = bool (*)(const Inputs&, std::size_t);
 
-// All cases per iteration: the time per test is the iteration's over kCases.
+// All cases per iteration: the time per test is the iteration's over case_count.
 // Flattened, so that on both sides every call whose body the compiler sees
 // is inlined into the loop, as in a game's own loop over its colliders.
 template <Test test>
@@ -260,7 +260,7 @@ template <Test test>
     const Inputs& in = inputs();
     for (auto _ : state) {
         std::size_t hits = 0;
-        for (std::size_t k = 0; k < kCases; ++k) hits += test(in, k);
+        for (std::size_t k = 0; k < case_count; ++k) hits += test(in, k);
         benchmark::DoNotOptimize(hits);
     }
 }
@@ -292,7 +292,7 @@ void compare_hits() {
     std::printf("%-20s %10s %10s %10s\n", "same hits", "qirno", "peer", "differ");
     for (const Pair& pair : kPairs) {
         std::size_t ours = 0, theirs = 0, differ = 0;
-        for (std::size_t k = 0; k < kCases; ++k) {
+        for (std::size_t k = 0; k < case_count; ++k) {
             const bool a = pair.qirno(in, k);
             const bool b = pair.peer(in, k);
             ours += a;
@@ -308,7 +308,7 @@ void compare_hits() {
 // side and their ratio.
 class RatioReporter : public bench::MedianReporter {
 public:
-    RatioReporter() : MedianReporter(static_cast<double>(kCases)) {}
+    RatioReporter() : MedianReporter(static_cast<double>(case_count)) {}
 
     void Finalize() override {
         ConsoleReporter::Finalize();

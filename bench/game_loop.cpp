@@ -24,10 +24,10 @@
 
 namespace {
 
-constexpr int kInstances = 10000;
-constexpr int kFrames = 1000;
-constexpr int kEventsPerFrame = 2 * kInstances;
-constexpr double kGoal = 1.5;
+constexpr int instance_count = 10000;
+constexpr int frame_count = 1000;
+constexpr int events_per_frame = 2 * instance_count;
+constexpr double goal_ratio = 1.5;
 
 double sink = 0.0;
 
@@ -36,7 +36,7 @@ struct Mover : gm::Object {
     void on_draw() override { sink += y; }
 };
 
-// A fresh engine with one room of kInstances movers; returns them in
+// A fresh engine with one room of instance_count movers; returns them in
 // instance order.
 std::vector<gm::Object*> start_room() {
     gm::engine_shutdown();
@@ -47,7 +47,7 @@ std::vector<gm::Object*> start_room() {
     room.layers = {{"Instances", 0}};
     const int index = gm::room_add(room);
     gm::game_start(index);
-    for (int i = 0; i < kInstances; ++i) gm::instance_create_layer(i, i, "Instances", mover);
+    for (int i = 0; i < instance_count; ++i) gm::instance_create_layer(i, i, "Instances", mover);
     std::vector<gm::Object*> objects;
     gm::with(mover, [&](gm::Object& inst) { objects.push_back(&inst); });
     return objects;
@@ -75,7 +75,7 @@ void virtual_loop(benchmark::State& state) {
 // their ratio; with repetitions, each side's median.
 class RatioReporter : public bench::MedianReporter {
 public:
-    RatioReporter() : MedianReporter(kEventsPerFrame) {}
+    RatioReporter() : MedianReporter(events_per_frame) {}
 
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -85,16 +85,16 @@ public:
             return;
         const double ratio = *ours / *theirs;
         std::printf("\n%-32s %12s %12s %8s %6s\n", "per instance-event", "runtime ns", "loop ns", "ratio", "goal");
-        std::printf("%-32s %12.2f %12.2f %8.2f %6.2f%s\n", "Step + Draw, 10000 instances", *ours, *theirs, ratio, kGoal,
-                    ratio <= kGoal ? "" : "  missed");
+        std::printf("%-32s %12.2f %12.2f %8.2f %6.2f%s\n", "Step + Draw, 10000 instances", *ours, *theirs, ratio,
+                    goal_ratio, ratio <= goal_ratio ? "" : "  missed");
     }
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("frame/runtime", runtime)->Iterations(kFrames);
-    benchmark::RegisterBenchmark("frame/virtual_loop", virtual_loop)->Iterations(kFrames);
+    benchmark::RegisterBenchmark("frame/runtime", runtime)->Iterations(frame_count);
+    benchmark::RegisterBenchmark("frame/virtual_loop", virtual_loop)->Iterations(frame_count);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

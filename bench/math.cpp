@@ -1,6 +1,6 @@
 // The library's quaternion, dual-quaternion and matrix work side by side with
 // glm's double-precision types on the same inputs, in one process. Each pair
-// runs one batch of kBatch operations per iteration over the same random
+// runs one batch of batch_size operations per iteration over the same random
 // data; at the end a table gives both times per operation and their ratio
 // (qirno / glm, below 1 is faster) against the goal for that pair.
 //
@@ -31,7 +31,7 @@
 namespace {
 
 // One batch: the bone count the animation player has room for.
-constexpr int kBatch = 128;
+constexpr int batch_size = 128;
 
 struct Inputs {
     std::vector<QIRNO_Quaternion> quats;
@@ -56,7 +56,7 @@ const Inputs& inputs() {
         Inputs in;
         std::mt19937 rng(42);
         std::uniform_real_distribution<double> d(-1, 1);
-        for (int k = 0; k < 2 * kBatch; ++k) {
+        for (int k = 0; k < 2 * batch_size; ++k) {
             QIRNO_Quaternion q(d(rng), d(rng), d(rng), d(rng));
             q = q.Normalize();
             in.quats.push_back(q);
@@ -65,7 +65,7 @@ const Inputs& inputs() {
             const QIRNO_DualQuaternion dq = QIRNO_DualQuaternion().FromTranslationRotation(t, q);
             in.duals.push_back(dq);
             in.gDuals.emplace_back(to_glm(dq.Real), to_glm(dq.Dual));
-            dq.ToArray(k < kBatch ? in.flatA : in.flatB, 8.0 * (k % kBatch));
+            dq.ToArray(k < batch_size ? in.flatA : in.flatB, 8.0 * (k % batch_size));
             QIRNO_Matrix m = QIRNO_Matrix().Scale(1 + d(rng) * 0.5, 1 + d(rng) * 0.5, 1).RotateQuat(q).Translate(t);
             in.matrices.push_back(m);
             in.gMatrices.push_back(glm::make_mat4(m.Raw.data()));
@@ -83,9 +83,9 @@ const Inputs& inputs() {
 template <class Out, class Op>
 void run_batches(benchmark::State& state, Op op) {
     const Inputs& in = inputs();
-    std::vector<Out> out(kBatch);
+    std::vector<Out> out(batch_size);
     for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
+        for (std::size_t k = 0; k < batch_size; ++k) {
             out[k] = op(in, k);
         }
         benchmark::DoNotOptimize(out.data());
@@ -97,9 +97,9 @@ void run_batches(benchmark::State& state, Op op) {
 
 void flat_product_qirno(benchmark::State& state) {
     const Inputs& in = inputs();
-    std::vector<double> out(8 * kBatch);
+    std::vector<double> out(8 * batch_size);
     for (auto _ : state) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
+        for (std::size_t k = 0; k < batch_size; ++k) {
             qirno::detail::qirno_dual_quaternion_array_multiply(in.flatA, 8 * k, in.flatB, 8 * k, out, 8 * k);
         }
         benchmark::DoNotOptimize(out.data());
@@ -111,25 +111,26 @@ void flat_product_qirno(benchmark::State& state) {
 
 void dual_mul_qirno(benchmark::State& state) {
     run_batches<QIRNO_DualQuaternion>(
-        state, [](const Inputs& in, std::size_t k) { return in.duals[k].Mul(in.duals[kBatch + k]); });
+        state, [](const Inputs& in, std::size_t k) { return in.duals[k].Mul(in.duals[batch_size + k]); });
 }
 
 // glm's dual-quaternion product: the peer of both the flat product and Mul.
 void dual_mul_glm(benchmark::State& state) {
     run_batches<glm::tdualquat<double>>(
-        state, [](const Inputs& in, std::size_t k) { return in.gDuals[kBatch + k] * in.gDuals[k]; });
+        state, [](const Inputs& in, std::size_t k) { return in.gDuals[batch_size + k] * in.gDuals[k]; });
 }
 
 // ---- quaternion Slerp (every particle of the quaternion mix modules)
 
 void slerp_qirno(benchmark::State& state) {
-    run_batches<QIRNO_Quaternion>(
-        state, [](const Inputs& in, std::size_t k) { return in.quats[k].Slerp(in.quats[kBatch + k], in.factors[k]); });
+    run_batches<QIRNO_Quaternion>(state, [](const Inputs& in, std::size_t k) {
+        return in.quats[k].Slerp(in.quats[batch_size + k], in.factors[k]);
+    });
 }
 
 void slerp_glm(benchmark::State& state) {
     run_batches<glm::dquat>(state, [](const Inputs& in, std::size_t k) {
-        return glm::slerp(in.gQuats[k], in.gQuats[kBatch + k], in.factors[k]);
+        return glm::slerp(in.gQuats[k], in.gQuats[batch_size + k], in.factors[k]);
     });
 }
 
@@ -137,12 +138,12 @@ void slerp_glm(benchmark::State& state) {
 
 void matrix_mul_qirno(benchmark::State& state) {
     run_batches<QIRNO_Matrix>(
-        state, [](const Inputs& in, std::size_t k) { return in.matrices[k].Mul(in.matrices[kBatch + k]); });
+        state, [](const Inputs& in, std::size_t k) { return in.matrices[k].Mul(in.matrices[batch_size + k]); });
 }
 
 void matrix_mul_glm(benchmark::State& state) {
-    run_batches<glm::dmat4>(state,
-                            [](const Inputs& in, std::size_t k) { return in.gMatrices[kBatch + k] * in.gMatrices[k]; });
+    run_batches<glm::dmat4>(
+        state, [](const Inputs& in, std::size_t k) { return in.gMatrices[batch_size + k] * in.gMatrices[k]; });
 }
 
 // ---- Matrix.Inverse (the gizmo, per selected instance)
@@ -201,7 +202,7 @@ public:
                 continue;
             }
             const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            nanoseconds_[run.run_name.function_name] = seconds * 1e9 / kBatch;
+            nanoseconds_[run.run_name.function_name] = seconds * 1e9 / batch_size;
         }
     }
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kGrid = 1000; // quads a side: 2 000 000 triangles
+constexpr int grid_quads = 1000; // quads a side: 2 000 000 triangles
 const std::string kLargestTestModel = "/usr/share/assimp/models/OBJ/WusonOBJ.obj";
 
 // A wavy grid with texture coordinates and one normal per grid point, as
@@ -38,7 +38,7 @@ const std::string& generated_file() {
         const std::string file = (std::filesystem::temp_directory_path() / "qirno_bench_grid.obj").string();
         std::ofstream out(file);
         char line[256];
-        const int n = kGrid + 1;
+        const int n = grid_quads + 1;
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", x * 0.01, y * 0.01,
@@ -47,7 +47,7 @@ const std::string& generated_file() {
             }
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
-                std::snprintf(line, sizeof line, "vt %.6f %.6f\n", double(x) / kGrid, double(y) / kGrid);
+                std::snprintf(line, sizeof line, "vt %.6f %.6f\n", double(x) / grid_quads, double(y) / grid_quads);
                 out << line;
             }
         for (int y = 0; y < n; ++y)
@@ -58,8 +58,8 @@ const std::string& generated_file() {
                 std::snprintf(line, sizeof line, "vn %.6f %.6f %.6f\n", -dx / len, -dy / len, 1.0 / len);
                 out << line;
             }
-        for (int y = 0; y < kGrid; ++y)
-            for (int x = 0; x < kGrid; ++x) {
+        for (int y = 0; y < grid_quads; ++y)
+            for (int x = 0; x < grid_quads; ++x) {
                 const int a = y * n + x + 1, b = a + 1, c = a + n, d = c + 1;
                 std::snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\nf %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a,
                               a, b, b, b, d, d, d, a, a, a, d, d, d, c, c, c);

@@ -33,7 +33,7 @@
 namespace {
 
 constexpr int draws = 10000;
-constexpr int drawsPerMaterial = 50;
+constexpr int draws_per_material = 50;
 constexpr int default_rounds = 21;
 constexpr int warmup_rounds = 3;
 
@@ -104,7 +104,7 @@ Replayed make_replayed() {
 
     r.queue = qirno_render_queue_create("bench");
     for (int i = 0; i < draws; ++i) {
-        const int m = (i / drawsPerMaterial) % 2;
+        const int m = (i / draws_per_material) % 2;
         qirno_set_instance_id(i & 255);
         r.worlds.push_back(std::make_shared<std::vector<double>>(world_of(i)));
         r.queue->draw_mesh(r.vb, vf, gm::pr_trianglelist, 0, r.materials[m], r.worlds.back());
@@ -129,8 +129,8 @@ void free_replayed(Replayed& r) {
 [[gnu::noinline]] void run_plain(const Plain& p) {
     glBindVertexArray(p.vao);
     for (int i = 0; i < draws; ++i) {
-        const int m = (i / drawsPerMaterial) % 2;
-        if (i % drawsPerMaterial == 0) {
+        const int m = (i / draws_per_material) % 2;
+        if (i % draws_per_material == 0) {
             glUseProgram(p.programs[m]);
             glBindTextureUnit(0, p.textures[m]);
         }
@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
             gm::shader_reset();
             return seconds;
         });
-    std::printf("%d draws a run, a material switch every %d, medians of %d rounds\n", draws, drawsPerMaterial, rounds);
+    std::printf("%d draws a run, a material switch every %d, medians of %d rounds\n", draws, draws_per_material,
+                rounds);
     bench::print_side("queue replay:", result.ours, draws);
     bench::print_side("plain OpenGL:", result.peer, draws);
     bench::print_ratio(result, 1.1);

@@ -37,12 +37,12 @@ namespace {
 
 constexpr int width = 1280;
 constexpr int height = 720;
-constexpr int warmupFrames = 3;
-constexpr int timedFrames = 15;
+constexpr int warmup_frames = 3;
+constexpr int timed_frames = 15;
 // the fixture's four objects and 196 boxes; its sun and spot light and six
 // more spot lights
-constexpr int extraBoxes = 196;
-constexpr int extraSpotLights = 6;
+constexpr int extra_boxes = 196;
+constexpr int extra_spot_lights = 6;
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -66,8 +66,8 @@ Timing time_frames(gm::GpuDeviceKind device) {
     Timing result;
     {
         qirno_test::FixtureOptions options;
-        options.extraBoxes = extraBoxes;
-        options.extraSpotLights = extraSpotLights;
+        options.extra_boxes = extra_boxes;
+        options.extra_spot_lights = extra_spot_lights;
         qirno_test::FixtureScene scene(options);
         scene.publish_lights();
         const auto camera = qirno_test::fixture_camera(double(width) / height);
@@ -82,7 +82,7 @@ Timing time_frames(gm::GpuDeviceKind device) {
         const gm::Surface shown = gm::surface_create(width, height);
 
         std::vector<double> frames;
-        for (int i = 0; i < warmupFrames + timedFrames; ++i) {
+        for (int i = 0; i < warmup_frames + timed_frames; ++i) {
             // the log would otherwise grow over the run
             if (auto* log = recorder())
                 log->clear_calls();
@@ -101,7 +101,7 @@ Timing time_frames(gm::GpuDeviceKind device) {
             // a read-back waits for the driver to finish the frame
             (void)gm::surface_getpixel(shown, width / 2, height / 2);
             const auto end = std::chrono::steady_clock::now();
-            if (i >= warmupFrames)
+            if (i >= warmup_frames)
                 frames.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         }
         result.ms = median(frames);
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::printf("renderer frame: %d x %d, 200 meshes, 8 lights, shadows, SSAO, FXAA; medians of %d frames\n", width,
-                height, timedFrames);
+                height, timed_frames);
     std::printf("%-8s %12s %22s %8s %6s\n", "threads", "frame (ms)", "library+engine (ms)", "share", "goal");
     // resolved here: inside the shell that popen starts it would name the shell
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::size_t kFloatsPerVertex = 12; // position, normal, uv, tangent
+constexpr std::size_t floats_per_vertex = 12; // position, normal, uv, tangent
 
 std::vector<float> floats_of(gm::VertexBuffer buffer) {
     const auto bytes = gm::detail::vertex_buffer_bytes(buffer);
@@ -43,7 +43,7 @@ std::string as_obj(const QIRNO_Model& model) {
     for (const auto& mesh : model.Meshes) {
         const auto f = floats_of(mesh->VertexBuffer);
         const std::size_t first = next;
-        for (std::size_t v = 0; v < f.size(); v += kFloatsPerVertex) {
+        for (std::size_t v = 0; v < f.size(); v += floats_per_vertex) {
             std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\nvn %.9g %.9g %.9g\nvt %.9g %.9g\n", f[v], f[v + 1],
                           f[v + 2], f[v + 3], f[v + 4], f[v + 5], f[v + 6], f[v + 7]);
             text += line;
@@ -74,7 +74,7 @@ bool same_attributes(const QIRNO_Model& a, const QIRNO_Model& b) {
         const auto fb = floats_of(b.Meshes[m]->VertexBuffer);
         if (fa.size() != fb.size())
             return false;
-        for (std::size_t v = 0; v < fa.size(); v += kFloatsPerVertex) {
+        for (std::size_t v = 0; v < fa.size(); v += floats_per_vertex) {
             for (std::size_t k = v; k < v + 8; ++k) {
                 // a NaN prints without its payload, so any NaN matches any
                 const bool same = std::isnan(fa[k]) ? std::isnan(fb[k])

@@ -59,7 +59,7 @@ void show_debug_message_ext(const std::string& line, const std::vector<Value>& a
 namespace {
 
 // Days from 1899-12-30 (the engine's date zero) to 1970-01-01.
-constexpr double kUnixEpochDays = 25569.0;
+constexpr double unix_epoch_days = 25569.0;
 
 } // namespace
 
@@ -70,7 +70,7 @@ double date_current_datetime() {
     // local civil time as if it were UTC, so the day fraction is the local time of day
     std::tm utc = local;
     std::time_t asUtc = timegm(&utc);
-    return kUnixEpochDays + static_cast<double>(asUtc) / 86400.0;
+    return unix_epoch_days + static_cast<double>(asUtc) / 86400.0;
 }
 
 std::string date_time_string(double datetime) {
@@ -84,7 +84,7 @@ std::string date_time_string(double datetime) {
     }
     // the fraction of the day, to the nearest second, as a time of day
     double seconds = std::round((datetime - std::floor(datetime)) * 86400.0);
-    auto t = static_cast<std::time_t>(std::floor(datetime - kUnixEpochDays) * 86400.0 + seconds);
+    auto t = static_cast<std::time_t>(std::floor(datetime - unix_epoch_days) * 86400.0 + seconds);
     std::tm parts{};
     gmtime_r(&t, &parts);
     char text[64];

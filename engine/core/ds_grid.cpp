@@ -21,8 +21,8 @@ std::int64_t coordinate(const char* function, double v) {
     if (std::isnan(v)) {
         throw Error(std::string(function) + ": a grid coordinate is NaN");
     }
-    constexpr double kFar = 4.0e18;
-    return static_cast<std::int64_t>(std::clamp(std::trunc(v), -kFar, kFar));
+    constexpr double far_away = 4.0e18;
+    return static_cast<std::int64_t>(std::clamp(std::trunc(v), -far_away, far_away));
 }
 
 std::int64_t size_argument(const char* function, double v) {

@@ -23,10 +23,10 @@ namespace {
 
 // Deeper documents are refused rather than walked by a recursion that could
 // run out of stack.
-constexpr int kMaxJsonDepth = 512;
+constexpr int max_json_depth = 512;
 
 [[noreturn]] void too_deep(const char* function) {
-    throw Error(std::string(function) + ": a document nested deeper than " + std::to_string(kMaxJsonDepth));
+    throw Error(std::string(function) + ": a document nested deeper than " + std::to_string(max_json_depth));
 }
 
 // Walks the document with a stack of its own, so that any depth the parser
@@ -36,7 +36,7 @@ void refuse_deep_documents(const char* function, const nlohmann::json& document)
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
-        if (depth > kMaxJsonDepth) {
+        if (depth > max_json_depth) {
             too_deep(function);
         }
         if (node->is_structured()) {
@@ -76,7 +76,7 @@ namespace {
 
 Value from_json(const nlohmann::json& document, int depth) {
     using Type = nlohmann::json::value_t;
-    if (depth > kMaxJsonDepth) {
+    if (depth > max_json_depth) {
         too_deep("json_parse");
     }
     switch (document.type()) {
@@ -105,8 +105,8 @@ Value from_json(const nlohmann::json& document, int depth) {
 }
 
 nlohmann::json to_json(const Value& value, int depth) {
-    if (depth > kMaxJsonDepth) {
-        throw Error("json_stringify: values nested deeper than " + std::to_string(kMaxJsonDepth));
+    if (depth > max_json_depth) {
+        throw Error("json_stringify: values nested deeper than " + std::to_string(max_json_depth));
     }
     switch (value.kind()) {
     case Value::Kind::Real: return value.as_real();

@@ -16,7 +16,7 @@ void throw_sqrt_argument(double x) { throw Error("sqrt: argument is negative or 
 
 } // namespace detail
 
-double math_get_epsilon() { return kEpsilon; }
+double math_get_epsilon() { return math_epsilon; }
 
 double power(double x, double n) { return std::pow(x, n); }
 double exp(double x) { return std::exp(x); }

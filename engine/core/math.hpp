@@ -10,13 +10,13 @@
 namespace gm {
 
 // The engine's epsilon for comparing reals; the library never changes it.
-inline constexpr double kEpsilon = 0.00001;
+inline constexpr double math_epsilon = 0.00001;
 double math_get_epsilon();
 
 namespace detail {
 
 // Results below the epsilon in magnitude are exactly 0.
-inline double snap(double r) { return std::fabs(r) < kEpsilon ? 0.0 : r; }
+inline double snap(double r) { return std::fabs(r) < math_epsilon ? 0.0 : r; }
 
 // The engine errors of the builtins below, kept out of line so that the
 // inline bodies stay small.
@@ -32,19 +32,19 @@ inline double clamp_unit(double x, const char* function) {
     return x < -1.0 ? -1.0 : (x > 1.0 ? 1.0 : x);
 }
 
-inline constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+inline constexpr double deg_to_rad = 3.14159265358979323846 / 180.0;
 
 } // namespace detail
 
 // Tolerant comparisons: reals that differ by at most the epsilon are equal,
 // so a < b only when a is smaller by more than the epsilon. Equal infinities
 // compare equal; NaN equals nothing and is ordered against nothing.
-inline bool real_eq(double a, double b) { return a == b || std::fabs(a - b) <= kEpsilon; }
+inline bool real_eq(double a, double b) { return a == b || std::fabs(a - b) <= math_epsilon; }
 inline bool real_ne(double a, double b) { return !real_eq(a, b); }
-inline bool real_lt(double a, double b) { return a - b < -kEpsilon; }
-inline bool real_le(double a, double b) { return a == b || a - b <= kEpsilon; }
-inline bool real_gt(double a, double b) { return a - b > kEpsilon; }
-inline bool real_ge(double a, double b) { return a == b || a - b >= -kEpsilon; }
+inline bool real_lt(double a, double b) { return a - b < -math_epsilon; }
+inline bool real_le(double a, double b) { return a == b || a - b <= math_epsilon; }
+inline bool real_gt(double a, double b) { return a - b > math_epsilon; }
+inline bool real_ge(double a, double b) { return a == b || a - b >= -math_epsilon; }
 
 // Rounds halves to the even integer. NaN, infinities and magnitudes above
 // 2^63 give 0, as the engine's conversion to a 64-bit integer does.
@@ -122,19 +122,19 @@ inline double arcsin(double x) { return detail::snap(std::asin(detail::clamp_uni
 inline double arccos(double x) { return detail::snap(std::acos(detail::clamp_unit(x, "arccos"))); }
 inline double arctan(double x) { return detail::snap(std::atan(x)); }
 inline double arctan2(double y, double x) { return detail::snap(std::atan2(y, x)); }
-inline double dsin(double degrees) { return detail::snap(std::sin(degrees * detail::kDegToRad)); }
-inline double dcos(double degrees) { return detail::snap(std::cos(degrees * detail::kDegToRad)); }
-inline double dtan(double degrees) { return detail::snap(std::tan(degrees * detail::kDegToRad)); }
+inline double dsin(double degrees) { return detail::snap(std::sin(degrees * detail::deg_to_rad)); }
+inline double dcos(double degrees) { return detail::snap(std::cos(degrees * detail::deg_to_rad)); }
+inline double dtan(double degrees) { return detail::snap(std::tan(degrees * detail::deg_to_rad)); }
 inline double darcsin(double x) {
-    return detail::snap(std::asin(detail::clamp_unit(x, "darcsin")) / detail::kDegToRad);
+    return detail::snap(std::asin(detail::clamp_unit(x, "darcsin")) / detail::deg_to_rad);
 }
 inline double darccos(double x) {
-    return detail::snap(std::acos(detail::clamp_unit(x, "darccos")) / detail::kDegToRad);
+    return detail::snap(std::acos(detail::clamp_unit(x, "darccos")) / detail::deg_to_rad);
 }
-inline double darctan(double x) { return detail::snap(std::atan(x) / detail::kDegToRad); }
-inline double darctan2(double y, double x) { return detail::snap(std::atan2(y, x) / detail::kDegToRad); }
-inline double degtorad(double degrees) { return degrees * detail::kDegToRad; }
-inline double radtodeg(double radians) { return radians / detail::kDegToRad; }
+inline double darctan(double x) { return detail::snap(std::atan(x) / detail::deg_to_rad); }
+inline double darctan2(double y, double x) { return detail::snap(std::atan2(y, x) / detail::deg_to_rad); }
+inline double degtorad(double degrees) { return degrees * detail::deg_to_rad; }
+inline double radtodeg(double radians) { return radians / detail::deg_to_rad; }
 
 // Colours are engine constants 0xBBGGRR held in reals.
 // trunc(b) * 65536 + trunc(g) * 256 + trunc(r) in 32-bit integers, not masked.

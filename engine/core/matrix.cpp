@@ -11,10 +11,10 @@ namespace {
 
 using Float16 = std::array<float, 16>;
 
-constexpr Float16 kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr Float16 identity_raw{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The view, projection and world matrices, indexed by matrix type.
-std::array<Float16, 3> currentMatrices{kIdentity, kIdentity, kIdentity};
+std::array<Float16, 3> currentMatrices{identity_raw, identity_raw, identity_raw};
 
 float f32(double x) { return static_cast<float>(x); }
 
@@ -66,13 +66,13 @@ Vec3f normalise(Vec3f v) {
     return {v.x / len, v.y / len, v.z / len};
 }
 
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+constexpr float deg_to_rad = 3.14159265358979323846f / 180.0f;
 
 } // namespace
 
 std::vector<double> matrix_build(double tx, double ty, double tz, double rx, double ry, double rz, double sx, double sy,
                                  double sz) {
-    const float a = f32(rx) * kDegToRad, b = f32(ry) * kDegToRad, c = f32(rz) * kDegToRad;
+    const float a = f32(rx) * deg_to_rad, b = f32(ry) * deg_to_rad, c = f32(rz) * deg_to_rad;
     const float sa = std::sin(a), ca = std::cos(a);
     const float sb = std::sin(b), cb = std::cos(b);
     const float sc = std::sin(c), cc = std::cos(c);
@@ -94,7 +94,7 @@ std::vector<double> matrix_build(double tx, double ty, double tz, double rx, dou
     return to_reals(m);
 }
 
-std::vector<double> matrix_build_identity() { return to_reals(kIdentity); }
+std::vector<double> matrix_build_identity() { return to_reals(identity_raw); }
 
 std::vector<double> matrix_multiply(std::span<const double> a, std::span<const double> b) {
     check_length(a, "matrix_multiply", "the first matrix");
@@ -126,7 +126,7 @@ std::vector<double> matrix_build_lookat(double xfrom, double yfrom, double zfrom
 
 std::vector<double> matrix_build_projection_perspective_fov(double fov_y, double aspect, double znear, double zfar) {
     const float n = f32(znear), f = f32(zfar);
-    const float ys = 1.0f / std::tan(f32(fov_y) * kDegToRad * 0.5f);
+    const float ys = 1.0f / std::tan(f32(fov_y) * deg_to_rad * 0.5f);
     const float xs = ys / f32(aspect);
     const float depth = f / (f - n);
     Float16 m{};
@@ -166,7 +166,7 @@ void throw_matrix_length(std::size_t size, const char* function, const char* arg
 
 const std::array<float, 16>& current_matrix(int type) { return slot(type, "current_matrix"); }
 
-void reset_current_matrices() { currentMatrices = {kIdentity, kIdentity, kIdentity}; }
+void reset_current_matrices() { currentMatrices = {identity_raw, identity_raw, identity_raw}; }
 
 } // namespace detail
 

@@ -48,11 +48,11 @@ TextFileData& writer(TextFile file, const char* function) {
 }
 
 // Text waiting in memory is written out once it reaches this many bytes.
-constexpr std::size_t kWriteChunk = 65536;
+constexpr std::size_t write_chunk = 65536;
 
 void write_text(TextFileData& f, const std::string& text) {
     f.text += text;
-    if (f.text.size() >= kWriteChunk) {
+    if (f.text.size() >= write_chunk) {
         f.out->write(f.text.data(), f.text.size());
         f.text.clear();
     }

@@ -142,7 +142,7 @@ namespace {
 
 // Nested arrays and structs print to this depth; deeper (or cyclic) ones
 // print as "..." rather than recursing without end.
-constexpr int kMaxPrintDepth = 32;
+constexpr int max_print_depth = 32;
 
 std::string to_text(const Value& v, int depth, bool quoteStrings) {
     using Kind = Value::Kind;
@@ -162,7 +162,7 @@ std::string to_text(const Value& v, int depth, bool quoteStrings) {
         return text;
     }
     case Kind::Array: {
-        if (depth >= kMaxPrintDepth) {
+        if (depth >= max_print_depth) {
             return "[ ... ]";
         }
         std::string out = "[ ";
@@ -176,7 +176,7 @@ std::string to_text(const Value& v, int depth, bool quoteStrings) {
         return out + " ]";
     }
     case Kind::Struct: {
-        if (depth >= kMaxPrintDepth) {
+        if (depth >= max_print_depth) {
             return "{ ... }";
         }
         std::string out = "{ ";

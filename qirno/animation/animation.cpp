@@ -33,8 +33,9 @@ std::size_t QIRNO_Animation::frame_count() const {
     // saturates rather than overflow the conversion
     if (!(Duration >= 1.0))
         return 0;
-    constexpr double kMax = 9007199254740992.0;
-    return Duration >= kMax ? static_cast<std::size_t>(kMax) : static_cast<std::size_t>(Duration);
+    constexpr double max_exact_integer = 9007199254740992.0;
+    return Duration >= max_exact_integer ? static_cast<std::size_t>(max_exact_integer)
+                                         : static_cast<std::size_t>(Duration);
 }
 
 QIRNO_Animation& QIRNO_Animation::add_event(double frame, const std::string& name) {

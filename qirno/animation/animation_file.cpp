@@ -14,21 +14,21 @@ namespace {
 
 using qirno::detail::ByteReader;
 
-constexpr char kMagicCurrent[] = "QIANIM";
-constexpr char kMagicLegacy[] = "qianim";
-constexpr std::size_t kMagicSize = 7; // six letters and the zero byte
+constexpr char magic_current[] = "QIANIM";
+constexpr char magic_legacy[] = "qianim";
+constexpr std::size_t magic_size = 7; // six letters and the zero byte
 
 // Frames that carry no bytes (flags set, counts 0) cost memory all the same;
 // no real animation has this many.
-constexpr std::size_t kMaxEmptyFrames = std::size_t(1) << 20;
+constexpr std::size_t max_empty_frames = std::size_t(1) << 20;
 
 // A transition bakes (TransitionOut + TransitionIn) x the rate frames, each
 // as large as a frame of the file: far beyond any sampling rate, a file
 // could make a switch of animation allocate without bound.
-constexpr double kMaxTicsPerSecond = 1000.0;
+constexpr double max_tics_per_second = 1000.0;
 
 // The smallest event record: an f64 frame and an empty name.
-constexpr std::size_t kMinEventBytes = 9;
+constexpr std::size_t min_event_bytes = 9;
 
 constexpr std::array<int, 3> kSpaces{QIRNO_FRAMES_PARENT, QIRNO_FRAMES_WORLD, QIRNO_FRAMES_BONE};
 
@@ -44,7 +44,7 @@ double read_f64(ByteReader& reader, const char* field) {
     return value;
 }
 
-bool magic_is(const std::uint8_t* bytes, const char* magic) { return std::memcmp(bytes, magic, kMagicSize) == 0; }
+bool magic_is(const std::uint8_t* bytes, const char* magic) { return std::memcmp(bytes, magic, magic_size) == 0; }
 
 // Reals per frame of a space: 8 for each node (bone) the record names.
 std::uint64_t space_reals(int space, std::uint64_t nodes, std::uint64_t bones) {
@@ -75,11 +75,11 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
 
     // 1. magic, the legacy one first; exact and case-sensitive
     bool legacy = false;
-    if (reader.remaining() >= kMagicSize && magic_is(bytes.data() + start, kMagicLegacy))
+    if (reader.remaining() >= magic_size && magic_is(bytes.data() + start, magic_legacy))
         legacy = true;
-    else if (!(reader.remaining() >= kMagicSize && magic_is(bytes.data() + start, kMagicCurrent)))
+    else if (!(reader.remaining() >= magic_size && magic_is(bytes.data() + start, magic_current)))
         throw QIRNO_Exception("Buffer does not contain a QIANIM!");
-    reader.skip(kMagicSize, "magic");
+    reader.skip(magic_size, "magic");
 
     // 2, 3. versions; a wrong one is kept in its member, as the message names it
     const int major = reader.u8("major version");
@@ -103,7 +103,7 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
     if (!std::isfinite(duration) || duration < 0.0)
         throw QIRNO_Exception("Invalid QIANIM duration " + gm::string(duration) + "!");
     const double frameCountReal = duration < 1.0 ? 0.0 : std::trunc(duration);
-    if (!std::isfinite(tics) || tics > kMaxTicsPerSecond || (frameCountReal > 0.0 && !(tics > 0.0)))
+    if (!std::isfinite(tics) || tics > max_tics_per_second || (frameCountReal > 0.0 && !(tics > 0.0)))
         throw QIRNO_Exception("Invalid QIANIM tics per second " + gm::string(tics) + "!");
 
     std::uint64_t realsPerFrame = 0;
@@ -118,7 +118,7 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
     std::size_t frameCount = 0;
     if (anySpace && frameCountReal > 0.0) {
         const double maxFrames =
-            bytesPerFrame == 0 ? double(kMaxEmptyFrames) : double(reader.remaining() / bytesPerFrame);
+            bytesPerFrame == 0 ? double(max_empty_frames) : double(reader.remaining() / bytesPerFrame);
         if (frameCountReal > maxFrames) {
             throw QIRNO_Exception("QIANIM duration " + gm::string(duration) + " needs more frame data than the " +
                                   std::to_string(reader.remaining()) + " bytes left at byte " +
@@ -168,7 +168,7 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
     std::vector<QIRNO_AnimationEvent> fileEvents;
     if (minor >= 4) {
         const std::size_t eventCount = reader.u32("event count");
-        if (eventCount > reader.remaining() / kMinEventBytes) {
+        if (eventCount > reader.remaining() / min_event_bytes) {
             throw QIRNO_Exception("QIANIM event count " + std::to_string(eventCount) + " needs more than the " +
                                   std::to_string(reader.remaining()) + " bytes left at byte " +
                                   std::to_string(reader.position()) + "!");
@@ -232,7 +232,7 @@ QIRNO_Resource& QIRNO_Animation::to_buffer(gm::Buffer buffer) {
     if (eventBlock && VersionMinor < 4)
         VersionMinor = 4;
 
-    gm::buffer_write(buffer, gm::buffer_string, kMagicCurrent);
+    gm::buffer_write(buffer, gm::buffer_string, magic_current);
     gm::buffer_write(buffer, gm::buffer_u8, VersionMajor);
     gm::buffer_write(buffer, gm::buffer_u8, VersionMinor);
     gm::buffer_write(buffer, gm::buffer_u8, spaces_);

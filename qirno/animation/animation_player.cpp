@@ -11,14 +11,14 @@
 namespace {
 
 // Room for 128 nodes, as the shaders' bone uniform has.
-constexpr std::size_t kInitialNodes = 128;
+constexpr std::size_t initial_nodes = 128;
 
 } // namespace
 
 QIRNO_AnimationPlayer::QIRNO_AnimationPlayer(std::shared_ptr<QIRNO_Model> model, bool paused)
-    : Model(std::move(model)), Paused(paused), nodePositionOverride_(kInitialNodes),
-      nodeRotationOverride_(kInitialNodes), nodeRotationPost_(kInitialNodes), nodeTransform_(kInitialNodes * 8, 0.0),
-      transformArray_(std::make_shared<std::vector<double>>(kInitialNodes * 8, 0.0)) {
+    : Model(std::move(model)), Paused(paused), nodePositionOverride_(initial_nodes),
+      nodeRotationOverride_(initial_nodes), nodeRotationPost_(initial_nodes), nodeTransform_(initial_nodes * 8, 0.0),
+      transformArray_(std::make_shared<std::vector<double>>(initial_nodes * 8, 0.0)) {
     inherit_(ClassRecord_);
     implement(QIRNO_IEventListener::Interface);
     if (!Model)
@@ -74,7 +74,7 @@ QIRNO_DualQuaternion QIRNO_AnimationPlayer::get_node_transform_from_frame(double
 
 void QIRNO_AnimationPlayer::ensure_override_size_(double index) {
     const double nodes = Model ? static_cast<double>(Model->NodeCount) : 0.0;
-    const double limit = std::max(static_cast<double>(kInitialNodes), nodes);
+    const double limit = std::max(static_cast<double>(initial_nodes), nodes);
     if (!(index >= 0.0) || !(index < limit)) {
         throw QIRNO_OutOfRangeException("Node index " + gm::string(index) + " is out of range 0 to " +
                                         gm::string(limit - 1) + "!");

@@ -60,7 +60,7 @@ bool QIRNO_AABBCollider::TestPlane(const QIRNO_Collider& plane) const {
     const QIRNO_Vec3& s = size();
     const double r = s.X * gm::abs(n.X) + s.Y * gm::abs(n.Y) + s.Z * gm::abs(n.Z);
     const double offset = n.Dot(position()) - p.Distance;
-    return gm::real_le(gm::abs(offset) - r, gm::kEpsilon);
+    return gm::real_le(gm::abs(offset) - r, gm::math_epsilon);
 }
 
 bool QIRNO_AABBCollider::TestPoint(const QIRNO_Vec3& point) const {

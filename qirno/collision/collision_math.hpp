@@ -29,9 +29,9 @@ inline const QIRNO_Vec3& held_vector(const std::shared_ptr<QIRNO_Vec3>& vector, 
 inline bool cmp_zero(double x) {
     const double a = std::fabs(x);
     const double scale = a > 1.0 ? a : 1.0;
-    const double d = a - gm::kEpsilon * scale;
+    const double d = a - gm::math_epsilon * scale;
     // | rather than ||: the casts combine these without branches
-    return (d == gm::kEpsilon) | (d - gm::kEpsilon <= gm::kEpsilon);
+    return (d == gm::math_epsilon) | (d - gm::math_epsilon <= gm::math_epsilon);
 }
 
 inline bool has_nan(const QIRNO_Vec3& v) { return std::isnan(v.X) || std::isnan(v.Y) || std::isnan(v.Z); }
@@ -49,7 +49,7 @@ inline bool is_zero_direction(const QIRNO_Vec3& v) {
     // nothing above 3 epsilons counts as zero, so nearly every direction
     // leaves after one comparison, a branch that is as good as never taken
     const double largest = std::max(std::fabs(v.X), std::max(std::fabs(v.Y), std::fabs(v.Z)));
-    if (largest > 4 * gm::kEpsilon)
+    if (largest > 4 * gm::math_epsilon)
         return false;
     return cmp_zero(v.X) && cmp_zero(v.Y) && cmp_zero(v.Z);
 }

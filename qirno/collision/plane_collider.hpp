@@ -63,7 +63,7 @@ inline bool QIRNO_PlaneCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResu
     // parallel (within the epsilon) or leaving through the back, behind the
     // origin, or no direction; a NaN anywhere fails a comparison and misses
     const bool moving = !qirno::detail::is_zero_direction(direction);
-    const bool hit = (denom < -gm::kEpsilon) & (t >= -gm::kEpsilon) & moving;
+    const bool hit = (denom < -gm::math_epsilon) & (t >= -gm::math_epsilon) & moving;
     if (hit && result != nullptr) {
         result->Distance = t;
         result->Point = origin.Add(direction.Scale(t));

@@ -40,8 +40,8 @@ bool QIRNO_SphereCollider::TestSphere(const QIRNO_Collider& sphere) const {
 }
 
 QIRNO_SphereCollider& QIRNO_SphereCollider::DrawDebug(double colour, double alpha) {
-    constexpr int kSegments = 16;
-    constexpr double kStep = 360.0 / kSegments;
+    constexpr int segments = 16;
+    constexpr double step = 360.0 / segments;
     const QIRNO_Vec3& c = position();
     const double r = Radius;
     // the engine's lengthdir_x and lengthdir_y: +u along the first axis, +v towards the second's negative end
@@ -49,11 +49,11 @@ QIRNO_SphereCollider& QIRNO_SphereCollider::DrawDebug(double colour, double alph
         return std::array<double, 2>{r * gm::dcos(degrees), -r * gm::dsin(degrees)};
     };
 
-    std::array<QIRNO_Vec3, 6 * kSegments> vertices;
+    std::array<QIRNO_Vec3, 6 * segments> vertices;
     std::array<double, 2> p = offset(0.0);
     double angle = 0.0;
-    for (int k = 0; k < kSegments; ++k) {
-        const std::array<double, 2> n = offset(angle + kStep);
+    for (int k = 0; k < segments; ++k) {
+        const std::array<double, 2> n = offset(angle + step);
         QIRNO_Vec3* v = &vertices[6 * k];
         v[0] = QIRNO_Vec3(c.X, c.Y + p[0], c.Z + p[1]);
         v[1] = QIRNO_Vec3(c.X, c.Y + n[0], c.Z + n[1]);
@@ -62,7 +62,7 @@ QIRNO_SphereCollider& QIRNO_SphereCollider::DrawDebug(double colour, double alph
         v[4] = QIRNO_Vec3(c.X + p[0], c.Y + p[1], c.Z);
         v[5] = QIRNO_Vec3(c.X + n[0], c.Y + n[1], c.Z);
         p = n;
-        angle += kStep;
+        angle += step;
     }
     qirno::detail::debug_lines_submit(vertices, colour, alpha);
     return *this;

@@ -70,18 +70,18 @@ inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastRes
     // The hit is at t = tca + thc from inside, tca - thc from outside. Whether
     // t >= -eps is asked of squares, leaving the square root to a hit whose
     // record is wanted: it would otherwise be the longest step of every cast.
-    const double s = tca + gm::kEpsilon;
+    const double s = tca + gm::math_epsilon;
     const bool ahead = inside ? (s >= 0.0) | (s * s <= thc2) : (s >= 0.0) & (s * s >= thc2);
     // the line passes outside (by more than the epsilon: grazing still
     // touches), the sphere lies behind the origin, or the ray has no
     // direction; written so that a NaN, which every NaN input leads to,
     // misses, and without branches: whether a ray hits is as good as random
-    bool hit = (r2 - d2 >= -gm::kEpsilon) & ahead;
+    bool hit = (r2 - d2 >= -gm::math_epsilon) & ahead;
     // A direction that counts as zero (no component above 3 epsilons) keeps
     // d2 above m2 / 2, so it can only pass the test above from an origin with
     // m2 <= 2 (r2 + eps), inside the sphere or close to it: only there is it
     // worth asking, and rays come from there seldom.
-    if (m2 <= 2.0 * (r2 + gm::kEpsilon))
+    if (m2 <= 2.0 * (r2 + gm::math_epsilon))
         hit = hit & !qirno::detail::is_zero_direction(direction);
     if (hit && result != nullptr) {
         const double thc = std::sqrt(thc2);

@@ -15,7 +15,7 @@ namespace {
 
 // The library's functions in method order: convert, then get and set of
 // each option, as the function numbers below count them.
-constexpr const char* kFunctionNames[qirno::detail::dll_function_count] = {
+constexpr const char* function_names[qirno::detail::dll_function_count] = {
     "qirno_dll_convert",
     "qirno_dll_get_disable_bone",
     "qirno_dll_set_disable_bone",
@@ -53,7 +53,7 @@ constexpr const char* kFunctionNames[qirno::detail::dll_function_count] = {
     "qirno_dll_set_sampling_rate",
 };
 
-constexpr int kConvert = 0;
+constexpr int convert_index = 0;
 // Option k (0-based, in the option order) has its get at 1 + 2k, its set at 2 + 2k.
 constexpr int get_of(int option) { return 1 + 2 * option; }
 constexpr int set_of(int option) { return 2 + 2 * option; }
@@ -83,9 +83,9 @@ const gm::ExternalFunction& function(int number) {
     if (slot)
         return *slot;
     const std::string path = qirno::detail::qirno_dll_resolve(qirno::detail::qirno_dll_default_path());
-    const char* name = kFunctionNames[number];
+    const char* name = function_names[number];
     gm::ExternalFunction defined;
-    if (number == kConvert)
+    if (number == convert_index)
         defined = gm::external_define(path, name, gm::dll_cdecl, gm::ty_real, {gm::ty_string, gm::ty_string});
     else if (number % 2 == 1)
         defined = gm::external_define(path, name, gm::dll_cdecl, gm::ty_real, {});
@@ -148,7 +148,7 @@ QIRNO_DLL::QIRNO_DLL() : Path(qirno::detail::qirno_dll_default_path()) {
 }
 
 QIRNO_DLL& QIRNO_DLL::convert(const std::string& input, const std::string& output) {
-    check_status(gm::external_call(function(kConvert), {input, output}));
+    check_status(gm::external_call(function(convert_index), {input, output}));
     return *this;
 }
 

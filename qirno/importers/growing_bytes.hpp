@@ -19,7 +19,7 @@ public:
     // Room for `count` more bytes at the end; valid until the next call.
     std::uint8_t* extend(std::size_t count) {
         if (count > bytes_.size() - used_)
-            bytes_.resize(used_ + std::max(count, kBlock));
+            bytes_.resize(used_ + std::max(count, block_bytes));
         std::uint8_t* at = bytes_.data() + used_;
         used_ += count;
         return at;
@@ -31,7 +31,7 @@ public:
         if (count <= bytes_.capacity())
             return;
         try {
-            bytes_.reserve(std::min(count, kReserveMax));
+            bytes_.reserve(std::min(count, reserve_max));
         } catch (const std::bad_alloc&) {
         } catch (const std::length_error&) {
         }
@@ -48,8 +48,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBlock = 65536;
-    static constexpr std::size_t kReserveMax = std::size_t(1) << 33;
+    static constexpr std::size_t block_bytes = 65536;
+    static constexpr std::size_t reserve_max = std::size_t(1) << 33;
 
     std::vector<std::uint8_t> bytes_;
     std::size_t used_ = 0;

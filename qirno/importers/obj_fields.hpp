@@ -36,8 +36,9 @@ inline std::string_view obj_skip_blanks(std::string_view rest) {
 std::optional<double> obj_parse_real_slow(std::string_view text);
 
 // Powers of ten that doubles hold exactly.
-inline constexpr double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr double exact_powers_of_ten[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 inline std::optional<double> obj_parse_real(std::string_view text) {
     // Plain decimals of at most 15 digits ("-0.123456"): the digits and the
@@ -67,7 +68,7 @@ inline std::optional<double> obj_parse_real(std::string_view text) {
     const bool exponent = s != end && (*s == 'e' || *s == 'E');
     if (digits == 0 || digits > 15 || fraction > 22 || exponent)
         return obj_parse_real_slow(text);
-    const double value = double(mantissa) / kExactPowersOfTen[fraction];
+    const double value = double(mantissa) / exact_powers_of_ten[fraction];
     return negative ? -value : value;
 }
 

@@ -29,7 +29,7 @@ struct Corner {
 };
 
 // Bytes of one vertex of position, normal, texture coordinates and tangent.
-constexpr std::size_t kVertexBytes = (3 + 3 + 2 + 4) * sizeof(float);
+constexpr std::size_t vertex_bytes = (3 + 3 + 2 + 4) * sizeof(float);
 
 class ObjReader {
 public:
@@ -193,7 +193,7 @@ void ObjReader::face(std::string_view rest) {
 // contribution of its one triangle. References only ever name entries read
 // already, so the triangle is complete when its line is read.
 void ObjReader::triangle(const Corner& a, const Corner& b, const Corner& c) {
-    static constexpr double zeroUV[2] = {0.0, 0.0};
+    static constexpr double zero_uv[2] = {0.0, 0.0};
     const Corner* corners[3] = {&a, &b, &c};
     const double* p[3];
     const double* n[3];
@@ -201,13 +201,13 @@ void ObjReader::triangle(const Corner& a, const Corner& b, const Corner& c) {
     for (int k = 0; k < 3; ++k) {
         p[k] = &vertices_[std::size_t(corners[k]->position) * 3];
         n[k] = &normals_[std::size_t(corners[k]->normal) * 3];
-        w[k] = corners[k]->texture < 0 ? zeroUV : &textureCoords_[std::size_t(corners[k]->texture) * 2];
+        w[k] = corners[k]->texture < 0 ? zero_uv : &textureCoords_[std::size_t(corners[k]->texture) * 2];
     }
     const auto add = qirno::detail::triangle_tangent(p[0], p[1], p[2], w[0], w[1], w[2]);
     // sums that start from +0, as a fresh tangent does
     const double tangent[3] = {0.0 + add.sx, 0.0 + add.sy, 0.0 + add.sz};
     const double bitangent[3] = {0.0 + add.tx, 0.0 + add.ty, 0.0 + add.tz};
-    std::uint8_t* out = bytes_.extend(3 * kVertexBytes);
+    std::uint8_t* out = bytes_.extend(3 * vertex_bytes);
     for (int k = 0; k < 3; ++k) {
         double frame[4];
         qirno::detail::tangent_frame(n[k], tangent, bitangent, frame);
@@ -215,7 +215,7 @@ void ObjReader::triangle(const Corner& a, const Corner& b, const Corner& c) {
                                   float(n[k][1]),  float(n[k][2]),  float(w[k][0]),  float(w[k][1]),
                                   float(frame[0]), float(frame[1]), float(frame[2]), float(frame[3])};
         std::memcpy(out, values, sizeof values);
-        out += kVertexBytes;
+        out += vertex_bytes;
     }
 }
 

@@ -45,7 +45,7 @@ inline void tangent_frame(const double* n, const double* t, const double* b, dou
     const double nt = n[0] * t[0] + n[1] * t[1] + n[2] * t[2];
     double ux = t[0] - n[0] * nt, uy = t[1] - n[1] * nt, uz = t[2] - n[2] * nt;
     const double len2 = ux * ux + uy * uy + uz * uz;
-    if (!(len2 < gm::kEpsilon)) {
+    if (!(len2 < gm::math_epsilon)) {
         const double inv = 1.0 / std::sqrt(len2);
         ux *= inv;
         uy *= inv;

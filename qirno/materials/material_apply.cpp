@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr int shadowsPass = 0;
-constexpr int depthOnlyPass = 1;
-constexpr int idPass = 5;
+constexpr int shadows_pass = 0;
+constexpr int depth_only_pass = 1;
+constexpr int id_pass = 5;
 
 // Passes whose output is data (depth, instance ids) rather than colour: they
 // draw opaque with depth on whatever the material says, as blending would
 // corrupt the packed depth and the id's top byte.
-bool is_data_pass(int pass) { return pass == shadowsPass || pass == depthOnlyPass || pass == idPass; }
+bool is_data_pass(int pass) { return pass == shadows_pass || pass == depth_only_pass || pass == id_pass; }
 
 // The engine takes anisotropy as a whole level from 1 to 16; a value from a
 // file or from code may be anything, NaN included.

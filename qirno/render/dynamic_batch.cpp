@@ -82,6 +82,7 @@ inline void write_default(const QIRNO_BatchInstance& self, std::vector<double>& 
 QIRNO_DynamicBatch::QIRNO_DynamicBatch(std::shared_ptr<QIRNO_Model> model, double size, double slotsPerInstance)
     : Model(std::move(model)), Size(size), SlotsPerInstance(slotsPerInstance), DataWriter(default_fn) {
     inherit_(ClassRecord_);
+    implement(QIRNO_IRenderable::Interface);
     // the slot arithmetic divides by both
     if (!(Size >= 1) || !(SlotsPerInstance >= 1) || Size != std::floor(Size) ||
         SlotsPerInstance != std::floor(SlotsPerInstance))

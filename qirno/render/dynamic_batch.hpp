@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qirno/core/class.hpp"
+#include "qirno/model/renderable.hpp"
 #include "qirno/render/render_command.hpp"
 
 #include <array>
@@ -55,7 +56,9 @@ struct QIRNO_BatchInstance {
 // group i div Size, and its reals start at i x SlotsPerInstance of the
 // group's data array. Removing an instance moves the last one into its
 // place; every copy without an instance has zero data and id 0.
-class QIRNO_DynamicBatch : public QIRNO_Class {
+//
+// A renderable: a renderer that holds it records its groups every frame.
+class QIRNO_DynamicBatch : public QIRNO_Class, public QIRNO_IRenderable {
 public:
     static constexpr const char* ClassName_ = "QIRNO_DynamicBatch";
     static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
@@ -103,11 +106,15 @@ public:
                                QIRNO_RealArrayList batchData = nullptr);
     // Records the groups into the materials' queues, with the ids to filter
     // by (the instances' own when no data is given). The batch ids are set
-    // only for these records, so later draws do not carry them.
-    QIRNO_DynamicBatch& render(const MaterialList* materials = nullptr, QIRNO_RealArrayList batchData = nullptr,
+    // only for these records, so later draws do not carry them. Null
+    // materials take the batch model's own.
+    QIRNO_DynamicBatch& render(const MaterialList* materials, QIRNO_RealArrayList batchData = nullptr,
                                QIRNO_RealArrayList ids = nullptr);
     QIRNO_DynamicBatch& render(const std::shared_ptr<QIRNO_Material>& material, QIRNO_RealArrayList batchData = nullptr,
                                QIRNO_RealArrayList ids = nullptr);
+    // Records the groups with the batch model's materials and the
+    // instances' own data and ids: what a renderer calls.
+    void render() override { render(static_cast<const MaterialList*>(nullptr)); }
     // Draws, or records, the given instances without adding them: fresh
     // groups written by `writer` (DataWriter when empty); no trailing empty
     // group. Nothing for no instances.

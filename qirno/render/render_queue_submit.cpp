@@ -146,7 +146,7 @@ private:
     // names out of the cache, so the replay asks for them ahead of use: the
     // list a few records ahead, the next draw's matrix header and the matrix
     // itself a draw ahead of that. Hints only; nothing here changes a result.
-    static constexpr std::size_t fetchDistance = 40; // values, about three draws
+    static constexpr std::size_t fetch_distance = 40; // values, about three draws
 
     static bool is_draw(const Value& command) {
         const auto* number = std::get_if<std::int64_t>(&command.storage());
@@ -155,14 +155,14 @@ private:
     }
     // The matrix array of the draw starting at `record`, null for another record.
     const std::vector<double>* draw_matrix(std::size_t record) const {
-        constexpr std::size_t matrixAt = 2 + 3; // number, count, ids, format, material
-        if (record + matrixAt >= end_ || !is_draw(commands_[record]))
+        constexpr std::size_t matrix_at = 2 + 3; // number, count, ids, format, material
+        if (record + matrix_at >= end_ || !is_draw(commands_[record]))
             return nullptr;
-        const auto* array = std::get_if<QIRNO_RealArray>(&commands_[record + matrixAt].storage());
+        const auto* array = std::get_if<QIRNO_RealArray>(&commands_[record + matrix_at].storage());
         return array ? array->get() : nullptr;
     }
     void fetch_ahead(std::size_t next) {
-        const std::size_t until = std::min(end_, next + fetchDistance);
+        const std::size_t until = std::min(end_, next + fetch_distance);
         const auto* base = reinterpret_cast<const char*>(commands_.data());
         for (std::size_t byte = std::max(fetched_, next * sizeof(Value)); byte < until * sizeof(Value); byte += 64)
             __builtin_prefetch(base + byte);

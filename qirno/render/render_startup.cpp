@@ -23,6 +23,8 @@ std::shared_ptr<QIRNO_RenderQueue> find_queue(const std::string& name) {
 
 } // namespace
 
+bool render_started() { return renderState != nullptr; }
+
 RenderState& render_state() {
     auto& slot = render_state_slot();
     if (!slot)

@@ -9,5 +9,7 @@ void render_startup();
 
 // Releases the render state.
 void render_shutdown();
+// Whether the state exists, for code that must not make it (destructors).
+bool render_started();
 
 } // namespace qirno::detail

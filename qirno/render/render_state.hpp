@@ -12,6 +12,7 @@
 #include <vector>
 
 class QIRNO_BaseShader;
+class QIRNO_IScreenRect;
 class QIRNO_Node;
 class QIRNO_RenderQueue;
 
@@ -38,6 +39,9 @@ struct RenderState {
     // The nodes a model walk has still to enter; empty between walks. Not
     // owning: the walk's model holds them.
     std::vector<QIRNO_Node*> qirnoRenderStack;
+    // The renderer that last ran update, render or present, as its screen
+    // rectangle (renderer_current.hpp). Not owning.
+    QIRNO_IScreenRect* qirnoRendererCurrent = nullptr;
 };
 
 // The render folder's state, the folder's member of the one library state;

@@ -3,8 +3,7 @@
 #include "qirno/materials/material.hpp"
 #include "qirno/render/render_pass.hpp"
 #include "qirno/render/render_queue.hpp"
-#include "qirno/renderers/renderers_startup.hpp"
-#include "qirno/renderers/renderers_state.hpp"
+#include "qirno/render/renderer_current.hpp"
 #include "qirno/scene/camera_state.hpp"
 #include "qirno/shaders/global_uniforms.hpp"
 
@@ -16,11 +15,7 @@
 
 QIRNO_BaseRenderer::~QIRNO_BaseRenderer() {
     // after shutdown there is no slot to clear, and none is made here
-    if (!qirno::detail::renderers_started())
-        return;
-    auto& current = qirno::detail::renderers_state().qirnoRendererCurrent;
-    if (current == this)
-        current = nullptr;
+    qirno::detail::qirno_renderer_current_rect_forget(this);
 }
 
 double QIRNO_BaseRenderer::get_width() const {
@@ -64,7 +59,7 @@ QIRNO_BaseRenderer& QIRNO_BaseRenderer::remove(const std::shared_ptr<QIRNO_IRend
     return *this;
 }
 
-void QIRNO_BaseRenderer::make_current_() { qirno::detail::renderers_state().qirnoRendererCurrent = this; }
+void QIRNO_BaseRenderer::make_current_() { qirno::detail::qirno_renderer_current_rect_set(this); }
 
 QIRNO_BaseRenderer& QIRNO_BaseRenderer::update(double /*deltaTime*/) {
     make_current_();
@@ -116,10 +111,15 @@ void QIRNO_BaseRenderer::record_and_render_prepasses_() {
 }
 
 void QIRNO_BaseRenderer::submit_queues_(bool clear) {
+    // Every pass replays the queues through here. A command may make or
+    // destroy queues: the replay never walks past the list's end nor beyond
+    // the count it started with, and holds each queue while it replays.
     const auto& queues = qirno_render_queues_get();
     const std::size_t count = queues.size();
     for (std::size_t i = 0; i < count && i < queues.size(); ++i) {
         const std::shared_ptr<QIRNO_RenderQueue> queue = queues[i];
+        if (queue == nullptr)
+            continue;
         queue->submit();
         if (clear)
             queue->clear();
@@ -128,9 +128,7 @@ void QIRNO_BaseRenderer::submit_queues_(bool clear) {
 
 void QIRNO_BaseRenderer::destroy() {
     QIRNO_Class::destroy();
-    auto& current = qirno::detail::renderers_state().qirnoRendererCurrent;
-    if (current == this)
-        current = nullptr;
+    qirno::detail::qirno_renderer_current_rect_forget(this);
     for (const gm::Surface surface : {surSelect_, surInstanceHighlight_, surGizmo_, surShadowmap_, surFinal_})
         if (gm::surface_exists(surface))
             gm::surface_free(surface);
@@ -142,6 +140,9 @@ void QIRNO_BaseRenderer::destroy() {
 
 namespace qirno::detail {
 
-QIRNO_BaseRenderer* qirno_renderer_current() { return renderers_state().qirnoRendererCurrent; }
+QIRNO_BaseRenderer* qirno_renderer_current() {
+    // only renderers are ever put in the slot
+    return static_cast<QIRNO_BaseRenderer*>(qirno_renderer_current_rect());
+}
 
 } // namespace qirno::detail

@@ -132,7 +132,8 @@ protected:
     // and shadow passes replay, and the camera's far plane is published.
     void record_and_render_prepasses_();
     // Replays every queue in priority order under the current pass, clearing
-    // each after its replay when `clear` is set.
+    // each after its replay when `clear` is set. The one replay of the id,
+    // shadow and forward passes.
     static void submit_queues_(bool clear);
 
     gm::Surface surInstanceHighlight_{gm::noone};
@@ -145,7 +146,8 @@ protected:
 namespace qirno::detail {
 
 // The renderer that last ran update, render or present; null at start-up
-// and after its destroy. Not owning.
+// and after its destroy. Not owning. The same slot as
+// qirno_renderer_current_rect(), read as the renderer class.
 QIRNO_BaseRenderer* qirno_renderer_current();
 
 } // namespace qirno::detail

@@ -1,7 +1,6 @@
 #include "qirno/renderers/base_renderer.hpp"
 
 #include "qirno/render/render_pass.hpp"
-#include "qirno/render/render_queue.hpp"
 #include "qirno/renderers/surface_check.hpp"
 
 #include "engine/core/math.hpp"
@@ -37,10 +36,6 @@ void QIRNO_BaseRenderer::render_gizmo_and_instance_ids_() {
     gm::matrix_set(gm::matrix_view, view);
     gm::matrix_set(gm::matrix_projection, projection);
     qirno_render_pass_set(QIRNO_ERenderPass::Id);
-    const auto& queues = qirno_render_queues_get();
-    const std::size_t count = queues.size();
-    for (std::size_t i = 0; i < count && i < queues.size(); ++i)
-        if (const std::shared_ptr<QIRNO_RenderQueue> queue = queues[i])
-            queue->submit();
+    submit_queues_(false);
     gm::surface_reset_target();
 }

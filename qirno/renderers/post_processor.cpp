@@ -13,8 +13,8 @@
 namespace {
 
 // Shader assets of the game data.
-constexpr gm::Shader postProcessShader{14};
-constexpr gm::Shader fxaaShader{29};
+constexpr gm::Shader post_process_shader{14};
+constexpr gm::Shader fxaa_shader{29};
 
 } // namespace
 
@@ -50,15 +50,15 @@ QIRNO_PostProcessor& QIRNO_PostProcessor::draw(gm::Surface surface, double x, do
         gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
     }
 
-    gm::shader_set(postProcessShader);
-    gm::texture_set_stage(gm::shader_get_sampler_index(postProcessShader, "u_texLut"), ColorGradingLUT);
-    gm::shader_set_uniform_f(gm::shader_get_uniform(postProcessShader, "u_vTexel"), texelWidth, texelHeight);
-    gm::shader_set_uniform_f(gm::shader_get_uniform(postProcessShader, "u_vOffset"), ChromaticAberrationOffset.X,
+    gm::shader_set(post_process_shader);
+    gm::texture_set_stage(gm::shader_get_sampler_index(post_process_shader, "u_texLut"), ColorGradingLUT);
+    gm::shader_set_uniform_f(gm::shader_get_uniform(post_process_shader, "u_vTexel"), texelWidth, texelHeight);
+    gm::shader_set_uniform_f(gm::shader_get_uniform(post_process_shader, "u_vOffset"), ChromaticAberrationOffset.X,
                              ChromaticAberrationOffset.Y, ChromaticAberrationOffset.Z);
-    gm::shader_set_uniform_f(gm::shader_get_uniform(postProcessShader, "u_fDistortion"), ChromaticAberration);
-    gm::shader_set_uniform_f(gm::shader_get_uniform(postProcessShader, "u_fGrayscale"), Grayscale);
-    gm::shader_set_uniform_f(gm::shader_get_uniform(postProcessShader, "u_fVignette"), Vignette);
-    gm::shader_set_uniform_f(gm::shader_get_uniform(postProcessShader, "u_vVignetteColor"),
+    gm::shader_set_uniform_f(gm::shader_get_uniform(post_process_shader, "u_fDistortion"), ChromaticAberration);
+    gm::shader_set_uniform_f(gm::shader_get_uniform(post_process_shader, "u_fGrayscale"), Grayscale);
+    gm::shader_set_uniform_f(gm::shader_get_uniform(post_process_shader, "u_fVignette"), Vignette);
+    gm::shader_set_uniform_f(gm::shader_get_uniform(post_process_shader, "u_vVignetteColor"),
                              gm::colour_get_red(VignetteColor) / 255.0, gm::colour_get_green(VignetteColor) / 255.0,
                              gm::colour_get_blue(VignetteColor) / 255.0);
     if (fxaa)
@@ -71,9 +71,9 @@ QIRNO_PostProcessor& QIRNO_PostProcessor::draw(gm::Surface surface, double x, do
         gm::surface_reset_target();
         gm::matrix_set(gm::matrix_world, world);
 
-        gm::shader_set(fxaaShader);
-        gm::shader_set_uniform_f(gm::shader_get_uniform(fxaaShader, "u_vTexelVS"), texelWidth, texelHeight);
-        gm::shader_set_uniform_f(gm::shader_get_uniform(fxaaShader, "u_vTexelPS"), texelWidth, texelHeight);
+        gm::shader_set(fxaa_shader);
+        gm::shader_set_uniform_f(gm::shader_get_uniform(fxaa_shader, "u_vTexelVS"), texelWidth, texelHeight);
+        gm::shader_set_uniform_f(gm::shader_get_uniform(fxaa_shader, "u_vTexelPS"), texelWidth, texelHeight);
         gm::draw_surface(surPostProcess_, x, y);
         gm::shader_reset();
     }

@@ -4,14 +4,13 @@
 
 #include <vector>
 
-// The renderers folder's global state: the renderer that ran last and what
-// the renderers share for the whole run.
+// The renderers folder's global state: what the renderers share for the
+// whole run. The renderer that ran last is the render folder's
+// (qirno/render/renderer_current.hpp), so that the gizmo can read it.
 
 #include "engine/gpu/gpu_state.hpp"
 
 #include <optional>
-
-class QIRNO_BaseRenderer;
 
 namespace qirno::detail {
 
@@ -35,9 +34,6 @@ struct SsaoHandles {
 };
 
 struct RenderersState {
-    // The renderer that last ran update, render or present; its destroy and
-    // its destructor clear it. Not owning.
-    QIRNO_BaseRenderer* qirnoRendererCurrent = nullptr;
     // The GPU state present() draws under, built by the first present.
     std::optional<gm::GpuState> presentState;
     // Ambient occlusion: the 4 x 4 rotation noise and the 8-sample kernel,

@@ -1,7 +1,6 @@
 #include "qirno/renderers/shadow_pass.hpp"
 
 #include "qirno/render/render_pass.hpp"
-#include "qirno/render/render_queue.hpp"
 #include "qirno/renderers/base_renderer.hpp"
 #include "qirno/renderers/surface_check.hpp"
 #include "qirno/scene/directional_light.hpp"
@@ -76,12 +75,7 @@ void QIRNO_BaseRenderer::render_shadowmap_() {
     gm::matrix_set(gm::matrix_view, light.get_view_matrix_callback()(light));
     gm::matrix_set(gm::matrix_projection, light.get_proj_matrix_callback()(light));
     qirno_shader_set_global_f("qirno_ZFar", light.get_zfar_callback()(light));
-    const auto& queues = qirno_render_queues_get();
-    const std::size_t count = queues.size();
-    for (std::size_t i = 0; i < count && i < queues.size(); ++i) {
-        const std::shared_ptr<QIRNO_RenderQueue> queue = queues[i];
-        queue->submit();
-    }
+    submit_queues_(false);
     // The reset gives back the caller's view and projection: the pass leaves
     // the camera's matrices current, not the caster's.
     gm::surface_reset_target();

@@ -22,7 +22,7 @@ namespace {
 const gm::Shader ssaoShader{12};
 const gm::Shader blurShader{0};
 // The noise sprite's side, which the noise scale counts tiles of.
-constexpr double noiseSize = 4;
+constexpr double noise_size = 4;
 
 // The builders draw no random number; they still leave the generator
 // seeded exactly as they found it.
@@ -166,7 +166,7 @@ void qirno_ssao_draw(double radius, double power, double angleBias, double depth
     gm::shader_set_uniform_f_array(h.sampleKernel, state.ssaoKernel);
     gm::shader_set_uniform_f(h.radius, radius);
     gm::shader_set_uniform_f(h.power, power);
-    gm::shader_set_uniform_f(h.noiseScale, width / noiseSize, height / noiseSize);
+    gm::shader_set_uniform_f(h.noiseScale, width / noise_size, height / noise_size);
     gm::shader_set_uniform_f(h.angleBias, angleBias);
     gm::shader_set_uniform_f(h.depthRange, depthRange);
     gm::draw_surface_stretched(depth, 0, 0, width, height);

@@ -16,7 +16,7 @@ using qirno::detail::SaveWriter;
 
 constexpr std::uint64_t saveVersion = 0;
 // the least a record takes: two names of no letters and their zero bytes, x and y
-constexpr std::size_t smallestRecord = 1 + 4 + 4 + 1;
+constexpr std::size_t smallest_record = 1 + 4 + 4 + 1;
 constexpr std::uint64_t most16 = std::numeric_limits<std::uint16_t>::max();
 
 void check_count16(std::size_t count, const std::string& what) {
@@ -46,7 +46,7 @@ std::int64_t load_block(gm::Buffer buffer, std::vector<gm::InstanceId>* instance
         objectProperties[std::move(name)] = std::move(properties);
     }
     const std::uint64_t count = in.u64();
-    in.check_count(count, smallestRecord, "Instance count");
+    in.check_count(count, smallest_record, "Instance count");
     qirno::detail::DeclaredProperties declared;
     std::vector<qirno::detail::SavedRecord> records;
     for (std::uint64_t i = 0; i < count; ++i)

@@ -83,7 +83,7 @@ QIRNO_BaseShader& QIRNO_BaseShader::set_fog(std::optional<QIRNO_Color> color, st
     // zero would send an infinite reciprocal, which the programs' fog term
     // turns into NaN exactly at the start
     const double range = e - s;
-    const double rcpRange = std::fabs(range) < gm::kEpsilon ? 1.0 / gm::kEpsilon : 1.0 / range;
+    const double rcpRange = std::fabs(range) < gm::math_epsilon ? 1.0 / gm::math_epsilon : 1.0 / range;
     const gm::Shader program = gm::shader_current();
     upload_colour(uniform(program, "qirno_FogColor"), c);
     gm::shader_set_uniform_f(uniform(program, "qirno_FogIntensity"), intensity.value_or(qirno_fog_get_intensity()));

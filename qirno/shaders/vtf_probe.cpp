@@ -12,17 +12,17 @@
 namespace {
 
 // The shader asset of the probe program.
-constexpr gm::Shader probeProgram{6};
+constexpr gm::Shader probe_program{6};
 
 bool probe() {
-    if (!gm::shader_is_compiled(probeProgram))
+    if (!gm::shader_is_compiled(probe_program))
         return false;
     const gm::Sprite white = qirno::detail::qirno_sprite_asset(5);
     const gm::Surface surface = gm::surface_create(1, 1);
     gm::surface_set_target(surface);
     gm::draw_clear(0);
-    gm::shader_set(probeProgram);
-    qirno_texture_set_stage_vs(gm::shader_get_sampler_index(probeProgram, "u_texTest"),
+    gm::shader_set(probe_program);
+    qirno_texture_set_stage_vs(gm::shader_get_sampler_index(probe_program, "u_texTest"),
                                gm::sprite_get_texture(white, 0));
     gm::draw_sprite(white, 0, 0, 0);
     gm::shader_reset();

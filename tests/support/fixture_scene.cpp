@@ -106,7 +106,7 @@ FixtureScene::FixtureScene(const FixtureOptions& options) {
                                 gm::make_colour_rgb(70, 180, 80), QIRNO_Vec3(-3, 2, 1));
     sphere.radius = 1.0;
     // the benchmark's load: small boxes in rows behind the scene
-    for (int i = 0; i < options.extraBoxes; ++i) {
+    for (int i = 0; i < options.extra_boxes; ++i) {
         const double x = -12.0 + (i % 25) * 1.0, y = 5.0 + (i / 25) * 1.0;
         add("extra " + std::to_string(i), 1000u + static_cast<std::uint32_t>(i), QIRNO_Vec3(0.3, 0.3, 0.3),
             make_box(QIRNO_Vec3(0.3, 0.3, 0.3)),
@@ -122,8 +122,8 @@ FixtureScene::FixtureScene(const FixtureOptions& options) {
     spot = std::make_shared<QIRNO_SpotLight>(QIRNO_Color(255, 240, 200, 3), QIRNO_Vec3(0, 6, 6), 25.0,
                                              QIRNO_Vec3(0, -1, -1), 30.0, 45.0);
     spot->ShadowmapResolution = 1024.0;
-    for (int i = 0; i < options.extraSpotLights; ++i) {
-        const double x = -10.0 + 20.0 * i / std::max(1, options.extraSpotLights - 1);
+    for (int i = 0; i < options.extra_spot_lights; ++i) {
+        const double x = -10.0 + 20.0 * i / std::max(1, options.extra_spot_lights - 1);
         extraLights_.push_back(std::make_shared<QIRNO_SpotLight>(QIRNO_Color(200, 200, 255, 1), QIRNO_Vec3(x, 8, 5),
                                                                  15.0, QIRNO_Vec3(0, -0.5, -1), 20.0, 35.0));
     }

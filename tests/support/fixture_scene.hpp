@@ -40,9 +40,9 @@ struct FixtureObject {
 struct FixtureOptions {
     // Boxes added in a grid away from the main objects (the benchmark's
     // load); each a model with one mesh and a material of its own.
-    int extraBoxes = 0;
+    int extra_boxes = 0;
     // Spot lights added after the fixture's own one, none casting.
-    int extraSpotLights = 0;
+    int extra_spot_lights = 0;
 };
 
 // Needs a GPU context and the library started; destroy() (or the destructor)

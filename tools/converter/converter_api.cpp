@@ -23,11 +23,11 @@ namespace {
 using qirno_converter::options;
 
 // Status of a set function given a value it cannot take.
-constexpr double kBadValue = 1;
+constexpr double bad_value = 1;
 
 double set_flag(double& option, double value) {
     if (!std::isfinite(value))
-        return kBadValue;
+        return bad_value;
     option = value;
     return 0;
 }
@@ -71,14 +71,14 @@ QIRNO_EXPORT double qirno_dll_set_optimize_materials(double v) { return set_flag
 QIRNO_EXPORT double qirno_dll_get_optimize_animations() { return options().optimize_animations; }
 QIRNO_EXPORT double qirno_dll_set_optimize_animations(double v) {
     if (!(v >= 0 && v <= 2))
-        return kBadValue;
+        return bad_value;
     options().optimize_animations = v;
     return 0;
 }
 QIRNO_EXPORT double qirno_dll_get_sampling_rate() { return options().sampling_rate; }
 QIRNO_EXPORT double qirno_dll_set_sampling_rate(double v) {
     if (!(v >= 1 && v <= 1000 && v == std::floor(v)))
-        return kBadValue;
+        return bad_value;
     options().sampling_rate = v;
     return 0;
 }

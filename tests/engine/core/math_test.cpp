@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kTwo63 = 9223372036854775808.0;
+constexpr double infinite = std::numeric_limits<double>::infinity();
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+constexpr double two_to_63 = 9223372036854775808.0;
 
 struct CompareCase {
     const char* label;
@@ -29,12 +29,12 @@ TEST(RealCompare, ToleranceTable) {
         {"past epsilon below", 1, 1.00002, false, true, true, false, false},
         {"past epsilon above", 1.00002, 1, false, false, false, true, true},
         {"zero and tiny", 0, 0.000009, true, false, true, false, true},
-        {"equal infinities", kInf, kInf, true, false, true, false, true},
-        {"opposite infinities", -kInf, kInf, false, true, true, false, false},
-        {"infinity and finite", kInf, 1e300, false, false, false, true, true},
-        {"NaN and number", kNaN, 1, false, false, false, false, false},
-        {"number and NaN", 1, kNaN, false, false, false, false, false},
-        {"NaN and NaN", kNaN, kNaN, false, false, false, false, false},
+        {"equal infinities", infinite, infinite, true, false, true, false, true},
+        {"opposite infinities", -infinite, infinite, false, true, true, false, false},
+        {"infinity and finite", infinite, 1e300, false, false, false, true, true},
+        {"NaN and number", not_a_number, 1, false, false, false, false, false},
+        {"number and NaN", 1, not_a_number, false, false, false, false, false},
+        {"NaN and NaN", not_a_number, not_a_number, false, false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -54,11 +54,13 @@ TEST(RealRound, HalfToEvenAndOutOfRange) {
         double in, out;
     };
     const std::vector<Case> cases = {
-        {"0.5 to even 0", 0.5, 0},       {"1.5 to even 2", 1.5, 2},         {"2.5 to even 2", 2.5, 2},
-        {"-0.5 to 0", -0.5, 0},          {"-1.5 to -2", -1.5, -2},          {"-2.5 to -2", -2.5, -2},
-        {"below half", 2.4999, 2},       {"above half", 2.5001, 3},         {"NaN gives 0", kNaN, 0},
-        {"inf gives 0", kInf, 0},        {"-inf gives 0", -kInf, 0},        {"2^63 stays", kTwo63, kTwo63},
-        {"2^64 gives 0", 2 * kTwo63, 0}, {"-2^64 gives 0", -2 * kTwo63, 0},
+        {"0.5 to even 0", 0.5, 0},          {"1.5 to even 2", 1.5, 2},
+        {"2.5 to even 2", 2.5, 2},          {"-0.5 to 0", -0.5, 0},
+        {"-1.5 to -2", -1.5, -2},           {"-2.5 to -2", -2.5, -2},
+        {"below half", 2.4999, 2},          {"above half", 2.5001, 3},
+        {"NaN gives 0", not_a_number, 0},   {"inf gives 0", infinite, 0},
+        {"-inf gives 0", -infinite, 0},     {"2^63 stays", two_to_63, two_to_63},
+        {"2^64 gives 0", 2 * two_to_63, 0}, {"-2^64 gives 0", -2 * two_to_63, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -90,23 +92,23 @@ TEST(RealClamp, CrossedAndNaNBounds) {
         {"above", 11, 0, 10, 10},
         {"crossed: upper wins", 5, 10, 0, 0},
         {"crossed, value below both", -5, 10, 0, 0},
-        {"NaN lower bound ignored", 5, kNaN, 10, 5},
-        {"NaN upper bound ignored", 5, 0, kNaN, 5},
+        {"NaN lower bound ignored", 5, not_a_number, 10, 5},
+        {"NaN upper bound ignored", 5, 0, not_a_number, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(gm::clamp(c.v, c.lo, c.hi), c.out);
     }
-    EXPECT_TRUE(std::isnan(gm::clamp(kNaN, 0, 10)));
+    EXPECT_TRUE(std::isnan(gm::clamp(not_a_number, 0, 10)));
 }
 
 TEST(RealMinMax, NaNNeverReplacesAndFirstNaNStays) {
     EXPECT_EQ(gm::min(3, 1, 2), 1);
     EXPECT_EQ(gm::max(3, 1, 5), 5);
-    EXPECT_EQ(gm::min(1, kNaN), 1);
-    EXPECT_EQ(gm::max(1, kNaN, 3), 3);
-    EXPECT_TRUE(std::isnan(gm::min(kNaN, 1)));
-    EXPECT_TRUE(std::isnan(gm::max(kNaN, 1, 2)));
+    EXPECT_EQ(gm::min(1, not_a_number), 1);
+    EXPECT_EQ(gm::max(1, not_a_number, 3), 3);
+    EXPECT_TRUE(std::isnan(gm::min(not_a_number, 1)));
+    EXPECT_TRUE(std::isnan(gm::max(not_a_number, 1, 2)));
 }
 
 TEST(RealTrig, ResultsBelowEpsilonSnapToZero) {
@@ -141,9 +143,9 @@ TEST(RealTrig, ResultsBelowEpsilonSnapToZero) {
 
 TEST(RealErrors, NaNAndNegativeArgumentsStopTheGame) {
     EXPECT_THROW(gm::sqrt(-1), gm::Error);
-    EXPECT_THROW(gm::sqrt(kNaN), gm::Error);
-    EXPECT_THROW(gm::arccos(kNaN), gm::Error);
-    EXPECT_THROW(gm::darcsin(kNaN), gm::Error);
+    EXPECT_THROW(gm::sqrt(not_a_number), gm::Error);
+    EXPECT_THROW(gm::arccos(not_a_number), gm::Error);
+    EXPECT_THROW(gm::darcsin(not_a_number), gm::Error);
     EXPECT_EQ(gm::sqrt(9), 3);
 }
 
@@ -179,8 +181,8 @@ TEST(Colour, HsvBothWays) {
         {"out of range clamps", 300, 999, 999, gm::c_red},
         {"no saturation is grey", 40, 0, 128, gm::c_gray},
         {"black", 0, 0, 0, gm::c_black},
-        {"NaN counts as 0", kNaN, kNaN, kNaN, gm::c_black},
-        {"NaN hue only", kNaN, 255, 255, gm::c_red},
+        {"NaN counts as 0", not_a_number, not_a_number, not_a_number, gm::c_black},
+        {"NaN hue only", not_a_number, 255, 255, gm::c_red},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

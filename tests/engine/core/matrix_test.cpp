@@ -16,9 +16,9 @@ namespace {
 
 using Matrix = std::vector<double>;
 
-constexpr double kFloatTolerance = 1e-6;
+constexpr double float_tolerance = 1e-6;
 
-void expect_matrix_near(const Matrix& got, const Matrix& expected, double tolerance = kFloatTolerance) {
+void expect_matrix_near(const Matrix& got, const Matrix& expected, double tolerance = float_tolerance) {
     ASSERT_EQ(got.size(), 16u);
     ASSERT_EQ(expected.size(), 16u);
     for (std::size_t i = 0; i < 16; ++i) {

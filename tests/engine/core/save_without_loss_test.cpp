@@ -23,9 +23,9 @@
 namespace {
 
 const std::string kOld = "the old contents";
-constexpr int kPayload = 64 * 1024; // well past the file-size limit of the child
+constexpr int payload_bytes = 64 * 1024; // well past the file-size limit of the child
 
-// Every way the engine saves a file, each writing kPayload bytes or more.
+// Every way the engine saves a file, each writing payload_bytes bytes or more.
 struct Save {
     const char* label;
     std::function<bool(const std::string& path)> save;
@@ -45,8 +45,8 @@ std::vector<std::uint8_t> noise(std::size_t n) {
 }
 
 gm::Buffer filled_buffer() {
-    gm::Buffer b = gm::buffer_create(kPayload, gm::buffer_fixed, 1);
-    gm::buffer_fill(b, 0, gm::buffer_u8, 0x5A, kPayload);
+    gm::Buffer b = gm::buffer_create(payload_bytes, gm::buffer_fixed, 1);
+    gm::buffer_fill(b, 0, gm::buffer_u8, 0x5A, payload_bytes);
     return b;
 }
 
@@ -60,7 +60,7 @@ std::vector<Save> every_save() {
         {"buffer_save_ext",
          [](const std::string& path) {
              gm::UniqueBuffer b(filled_buffer());
-             return gm::buffer_save_ext(b.get(), path, 0, kPayload);
+             return gm::buffer_save_ext(b.get(), path, 0, payload_bytes);
          }},
         {"buffer_save_async",
          [](const std::string& path) {
@@ -94,7 +94,7 @@ std::vector<Save> every_save() {
              if (f.is_none()) {
                  return false;
              }
-             gm::file_text_write_string(f, std::string(kPayload, 'x'));
+             gm::file_text_write_string(f, std::string(payload_bytes, 'x'));
              return gm::file_text_close(f);
          }},
         {"text file appended to",
@@ -103,7 +103,7 @@ std::vector<Save> every_save() {
              if (f.is_none()) {
                  return false;
              }
-             gm::file_text_write_string(f, std::string(kPayload, 'x'));
+             gm::file_text_write_string(f, std::string(payload_bytes, 'x'));
              return gm::file_text_close(f);
          }},
     };
@@ -232,7 +232,7 @@ TEST(SaveWithoutLoss, ASaveReplacesTheFileAndKeepsItsPermissionsAndLinks) {
         std::filesystem::create_symlink("saved.bin", dir.file("link.bin"));
         ASSERT_TRUE(s.save(dir.file("link.bin")));
         EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.bin")));
-        EXPECT_GE(dir.read("saved.bin").size(), static_cast<std::size_t>(kPayload / 2));
+        EXPECT_GE(dir.read("saved.bin").size(), static_cast<std::size_t>(payload_bytes / 2));
         struct stat info {};
         ASSERT_EQ(stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0640u);

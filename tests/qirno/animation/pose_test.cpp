@@ -15,7 +15,7 @@ using namespace qirno_test;
 
 namespace {
 
-constexpr double kTolerance = 1e-6; // frames are stored in single precision
+constexpr double tolerance = 1e-6; // frames are stored in single precision
 
 QIRNO_Quaternion about_axis(double x, double y, double z, double degrees) {
     const double half = degrees * M_PI / 360.0;
@@ -60,11 +60,11 @@ TEST(AnimationPose, EverySpaceGivesTheReferencePose) {
         auto player = std::make_shared<QIRNO_AnimationPlayer>(model);
         pose_at(*player, make_animation(*model, c.spaces, 4, 30), 2);
         const auto& transforms = *player->get_transform();
-        EXPECT_LT(max_difference(transforms, bones, 24), kTolerance) << "skinning records of the three bones";
+        EXPECT_LT(max_difference(transforms, bones, 24), tolerance) << "skinning records of the three bones";
         if (c.nodeRecords) {
-            EXPECT_LT(max_difference(player->node_transform(), world, 32), kTolerance);
+            EXPECT_LT(max_difference(player->node_transform(), world, 32), tolerance);
             std::vector<double> hand(transforms.begin() + 24, transforms.begin() + 32);
-            EXPECT_LT(max_difference(hand, std::vector<double>(world.begin() + 24, world.end()), 8), kTolerance);
+            EXPECT_LT(max_difference(hand, std::vector<double>(world.begin() + 24, world.end()), 8), tolerance);
         } else {
             for (int k = 0; k < 32; ++k) EXPECT_EQ(player->node_transform()[k], 0.0) << "bone frames leave nodes";
         }
@@ -118,8 +118,8 @@ TEST(AnimationPose, OverridesReplaceOrFollowTheAnimatedKey) {
         auto player = std::make_shared<QIRNO_AnimationPlayer>(model);
         player->set_node_position(1, c.position).set_node_rotation(1, c.rotation).set_node_rotation_post(1, c.post);
         pose_at(*player, animation, 1);
-        EXPECT_LT(max_difference(player->node_transform(), world, 32), kTolerance);
-        EXPECT_LT(max_difference(*player->get_transform(), bone_frame(*model, world), 24), kTolerance);
+        EXPECT_LT(max_difference(player->node_transform(), world, 32), tolerance);
+        EXPECT_LT(max_difference(*player->get_transform(), bone_frame(*model, world), 24), tolerance);
         // the frame query ignores overrides
         const auto fromFrame = player->get_node_transform_from_frame(1).ToArray();
         const auto stored = std::vector<double>((*animation->frames(QIRNO_FRAMES_PARENT))[1]->begin() + 8,
@@ -138,7 +138,7 @@ TEST(AnimationPose, OverridesAreKeptByReferenceAndClearedWithNothing) {
     const QIRNO_Vec3 before = player->get_node_transform(2).GetTranslation();
     position->Z = 5.0; // moved in place, no setter call
     pose_at(*player, animation, 1);
-    EXPECT_NEAR(player->get_node_transform(2).GetTranslation().Z - before.Z, 5.0, kTolerance);
+    EXPECT_NEAR(player->get_node_transform(2).GetTranslation().Z - before.Z, 5.0, tolerance);
 
     player->set_node_position(2);
     pose_at(*player, animation, 1);
@@ -160,7 +160,7 @@ TEST(AnimationPose, NodeQueriesBeforeAndAfterPoses) {
     const auto world = world_frame(*model, frame);
     EXPECT_LT(max_difference(player->get_node_transform(3).ToArray(),
                              std::vector<double>(world.begin() + 24, world.end()), 8),
-              kTolerance);
+              tolerance);
 
     // another space keeps the last parent frame for the frame query
     pose_at(*player, make_animation(*model, QIRNO_FRAMES_WORLD, 4, 30), 0);
@@ -177,10 +177,10 @@ TEST(AnimationPose, ModelsBeyond128NodesPoseAndTakeOverrides) {
     pose_at(*player, animation, 1);
     ASSERT_GE(player->get_transform()->size(), 130u * 8);
     const QIRNO_Vec3 last = player->get_node_transform(129).GetTranslation();
-    EXPECT_NEAR(last.X, 128.0, kTolerance);
-    EXPECT_NEAR(last.Y, 3.0, kTolerance);
+    EXPECT_NEAR(last.X, 128.0, tolerance);
+    EXPECT_NEAR(last.Y, 3.0, tolerance);
     const QIRNO_Vec3 inArray = QIRNO_DualQuaternion().FromArray(*player->get_transform(), 129 * 8).GetTranslation();
-    EXPECT_NEAR(inArray.Y, 3.0, kTolerance) << "a node beyond the bones keeps its world record";
+    EXPECT_NEAR(inArray.Y, 3.0, tolerance) << "a node beyond the bones keeps its world record";
 
     for (double index : {130.0, -1.0, std::nan("")}) {
         SCOPED_TRACE(index);
@@ -241,9 +241,9 @@ TEST(AnimationPose, SkinningRecordsCarryTheRestSkinIntoThePose) {
         // the bone's rest position is (bone, 0, 0): what the offset undoes
         const QIRNO_Vec3 local = vertex.Position.Sub(QIRNO_Vec3(double(vertex.Bone), 0.0, 0.0));
         const QIRNO_Vec3 expected = player->get_node_transform(double(vertex.Bone)).Transform(local);
-        EXPECT_NEAR(posed.X, expected.X, kTolerance);
-        EXPECT_NEAR(posed.Y, expected.Y, kTolerance);
-        EXPECT_NEAR(posed.Z, expected.Z, kTolerance);
+        EXPECT_NEAR(posed.X, expected.X, tolerance);
+        EXPECT_NEAR(posed.Y, expected.Y, tolerance);
+        EXPECT_NEAR(posed.Z, expected.Z, tolerance);
     }
 }
 

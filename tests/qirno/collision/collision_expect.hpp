@@ -11,7 +11,7 @@
 
 namespace qirno_test {
 
-inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 inline void expect_vec(const QIRNO_Vec3& got, const QIRNO_Vec3& expected, double tolerance = 1e-9) {
     EXPECT_NEAR(got.X, expected.X, tolerance) << "X";

@@ -15,7 +15,7 @@
 namespace {
 
 using qirno_test::expect_vec;
-using qirno_test::kNaN;
+using qirno_test::not_a_number;
 
 // The clip position (x / w, y / w, z / w) each corner must land on.
 constexpr std::array<std::array<double, 3>, 8> kCornerClip{
@@ -94,14 +94,14 @@ TEST(FrustumCollider, PerspectiveAndOrthographicViewsBoundTheirVolumes) {
           {{-10, 0, 0}, false},
           {{50, 60, 0}, false},
           {{101, 0, 0}, false},
-          {{kNaN, 0, 0}, false}},
+          {{not_a_number, 0, 0}, false}},
          {{{50, 0, 0}, 1, true},
           {{0.5, 0, 0}, 0.6, true},  // straddles the near plane
           {{0.5, 0, 0}, 0.4, false}, // short of it
           {{50, 52, 0}, 3, true},    // straddles a side plane
           {{50, 60, 0}, 3, false},
           {{-10, 0, 0}, 5, false},
-          {{50, 0, 0}, kNaN, false}}},
+          {{50, 0, 0}, not_a_number, false}}},
         {"orthographic 20 by 10, near 1, far 50",
          gm::matrix_build_projection_ortho(20, 10, 1, 50),
          {{1, -10, -5}, {1, 10, -5}, {1, -10, 5}, {1, 10, 5}, {50, -10, -5}, {50, 10, -5}, {50, -10, 5}, {50, 10, 5}},
@@ -182,7 +182,7 @@ TEST(FrustumCollider, KeepsItsPlaneObjectsAndGivesThemNewNormals) {
     EXPECT_TRUE(f.TestPoint({1e6, -1e6, 1e6}));
     EXPECT_TRUE(f.TestSphere(QIRNO_SphereCollider(QIRNO_Vec3(1e6), 1)));
     // but a point or sphere that is not a number is outside
-    EXPECT_FALSE(f.TestPoint({kNaN, 0, 0}));
+    EXPECT_FALSE(f.TestPoint({not_a_number, 0, 0}));
 
     // the camera's matrix as it holds it
     struct Camera {

@@ -12,7 +12,7 @@
 namespace {
 
 using qirno_test::expect_vec;
-using qirno_test::kNaN;
+using qirno_test::not_a_number;
 
 struct Hit {
     double distance;
@@ -89,10 +89,10 @@ TEST(Raycast, Box) {
          {0, 0, 5},
          {0, 0, -1},
          Hit{5, {0, 0, 0}, {0, 0, 1}}},
-        {"NaN origin", unit_box, {kNaN, 0, 0}, {1, 0, 0}, std::nullopt},
-        {"NaN direction", unit_box, {-5, 0, 0}, {1, kNaN, 0}, std::nullopt},
+        {"NaN origin", unit_box, {not_a_number, 0, 0}, {1, 0, 0}, std::nullopt},
+        {"NaN direction", unit_box, {-5, 0, 0}, {1, not_a_number, 0}, std::nullopt},
         {"NaN box",
-         [] { return std::make_shared<QIRNO_AABBCollider>(QIRNO_Vec3(kNaN), QIRNO_Vec3(1)); },
+         [] { return std::make_shared<QIRNO_AABBCollider>(QIRNO_Vec3(not_a_number), QIRNO_Vec3(1)); },
          {-5, 0, 0},
          {1, 0, 0},
          std::nullopt},
@@ -118,9 +118,9 @@ TEST(Raycast, Plane) {
          {0, 0, -1},
          std::nullopt},
         {"zero direction", ground, {0, 0, 5}, {0, 0, 0}, std::nullopt},
-        {"NaN origin", ground, {0, 0, kNaN}, {0, 0, -1}, std::nullopt},
+        {"NaN origin", ground, {0, 0, not_a_number}, {0, 0, -1}, std::nullopt},
         {"NaN distance",
-         [] { return std::make_shared<QIRNO_PlaneCollider>(QIRNO_Vec3(0, 0, 1), kNaN); },
+         [] { return std::make_shared<QIRNO_PlaneCollider>(QIRNO_Vec3(0, 0, 1), not_a_number); },
          {0, 0, 5},
          {0, 0, -1},
          std::nullopt},
@@ -145,9 +145,9 @@ TEST(Raycast, Sphere) {
         {"zero direction on the surface", unit_sphere, {1, 0, 0}, {0, 0, 0}, std::nullopt},
         {"direction counting as zero, just outside", unit_sphere, {1.2, 0, 0}, {-1e-5, 0, 0}, std::nullopt},
         {"direction counting as zero, far out, aimed", unit_sphere, {-5, 0, 0}, {2e-5, 0, 0}, std::nullopt},
-        {"NaN origin", unit_sphere, {-5, kNaN, 0}, {1, 0, 0}, std::nullopt},
+        {"NaN origin", unit_sphere, {-5, not_a_number, 0}, {1, 0, 0}, std::nullopt},
         {"NaN radius",
-         [] { return std::make_shared<QIRNO_SphereCollider>(QIRNO_Vec3(), kNaN); },
+         [] { return std::make_shared<QIRNO_SphereCollider>(QIRNO_Vec3(), not_a_number); },
          {-5, 0, 0},
          {1, 0, 0},
          std::nullopt},

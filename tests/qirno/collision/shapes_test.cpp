@@ -13,7 +13,7 @@
 namespace {
 
 using qirno_test::expect_vec;
-using qirno_test::kNaN;
+using qirno_test::not_a_number;
 
 TEST(AABBCollider, CornersAndClosestPointsFollowTheMembersInEitherOrder) {
     QIRNO_AABBCollider b;
@@ -51,11 +51,9 @@ TEST(AABBCollider, TestPointCountsTheSurfaceAndTheEpsilonBeyondIt) {
         bool inside;
     };
     const Case cases[] = {
-        {"corner", {0.5, 0.5, 0.5}, true},
-        {"within the epsilon", {0.500005, 0, 0}, true},
-        {"just outside", {0.5001, 0, 0}, false},
-        {"outside on Y", {0, -0.6, 0}, false},
-        {"NaN", {kNaN, 0, 0}, false},
+        {"corner", {0.5, 0.5, 0.5}, true},       {"within the epsilon", {0.500005, 0, 0}, true},
+        {"just outside", {0.5001, 0, 0}, false}, {"outside on Y", {0, -0.6, 0}, false},
+        {"NaN", {not_a_number, 0, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -80,7 +78,7 @@ TEST(SphereCollider, ClosestPointsLieOnTheSurfaceAndTestsAreStrict) {
         {"inside", {0.5, 0, 0}, true},
         {"on the surface", {1, 0, 0}, false},
         {"within the epsilon of the surface", {0.999995, 0, 0}, false},
-        {"NaN", {0, kNaN, 0}, false},
+        {"NaN", {0, not_a_number, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -105,7 +103,7 @@ TEST(PlaneCollider, PointsOnThePlaneWithinTheLibrarysTolerance) {
         {"above", 0, {1, 2, 5}, false, {1, 2, 0}},
         {"below", 0, {0, 0, -0.001}, false, {0, 0, 0}},
         {"raised plane", 1, {1, 2, 5}, false, {1, 2, 1}},
-        {"NaN", 0, {kNaN, 0, 0}, false, {kNaN, 0, 0}},
+        {"NaN", 0, {not_a_number, 0, 0}, false, {not_a_number, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

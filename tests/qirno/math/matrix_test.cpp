@@ -22,7 +22,7 @@ namespace {
 using M = QIRNO_Matrix;
 using Raw = std::array<double, 16>;
 
-constexpr Raw kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr Raw identity_raw{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 Raw translation(double x, double y, double z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
 Raw scaling(double x, double y, double z) { return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1}; }
@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(MatrixTest, ConstructionAndElementTransfers) {
-    EXPECT_EQ(M().Raw, kIdentity);
+    EXPECT_EQ(M().Raw, identity_raw);
     const std::vector<double> sixteen{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     std::vector<double> source = sixteen;
     M adopted(source);
@@ -77,7 +77,7 @@ TEST_F(MatrixTest, ConstructionAndElementTransfers) {
 
     M m;
     m.Set(13, 5).Set(2.7, 8);
-    Raw expected = kIdentity;
+    Raw expected = identity_raw;
     expected[13] = 5;
     expected[2] = 8;
     EXPECT_EQ(m.Raw, expected);
@@ -110,7 +110,7 @@ TEST_F(MatrixTest, ArraysFromAndTo) {
     EXPECT_EQ(partial.Raw, (Raw{7, 7, 7, 7, 7, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
     EXPECT_THROW(partial.FromArray(thirtyTwo, -1), QIRNO_OutOfRangeException);
 
-    EXPECT_EQ(M().ToArray(), std::vector<double>(kIdentity.begin(), kIdentity.end()));
+    EXPECT_EQ(M().ToArray(), std::vector<double>(identity_raw.begin(), identity_raw.end()));
     const std::vector<double> shifted = M().ToArray(4);
     ASSERT_EQ(shifted.size(), 20u);
     EXPECT_EQ(shifted[0] + shifted[1] + shifted[2] + shifted[3], 0);
@@ -151,7 +151,7 @@ TEST_F(MatrixTest, RowsColumnsAndBuffers) {
         gm::buffer_seek(buffer, gm::buffer_seek_start, 8);
         M untouched;
         EXPECT_THROW(untouched.FromBuffer(buffer, k.type), gm::Error);
-        EXPECT_EQ(untouched.Raw, kIdentity);
+        EXPECT_EQ(untouched.Raw, identity_raw);
         gm::buffer_delete(buffer);
     }
 }
@@ -268,7 +268,7 @@ TEST_F(MatrixTest, EngineMatricesRoundTripInSinglePrecision) {
     projection.ApplyProjection();
     expect_near(M().FromWorldViewProjection().Raw, M().FromProjection().Raw, 0);
     M().ApplyProjection();
-    EXPECT_EQ(M().FromWorldViewProjection().Raw, kIdentity);
+    EXPECT_EQ(M().FromWorldViewProjection().Raw, identity_raw);
 
     M().Translate(1, 0, 0).ApplyWorld();
     M().Scale(2, 2, 2).ApplyView();
@@ -287,7 +287,7 @@ TEST_F(MatrixTest, DeterminantAndInverseTable) {
         Raw inverse;
     };
     const Case cases[] = {
-        {"identity", kIdentity, 1, kIdentity},
+        {"identity", identity_raw, 1, identity_raw},
         {"translation", translation(1, 2, 3), 1, translation(-1, -2, -3)},
         {"diagonal", scaling(2, 4, 8), 64, scaling(0.5, 0.25, 0.125)},
         {"rows 0 and 1 exchanged", Raw{0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, -1,
@@ -332,8 +332,8 @@ TEST_F(MatrixTest, InverseOfRandomMatricesIsTheInverse) {
         }
         ++tested;
         SCOPED_TRACE(tested);
-        expect_near(product(m.Raw, m.Inverse().Raw), kIdentity, 1e-10);
-        expect_near(product(m.Inverse().Raw, m.Raw), kIdentity, 1e-10);
+        expect_near(product(m.Raw, m.Inverse().Raw), identity_raw, 1e-10);
+        expect_near(product(m.Inverse().Raw, m.Raw), identity_raw, 1e-10);
         // the determinant of the product is the product of the determinants
         const M n(random_raw(rng));
         EXPECT_NEAR(M(product(m.Raw, n.Raw)).Determinant(), d * n.Determinant(),
@@ -391,7 +391,7 @@ TEST_F(MatrixTest, NormalMatrixTable) {
     const M rotation = M().RotateEuler(20, 30, 40);
     Raw rotationOnly = rotation.Raw;
     const Case cases[] = {
-        {"identity", gm::matrix_build_identity(), kIdentity, 0},
+        {"identity", gm::matrix_build_identity(), identity_raw, 0},
         {"non-uniform scale, whatever the translation", gm::matrix_build(5, -6, 7, 0, 0, 0, 4, 4, 1),
          scaling(0.25, 0.25, 1), 0},
         {"uniform scale", gm::matrix_build(0, 0, 0, 0, 0, 0, 2, 2, 2), scaling(0.5, 0.5, 0.5), 0},

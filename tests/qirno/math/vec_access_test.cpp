@@ -14,8 +14,8 @@ using qirno_test::expect_exact;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinite = std::numeric_limits<double>::infinity();
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 TEST(VecConstruction, MissingComponentsTakeTheFirst) {
     expect_exact<2>(QIRNO_Vec2(), {0, 0});
@@ -81,7 +81,7 @@ void expect_index_rejected(const V& original, const std::vector<double>& indices
 }
 
 TEST(VecIndex, OtherIndicesThrowAndChangeNothing) {
-    const std::vector<double> common = {-1, 0.5, 1.5, 0.0001, kNaN, kInf, 4};
+    const std::vector<double> common = {-1, 0.5, 1.5, 0.0001, not_a_number, infinite, 4};
     std::vector<double> v2 = common, v3 = common;
     v2.insert(v2.end(), {2, 3});
     v3.push_back(3);
@@ -100,9 +100,9 @@ TEST(VecEquals, ComparesEveryComponentTolerantly) {
         {"within epsilon", {1, 2, 3}, {1.000001, 2, 3}, true},
         {"beyond epsilon", {1, 2, 3}, {1.0001, 2, 3}, false},
         {"last component differs", {1, 2, 3}, {1, 2, 3.1}, false},
-        {"NaN equals nothing", {kNaN, 0, 0}, {kNaN, 0, 0}, false},
-        {"equal infinities", {kInf, 0, -kInf}, {kInf, 0, -kInf}, true},
-        {"opposite infinities", {kInf, 0, 0}, {-kInf, 0, 0}, false},
+        {"NaN equals nothing", {not_a_number, 0, 0}, {not_a_number, 0, 0}, false},
+        {"equal infinities", {infinite, 0, -infinite}, {infinite, 0, -infinite}, true},
+        {"opposite infinities", {infinite, 0, 0}, {-infinite, 0, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -13,8 +13,8 @@ using qirno_test::expect_exact;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinite = std::numeric_limits<double>::infinity();
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 TEST(VecArithmetic, ComponentWiseWithTheCalledVectorOnTheLeft) {
     const QIRNO_Vec3 a(1, 2, 3), b(3, 2, 1);
@@ -28,7 +28,7 @@ TEST(VecArithmetic, ComponentWiseWithTheCalledVectorOnTheLeft) {
     expect_exact<3>(a, {1, 2, 3});
     expect_exact<3>(b, {3, 2, 1});
     // overflow and invalid operations carry on per component
-    expect_exact<2>(QIRNO_Vec2(1e308, kInf).Add(QIRNO_Vec2(1e308, -kInf)), {kInf, kNaN});
+    expect_exact<2>(QIRNO_Vec2(1e308, infinite).Add(QIRNO_Vec2(1e308, -infinite)), {infinite, not_a_number});
 }
 
 TEST(VecArithmetic, WiderArgumentContributesOnlyMatchingComponents) {
@@ -47,12 +47,15 @@ TEST(VecRounding, EngineRules) {
     };
     const Case cases[] = {
         {"Round halves to even", {0.5, 1.5, 2.5, -2.5}, &QIRNO_Vec4::Round, {0, 2, 2, -2}},
-        {"Round NaN, infinities and beyond 2^63 give 0", {kNaN, kInf, -kInf, 1e19}, &QIRNO_Vec4::Round, {0, 0, 0, 0}},
+        {"Round NaN, infinities and beyond 2^63 give 0",
+         {not_a_number, infinite, -infinite, 1e19},
+         &QIRNO_Vec4::Round,
+         {0, 0, 0, 0}},
         {"Round just below 2^63 stays", {9.2e18, -0.4, 0.6, -1.5}, &QIRNO_Vec4::Round, {9.2e18, 0, 1, -2}},
         {"Frac keeps the sign", {-1.25, 2.75, -3, 0}, &QIRNO_Vec4::Frac, {-0.25, 0.75, 0, 0}},
         {"Ceil", {-1.5, 1.5, 2, -0.2}, &QIRNO_Vec4::Ceil, {-1, 2, 2, 0}},
         {"Floor", {-1.5, 1.5, 2, -0.2}, &QIRNO_Vec4::Floor, {-2, 1, 2, -1}},
-        {"Abs", {-1.5, 1.5, -0.0, -kInf}, &QIRNO_Vec4::Abs, {1.5, 1.5, 0, kInf}},
+        {"Abs", {-1.5, 1.5, -0.0, -infinite}, &QIRNO_Vec4::Abs, {1.5, 1.5, 0, infinite}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -72,8 +75,8 @@ TEST(VecExtremes, FirstWinsAndNaNNeverReplaces) {
         {"distinct", {3, 7, -1}, 7, -1},
         {"ties", {3, 7, 7}, 7, 3},
         {"all equal", {2, 2, 2}, 2, 2},
-        {"NaN in X is the result", {kNaN, 5, -5}, kNaN, kNaN},
-        {"NaN later is skipped", {1, kNaN, 4}, 4, 1},
+        {"NaN in X is the result", {not_a_number, 5, -5}, not_a_number, not_a_number},
+        {"NaN later is skipped", {1, not_a_number, 4}, 4, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -16,7 +16,7 @@ using qirno_test::expect_near;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 TEST(VecClamp, UpperBoundWinsWhereBoundsCross) {
     struct Case {
@@ -27,8 +27,8 @@ TEST(VecClamp, UpperBoundWinsWhereBoundsCross) {
     const Case cases[] = {
         {"inside and outside", {5, -5, 0.5}, {0, 0, 0}, {1, 1, 1}, {1, 0, 0.5}},
         {"crossed bounds give the upper", {3, 3, 3}, {5, 0, 5}, {4, 10, 4}, {4, 3, 4}},
-        {"NaN bounds are ignored", {2, 2, 2}, {kNaN, 0, 0}, {1, kNaN, 1}, {1, 2, 1}},
-        {"NaN component stays", {kNaN, 0, 0}, {0, 0, 0}, {1, 1, 1}, {kNaN, 0, 0}},
+        {"NaN bounds are ignored", {2, 2, 2}, {not_a_number, 0, 0}, {1, not_a_number, 1}, {1, 2, 1}},
+        {"NaN component stays", {not_a_number, 0, 0}, {0, 0, 0}, {1, 1, 1}, {not_a_number, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -42,8 +42,8 @@ TEST(VecMaximize, StrictComparisonKeepsTheCalledVectorOnTiesAndNaN) {
     expect_exact<3>(a.Maximize(b), {3, 5, -2});
     expect_exact<3>(a.Minimize(b), {1, 2, -2});
     expect_exact<3>(a, {1, 5, -2});
-    expect_exact<3>(a.Maximize(QIRNO_Vec3(kNaN, 0, 0)), {1, 5, 0});
-    expect_exact<3>(QIRNO_Vec3(kNaN, 0, 0).Minimize(a), {kNaN, 0, -2});
+    expect_exact<3>(a.Maximize(QIRNO_Vec3(not_a_number, 0, 0)), {1, 5, 0});
+    expect_exact<3>(QIRNO_Vec3(not_a_number, 0, 0).Minimize(a), {not_a_number, 0, -2});
 }
 
 TEST(VecLerp, FactorIsNotClamped) {

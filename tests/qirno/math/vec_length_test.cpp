@@ -15,7 +15,7 @@ using qirno_test::expect_near;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 TEST(VecLength, OverTheClassComponents) {
     EXPECT_EQ(QIRNO_Vec2(3, 4).Length(), 5);
@@ -28,7 +28,7 @@ TEST(VecLength, OverTheClassComponents) {
 }
 
 TEST(VecLength, NaNComponentIsAnEngineErrorOnlyWhereARootIsTaken) {
-    const QIRNO_Vec3 v(kNaN, 0, 0);
+    const QIRNO_Vec3 v(not_a_number, 0, 0);
     EXPECT_THROW((void)v.Length(), gm::Error);
     EXPECT_THROW((void)v.Normalize(), gm::Error);
     EXPECT_THROW((void)v.ClampLength(1, 2), gm::Error);

@@ -3,6 +3,7 @@
 #include "qirno/renderers/default_renderer.hpp"
 
 #include "qirno/render/render_queue.hpp"
+#include "qirno/render/renderer_current.hpp"
 #include "qirno/scene/camera_state.hpp"
 #include "qirno/shaders/global_uniforms.hpp"
 #include "qirno/startup.hpp"
@@ -186,11 +187,20 @@ TEST_F(BaseRendererTest, DestroyForgetsTheCurrentRendererOnlyWhenItIsThisOne) {
     EXPECT_TRUE(second.is_instance<QIRNO_Class>());
     EXPECT_EQ(qirno::detail::qirno_renderer_current(), nullptr); // construction does not make it current
 
+    second.set_rectangle(10.0, 20.0, 300.0, 200.0);
     second.update(0.0);
     first.destroy(); // never rendered: nothing to free
     EXPECT_EQ(qirno::detail::qirno_renderer_current(), &second);
+    // the folders below the renderers see the same renderer as its rectangle
+    const QIRNO_IScreenRect* rect = qirno::detail::qirno_renderer_current_rect();
+    ASSERT_EQ(rect, static_cast<const QIRNO_IScreenRect*>(&second));
+    EXPECT_EQ(rect->get_x(), 10.0);
+    EXPECT_EQ(rect->get_y(), 20.0);
+    EXPECT_EQ(rect->get_width(), 300.0);
+    EXPECT_EQ(rect->get_height(), 200.0);
     second.destroy();
     EXPECT_EQ(qirno::detail::qirno_renderer_current(), nullptr);
+    EXPECT_EQ(qirno::detail::qirno_renderer_current_rect(), nullptr);
     EXPECT_FALSE(gm::surface_exists(second.shadowmap_surface()));
 }
 

@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr double kWidth = 1280.0;
-constexpr double kHeight = 720.0;
-constexpr double kTol = 1e-5;
+constexpr double screen_width = 1280.0;
+constexpr double screen_height = 720.0;
+constexpr double tolerance = 1e-5;
 
 struct Followed : gm::Object {};
 
@@ -35,8 +35,8 @@ protected:
         gm::engine_shutdown();
         gm::GpuConfig config;
         config.device = gm::GpuDeviceKind::null;
-        config.width = static_cast<int>(kWidth);
-        config.height = static_cast<int>(kHeight);
+        config.width = static_cast<int>(screen_width);
+        config.height = static_cast<int>(screen_height);
         gm::gpu_startup(config);
         object_ = -1;
     }
@@ -69,7 +69,7 @@ private:
     gm::ObjectIndex object_ = -1;
 };
 
-void expect_vec(const QIRNO_Vec3& got, const QIRNO_Vec3& want, double tol = kTol) {
+void expect_vec(const QIRNO_Vec3& got, const QIRNO_Vec3& want, double tol = tolerance) {
     EXPECT_NEAR(got.X, want.X, tol);
     EXPECT_NEAR(got.Y, want.Y, tol);
     EXPECT_NEAR(got.Z, want.Z, tol);
@@ -78,7 +78,7 @@ void expect_vec(const QIRNO_Vec3& got, const QIRNO_Vec3& want, double tol = kTol
 void expect_matrix(const std::vector<double>& got, const std::vector<double>& want) {
     ASSERT_EQ(got.size(), 16u);
     ASSERT_EQ(want.size(), 16u);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], kTol) << "element " << i;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "element " << i;
 }
 
 // The view-space coordinates of a world point.
@@ -94,11 +94,11 @@ TEST_F(Camera, StartsWithItsDefaults) {
     expect_vec(base->Target, {1, 0, 0});
     expect_vec(base->Up, {0, 0, 1});
     EXPECT_EQ(base->Fov, 60);
-    EXPECT_DOUBLE_EQ(base->AspectRatio, kWidth / kHeight);
+    EXPECT_DOUBLE_EQ(base->AspectRatio, screen_width / screen_height);
     EXPECT_EQ(base->ZNear, 0.1);
     EXPECT_EQ(base->ZFar, 32768);
     EXPECT_FALSE(base->Orthographic);
-    EXPECT_EQ(base->Width, kWidth);
+    EXPECT_EQ(base->Width, screen_width);
     EXPECT_TRUE(base->AudioListener);
     expect_matrix(base->ViewProjectionMatrix, gm::matrix_build_identity());
     EXPECT_EQ(base->inheritance(), (std::vector<std::string>{"QIRNO_Class", "QIRNO_BaseCamera"}));
@@ -410,7 +410,7 @@ TEST_F(Camera, WorldToScreenOfKnownPoints) {
     QIRNO_BaseCamera camera;
     camera.update_matrices();
     const double t = std::tan(M_PI / 6);
-    const double aspect = kWidth / kHeight;
+    const double aspect = screen_width / screen_height;
     struct Case {
         const char* label;
         QIRNO_Vec3 point;

@@ -16,7 +16,7 @@ namespace {
 
 using detail::DeviceCallKind;
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kLargest = std::to_string(detail::null_max_texture_size);
 
 class GpuRefusals : public ::testing::Test {
@@ -96,15 +96,15 @@ TEST_F(GpuRefusals, SurfacesPastTheLargestTextureAreRefusedAndChangeNothing) {
 
 // At 512 pixels the glyphs of Latin-1 stack far higher than any texture.
 TEST_F(GpuRefusals, AFontWhoseAtlasPassesTheLargestTextureIsRefused) {
-    const std::string message = error_of([] { font_add(kFont, 512, false, false, 32, 255); });
+    const std::string message = error_of([] { font_add(font, 512, false, false, 32, 255); });
     EXPECT_NE(message.find("largest texture size of " + kLargest), std::string::npos) << message;
-    const Font fits = font_add(kFont, 30, false, false, 32, 127);
+    const Font fits = font_add(font, 30, false, false, 32, 127);
     EXPECT_TRUE(font_exists(fits));
     font_delete(fits);
 
     // added before there is a device, it is refused at its first draw
     engine_shutdown();
-    const Font early = font_add(kFont, 512, false, false, 32, 255);
+    const Font early = font_add(font, 512, false, false, 32, 255);
     ASSERT_TRUE(font_exists(early));
     start();
     if (!font_exists(early))

@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int picture_size = 64;
 
 class GpuEnvironment : public qirno_test::HeadlessGpuEnvironment {
 public:
-    GpuEnvironment() : HeadlessGpuEnvironment(kSize, "collision debug lines") {}
+    GpuEnvironment() : HeadlessGpuEnvironment(picture_size, "collision debug lines") {}
     void SetUp() override {
         HeadlessGpuEnvironment::SetUp();
         qirno_startup();
@@ -35,14 +35,14 @@ public:
 [[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new GpuEnvironment);
 
 // The clip coordinate of the centre of pixel column (or row) p.
-double clip(double p) { return (p + 0.5) / (kSize / 2.0) - 1.0; }
+double clip(double p) { return (p + 0.5) / (picture_size / 2.0) - 1.0; }
 
 using Pixel = std::pair<int, int>;
 
 class DebugLinePixels : public ::testing::Test {
 protected:
     void SetUp() override {
-        surface_ = gm::surface_create(kSize, kSize);
+        surface_ = gm::surface_create(picture_size, picture_size);
         gm::surface_set_target(surface_);
         gm::draw_clear_alpha(gm::c_black, 0.0);
         gm::detail::reset_current_matrices();
@@ -80,7 +80,7 @@ TEST_F(DebugLinePixels, BoxOutlinesItsSquare) {
 
 TEST_F(DebugLinePixels, SphereDrawsACircleAndTwoDiameters) {
     // centre at pixel (32, 32), radius 12 pixels
-    QIRNO_SphereCollider sphere(QIRNO_Vec3(clip(32), clip(32), 0.5), 12.0 / (kSize / 2.0));
+    QIRNO_SphereCollider sphere(QIRNO_Vec3(clip(32), clip(32), 0.5), 12.0 / (picture_size / 2.0));
     sphere.DrawDebug(gm::c_lime);
     // the circles about X and Y are seen edge-on: a column and a row through the centre
     expect(gm::c_lime, {{32, 24}, {32, 40}, {24, 32}, {40, 32}, {44, 32}, {20, 32}, {32, 20}, {32, 44}},
@@ -111,7 +111,7 @@ TEST_F(DebugLinePixels, FrustumOutlinesTheVolumeOfItsMatrix) {
 TEST_F(DebugLinePixels, RayDrawsItsLengthAlongItsDirection) {
     // from column 4 along +X for 30 columns, on row 54; the direction's length does not matter
     const QIRNO_Ray ray(QIRNO_Vec3(clip(4), clip(54), 0.5), QIRNO_Vec3(5, 0, 0));
-    ray.DrawDebug(30.0 / (kSize / 2.0), gm::c_yellow);
+    ray.DrawDebug(30.0 / (picture_size / 2.0), gm::c_yellow);
     expect(gm::c_yellow, {{5, 54}, {20, 54}, {32, 54}}, {{20, 53}, {20, 55}, {40, 54}, {2, 54}});
 }
 

@@ -24,11 +24,11 @@
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int picture_size = 64;
 
 class GpuEnvironment : public qirno_test::HeadlessGpuEnvironment {
 public:
-    GpuEnvironment() : HeadlessGpuEnvironment(kSize, "skinned draw tests") {}
+    GpuEnvironment() : HeadlessGpuEnvironment(picture_size, "skinned draw tests") {}
     void SetUp() override {
         HeadlessGpuEnvironment::SetUp();
         qirno_startup();
@@ -42,7 +42,7 @@ public:
 // pixel, 0 where nothing was drawn. With QIRNO_TEST_PICTURES set to a folder
 // the target is saved there as `picture`.png.
 std::vector<int> draw_pose(QIRNO_Model& model, const QIRNO_AnimationPlayer& player, const std::string& picture) {
-    const gm::Surface surface = gm::surface_create(kSize, kSize);
+    const gm::Surface surface = gm::surface_create(picture_size, picture_size);
     gm::surface_set_target(surface);
     gm::draw_clear_alpha(gm::c_black, 0.0);
     gm::matrix_set(gm::matrix_view, gm::matrix_build_lookat(0.5, 1, 5, 0.5, 1, 0, 0, 1, 0));
@@ -58,10 +58,10 @@ std::vector<int> draw_pose(QIRNO_Model& model, const QIRNO_AnimationPlayer& play
     gm::gpu_set_ztestenable(false);
     gm::surface_reset_target();
 
-    std::vector<int> alpha(std::size_t(kSize) * kSize);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            alpha[std::size_t(y) * kSize + x] = int((gm::surface_getpixel_ext(surface, x, y) >> 24) & 0xFF);
+    std::vector<int> alpha(std::size_t(picture_size) * picture_size);
+    for (int y = 0; y < picture_size; ++y)
+        for (int x = 0; x < picture_size; ++x)
+            alpha[std::size_t(y) * picture_size + x] = int((gm::surface_getpixel_ext(surface, x, y) >> 24) & 0xFF);
     if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
         gm::surface_save(surface, std::string(folder) + "/" + picture + ".png");
     gm::surface_free(surface);
@@ -100,20 +100,20 @@ TEST(SkinnedDraw, TheConvertedModelShowsAndItsPosesDiffer) {
     const std::vector<int> bent = draw_pose(*model, *player, "skinned_pose_later");
 
     // a strip a third of the picture wide and half of it tall
-    EXPECT_GT(covered(rest), kSize * kSize / 20);
-    EXPECT_GT(covered(bent), kSize * kSize / 20);
+    EXPECT_GT(covered(rest), picture_size * picture_size / 20);
+    EXPECT_GT(covered(bent), picture_size * picture_size / 20);
     int moved = 0;
     int lowMoved = 0;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const std::size_t i = std::size_t(y) * kSize + x;
+    for (int y = 0; y < picture_size; ++y) {
+        for (int x = 0; x < picture_size; ++x) {
+            const std::size_t i = std::size_t(y) * picture_size + x;
             const bool differs = (rest[i] > 0) != (bent[i] > 0);
             moved += differs;
             // the root bone does not move: the strip's foot stays put
-            lowMoved += differs && y > kSize * 3 / 4;
+            lowMoved += differs && y > picture_size * 3 / 4;
         }
     }
-    EXPECT_GT(moved, kSize * kSize / 100);
+    EXPECT_GT(moved, picture_size * picture_size / 100);
     EXPECT_EQ(lowMoved, 0);
 
     player->destroy();

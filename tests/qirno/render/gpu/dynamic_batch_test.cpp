@@ -213,7 +213,9 @@ TEST_F(DynamicBatch, AnInstanceChangedAfterAFrameIsDrawnAsItIsNow) {
 TEST_F(DynamicBatch, TheIdPassWritesEachCopysIdAndTheFilterZeroesTheOthers) {
     QIRNO_DynamicBatch batch(model);
     for (const auto& instance : instances) batch.add_instance(instance);
-    batch.render();
+    // the call a renderer makes on each of its renderables
+    EXPECT_TRUE(batch.implements(QIRNO_IRenderable::Interface));
+    static_cast<QIRNO_IRenderable&>(batch).render();
     EXPECT_TRUE(qirno::detail::render_state().qirnoInstanceIDBatch.is_undefined())
         << "later draws do not carry the batch's ids";
     const auto& queue = *material->RenderQueue;
@@ -222,8 +224,8 @@ TEST_F(DynamicBatch, TheIdPassWritesEachCopysIdAndTheFilterZeroesTheOthers) {
 
     const auto count_ids = [](const std::vector<std::uint8_t>& pixels) {
         std::map<std::uint32_t, int> seen;
-        for (int y = 0; y < surfaceSize; ++y)
-            for (int x = 0; x < surfaceSize; ++x) ++seen[pixel_id(pixels, x, y)];
+        for (int y = 0; y < surface_size; ++y)
+            for (int x = 0; x < surface_size; ++x) ++seen[pixel_id(pixels, x, y)];
         return seen;
     };
     const auto all = count_ids(draw_to_pixels(

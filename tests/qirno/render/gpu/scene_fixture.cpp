@@ -17,10 +17,10 @@ namespace qirno_test {
 namespace {
 
 [[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new HeadlessGpuEnvironment(surfaceSize, "render tests"));
+    ::testing::AddGlobalTestEnvironment(new HeadlessGpuEnvironment(surface_size, "render tests"));
 
-constexpr int forwardProgram = 200;
-constexpr int forwardBatchedProgram = 201;
+constexpr int forward_program = 200;
+constexpr int forward_batched_program = 201;
 
 // Each copy placed by its three vec4 of batch data: position and scale,
 // rotation, id bytes; the same placement as the library's batched programs.
@@ -42,8 +42,8 @@ void main() {
 
 void RenderGpuTest::SetUp() {
     restart_library();
-    gm::detail::shader_add_from_source(forwardProgram, "forward", clipVertexSource, paintFragmentSource);
-    gm::detail::shader_add_from_source(forwardBatchedProgram, "forward batched", batchedVertexSource,
+    gm::detail::shader_add_from_source(forward_program, "forward", clipVertexSource, paintFragmentSource);
+    gm::detail::shader_add_from_source(forward_batched_program, "forward batched", batchedVertexSource,
                                        paintFragmentSource);
 }
 
@@ -51,8 +51,8 @@ void RenderGpuTest::TearDown() { stop_library(); }
 
 std::shared_ptr<QIRNO_Material> RenderGpuTest::make_material(double colour, std::shared_ptr<QIRNO_RenderQueue> queue) {
     auto forward =
-        std::make_shared<QIRNO_BaseShader>(gm::Shader(forwardProgram), *qirno::detail::qirno_vformat_default());
-    forward->add_variant(gm::Shader(forwardBatchedProgram), *qirno::detail::qirno_vformat_default_batched());
+        std::make_shared<QIRNO_BaseShader>(gm::Shader(forward_program), *qirno::detail::qirno_vformat_default());
+    forward->add_variant(gm::Shader(forward_batched_program), *qirno::detail::qirno_vformat_default_batched());
     auto material = std::make_shared<QIRNO_DefaultMaterial>(forward);
     material->set_shader(QIRNO_ERenderPass::Forward, forward);
     material->set_shader(QIRNO_ERenderPass::Id, qirno::detail::qirno_shader_id());
@@ -67,7 +67,7 @@ gm::VertexBuffer RenderGpuTest::make_quad(double x, double y, double w, double h
 }
 
 gm::Surface RenderGpuTest::begin_surface() {
-    const gm::Surface surface = gm::surface_create(surfaceSize, surfaceSize);
+    const gm::Surface surface = gm::surface_create(surface_size, surface_size);
     gm::surface_set_target(surface);
     gm::draw_clear_alpha(gm::c_black, 0.0);
     gm::detail::reset_current_matrices();
@@ -84,7 +84,7 @@ std::vector<std::uint8_t> RenderGpuTest::read_and_free(gm::Surface surface, cons
 }
 
 std::array<int, 4> RenderGpuTest::pixel(const std::vector<std::uint8_t>& pixels, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * surfaceSize + x) * 4;
+    const std::size_t i = (static_cast<std::size_t>(y) * surface_size + x) * 4;
     return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
 }
 

@@ -12,7 +12,7 @@
 
 namespace qirno_test {
 
-constexpr int surfaceSize = 64;
+constexpr int surface_size = 64;
 
 // A fresh library per test on one headless context, with a small forward
 // program (asset 200, and 201 for batched meshes) that paints the material's colour, so that pixels tell

@@ -102,10 +102,10 @@ TEST_F(SceneReplay, ReplayingTheQueuesGivesThePixelsOfDrawingAtOnce) {
         },
         "scene_replayed");
     std::map<std::array<int, 4>, int> colours;
-    for (int y = 0; y < surfaceSize; ++y)
-        for (int x = 0; x < surfaceSize; ++x) ++colours[pixel(immediate, x, y)];
+    for (int y = 0; y < surface_size; ++y)
+        for (int x = 0; x < surface_size; ++x) ++colours[pixel(immediate, x, y)];
     EXPECT_EQ(colours.size(), 4u) << "red, green, blue and the background";
-    EXPECT_EQ(colours[(std::array<int, 4>{0, 0, 0, 0})] < surfaceSize * surfaceSize, true);
+    EXPECT_EQ(colours[(std::array<int, 4>{0, 0, 0, 0})] < surface_size * surface_size, true);
     EXPECT_EQ(immediate, replayed);
     // where the hidden node's quad would be
     EXPECT_EQ(pixel(immediate, 22, 52)[3], 0);
@@ -131,8 +131,8 @@ TEST_F(SceneReplay, TheIdPassWritesEachInstancesIdExactly) {
             },
             "scene_id");
         std::map<std::uint32_t, int> seen;
-        for (int y = 0; y < surfaceSize; ++y)
-            for (int x = 0; x < surfaceSize; ++x) ++seen[pixel_id(pixels, x, y)];
+        for (int y = 0; y < surface_size; ++y)
+            for (int x = 0; x < surface_size; ++x) ++seen[pixel_id(pixels, x, y)];
         EXPECT_EQ(seen.size(), 3u);
         EXPECT_GT(seen[7], 0);
         EXPECT_GT(seen[static_cast<std::uint32_t>(id)], 0);
@@ -152,8 +152,8 @@ TEST_F(SceneReplay, TheInstanceFilterDrawsOnlyTheListedIds) {
         qirno_render_pass_set(QIRNO_ERenderPass::Forward);
     });
     std::map<std::uint32_t, int> seen;
-    for (int y = 0; y < surfaceSize; ++y)
-        for (int x = 0; x < surfaceSize; ++x) ++seen[pixel_id(pixels, x, y)];
+    for (int y = 0; y < surface_size; ++y)
+        for (int x = 0; x < surface_size; ++x) ++seen[pixel_id(pixels, x, y)];
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_GT(seen[7], 0);
 }

@@ -89,8 +89,8 @@ TEST_F(CubemapGpu, SevenCallsTakeTheSixFacesAndStartOver) {
 }
 
 TEST_F(CubemapGpu, EachFaceShowsTheBoxInItsDirection) {
-    constexpr int kResolution = 32;
-    QIRNO_Cubemap cubemap(kResolution);
+    constexpr int face_resolution = 32;
+    QIRNO_Cubemap cubemap(face_resolution);
     cubemap.ZFar = 100;
     const gm::VertexBuffer scene = make_scene();
     gm::gpu_set_cullmode(gm::cull_noculling);
@@ -114,30 +114,31 @@ TEST_F(CubemapGpu, EachFaceShowsTheBoxInItsDirection) {
         SCOPED_TRACE(side);
         const gm::Surface face = cubemap.Sides[side];
         qirno_test::save_test_picture(face, "cubemap_face_" + std::to_string(side));
-        EXPECT_EQ(colour_at(face, kResolution / 2, kResolution / 2), kColours[side]);
-        EXPECT_EQ(colour_at(face, kResolution / 2 - 3, kResolution / 2 + 2), kColours[side]);
+        EXPECT_EQ(colour_at(face, face_resolution / 2, face_resolution / 2), kColours[side]);
+        EXPECT_EQ(colour_at(face, face_resolution / 2 - 3, face_resolution / 2 + 2), kColours[side]);
         EXPECT_EQ(colour_at(face, 0, 0), gm::c_black);
-        EXPECT_EQ(colour_at(face, kResolution - 1, kResolution - 1), gm::c_black);
+        EXPECT_EQ(colour_at(face, face_resolution - 1, face_resolution - 1), gm::c_black);
     }
     // The faces' projection keeps the engine's unflipped vertical scale, so
     // a face's up axis runs down its rows, where a camera's picture shows it
     // upright: the white cube above the +X cube lies below the middle of
     // face 0.
-    EXPECT_EQ(colour_at(cubemap.Sides[0], kResolution / 2, kResolution * 3 / 4), gm::c_white);
-    EXPECT_EQ(colour_at(cubemap.Sides[0], kResolution / 2, kResolution / 4), gm::c_black);
+    EXPECT_EQ(colour_at(cubemap.Sides[0], face_resolution / 2, face_resolution * 3 / 4), gm::c_white);
+    EXPECT_EQ(colour_at(cubemap.Sides[0], face_resolution / 2, face_resolution / 4), gm::c_black);
 
     // faces side by side from the left, the last two face widths at the
     // clear colour
     cubemap.to_single_surface(gm::c_gray, 1);
     qirno_test::save_test_picture(cubemap.Surface, "cubemap_strip");
     ASSERT_TRUE(gm::surface_exists(cubemap.Surface));
-    EXPECT_EQ(gm::surface_get_width(cubemap.Surface), 8 * kResolution);
-    EXPECT_EQ(gm::surface_get_height(cubemap.Surface), kResolution);
+    EXPECT_EQ(gm::surface_get_width(cubemap.Surface), 8 * face_resolution);
+    EXPECT_EQ(gm::surface_get_height(cubemap.Surface), face_resolution);
     for (int slot = 0; slot < 8; ++slot) {
         SCOPED_TRACE(slot);
-        const double centre = colour_at(cubemap.Surface, slot * kResolution + kResolution / 2, kResolution / 2);
+        const double centre =
+            colour_at(cubemap.Surface, slot * face_resolution + face_resolution / 2, face_resolution / 2);
         EXPECT_EQ(centre, slot < 6 ? kColours[slot] : gm::c_gray);
-        const double corner = colour_at(cubemap.Surface, slot * kResolution + 1, 1);
+        const double corner = colour_at(cubemap.Surface, slot * face_resolution + 1, 1);
         EXPECT_EQ(corner, slot < 6 ? gm::c_black : gm::c_gray);
     }
 

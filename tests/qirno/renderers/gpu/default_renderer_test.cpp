@@ -103,7 +103,7 @@ TEST_F(DefaultRendererGpu, TheForwardPassSeesTheDepthSurfaceOrWhite) {
     auto material = make_material(gm::make_colour_rgb(10, 20, 30), {QIRNO_ERenderPass::DepthOnly});
     material->set_shader(
         QIRNO_ERenderPass::Forward,
-        std::make_shared<QIRNO_BaseShader>(gm::Shader(samplerProgram), *qirno::detail::qirno_vformat_default()));
+        std::make_shared<QIRNO_BaseShader>(gm::Shader(sampler_program), *qirno::detail::qirno_vformat_default()));
     quads = {make_quad(-1, -1, 2, 2, 1, material)};
     QIRNO_DefaultRenderer renderer;
     renderer.set_size(64, 64);

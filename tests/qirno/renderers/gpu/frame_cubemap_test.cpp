@@ -16,7 +16,7 @@ using FrameCubemap = FrameTest;
 enum class Shows { Sky, Ground, Box, Sphere, Other };
 
 Shows classify(const std::array<int, 4>& p) {
-    if (p[0] == skyRed && p[1] == skyGreen && p[2] == skyBlue)
+    if (p[0] == sky_red && p[1] == sky_green && p[2] == sky_blue)
         return Shows::Sky;
     if (p[0] > p[1] + 30 && p[0] > p[2] + 30)
         return Shows::Box;
@@ -50,7 +50,7 @@ TEST_F(FrameCubemap, EachFaceShowsTheSceneInItsDirection) {
     scene->record();
     int faces = 0;
     while (cubemap->set_target()) {
-        gm::draw_clear(gm::make_colour_rgb(skyRed, skyGreen, skyBlue));
+        gm::draw_clear(gm::make_colour_rgb(sky_red, sky_green, sky_blue));
         // every face replays the same recording; the queues are cleared at the end
         renderer->render(false);
         cubemap->reset_target();

@@ -121,7 +121,7 @@ void FrameTest::TearDown() {
 Picture FrameTest::draw_plain_frame() {
     const gm::Surface surface = gm::surface_create(size, size);
     gm::surface_set_target(surface);
-    gm::draw_clear(gm::make_colour_rgb(skyRed, skyGreen, skyBlue));
+    gm::draw_clear(gm::make_colour_rgb(sky_red, sky_green, sky_blue));
     gm::matrix_set(gm::matrix_view, fixture_view_matrix());
     gm::matrix_set(gm::matrix_projection, fixture_projection_matrix());
     gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
@@ -147,7 +147,7 @@ Picture FrameTest::render_frame() {
         target = gm::surface_create(size, size);
     }
     gm::surface_set_target(target);
-    gm::draw_clear(gm::make_colour_rgb(skyRed, skyGreen, skyBlue));
+    gm::draw_clear(gm::make_colour_rgb(sky_red, sky_green, sky_blue));
     camera->apply();
     scene->record();
     renderer->render();

@@ -91,6 +91,6 @@ GroundProbes ground_probes(const FixtureScene& scene, const QIRNO_Vec3& towardsL
                            const std::optional<QIRNO_Vec3>& lightPosition, int size, double margin = 0.35);
 
 // The sky colour every frame is cleared to.
-inline constexpr int skyRed = 150, skyGreen = 190, skyBlue = 230;
+inline constexpr int sky_red = 150, sky_green = 190, sky_blue = 230;
 
 } // namespace qirno_test

@@ -38,7 +38,7 @@ TEST_F(FramePicking, EachObjectsPixelsReadItsIdAndTheSkyReadsNone) {
     }
     // the sky, at the top of the picture
     EXPECT_EQ(static_cast<double>(renderer->get_instance_id(size / 2.0, 1.0)), 0.0);
-    EXPECT_EQ(frame.at(size / 2, 1), (std::array<int, 4>{skyRed, skyGreen, skyBlue, 255}));
+    EXPECT_EQ(frame.at(size / 2, 1), (std::array<int, 4>{sky_red, sky_green, sky_blue, 255}));
 }
 
 // A renderer placed at an offset in the window with a render scale maps the

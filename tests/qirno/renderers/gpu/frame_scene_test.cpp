@@ -15,10 +15,10 @@ TEST_F(FrameScene, EachObjectShowsWhereTheProjectionPutsIt) {
         const auto& o = scene->object(name);
         const QIRNO_Vec3 top(o.position.X, o.position.Y, o.boxMax.Z - 0.05);
         const auto p = frame.at(fixture_project(top, size, size));
-        EXPECT_NE(p[2], skyBlue) << describe(p);
+        EXPECT_NE(p[2], sky_blue) << describe(p);
     }
     const auto sky = frame.at(size / 2, 1);
-    EXPECT_EQ(sky, (std::array<int, 4>{skyRed, skyGreen, skyBlue, 255}));
+    EXPECT_EQ(sky, (std::array<int, 4>{sky_red, sky_green, sky_blue, 255}));
 }
 
 // The probes of every frame test find their pixels with the plain matrices;

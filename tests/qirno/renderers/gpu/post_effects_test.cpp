@@ -30,9 +30,9 @@ Rgba bars_and_ramps(int x, int y) {
 Rgba mid_grey(int, int) { return {128, 128, 128, 255}; }
 
 // Thin white upright lines on black: one near the left edge, one at the centre.
-constexpr int edgeLine = 8;
-constexpr int centreLine = 32;
-Rgba lines(int x, int) { return x == edgeLine || x == centreLine ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}; }
+constexpr int edge_line = 8;
+constexpr int centre_line = 32;
+Rgba lines(int x, int) { return x == edge_line || x == centre_line ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}; }
 
 int max_difference(const PostPictureTest::Pixels& a, const PostPictureTest::Pixels& b) {
     int worst = 0;
@@ -109,13 +109,13 @@ TEST_F(PostEffects, EachEffectChangesThePictureAsItShould) {
              // green has no offset and never moves
              for (int x = 0; x < size; ++x) EXPECT_NEAR(out.at(x, 10)[1], in.at(x, 10)[1], 1) << x;
              // near the edge red and blue have left the line, to either side
-             const Rgba onEdgeLine = out.at(edgeLine, 10);
+             const Rgba onEdgeLine = out.at(edge_line, 10);
              EXPECT_LT(onEdgeLine[0], 64);
              EXPECT_LT(onEdgeLine[2], 64);
-             EXPECT_GT(out.at(edgeLine - 2, 10)[0], 64);
-             EXPECT_GT(out.at(edgeLine + 2, 10)[2], 64);
+             EXPECT_GT(out.at(edge_line - 2, 10)[0], 64);
+             EXPECT_GT(out.at(edge_line + 2, 10)[2], 64);
              // at the centre they stay together
-             const Rgba onCentreLine = out.at(centreLine, 10);
+             const Rgba onCentreLine = out.at(centre_line, 10);
              EXPECT_GT(onCentreLine[0], 224);
              EXPECT_GT(onCentreLine[2], 224);
          }},

@@ -21,9 +21,9 @@ namespace {
 
 using PostProcessorDraw = PostPictureTest;
 
-constexpr Rgba halfRed{255, 0, 0, 128};
+constexpr Rgba half_red{255, 0, 0, 128};
 
-Rgba solid(int, int) { return halfRed; }
+Rgba solid(int, int) { return half_red; }
 
 TEST_F(PostProcessorDraw, DisabledDrawsThePictureUnderTheCallersStateAndIgnoresTheEffects) {
     const gm::Surface picture = make_picture(8, 8, solid);
@@ -70,8 +70,8 @@ TEST_F(PostProcessorDraw, EachModeShowsThePictureWhereTheCallerPutsIt) {
         gm::detail::reset_current_matrices();
 
         // picture at (9, 5) to (17, 11): not blended over the white
-        EXPECT_EQ(out.at(9, 5), halfRed);
-        EXPECT_EQ(out.at(16, 10), halfRed);
+        EXPECT_EQ(out.at(9, 5), half_red);
+        EXPECT_EQ(out.at(16, 10), half_red);
         EXPECT_EQ(out.at(8, 5), (Rgba{255, 255, 255, 255}));
         EXPECT_EQ(out.at(17, 11), (Rgba{255, 255, 255, 255}));
 
@@ -82,8 +82,8 @@ TEST_F(PostProcessorDraw, EachModeShowsThePictureWhereTheCallerPutsIt) {
             const Pixels first = read(work);
             EXPECT_EQ(first.width, 8);
             EXPECT_EQ(first.height, 6);
-            EXPECT_EQ(first.at(0, 0), halfRed);
-            EXPECT_EQ(first.at(7, 5), halfRed);
+            EXPECT_EQ(first.at(0, 0), half_red);
+            EXPECT_EQ(first.at(7, 5), half_red);
         }
         post.destroy();
         EXPECT_FALSE(gm::surface_exists(work));

@@ -15,7 +15,7 @@
 namespace qirno_test {
 namespace {
 
-constexpr int paintProgram = 220;
+constexpr int paint_program = 220;
 
 // What the forward pass is given: the G-buffer's red and green at its
 // centre, and the occlusion's red.
@@ -39,8 +39,8 @@ void IdQuad::render() {
 
 void RendererGpuTest::SetUp() {
     restart_library();
-    gm::detail::shader_add_from_source(paintProgram, "paint", clipVertexSource, paintFragmentSource);
-    gm::detail::shader_add_from_source(samplerProgram, "samplers", clipVertexSource, samplerSource);
+    gm::detail::shader_add_from_source(paint_program, "paint", clipVertexSource, paintFragmentSource);
+    gm::detail::shader_add_from_source(sampler_program, "samplers", clipVertexSource, samplerSource);
     gm::detail::reset_current_matrices();
 }
 
@@ -51,7 +51,7 @@ void RendererGpuTest::TearDown() {
 }
 
 std::shared_ptr<QIRNO_Material> RendererGpuTest::make_material(double colour, std::vector<int> passes) {
-    auto paint = std::make_shared<QIRNO_BaseShader>(gm::Shader(paintProgram), *qirno::detail::qirno_vformat_default());
+    auto paint = std::make_shared<QIRNO_BaseShader>(gm::Shader(paint_program), *qirno::detail::qirno_vformat_default());
     auto material = std::make_shared<QIRNO_DefaultMaterial>(paint);
     material->set_shader(QIRNO_ERenderPass::Forward, paint);
     material->set_shader(QIRNO_ERenderPass::Id, qirno::detail::qirno_shader_id());

@@ -50,7 +50,7 @@ protected:
     static void save_picture(gm::Surface surface, const char* name);
 
     // The forward program reading the G-buffer and occlusion samplers.
-    static constexpr int samplerProgram = 222;
+    static constexpr int sampler_program = 222;
 
     std::vector<std::shared_ptr<IdQuad>> quads;
 };

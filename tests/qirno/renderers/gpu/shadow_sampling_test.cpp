@@ -40,13 +40,13 @@
 
 namespace {
 
-constexpr int frameSize = 128;
-constexpr int mapSize = 64;
+constexpr int frame_size = 128;
+constexpr int map_size = 64;
 // The map's side in the world, and its far distance: an orthographic view
 // centred on the origin, from -area / 2 to area / 2 along the light.
 constexpr double area = 24;
 // The camera looks straight down on the ground square (-8..8)^2.
-constexpr double groundHalf = 8;
+constexpr double ground_half = 8;
 
 struct Rect {
     double x0, y0, x1, y1;
@@ -67,7 +67,7 @@ std::vector<double> light_view(const std::array<double, 3>& dir) {
 
 std::vector<double> camera_view() { return gm::matrix_build_lookat(0, 0, 20, 0, 0, 0, 0, 1, 0); }
 std::vector<double> camera_projection() {
-    return gm::matrix_build_projection_ortho(2 * groundHalf, -2 * groundHalf, 1, 40);
+    return gm::matrix_build_projection_ortho(2 * ground_half, -2 * ground_half, 1, 40);
 }
 
 // The pixel of the frame that shows the ground point (x, y).
@@ -75,7 +75,7 @@ std::array<int, 2> to_pixel(double x, double y) {
     const std::vector<double> m = gm::matrix_multiply(camera_view(), camera_projection());
     const double cx = x * m[0] + y * m[4] + m[12];
     const double cy = x * m[1] + y * m[5] + m[13];
-    return {static_cast<int>((cx * 0.5 + 0.5) * frameSize), static_cast<int>((cy * 0.5 + 0.5) * frameSize)};
+    return {static_cast<int>((cx * 0.5 + 0.5) * frame_size), static_cast<int>((cy * 0.5 + 0.5) * frame_size)};
 }
 
 class ShadowSampling : public ::testing::Test {
@@ -87,9 +87,9 @@ protected:
         material = std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
         material->Culling = gm::cull_noculling;
         material->set_shader(QIRNO_ERenderPass::Shadows, qirno::detail::qirno_shader_default_depth());
-        ground = squares({{{-groundHalf, -groundHalf, groundHalf, groundHalf}, 0.0}});
-        map = gm::surface_create(mapSize, mapSize);
-        frame = gm::surface_create(frameSize, frameSize);
+        ground = squares({{{-ground_half, -ground_half, ground_half, ground_half}, 0.0}});
+        map = gm::surface_create(map_size, map_size);
+        frame = gm::surface_create(frame_size, frame_size);
     }
     void TearDown() override {
         gm::vertex_delete_buffer(ground);
@@ -171,7 +171,7 @@ protected:
 // A 4 x 4 occluder 4 units above the ground's centre, with the ground
 // itself, as a shadow pass would draw them.
 gm::VertexBuffer scene_casters() {
-    return squares({{{-groundHalf, -groundHalf, groundHalf, groundHalf}, 0.0}, {{-2, -2, 2, 2}, 4.0}});
+    return squares({{{-ground_half, -ground_half, ground_half, ground_half}, 0.0}, {{-2, -2, 2, 2}, 4.0}});
 }
 
 const std::array<double, 3> down{0, 0, -1};

@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 90;
+constexpr int screen_width = 160;
+constexpr int screen_height = 90;
 
 // The surface's rectangle, for rays through its pixels.
 struct SurfaceRect : QIRNO_IScreenRect {
-    double get_width() const override { return kWidth; }
-    double get_height() const override { return kHeight; }
+    double get_width() const override { return screen_width; }
+    double get_height() const override { return screen_height; }
     double get_x() const override { return 0; }
     double get_y() const override { return 0; }
 };
@@ -49,9 +49,9 @@ struct Blob {
 Blob find_marker(gm::Surface surface) {
     const std::vector<std::uint8_t> bytes = qirno_test::surface_bytes(surface);
     Blob blob;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+    for (int y = 0; y < screen_height; ++y) {
+        for (int x = 0; x < screen_width; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * screen_width + x) * 4;
             if (bytes[i] > 128) {
                 blob.x += x + 0.5;
                 blob.y += y + 0.5;
@@ -83,7 +83,7 @@ TEST(CameraMarker, ShowsWhereWorldToScreenSaysAndTheRayFindsIt) {
         SCOPED_TRACE(c.label);
         qirno_startup();
         auto camera = std::make_shared<QIRNO_Camera>();
-        camera->AspectRatio = static_cast<double>(kWidth) / kHeight;
+        camera->AspectRatio = static_cast<double>(screen_width) / screen_height;
         camera->Orthographic = c.orthographic;
         camera->Width = 12;
         camera->Position = {2, -1, 3};
@@ -95,7 +95,7 @@ TEST(CameraMarker, ShowsWhereWorldToScreenSaysAndTheRayFindsIt) {
                                      .Add(camera->get_right().Scale(c.right))
                                      .Add(camera->get_up().Scale(c.up));
 
-        const gm::Surface surface = gm::surface_create(kWidth, kHeight);
+        const gm::Surface surface = gm::surface_create(screen_width, screen_height);
         const gm::VertexBuffer cube = make_cube(point, 0.12, gm::c_red);
         gm::surface_set_target(surface);
         gm::draw_clear_alpha(gm::c_black, 1.0);
@@ -108,12 +108,12 @@ TEST(CameraMarker, ShowsWhereWorldToScreenSaysAndTheRayFindsIt) {
 
         const Blob blob = find_marker(surface);
         ASSERT_GT(blob.count, 0) << "the marker is in the picture";
-        const auto screen = camera->world_to_screen(point, kWidth, kHeight);
+        const auto screen = camera->world_to_screen(point, screen_width, screen_height);
         ASSERT_TRUE(screen.has_value());
         EXPECT_NEAR(blob.x, screen->X, 0.75);
         EXPECT_NEAR(blob.y, screen->Y, 0.75);
         // a point above the line of sight is in the upper half of the picture
-        EXPECT_EQ(blob.y<kHeight / 2.0, c.up> 0);
+        EXPECT_EQ(blob.y<screen_height / 2.0, c.up> 0);
 
         const SurfaceRect rect;
         const QIRNO_Vec2 pixel(blob.x, blob.y);
@@ -123,7 +123,8 @@ TEST(CameraMarker, ShowsWhereWorldToScreenSaysAndTheRayFindsIt) {
         // there
         const QIRNO_Vec3 toPoint = point.Sub(origin);
         const double miss = toPoint.Sub(direction.Scale(toPoint.Dot(direction))).Length();
-        const double pixelSize = c.orthographic ? camera->Width / kWidth : 2 * c.ahead * std::tan(M_PI / 6) / kHeight;
+        const double pixelSize =
+            c.orthographic ? camera->Width / screen_width : 2 * c.ahead * std::tan(M_PI / 6) / screen_height;
         EXPECT_LT(miss, 0.75 * pixelSize);
         EXPECT_GT(toPoint.Dot(direction), 0) << "the ray points at it, not away";
 
