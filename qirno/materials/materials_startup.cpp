@@ -2,6 +2,7 @@
 
 #include "qirno/materials/asset_texture.hpp"
 #include "qirno/materials/builtin_materials.hpp"
+#include "qirno/materials/materials_assets.hpp"
 #include "qirno/materials/default_material.hpp"
 #include "qirno/materials/material_registry.hpp"
 #include "qirno/materials/materials_state.hpp"
@@ -53,6 +54,7 @@ void materials_startup() {
     static const bool releasedAtExit = std::atexit([] { materials_shutdown(); }) == 0;
     (void)releasedAtExit;
     materialsState = std::make_unique<MaterialsState>();
+    materials_register_assets();
     material_default_register([] { return std::static_pointer_cast<QIRNO_Material>(qirno_default_material()); });
     material_file_hooks_register({qirno_material_exists, instantiate});
 }

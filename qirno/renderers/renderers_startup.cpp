@@ -1,5 +1,6 @@
 #include "qirno/renderers/renderers_startup.hpp"
 
+#include "qirno/renderers/renderers_assets.hpp"
 #include "qirno/renderers/renderers_state.hpp"
 #include "qirno/renderers/ssao.hpp"
 
@@ -24,6 +25,7 @@ void renderers_startup() {
     if (renderersState != nullptr)
         return;
     renderersState = std::make_unique<RenderersState>();
+    renderers_register_assets();
     renderersState->ssaoNoise = qirno_ssao_make_noise(4);
     renderersState->ssaoKernel = qirno_ssao_create_kernel(8);
 }

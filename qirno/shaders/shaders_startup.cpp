@@ -1,5 +1,6 @@
 #include "qirno/shaders/shaders_startup.hpp"
 
+#include "qirno/shaders/shaders_assets.hpp"
 #include "qirno/shaders/shaders_state.hpp"
 #include "qirno/shaders/vtf_probe.hpp"
 
@@ -46,6 +47,7 @@ void shaders_startup() {
     if (shadersState != nullptr && shadersState->qirnoVtfSupported)
         return;
     shaders_state();
+    shaders_register_assets();
     // the probe draws, so it waits for a graphics layer; without one (tools,
     // tests of plain data) there is nothing to report
     if (gm::gpu_is_started())
