@@ -21,7 +21,7 @@
 #include "engine/platform/power.hpp"
 #include "engine/gpu/vertex_format.hpp"
 #include "engine/gpu/vertex_buffer.hpp"
-#include "engine/gpu/asset_manifest.hpp"
+#include "engine/core/asset_manifest.hpp"
 #include "engine/gpu/camera.hpp"
 #include "engine/gpu/context.hpp"
 #include "engine/gpu/draw.hpp"

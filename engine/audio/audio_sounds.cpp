@@ -3,7 +3,8 @@
 #include "engine/audio/audio_testing.hpp"
 #include "engine/audio/wav_file.hpp"
 #include "engine/core/error.hpp"
-#include "engine/gpu/asset_manifest.hpp"
+#include "engine/core/asset_files.hpp"
+#include "engine/core/asset_manifest.hpp"
 
 namespace gm {
 namespace detail {
@@ -47,7 +48,7 @@ SoundAsset& audio_sound_loaded(AudioState& state, int index, const char* caller)
         throw Error(std::string(caller) + ": no sound asset " + std::to_string(index));
     if (!sound->loaded) {
         // read into a local first, so that a refused file leaves the asset untouched
-        WavSound wav = wav_read_file(sound->path);
+        WavSound wav = wav_decode(asset_file_read("sound", sound->path, asset_media_bytes_max), sound->path);
         sound->samples = std::move(wav.samples);
         sound->rate = wav.rate;
         sound->loaded = true;

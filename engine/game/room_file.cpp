@@ -10,7 +10,8 @@
 #include "engine/core/error.hpp"
 #include "engine/game/game_state.hpp"
 #include "engine/game/object_registry.hpp"
-#include "engine/gpu/asset_manifest.hpp"
+#include "engine/core/asset_files.hpp"
+#include "engine/core/asset_manifest.hpp"
 
 namespace gm {
 namespace {
@@ -84,12 +85,8 @@ int room_add_from_manifest() {
         if (entry.files.size() != 1)
             fault(entry.name, "a room lists one file");
         const std::string path = data_directory() + "/" + entry.files.front();
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            fault(entry.name, "cannot read " + path);
-        std::ostringstream text;
-        text << in.rdbuf();
-        rooms.push_back(room_description_from_json(entry.name, text.str()));
+        rooms.push_back(room_description_from_json(
+            entry.name, detail::asset_file_read_text("room " + entry.name, path, detail::asset_text_bytes_max)));
     }
     try {
         for (auto& room : rooms) room_add(std::move(room));

@@ -10,7 +10,8 @@
 #include FT_FREETYPE_H
 
 #include "engine/core/error.hpp"
-#include "engine/gpu/asset_manifest.hpp"
+#include "engine/core/asset_files.hpp"
+#include "engine/core/asset_manifest.hpp"
 #include "engine/gpu/backend/colour_bits.hpp"
 #include "engine/gpu/draw.hpp"
 #include "engine/gpu/draw_2d.hpp"
@@ -124,7 +125,9 @@ FontData* find(Font font) {
     }
     for (const AssetEntry& entry : detail::asset_manifest_of_kind("font"))
         if (entry.index == font.id && !entry.files.empty()) {
-            auto data = load(data_directory() + "/" + entry.files[0], entry.size > 0 ? entry.size : 14.0, 32, 126);
+            const std::string path = data_directory() + "/" + entry.files[0];
+            detail::asset_file_check("font " + entry.name, path, detail::asset_media_bytes_max);
+            auto data = load(path, entry.size > 0 ? entry.size : 14.0, 32, 126);
             if (!data)
                 throw Error("font " + entry.name + ": " + entry.files[0] + " cannot be read as a font");
             return &(reg.assets[font.id] = std::move(*data));

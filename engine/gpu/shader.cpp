@@ -1,13 +1,12 @@
 #include "engine/gpu/shader.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "engine/core/debug.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/matrix.hpp"
-#include "engine/gpu/asset_manifest.hpp"
+#include "engine/core/asset_files.hpp"
+#include "engine/core/asset_manifest.hpp"
 #include "engine/gpu/default_program.hpp"
 #include "engine/gpu/draw_pipeline.hpp"
 #include "engine/gpu/graphics_startup.hpp"
@@ -24,8 +23,22 @@ detail::ShaderRegistry& registry() { return detail::graphics_state().shaders; }
 // Counts on across graphics shutdowns, so that no two builds share a number.
 std::uint64_t last_build = 0;
 
+void build_from_manifest(detail::Device& device, const AssetEntry& entry);
+
+// A shader the manifest gained after the graphics layer started (a library
+// folder's, named in its start-up) is built on first use.
 ShaderAsset* find(Shader shader) {
     auto& assets = registry().assets;
+    if (const auto it = assets.find(shader.id); it != assets.end())
+        return &it->second;
+    detail::Device* device = detail::gpu_device_if_started();
+    if (!device || shader.id < 0 || shader.id > asset_index_max)
+        return nullptr;
+    const AssetEntry* entry = detail::asset_find("shader", shader.id);
+    if (!entry)
+        return nullptr;
+    detail::flush_2d();
+    build_from_manifest(*device, *entry);
     const auto it = assets.find(shader.id);
     return it == assets.end() ? nullptr : &it->second;
 }
@@ -33,14 +46,6 @@ ShaderAsset* find(Shader shader) {
 detail::GpuProgramId current_program() {
     const ShaderAsset* asset = registry().current_asset;
     return asset ? asset->program : detail::GpuProgramId{};
-}
-
-std::string read_text(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void build(detail::Device& device, ShaderAsset& asset, const std::string& vs, const std::string& fs) {
@@ -51,6 +56,28 @@ void build(detail::Device& device, ShaderAsset& asset, const std::string& vs, co
     asset.build = asset.program.is_none() ? 0 : ++last_build;
     if (asset.program.is_none())
         show_debug_message("shader " + asset.name + " failed to build: " + log);
+}
+
+void build_from_manifest(detail::Device& device, const AssetEntry& entry) {
+    ShaderAsset& asset = registry().assets[entry.index];
+    asset.name = entry.name;
+    if (entry.files.size() != 2) {
+        show_debug_message("shader " + entry.name + " failed to build: the manifest lists " +
+                           std::to_string(entry.files.size()) + " files, not a vertex and a fragment file");
+        return;
+    }
+    const std::string root = data_directory() + "/";
+    std::string sources[2];
+    for (int i = 0; i < 2; ++i) {
+        try {
+            sources[i] =
+                detail::asset_file_read_text("shader source", root + entry.files[i], detail::asset_text_bytes_max);
+        } catch (const Error& e) {
+            show_debug_message("shader " + entry.name + " failed to build: " + e.what());
+            return;
+        }
+    }
+    build(device, asset, sources[0], sources[1]);
 }
 
 void set_uniform(int handle, const double* values, std::size_t count, bool as_array) {
@@ -221,25 +248,7 @@ void shaders_startup() {
     reg.passthrough = device.create_program(default_vertex_source, default_fragment_source, log);
     if (reg.passthrough.is_none())
         throw Error("the engine's pass-through program failed to build: " + log);
-    const std::string root = data_directory() + "/";
-    for (const AssetEntry& entry : asset_manifest_of_kind("shader")) {
-        ShaderAsset& asset = reg.assets[entry.index];
-        asset.name = entry.name;
-        if (entry.files.size() != 2) {
-            show_debug_message("shader " + entry.name + " failed to build: the manifest lists " +
-                               std::to_string(entry.files.size()) + " files, not a vertex and a fragment file");
-            continue;
-        }
-        bool vs_ok = false, fs_ok = false;
-        const std::string vs = read_text(root + entry.files[0], vs_ok);
-        const std::string fs = read_text(root + entry.files[1], fs_ok);
-        if (!vs_ok || !fs_ok) {
-            show_debug_message("shader " + entry.name + " failed to build: cannot read " +
-                               (vs_ok ? entry.files[1] : entry.files[0]));
-            continue;
-        }
-        build(device, asset, vs, fs);
-    }
+    for (const AssetEntry& entry : asset_manifest_of_kind("shader")) build_from_manifest(device, entry);
 }
 
 void shaders_shutdown() {

@@ -6,7 +6,7 @@
 #include "engine/core/files.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/strings.hpp"
-#include "engine/gpu/asset_manifest.hpp"
+#include "engine/core/asset_manifest.hpp"
 
 #include <cmath>
 #include <filesystem>

@@ -3,6 +3,7 @@
 #include "qirno/core/state_slot.hpp"
 #include "qirno/materials/asset_texture.hpp"
 #include "qirno/materials/builtin_materials.hpp"
+#include "qirno/materials/materials_assets.hpp"
 #include "qirno/materials/default_material.hpp"
 #include "qirno/materials/material_registry.hpp"
 #include "qirno/materials/materials_state.hpp"
@@ -49,6 +50,7 @@ void materials_startup() {
     if (slot)
         return;
     slot.emplace();
+    materials_register_assets();
     material_default_register([] { return std::static_pointer_cast<QIRNO_Material>(qirno_default_material()); });
     material_file_hooks_register({qirno_material_exists, instantiate});
 }

@@ -23,7 +23,7 @@ std::shared_ptr<QIRNO_RenderQueue> find_queue(const std::string& name) {
 
 } // namespace
 
-bool render_started() { return renderState != nullptr; }
+bool render_started() { return render_state_slot().has_value(); }
 
 RenderState& render_state() {
     auto& slot = render_state_slot();

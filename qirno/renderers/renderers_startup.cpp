@@ -1,6 +1,7 @@
 #include "qirno/renderers/renderers_startup.hpp"
 
 #include "qirno/core/state_slot.hpp"
+#include "qirno/renderers/renderers_assets.hpp"
 #include "qirno/renderers/renderers_state.hpp"
 #include "qirno/renderers/ssao.hpp"
 
@@ -18,6 +19,7 @@ void renderers_startup() {
     if (slot)
         return;
     RenderersState& state = slot.emplace();
+    renderers_register_assets();
     state.ssaoNoise = qirno_ssao_make_noise(4);
     state.ssaoKernel = qirno_ssao_create_kernel(8);
 }

@@ -2,7 +2,7 @@
 
 #include "engine/game/object_registry.hpp"
 #include "engine/game/room.hpp"
-#include "engine/gpu/asset_manifest.hpp"
+#include "engine/core/asset_manifest.hpp"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 #include "qirno/shaders/shaders_startup.hpp"
 
 #include "qirno/core/state_slot.hpp"
+#include "qirno/shaders/shaders_assets.hpp"
 #include "qirno/shaders/shaders_state.hpp"
 #include "qirno/shaders/vtf_probe.hpp"
 
@@ -27,6 +28,7 @@ void shaders_startup() {
     if (slot && slot->qirnoVtfSupported)
         return;
     shaders_state();
+    shaders_register_assets();
     // the probe draws, so it waits for a graphics layer; without one (tools,
     // tests of plain data) there is nothing to report
     if (gm::gpu_is_started())

@@ -111,6 +111,18 @@ TEST_F(SoundAssetTest, ABadFileIsAnErrorNamingIt) {
     EXPECT_THROW(gm::detail::audio_sounds_set({{-1, "A", stereo}}), gm::Error);
 }
 
+// A sound file that is a device, not a file, is refused before it is read:
+// /dev/zero would be read without end.
+TEST_F(SoundAssetTest, OnlyARegularFileIsRead) {
+    gm::detail::audio_use_device(gm::detail::AudioDeviceChoice::none);
+    const std::filesystem::path zero = folder_ / "zero.wav";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    gm::detail::audio_sounds_set({{0, "SndZero", zero.string()}});
+    const std::string message = error_of([] { gm::audio_play_sound(0, 1, false); });
+    EXPECT_NE(message.find(zero.string() + " cannot be opened: it is not a regular file"), std::string::npos)
+        << message;
+}
+
 } // namespace
 
 namespace {

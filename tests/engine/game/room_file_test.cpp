@@ -8,7 +8,7 @@
 
 #include "engine/core/error.hpp"
 #include "engine/game/room_file.hpp"
-#include "engine/gpu/asset_manifest.hpp"
+#include "engine/core/asset_manifest.hpp"
 
 namespace {
 
@@ -71,10 +71,7 @@ protected:
     }
     void TearDown() override {
         ::unsetenv("QIRNO_DATA_DIR");
-        try {
-            gm::detail::asset_manifest_load(gm::data_directory() + "/assets.json");
-        } catch (const gm::Error&) {
-        }
+        gm::detail::asset_manifest_reset();
         std::filesystem::remove_all(dir);
         RoomFileTest::TearDown();
     }

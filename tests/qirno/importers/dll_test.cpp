@@ -5,7 +5,7 @@
 #include "qirno/importers/importers_state.hpp"
 
 #include "engine/core/strings.hpp"
-#include "engine/gpu/asset_manifest.hpp"
+#include "engine/core/asset_manifest.hpp"
 
 #include <gtest/gtest.h>
 

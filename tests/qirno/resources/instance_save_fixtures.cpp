@@ -14,7 +14,7 @@
 #include "engine/game/instance.hpp"
 #include "engine/game/object_registry.hpp"
 #include "engine/game/room.hpp"
-#include "engine/gpu/asset_manifest.hpp"
+#include "engine/core/asset_manifest.hpp"
 
 #include <bit>
 #include <fstream>
@@ -114,11 +114,7 @@ void save_world_stop() {
     // the library first: it frees engine resources it holds
     qirno_shutdown();
     gm::engine_shutdown();
-    try {
-        gm::detail::asset_manifest_load(gm::data_directory() + "/assets.json");
-    } catch (const gm::Error&) {
-        // no data folder beside the program: nothing to give back
-    }
+    gm::detail::asset_manifest_reset();
 }
 
 namespace {

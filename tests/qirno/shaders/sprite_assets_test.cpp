@@ -8,6 +8,8 @@
 #include "qirno/shaders/shaders_startup.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
 
+#include "engine/core/asset_manifest.hpp"
+
 namespace {
 
 std::array<int, 4> texel(int index, int x = 0, int y = 0) {
@@ -17,7 +19,15 @@ std::array<int, 4> texel(int index, int x = 0, int y = 0) {
     return {f[p], f[p + 1], f[p + 2], f[p + 3]};
 }
 
-TEST(SpriteAssets, EachIndexHoldsItsNeutralValue) {
+// Each folder registers its own images from its start-up (the materials and
+// renderers folders theirs), so the library is started as a game starts it.
+class SpriteAssets : public ::testing::Test {
+protected:
+    void SetUp() override { qirno_startup(); }
+    void TearDown() override { qirno_shutdown(); }
+};
+
+TEST_F(SpriteAssets, EachIndexHoldsItsNeutralValue) {
     struct Case {
         const char* label;
         int index;
@@ -37,7 +47,7 @@ TEST(SpriteAssets, EachIndexHoldsItsNeutralValue) {
     }
 }
 
-TEST(SpriteAssets, ColourGradingTableIsTheIdentity) {
+TEST_F(SpriteAssets, ColourGradingTableIsTheIdentity) {
     const auto* image = gm::detail::sprite_image(qirno::detail::qirno_sprite_asset(7));
     ASSERT_EQ(image->width, 256);
     ASSERT_EQ(image->height, 16);
@@ -49,12 +59,17 @@ TEST(SpriteAssets, ColourGradingTableIsTheIdentity) {
     EXPECT_EQ(texel(7, 16 * 5 + 3, 7), (std::array<int, 4>{51, 119, 85, 255}));
 }
 
-TEST(SpriteAssets, MadeOnceAndUnknownIndicesRefused) {
+TEST_F(SpriteAssets, MadeOnceAndUnknownIndicesRefused) {
     EXPECT_EQ(qirno::detail::qirno_sprite_asset(5), qirno::detail::qirno_sprite_asset(5));
     EXPECT_THROW(qirno::detail::qirno_sprite_asset(3), QIRNO_Exception);
     const gm::Sprite before = qirno::detail::qirno_sprite_asset(8);
     qirno::detail::shaders_shutdown();
     EXPECT_FALSE(gm::sprite_exists(before)) << "the shutdown deletes what it made";
+    // a restart registers the same images again, which changes nothing
+    qirno_shutdown();
+    qirno_startup();
+    EXPECT_EQ(texel(7, 15, 0), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(gm::detail::asset_registered("sprite", 7)->name, "SprQIRNO_ColorGradingIdentity");
 }
 
 TEST(VertexStageBinding, WithoutTheNativeLibraryItIsTheEnginesBinding) {

@@ -172,7 +172,6 @@ TEST_F(GuiTest, TextCornerColoursShadeTheTextsBox) {
 // size; -1 is the engine's default font.
 TEST_F(GuiTest, FontsAreReachedByAssetIndex) {
     namespace fs = std::filesystem;
-    const std::string original = gm::data_directory() + "/assets.json";
     const fs::path dir = fs::temp_directory_path() / ("gui_fonts_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", dir / "bold.ttf",
@@ -200,7 +199,7 @@ TEST_F(GuiTest, FontsAreReachedByAssetIndex) {
     EXPECT_DOUBLE_EQ(gm::string_height("Q"), default_height);
 
     ::unsetenv("QIRNO_DATA_DIR");
-    gm::detail::asset_manifest_load(original);
+    gm::detail::asset_manifest_reset();
     fs::remove_all(dir);
 }
 

@@ -1,5 +1,5 @@
 #include "engine/core/error.hpp"
-#include "engine/gpu/asset_manifest.hpp"
+#include "engine/core/asset_manifest.hpp"
 
 #include "support/temp_dir.hpp"
 

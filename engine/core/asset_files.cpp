@@ -1,0 +1,65 @@
+#include "engine/core/asset_files.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/error.hpp"
+
+namespace gm::detail {
+
+std::string asset_file_name_fault(const std::string& name) {
+    if (name.empty())
+        return "an empty file name";
+    const std::filesystem::path path(name);
+    if (path.is_absolute() || path.has_root_name() || path.has_root_directory())
+        return "the absolute file name \"" + name + "\" (files lie in the data folder)";
+    for (const auto& part : path)
+        if (part == ".." || part == ".")
+            return "the file name \"" + name + "\", which leaves the data folder";
+    return {};
+}
+
+std::uintmax_t asset_file_check(const std::string& what, const std::string& path, std::uintmax_t max_bytes) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status))
+        throw Error(what + " " + path + " cannot be opened: it does not exist");
+    if (!std::filesystem::is_regular_file(status))
+        throw Error(what + " " + path + " cannot be opened: it is not a regular file");
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        throw Error(what + " " + path + " cannot be read: " + error.message());
+    if (size > max_bytes)
+        throw Error(what + " " + path + " holds " + std::to_string(size) + " bytes, more than the " +
+                    std::to_string(max_bytes) + " a read takes");
+    return size;
+}
+
+std::vector<std::uint8_t> asset_file_read(const std::string& what, const std::string& path, std::uintmax_t max_bytes) {
+    asset_file_check(what, path, max_bytes);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Error(what + " " + path + " cannot be opened");
+    // read at most one byte past the cap, so a file that grows after the
+    // check is still refused rather than read without end
+    std::vector<std::uint8_t> bytes;
+    char chunk[1 << 16];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (bytes.size() > max_bytes)
+            throw Error(what + " " + path + " holds more than the " + std::to_string(max_bytes) +
+                        " bytes a read takes");
+    }
+    if (in.bad())
+        throw Error(what + " " + path + " cannot be read");
+    return bytes;
+}
+
+std::string asset_file_read_text(const std::string& what, const std::string& path, std::uintmax_t max_bytes) {
+    const std::vector<std::uint8_t> bytes = asset_file_read(what, path, max_bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace gm::detail

@@ -1,0 +1,235 @@
+#include "engine/core/asset_manifest.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/asset_files.hpp"
+#include "engine/core/error.hpp"
+
+namespace gm {
+namespace {
+
+struct ManifestState {
+    std::vector<AssetEntry> registered;     // from code, in order
+    std::vector<std::string> library;       // relative to the data folder
+    std::vector<std::string> added;         // the game's, on top
+    std::optional<std::string> replacement; // one file in place of every file (tests)
+    bool read = false;
+    std::vector<AssetEntry> entries; // all of the above, checked
+};
+
+ManifestState& state() {
+    static ManifestState instance;
+    return instance;
+}
+
+std::string describe(const AssetEntry& entry) {
+    return entry.kind + " " + std::to_string(entry.index) + " \"" + entry.name + "\" (" + entry.source + ")";
+}
+
+// An entry's own faults: its index and its file names.
+void check_entry(const std::string& where, const AssetEntry& entry) {
+    if (entry.index < 0 || entry.index > asset_index_max)
+        throw Error(where + ": index " + std::to_string(entry.index) + " of " + entry.kind + " " + entry.name +
+                    " is outside 0 to " + std::to_string(asset_index_max));
+    for (const std::string& file : entry.files)
+        if (const std::string fault = detail::asset_file_name_fault(file); !fault.empty())
+            throw Error(where + ": " + entry.kind + " " + entry.name + " names " + fault);
+}
+
+// Appends an entry, refusing a second one at the same kind and index.
+void append(std::vector<AssetEntry>& entries, const std::string& where, AssetEntry entry) {
+    check_entry(where, entry);
+    for (const AssetEntry& other : entries)
+        if (other.kind == entry.kind && other.index == entry.index)
+            throw Error(where + ": " + entry.kind + " index " + std::to_string(entry.index) + " of \"" + entry.name +
+                        "\" is already used by " + describe(other));
+    entries.push_back(std::move(entry));
+}
+
+void parse(std::vector<AssetEntry>& entries, const std::string& path) {
+    const std::string text = detail::asset_file_read_text("asset manifest", path, detail::asset_manifest_bytes_max);
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw Error("asset manifest " + path + " is not valid JSON: " + e.what());
+    }
+    if (!doc.is_object() || !doc.contains("assets") || !doc["assets"].is_array())
+        throw Error("asset manifest " + path + " has no \"assets\" array");
+    for (std::size_t i = 0; i < doc["assets"].size(); ++i) {
+        const auto& item = doc["assets"][i];
+        const std::string where = "asset manifest " + path + ", entry " + std::to_string(i);
+        if (!item.is_object() || !item.contains("kind") || !item["kind"].is_string() || !item.contains("index") ||
+            !item["index"].is_number_integer() || !item.contains("name") || !item["name"].is_string())
+            throw Error(where + ": needs a string \"kind\", an integer \"index\" and a string \"name\"");
+        AssetEntry entry;
+        entry.kind = item["kind"].get<std::string>();
+        entry.name = item["name"].get<std::string>();
+        entry.source = path;
+        // read wide, so that a large index is refused rather than wrapped
+        const auto& index = item["index"];
+        if (index.is_number_unsigned() && index.get<std::uint64_t>() > static_cast<std::uint64_t>(asset_index_max))
+            throw Error(where + ": index " + std::to_string(index.get<std::uint64_t>()) + " of " + entry.kind + " " +
+                        entry.name + " is outside 0 to " + std::to_string(asset_index_max));
+        const std::int64_t wide = index.get<std::int64_t>();
+        if (wide < 0 || wide > asset_index_max)
+            throw Error(where + ": index " + std::to_string(wide) + " of " + entry.kind + " " + entry.name +
+                        " is outside 0 to " + std::to_string(asset_index_max));
+        entry.index = static_cast<int>(wide);
+        if (item.contains("files")) {
+            if (!item["files"].is_array())
+                throw Error(where + ": \"files\" is not an array");
+            for (const auto& file : item["files"]) {
+                if (!file.is_string())
+                    throw Error(where + ": a file name is not a string");
+                entry.files.push_back(file.get<std::string>());
+            }
+        }
+        if (item.contains("size")) {
+            if (!item["size"].is_number())
+                throw Error(where + ": \"size\" is not a number");
+            entry.size = item["size"].get<double>();
+        }
+        append(entries, where, std::move(entry));
+    }
+}
+
+// Every entry as the state names them, or a gm::Error with the state as it
+// was; the code's entries first, so that a manifest's clash names its own
+// entry.
+std::vector<AssetEntry> read_all(const ManifestState& s) {
+    std::vector<AssetEntry> entries;
+    for (const AssetEntry& entry : s.registered)
+        append(entries, "asset " + entry.name + " (" + entry.source + ")", entry);
+    if (s.replacement) {
+        parse(entries, *s.replacement);
+        return entries;
+    }
+    const std::string folder = data_directory();
+    for (const std::string& relative : s.library) parse(entries, folder + "/" + relative);
+    parse(entries, folder + "/assets.json");
+    for (const std::string& path : s.added) parse(entries, path);
+    return entries;
+}
+
+// Applies a change to the state and reads everything again at once; a
+// refused read puts the state back.
+template <typename Change>
+void change_now(Change change) {
+    ManifestState& s = state();
+    ManifestState next = s;
+    change(next);
+    next.entries = read_all(next);
+    next.read = true;
+    s = std::move(next);
+}
+
+} // namespace
+
+std::string data_directory() {
+    // a folder named by hand must be there: falling back to another would hide the mistake
+    if (const char* dir = std::getenv("QIRNO_DATA_DIR"); dir && *dir) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(dir, error))
+            throw Error(std::string("no data folder: QIRNO_DATA_DIR is ") + dir + ", which is not a folder");
+        return dir;
+    }
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        throw Error("no data folder: QIRNO_DATA_DIR is not set and /proc/self/exe cannot be read: " + error.message());
+    const std::filesystem::path beside = program.parent_path() / "Data";
+    if (!std::filesystem::is_directory(beside, error))
+        throw Error("no data folder: QIRNO_DATA_DIR is not set and " + beside.string() + " does not exist");
+    return beside.string();
+}
+
+void asset_manifest_add(const std::string& path) {
+    ManifestState& s = state();
+    for (const std::string& added : s.added)
+        if (added == path)
+            return;
+    change_now([&](ManifestState& next) { next.added.push_back(path); });
+}
+
+void asset_register(AssetEntry entry) {
+    ManifestState& s = state();
+    if (entry.source.empty())
+        entry.source = "built in";
+    for (const AssetEntry& other : s.registered)
+        if (other.kind == entry.kind && other.index == entry.index && other.name == entry.name &&
+            other.files == entry.files)
+            return;
+    // a clash with another registered entry is refused now; one with a
+    // manifest when the manifests are read, or now when they already are
+    std::vector<AssetEntry> known = s.read ? s.entries : s.registered;
+    append(known, "asset " + entry.name + " (" + entry.source + ")", entry);
+    s.registered.push_back(entry);
+    if (s.read)
+        s.entries = std::move(known);
+}
+
+namespace detail {
+
+const std::vector<AssetEntry>& asset_manifest() {
+    if (!state().read)
+        change_now([](ManifestState&) {});
+    return state().entries;
+}
+
+std::vector<AssetEntry> asset_manifest_of_kind(const std::string& kind) {
+    std::vector<AssetEntry> out;
+    for (const auto& entry : asset_manifest())
+        if (entry.kind == kind)
+            out.push_back(entry);
+    return out;
+}
+
+const AssetEntry* asset_find(const std::string& kind, std::int64_t index) {
+    for (const auto& entry : asset_manifest())
+        if (entry.kind == kind && entry.index == index)
+            return &entry;
+    return nullptr;
+}
+
+const AssetEntry* asset_registered(const std::string& kind, std::int64_t index) {
+    for (const auto& entry : state().registered)
+        if (entry.kind == kind && entry.index == index)
+            return &entry;
+    return nullptr;
+}
+
+void asset_manifest_add_library(const std::string& relative) {
+    ManifestState& s = state();
+    for (const std::string& known : s.library)
+        if (known == relative)
+            return;
+    if (const std::string fault = asset_file_name_fault(relative); !fault.empty())
+        throw Error("library asset manifest: " + fault);
+    s.library.push_back(relative);
+    s.read = false;
+}
+
+void asset_manifest_load(const std::string& path) {
+    change_now([&](ManifestState& next) {
+        next.replacement = path;
+        next.added.clear();
+    });
+}
+
+void asset_manifest_reset() {
+    ManifestState& s = state();
+    s.replacement.reset();
+    s.added.clear();
+    s.read = false;
+    s.entries.clear();
+}
+
+} // namespace detail
+
+} // namespace gm

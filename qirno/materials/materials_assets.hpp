@@ -1,0 +1,10 @@
+#pragma once
+
+namespace qirno::detail {
+
+// The materials folder's built-in sprites: 4 (the default specular colour),
+// 6 (a flat normal with smoothness 0.5) and 17 (the default base texture).
+// Repeating it changes nothing.
+void materials_register_assets();
+
+} // namespace qirno::detail

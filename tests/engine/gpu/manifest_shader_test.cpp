@@ -1,0 +1,57 @@
+#include "gpu_fixture.hpp"
+
+#include "support/temp_dir.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace gm::test {
+namespace {
+
+constexpr const char* vertex_source = R"(#version 450 core
+in vec3 in_Position;
+uniform mat4 gm_Matrices[5];
+void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
+)";
+
+constexpr const char* fragment_source = R"(#version 450 core
+out vec4 o;
+void main() { o = vec4(1.0); }
+)";
+
+// A manifest that gains shaders after the graphics layer started (a library
+// folder's start-up names its manifest later) builds them on first use; a
+// source that is no regular file is refused without reading it.
+class ManifestShaders : public GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        dir_.write("late.vsh", std::string(vertex_source));
+        dir_.write("late.fsh", std::string(fragment_source));
+        std::filesystem::create_symlink("/dev/zero", dir_.file("zero.fsh"));
+        dir_.write("assets.json", R"({"assets": [
+            {"kind": "shader", "index": 900, "name": "ShLate", "files": ["late.vsh", "late.fsh"]},
+            {"kind": "shader", "index": 901, "name": "ShZero", "files": ["late.vsh", "zero.fsh"]}]})");
+        ::setenv("QIRNO_DATA_DIR", dir_.path().c_str(), 1);
+        detail::asset_manifest_reset();
+    }
+    void TearDown() override {
+        ::unsetenv("QIRNO_DATA_DIR");
+        detail::asset_manifest_reset();
+        GpuTest::TearDown();
+    }
+    qirno_test::TempDir dir_;
+};
+
+TEST_F(ManifestShaders, ALaterEntryIsBuiltOnFirstUse) {
+    EXPECT_TRUE(shader_is_compiled(Shader(900)));
+    EXPECT_EQ(shader_get_name(Shader(900)), "ShLate");
+    shader_set(Shader(900));
+    EXPECT_EQ(shader_current().id, 900);
+    shader_reset();
+    EXPECT_FALSE(shader_is_compiled(Shader(901)));
+    EXPECT_THROW(shader_set(Shader(902)), Error);
+}
+
+} // namespace
+} // namespace gm::test
