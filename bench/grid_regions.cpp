@@ -104,6 +104,10 @@ void plain(benchmark::State& state, int op) {
     Plain<ColumnMajor> p;
     double* cells = p.particles.data();
     const double* compute = p.compute.data();
+    // let the cells escape, so that ClobberMemory keeps every round's writes
+    // (memory nothing else can see would let the compiler merge rounds)
+    benchmark::DoNotOptimize(cells);
+    benchmark::DoNotOptimize(compute);
     long i = 0;
     for (auto _ : state) {
         switch (op) {
