@@ -403,6 +403,42 @@ TEST_F(GridForms, ResizeKeepsTheCellsInBothForms) {
     }
 }
 
+TEST_F(GridForms, StatisticsCountTheNumbersAndCopyTakesTheForm) {
+    // 3 x 2 numbered 0 1 / 10 11 / 20 21; the form of Values has a fourth
+    // column holding "boxed" in row 0 and 0 in row 1
+    struct Case {
+        const char* label;
+        double (*stat)(gm::DsGrid, double, double, double, double);
+        double reals, values; // over the whole grid, corners past every edge
+    };
+    const std::vector<Case> cases = {
+        {"sum", gm::ds_grid_get_sum, 63, 63},
+        {"mean: a string is no cell", gm::ds_grid_get_mean, 63 / 6.0, 63 / 7.0},
+        {"max", gm::ds_grid_get_max, 21, 21},
+        {"min", gm::ds_grid_get_min, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_DOUBLE_EQ(c.stat(make(3, 2, false), 9, 9, -1, -1), c.reals);
+        EXPECT_DOUBLE_EQ(c.stat(make(3, 2, true), 9, 9, -1, -1), c.values);
+        EXPECT_EQ(c.stat(make(3, 2, false), 5, 0, 9, 1), 0) << "a region past the grid";
+    }
+    gm::DsGrid boxed = make(3, 2, true), reals = make(2, 2, false);
+    gm::DsGrid dest = make(1, 1, false);
+    gm::RealGridView view = gm::ds_grid_real_view(dest);
+    gm::ds_grid_copy(dest, boxed);
+    EXPECT_FALSE(view.valid());
+    EXPECT_EQ(gm::ds_grid_width(dest), 4);
+    EXPECT_EQ(gm::ds_grid_get(dest, 3, 0), Value("boxed"));
+    EXPECT_EQ(gm::ds_grid_get(dest, 2, 1), Value(21));
+    gm::ds_grid_copy(dest, reals);
+    EXPECT_EQ(gm::ds_grid_real_view(dest).at(1, 1), 11);
+    EXPECT_TRUE(gm::ds_grid_exists(dest));
+    gm::ds_grid_destroy(dest);
+    EXPECT_FALSE(gm::ds_grid_exists(dest));
+    EXPECT_THROW(gm::ds_grid_get(dest, 0, 0), gm::Error);
+}
+
 // ---- the view ---------------------------------------------------------------
 
 TEST_F(GridForms, TheViewReadsAndWritesColumns) {
