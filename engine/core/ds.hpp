@@ -4,6 +4,7 @@
 // named by handles. A handle that names no live structure of its kind is a
 // gm::Error naming the function and the id.
 
+#include "engine/core/ds_grid_view.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/core/value.hpp"
 
@@ -98,9 +99,17 @@ void ds_stack_clear(DsStack stack);
 // grid is a gm::Error naming the cell and the grid's size; a write outside
 // it (ds_grid_set, ds_grid_add) is skipped and reported on the debug output,
 // as the engine does. Region corners (x1, y1, x2, y2, inclusive) are put in
-// order and clipped to the grid, so a region from row 0 to row -1 still
-// touches row 0. Grid arithmetic counts true as 1 and false as 0; adding
-// strings concatenates them; other kinds are a gm::Error.
+// order and intersected with the grid: a region from row 0 to row -1 still
+// touches row 0, and one wholly past an edge (a column past the last)
+// touches nothing. Grid arithmetic counts true as 1 and false as 0; adding
+// strings concatenates them; other kinds are a gm::Error, raised before any
+// cell changes.
+//
+// A cell keeps a bool as the real 1 or 0 and an int64 that a double holds
+// exactly as that real, so such a cell reads back as a real (equal under
+// the engine's ==). While every cell is a number the grid is stored as plain
+// reals, which ds_grid_real_view (engine/core/ds_grid_view.hpp) hands to
+// loops directly.
 
 DsGrid ds_grid_create(double w, double h);
 void ds_grid_destroy(DsGrid grid);
@@ -120,8 +129,9 @@ void ds_grid_copy(DsGrid dest, DsGrid src);
 void ds_grid_set_region(DsGrid grid, double x1, double y1, double x2, double y2, const Value& value);
 void ds_grid_add_region(DsGrid grid, double x1, double y1, double x2, double y2, const Value& value);
 void ds_grid_multiply_region(DsGrid grid, double x1, double y1, double x2, double y2, const Value& value);
-// The source rectangle copied into, added to or multiplied into dest with
-// its first cell at (xpos, ypos); cells that fall outside dest are skipped.
+// The source rectangle, intersected with src, copied into, added to or
+// multiplied into dest with its first cell at (xpos, ypos); cells that fall
+// outside dest are skipped.
 // src and dest may be the same grid: the source is read whole first.
 void ds_grid_set_grid_region(DsGrid dest, DsGrid src, double x1, double y1, double x2, double y2, double xpos,
                              double ypos);

@@ -31,12 +31,22 @@ using ListData = std::vector<Value>;
 // The top of the stack is the back.
 using StackData = std::vector<Value>;
 
+// A grid keeps its cells as plain reals while every cell is a number (the
+// common case: heights, normals, particle properties), and as Values from
+// the first write of another kind (a string, an array, ...) until a clear
+// with a number, or a real view asked for once every cell is a real again. Bools and int64s that a double holds
+// exactly are stored as reals in both forms, so what a cell reads back does
+// not depend on the form. Cells lie column by column, cell (x, y) at
+// x * height + y, so a region of a few columns over many rows (a particle
+// property over every live particle) is a run of contiguous reals.
 struct GridData {
     std::int64_t width = 0;
     std::int64_t height = 0;
-    std::vector<Value> cells; // row by row: cell (x, y) at y * width + x
+    bool boxed = false;        // the cells are in `values`, not `reals`
+    std::vector<double> reals; // while !boxed
+    std::vector<Value> values; // while boxed
 
-    Value& at(std::int64_t x, std::int64_t y) { return cells[static_cast<std::size_t>(y * width + x)]; }
+    std::size_t index(std::int64_t x, std::int64_t y) const { return static_cast<std::size_t>(x * height + y); }
     bool inside(std::int64_t x, std::int64_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 };
 

@@ -190,6 +190,9 @@ TEST_F(DsGridTest, RegionsAreOrderedAndClipped) {
         {"corners in reverse order", 1, 0, 0, 0, 200},
         {"row 0 to row -1 touches row 0", 0, 0, 2, -1, 300},
         {"past every edge covers the grid", -5, -5, 9, 9, 600},
+        {"a column past the last touches nothing", 3, 0, 3, 1, 0},
+        {"rows wholly above row 0 touch nothing", 0, -3, 2, -1, 0},
+        {"a region straddling the right edge keeps its inside", 2, 1, 7, 1, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
