@@ -143,8 +143,12 @@ public:
     // frame). Returns this queue.
     QIRNO_RenderQueue& clear();
     // Leaves the queue list and frees the command list (once; a second call
-    // changes nothing). The queue is not recorded into again.
+    // changes nothing). From then on every recorder throws a QIRNO_Exception
+    // naming the queue and records nothing; submit and clear find nothing to
+    // do.
     void destroy() override;
+    // True once destroy has run.
+    bool is_destroyed() const { return destroyed_; }
 
     // The recorded entries, for inspection.
     const std::vector<QIRNO_RenderValue>& commands() const { return commands_; }
@@ -158,6 +162,7 @@ private:
     QIRNO_RenderQueue& record_(std::int64_t command, std::initializer_list<QIRNO_RenderValue> arguments);
 
     std::vector<QIRNO_RenderValue> commands_;
+    bool destroyed_ = false;
 };
 
 // A new queue, entered in the queue list (re-sorted).
