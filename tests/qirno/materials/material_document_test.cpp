@@ -229,7 +229,24 @@ TEST_F(MaterialsTest, AShaderThatWasNeverRegisteredCannotBeWritten) {
     EXPECT_EQ(written, (json{{"Keep", 1}}));
     EXPECT_THROW(material.to_file(file), QIRNO_Exception);
     EXPECT_EQ(read_text(file), "old");
-    EXPECT_THROW(qirno_material_sky()->to_file(dir.file("sky.qimat")), QIRNO_Exception);
+}
+
+TEST_F(MaterialsTest, TheSkyMaterialWritesAndReadsBack) {
+    const qirno_test::TempDir dir;
+    const auto sky = qirno_material_sky();
+    sky->to_file(dir.file("sky.qimat"));
+    const json written = json::parse(read_text(dir.file("sky.qimat")));
+    EXPECT_EQ(written["Shaders"], (json{{"Forward", "QIRNO_SHADER_SKY"}}));
+    EXPECT_EQ(written["RenderQueue"], "Sky");
+    // read into a plain base material, the file gives the sky again
+    const auto read = std::make_shared<QIRNO_BaseMaterial>();
+    read->from_file(dir.file("sky.qimat"));
+    json a, b;
+    sky->to_json(a);
+    read->to_json(b);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(read->get_shader(QIRNO_ERenderPass::Forward), sky->get_shader(QIRNO_ERenderPass::Forward));
+    EXPECT_EQ(read->RenderQueue, sky->RenderQueue);
 }
 
 TEST_F(MaterialsTest, FilesRoundTripOnOneLine) {
