@@ -21,10 +21,16 @@ TEST(JsonLoad, ParsesTheFileLineByLine) {
         {"no final newline", "{\n}", nlohmann::json::object()},
         {"CRLF", "{\r\n\"a\": 1,\r\n\"b\": [true, \"x\"]\r\n}\r\n", {{"a", 1}, {"b", {true, "x"}}}},
         {"array", "[1,\n2]", {1, 2}},
+        {"a CR alone inside a line", "{\"a\":\r1}\r", {{"a", 1}}},
+        {"blank CRLF lines", "\r\n\r\n[3]\r\n\r\n", {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(qirno_json_load(dir.write("case.json", c.contents)), c.expected);
+        // the bytes a caller read already parse the same
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.contents.data()),
+                                                  c.contents.size());
+        EXPECT_EQ(qirno::detail::qirno_json_parse_file_bytes(bytes, "case.json"), c.expected);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/async.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/files.hpp"
+#include "engine/core/sprite.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -394,4 +395,38 @@ TEST_F(Manager, MaterialFileGoesThroughTheRegisteredHooks) {
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].error, "Material \"OTHER\" does not exist!");
     EXPECT_FALSE(qirno::detail::material_file_registered("MAT"));
+}
+
+TEST_F(Manager, ARefusedMaterialFileLetsGoOfTheImagesItLoaded) {
+    write_png("base.png");
+    std::ofstream(path("m.qimat")) << R"({"__MaterialName": "MAT", "__Textures": {"BaseOpacity": "./base.png"}})";
+    struct Case {
+        const char* label;
+        std::function<void()> fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"library exception", [] { throw QIRNO_Exception("Bad key!"); },
+         "Invalid material file " + path("m.qimat") + ": Bad key!"},
+        {"engine error", [] { throw gm::Error("sprite_get_texture: no sprite 9"); }, "sprite_get_texture: no sprite 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::shared_ptr<QIRNO_Sprite> loaded;
+        qirno::detail::material_file_hooks_register(
+            {[](const std::string&) { return true; },
+             [&](const std::string&, const nlohmann::json&, const qirno::detail::MaterialFileTextures& textures) {
+                 loaded = textures.at("BaseOpacity");
+                 c.fault();
+                 return std::shared_ptr<QIRNO_Resource>();
+             }});
+        std::vector<Call> calls;
+        EXPECT_EQ(manager->load(path("m.qimat"), std::nullopt, recorder(calls)), nullptr);
+        qirno::detail::material_file_hooks_register({});
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].error, c.message);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_FALSE(gm::sprite_exists(loaded->Raw)) << "the image made for the refused file is deleted";
+        EXPECT_EQ(manager->size(), 0u);
+    }
 }
