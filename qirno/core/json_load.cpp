@@ -9,7 +9,13 @@
 #include <nlohmann/json.hpp>
 
 nlohmann::json qirno_json_load(const std::string& file) {
-    const gm::UniqueBuffer bytes(gm::buffer_load(file));
+    gm::UniqueBuffer bytes;
+    try {
+        bytes.reset(gm::buffer_load(file));
+    } catch (const gm::Error& e) {
+        // a file past the size a buffer may hold
+        throw QIRNO_Exception("Could not read JSON file \"" + file + "\": " + e.what());
+    }
     if (bytes.is_none()) {
         throw QIRNO_Exception("Could not open JSON file \"" + file + "\"!");
     }

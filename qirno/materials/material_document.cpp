@@ -9,6 +9,7 @@
 #include "qirno/shaders/shader_registry.hpp"
 
 #include "engine/core/buffer.hpp"
+#include "engine/core/error.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/json.hpp"
 
@@ -180,7 +181,13 @@ QIRNO_Material& QIRNO_Material::from_file(const std::string& file, const std::op
     check_file(file);
     // one read: the digest checked is the one of the bytes parsed, however
     // the file changes meanwhile
-    const gm::UniqueBuffer bytes(gm::buffer_load(file));
+    gm::UniqueBuffer bytes;
+    try {
+        bytes.reset(gm::buffer_load(file));
+    } catch (const gm::Error& error) {
+        // a file past the size a buffer may hold
+        throw QIRNO_Exception("File " + file + " could not be read: " + error.what());
+    }
     if (bytes.is_none())
         throw QIRNO_Exception("File " + file + " could not be read!");
     const auto content = gm::buffer_get_bytes(bytes.get());

@@ -3,9 +3,13 @@
 
 #include "support/temp_dir.hpp"
 
+#include "engine/core/buffer.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -47,7 +51,10 @@ TEST(JsonLoad, BadFilesThrowNamingTheFile) {
         {"a 0 byte at the end", dir.write("zero_end.json", std::string("[1]\n\0", 5))},
         {"missing file", dir.file("missing.json")},
         {"a folder", dir.path()},
+        {"past the largest buffer", dir.write("huge.json", "[")},
     };
+    // sparse: no disk is spent on it
+    std::filesystem::resize_file(dir.file("huge.json"), std::uintmax_t(gm::buffer_max_size) + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         try {

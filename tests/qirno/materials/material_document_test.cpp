@@ -11,10 +11,12 @@
 
 #include "support/temp_dir.hpp"
 
+#include "engine/core/buffer.hpp"
 #include "engine/core/files.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -275,6 +277,9 @@ TEST_F(MaterialsTest, EveryFailedFileReadIsReported) {
     const std::string broken = dir.write("broken.qimat", std::string("{\"ZWrite\": "));
     const std::string wrongKey = dir.write("wrong.qimat", std::string(R"({"ZWrite": "no", "Culling": 0})"));
     const std::string good = dir.write("good.qimat", std::string(R"({"Culling": 0})"));
+    // sparse: no disk is spent on it
+    const std::string huge = dir.write("huge.qimat", std::string("{"));
+    std::filesystem::resize_file(huge, std::uintmax_t(gm::buffer_max_size) + 1);
     struct Case {
         const char* label;
         std::string file;
@@ -285,6 +290,7 @@ TEST_F(MaterialsTest, EveryFailedFileReadIsReported) {
         {"missing", missing, std::nullopt, "File " + missing + " does not exist!"},
         {"wrong digest", good, std::string(40, '0'), "SHA1 does not match!"},
         {"not JSON", broken, std::nullopt, ""},
+        {"past the largest buffer", huge, std::nullopt, ""},
         {"a wrong key", wrongKey, std::nullopt,
          "Invalid material file " + wrongKey + ": Invalid \"ZWrite\" in material JSON: expected true, false, 1 or 0!"},
     };

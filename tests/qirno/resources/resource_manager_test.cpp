@@ -10,12 +10,14 @@
 #include "qirno/startup.hpp"
 
 #include "engine/core/async.hpp"
+#include "engine/core/buffer.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/sprite.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -272,6 +274,9 @@ TEST_F(Manager, MaterialFileFaultsGoToTheCallback) {
     const std::string missing = path("missing.qimat");
     const std::string notJson = write_file("broken.qimat", {'{', 'x'});
     std::ofstream(path("unknown.qimat")) << R"({"__MaterialName": "NO_SUCH_MATERIAL"})";
+    // sparse: no disk is spent on it
+    const std::string huge = write_file("huge.qimat", {'{'});
+    std::filesystem::resize_file(huge, std::uintmax_t(gm::buffer_max_size) + 1);
     struct Case {
         const char* label;
         std::string path;
@@ -282,6 +287,7 @@ TEST_F(Manager, MaterialFileFaultsGoToTheCallback) {
         {"missing file with a digest", missing, std::string(40, 'a'), "SHA1 does not match!"},
         {"missing file", missing, std::nullopt, "File " + missing + " does not exist!"},
         {"not JSON", notJson, std::nullopt, ""},
+        {"past the largest buffer", huge, std::nullopt, ""},
         {"unregistered material", path("unknown.qimat"), std::nullopt, "Material \"NO_SUCH_MATERIAL\" does not exist!"},
     };
     for (const auto& c : cases) {
