@@ -6,6 +6,7 @@
 
 #include "engine/core/error.hpp"
 #include "engine/core/matrix.hpp"
+#include "engine/core/value.hpp"
 #include "engine/core/image_codec.hpp"
 #include "engine/gpu/draw.hpp"
 #include "engine/gpu/draw_pipeline.hpp"
@@ -94,6 +95,9 @@ void surface_free(Surface surface) {
     if (surface == registry().application)
         throw Error("surface_free: surface " + std::to_string(surface.id) +
                     " is the application surface, which the engine draws the game into");
+    // the target draws go to when no surface is set is as current as one set
+    if (surface == registry().base)
+        throw Error("surface_free: surface " + std::to_string(surface.id) + " is the current draw target");
     for (const auto& entry : registry().stack)
         if (entry.surface == surface)
             throw Error("surface_free: surface " + std::to_string(surface.id) + " is a current draw target");
@@ -103,10 +107,13 @@ void surface_free(Surface surface) {
 
 void surface_resize(Surface surface, double width, double height) {
     SurfaceRecord& record = get(surface, "surface_resize");
+    // NaN, an infinity or a size below one pixel is no size to make; it is
+    // refused as a size past the largest is, not quietly made 1 x 1
+    if (!(std::isfinite(width) && width >= 1.0 && std::isfinite(height) && height >= 1.0))
+        throw Error("surface_resize: " + string(width) + "x" + string(height) + " is not a size for surface " +
+                    std::to_string(surface.id) + ": each side must be a finite number of at least 1");
     // past the largest size, the truncated size still names the fault
-    const auto to_size = [](double v) {
-        return std::isfinite(v) && v >= 1.0 ? static_cast<int>(std::min(v, 2147483647.0)) : 1;
-    };
+    const auto to_size = [](double v) { return static_cast<int>(std::min(v, 2147483647.0)); };
     const int w = to_size(width), h = to_size(height);
     if (w == record.width && h == record.height)
         return;

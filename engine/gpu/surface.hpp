@@ -21,12 +21,14 @@ inline constexpr std::int64_t noone = -4;
 // gm::Error. Needs a context.
 Surface surface_create(int width, int height);
 bool surface_exists(Surface surface);
-// Freeing a surface that does not exist does nothing. Freeing the current
-// target or the application surface is a gm::Error.
+// Freeing a surface that does not exist does nothing. Freeing a current
+// target (one set and not reset, or the one draws fall back to) or the
+// application surface is a gm::Error.
 void surface_free(Surface surface);
 // Keeps the id; the sizes are truncated, and a size equal to the current one
 // does nothing. The content is undefined afterwards. A size past the device's
-// largest texture size is a gm::Error and leaves the surface as it was.
+// largest texture size, and NaN, an infinity or a size below 1, are a
+// gm::Error and leave the surface as it was.
 void surface_resize(Surface surface, double width, double height);
 int surface_get_width(Surface surface);
 int surface_get_height(Surface surface);

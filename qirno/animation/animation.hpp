@@ -88,8 +88,8 @@ public:
     // left before anything is allocated, the duration must be finite and not
     // negative, the rate finite, at most 1000 and above 0 when there are
     // frames, and every frame value finite; any fault throws a QIRNO_Exception
-    // naming it, and leaves the animation as it was (except the version
-    // numbers that a version error names) and the position unchanged.
+    // naming it, and leaves the animation as it was (its version numbers
+    // too) and the position unchanged.
     // Events read before from a file are replaced; events added in code stay
     // ahead of the file's.
     QIRNO_Resource& from_buffer(gm::Buffer buffer) override;

@@ -81,18 +81,14 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
         throw QIRNO_Exception("Buffer does not contain a QIANIM!");
     reader.skip(magic_size, "magic");
 
-    // 2, 3. versions; a wrong one is kept in its member, as the message names it
+    // 2, 3. versions; the message names a wrong one, and the members keep
+    // theirs, so that a later save still writes a record this reader takes
     const int major = reader.u8("major version");
-    if (major != 3) {
-        VersionMajor = major;
+    if (major != 3)
         throw QIRNO_Exception("Invalid QIANIM major version " + std::to_string(major) + "!");
-    }
     const int minor = legacy ? 0 : reader.u8("minor version");
-    if (minor > 4) {
-        VersionMajor = major;
-        VersionMinor = minor;
+    if (minor > 4)
         throw QIRNO_Exception("Invalid QIANIM minor version " + std::to_string(minor) + "!");
-    }
 
     // 4. the rest of the header, validated before anything is allocated
     const int spaces = reader.u8("space flags");

@@ -2,42 +2,43 @@
 
 #include "qirno/core/exception.hpp"
 
+#include "engine/core/buffer.hpp"
 #include "engine/core/error.hpp"
-#include "engine/core/files.hpp"
 #include "engine/core/json.hpp"
 
 #include <nlohmann/json.hpp>
 
-namespace {
-
-// Closes the text file however the read ends.
-class OpenTextFile {
-public:
-    explicit OpenTextFile(gm::TextFile file) : file_(file) {}
-    ~OpenTextFile() { gm::file_text_close(file_); }
-    OpenTextFile(const OpenTextFile&) = delete;
-    OpenTextFile& operator=(const OpenTextFile&) = delete;
-    gm::TextFile get() const { return file_; }
-
-private:
-    gm::TextFile file_;
-};
-
-} // namespace
-
 nlohmann::json qirno_json_load(const std::string& file) {
-    const gm::TextFile handle = gm::file_text_open_read(file);
-    if (handle.is_none()) {
+    gm::UniqueBuffer bytes;
+    try {
+        bytes.reset(gm::buffer_load(file));
+    } catch (const gm::Error& e) {
+        // a file past the size a buffer may hold
+        throw QIRNO_Exception("Could not read JSON file \"" + file + "\": " + e.what());
+    }
+    if (bytes.is_none()) {
         throw QIRNO_Exception("Could not open JSON file \"" + file + "\"!");
     }
+    return qirno::detail::qirno_json_parse_file_bytes(gm::buffer_get_bytes(bytes.get()), file);
+}
+
+namespace qirno::detail {
+
+nlohmann::json qirno_json_parse_file_bytes(std::span<const std::uint8_t> bytes, const std::string& file) {
+    // the lines as the engine's text files read them: each up to its "\n",
+    // without a "\r" just before it, and given a "\n" of its own
     std::string text;
-    {
-        const OpenTextFile open(handle);
-        while (!gm::file_text_eof(open.get())) {
-            text += gm::file_text_read_string(open.get());
-            text += "\n";
-            gm::file_text_readln(open.get());
-        }
+    text.reserve(bytes.size() + 1);
+    std::size_t position = 0;
+    while (position < bytes.size()) {
+        std::size_t end = position;
+        while (end < bytes.size() && bytes[end] != '\n') ++end;
+        std::size_t lineEnd = end;
+        if (lineEnd > position && bytes[lineEnd - 1] == '\r')
+            --lineEnd;
+        text.append(reinterpret_cast<const char*>(bytes.data()) + position, lineEnd - position);
+        text += '\n';
+        position = end < bytes.size() ? end + 1 : end;
     }
     // the parser takes a 0 byte for the end of the text and would drop
     // whatever follows it unread
@@ -51,3 +52,5 @@ nlohmann::json qirno_json_load(const std::string& file) {
         throw QIRNO_Exception("Invalid JSON in file \"" + file + "\": " + e.what());
     }
 }
+
+} // namespace qirno::detail

@@ -142,14 +142,17 @@ public:
     // missing. Throws what to_json throws (leaving an old file as it was) and
     // when the file cannot be written.
     QIRNO_Material& to_file(const std::string& file) override;
-    // Reads a material file at once. A missing file, a wrong digest, text that
+    // Reads a material file at once, from one read of it: a digest is checked
+    // on the bytes parsed. A missing file, a wrong digest, text that
     // is not a JSON object or a key of the wrong type or value throws
     // QIRNO_Exception naming the file (and the key); the material is then as
     // it was, except Path.
     QIRNO_Material& from_file(const std::string& file, const std::optional<std::string>& sha1 = std::nullopt) override;
     // from_file inside the call, reporting to the callback instead: (null,
     // this material) on success, (error, nothing) on every failure. Without a
-    // callback a failure throws as from_file does.
+    // callback a failure throws as from_file does. A material not made with
+    // std::make_shared has no shared self to hand over and is refused at
+    // once with a QIRNO_Exception, before anything is read.
     QIRNO_Material& from_file_async(const std::string& file, const std::optional<std::string>& sha1 = std::nullopt,
                                     QIRNO_LoadCallback callback = {}) override;
 

@@ -9,6 +9,7 @@
 #include "qirno/shaders/shader_registry.hpp"
 
 #include "engine/core/buffer.hpp"
+#include "engine/core/error.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/json.hpp"
 
@@ -177,9 +178,24 @@ QIRNO_Material& QIRNO_Material::to_file(const std::string& file) {
 
 QIRNO_Material& QIRNO_Material::from_file(const std::string& file, const std::optional<std::string>& sha1) {
     Path = file;
-    check_file(file, sha1);
-    // qirno_json_load names the file in its own faults
-    const nlohmann::json json = qirno_json_load(file);
+    check_file(file);
+    // one read: the digest checked is the one of the bytes parsed, however
+    // the file changes meanwhile
+    gm::UniqueBuffer bytes;
+    try {
+        bytes.reset(gm::buffer_load(file));
+    } catch (const gm::Error& error) {
+        // a file past the size a buffer may hold
+        throw QIRNO_Exception("File " + file + " could not be read: " + error.what());
+    }
+    if (bytes.is_none())
+        throw QIRNO_Exception("File " + file + " could not be read!");
+    const auto content = gm::buffer_get_bytes(bytes.get());
+    if (sha1 &&
+        gm::sha1_string_utf8(std::string(reinterpret_cast<const char*>(content.data()), content.size())) != *sha1)
+        throw QIRNO_Exception("SHA1 does not match!");
+    // the parser names the file in its own faults
+    const nlohmann::json json = qirno_json_parse_file_bytes(content, file);
     try {
         from_json(json);
     } catch (const QIRNO_Exception& error) {
@@ -191,6 +207,11 @@ QIRNO_Material& QIRNO_Material::from_file(const std::string& file, const std::op
 
 QIRNO_Material& QIRNO_Material::from_file_async(const std::string& file, const std::optional<std::string>& sha1,
                                                 QIRNO_LoadCallback callback) {
+    // the callback is handed the material itself, which only a material
+    // owned by a shared pointer can give: refused before anything is read
+    const auto self = std::static_pointer_cast<QIRNO_Resource>(weak_from_this().lock());
+    if (self == nullptr)
+        throw QIRNO_Exception("A resource loaded in the background must be made with make_shared!");
     if (!callback)
         return from_file(file, sha1);
     try {
@@ -199,6 +220,6 @@ QIRNO_Material& QIRNO_Material::from_file_async(const std::string& file, const s
         callback(&error, QIRNO_LoadResult());
         return *this;
     }
-    callback(nullptr, QIRNO_LoadResult(std::static_pointer_cast<QIRNO_Resource>(weak_from_this().lock())));
+    callback(nullptr, QIRNO_LoadResult(self));
     return *this;
 }

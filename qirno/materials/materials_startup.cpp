@@ -27,7 +27,13 @@ std::shared_ptr<QIRNO_Resource> instantiate(const std::string& name, const nlohm
     QIRNO_MaterialTextures textures;
     for (const auto& [member, sprite] : sprites) textures[member] = sprite->get_texture();
     auto material = registered->clone();
-    material->from_json(document, textures);
+    try {
+        material->from_json(document, textures);
+    } catch (...) {
+        // the sprites a clone duplicated go with the refused material
+        material->destroy();
+        throw;
+    }
     return material;
 }
 

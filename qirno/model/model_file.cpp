@@ -103,7 +103,12 @@ VertexBlock read_mesh_record(ByteReader& reader, QIRNO_Mesh& mesh, int minor,
     block.format = format->Raw;
     block.offset = reader.position();
     block.stride = stride;
-    if (count > 0 && stride > 0) {
+    // a format without attributes stores no vertex bytes, so a count there
+    // could not be written back
+    if (count > 0 && stride == 0)
+        throw QIRNO_Exception("Invalid vertex count " + std::to_string(count) +
+                              ": the mesh's vertex format has no attribute!");
+    if (count > 0) {
         if (count > reader.remaining() / stride)
             throw QIRNO_Exception("Invalid vertex count " + std::to_string(count) + ": the data holds " +
                                   std::to_string(reader.remaining() / stride) + " vertices of " +

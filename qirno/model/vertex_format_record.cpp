@@ -1,5 +1,6 @@
 #include "qirno/model/vertex_format_record.hpp"
 
+#include "qirno/core/exception.hpp"
 #include "qirno/model/byte_reader.hpp"
 #include "qirno/model/model_state.hpp"
 
@@ -45,7 +46,14 @@ std::shared_ptr<QIRNO_VertexFormat> vertex_format_record_read(ByteReader& reader
     for (int i = 0; i < 8; ++i) {
         if (i == 3 && version < 3)
             continue;
-        bytes.flags[i] = reader.boolean("vertex format");
+        // a flag the writer could not have written would not read back as it
+        // stands, so it is refused rather than taken for true
+        const std::size_t at = reader.position();
+        const std::uint8_t flag = reader.u8("vertex format");
+        if (flag > 1)
+            throw QIRNO_Exception("Invalid vertex format flag " + std::to_string(flag) + " at byte " +
+                                  std::to_string(at) + ": a flag is 0 or 1!");
+        bytes.flags[i] = flag == 1;
     }
     return format_of(bytes);
 }

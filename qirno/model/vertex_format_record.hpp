@@ -24,7 +24,8 @@ void qirno_vertex_format_save(const QIRNO_VertexFormat& format, gm::Buffer buffe
                               int version = vertex_format_record_version_default);
 // Reads a record at the buffer's position, advances past it and returns a new
 // format with those flags (sharing the engine format of equal flags). A record
-// cut short by the end of the buffer throws a QIRNO_Exception.
+// cut short by the end of the buffer, or a flag byte other than 0 and 1,
+// throws a QIRNO_Exception.
 std::shared_ptr<QIRNO_VertexFormat> qirno_vertex_format_load(gm::Buffer buffer,
                                                              int version = vertex_format_record_version_default);
 

@@ -1,5 +1,6 @@
 #include "qirno/render/render_queue.hpp"
 
+#include "qirno/core/exception.hpp"
 #include "qirno/render/render_state.hpp"
 
 #include <algorithm>
@@ -31,6 +32,10 @@ QIRNO_RenderQueue& QIRNO_RenderQueue::set_priority(double priority) {
 
 QIRNO_RenderQueue& QIRNO_RenderQueue::record_(std::int64_t command,
                                               std::initializer_list<QIRNO_RenderValue> arguments) {
+    // out of the queue list, nothing would replay or clear the record, and
+    // the list would grow every frame
+    if (destroyed_)
+        throw QIRNO_Exception("Render queue \"" + Name + "\" was destroyed and takes no more records!");
     check_library_run_();
     // the count first, so that a skipped block can step over the record
     const QIRNO_RenderValue head[] = {QIRNO_RenderValue(command),
@@ -49,6 +54,7 @@ QIRNO_RenderQueue& QIRNO_RenderQueue::clear() {
 
 void QIRNO_RenderQueue::destroy() {
     QIRNO_Class::destroy();
+    destroyed_ = true;
     commands_.clear();
     commands_.shrink_to_fit();
     auto& queues = qirno::detail::render_state().qirnoRenderQueues;

@@ -145,8 +145,12 @@ public:
     // frame). Returns this queue.
     QIRNO_RenderQueue& clear();
     // Leaves the queue list and frees the command list (once; a second call
-    // changes nothing). The queue is not recorded into again.
+    // changes nothing). From then on every recorder throws a QIRNO_Exception
+    // naming the queue and records nothing; submit and clear find nothing to
+    // do.
     void destroy() override;
+    // True once destroy has run.
+    bool is_destroyed() const { return destroyed_; }
 
     // The recorded entries, for inspection.
     const std::vector<QIRNO_RenderValue>& commands() const { return commands_; }
@@ -165,6 +169,7 @@ private:
 
     std::vector<QIRNO_RenderValue> commands_;
     qirno::detail::LibraryStamp libraryStamp_;
+    bool destroyed_ = false;
 };
 
 // A new queue, entered in the queue list (re-sorted).

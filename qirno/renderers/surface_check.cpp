@@ -1,10 +1,18 @@
 #include "qirno/renderers/surface_check.hpp"
 
+#include "engine/core/error.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/value.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 gm::Surface qirno_surface_check(gm::Surface surface, double width, double height) {
+    // a renderer sized NaN or infinity has no surface to make; refused as the
+    // engine refuses such a size, and never converted to an integer
+    if (!std::isfinite(width) || !std::isfinite(height))
+        throw gm::Error("qirno_surface_check: " + gm::string(width) + "x" + gm::string(height) +
+                        " is not a surface size: each side must be a finite number");
     const double w = std::max(gm::round(width), 1.0);
     const double h = std::max(gm::round(height), 1.0);
     if (gm::surface_exists(surface)) {
@@ -12,5 +20,7 @@ gm::Surface qirno_surface_check(gm::Surface surface, double width, double height
             gm::surface_resize(surface, w, h);
         return surface;
     }
-    return gm::surface_create(static_cast<int>(w), static_cast<int>(h));
+    // past the int range the engine still names the size as too large
+    const auto toInt = [](double v) { return static_cast<int>(std::min(v, 2147483647.0)); };
+    return gm::surface_create(toInt(w), toInt(h));
 }

@@ -44,6 +44,11 @@ QIRNO_ResourceManager& QIRNO_ResourceManager::add(const std::string& key,
 
 bool QIRNO_ResourceManager::has(const std::string& key) const { return resources_.count(key) != 0; }
 
+std::shared_ptr<QIRNO_Resource> QIRNO_ResourceManager::peek(const std::string& key) const {
+    const auto it = resources_.find(key);
+    return it == resources_.end() ? nullptr : it->second;
+}
+
 std::shared_ptr<QIRNO_Resource> QIRNO_ResourceManager::get(const std::string& key) {
     const auto it = resources_.find(key);
     if (it == resources_.end())

@@ -32,6 +32,9 @@ public:
     // key before is let go by this manager (it no longer belongs to it).
     QIRNO_ResourceManager& add(const std::string& key, const std::shared_ptr<QIRNO_Resource>& resource);
     bool has(const std::string& key) const;
+    // The stored resource without a new reference, or null: for a reader
+    // that checks what it would take before it takes it.
+    std::shared_ptr<QIRNO_Resource> peek(const std::string& key) const;
     // The stored resource with one more reference; "Resource not found!" when
     // the key is not stored.
     std::shared_ptr<QIRNO_Resource> get(const std::string& key);

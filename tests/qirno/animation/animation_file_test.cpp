@@ -156,17 +156,31 @@ TEST(AnimationFile, HeaderFaultsNameThemselves) {
     }
 }
 
-TEST(AnimationFile, AVersionFaultKeepsTheVersionReadAndNothingElse) {
-    auto animation = read_animation(record_bytes("QIANIM", 4, true));
-    const auto before = write_animation(*animation);
-    const auto bytes = header_bytes("QIANIM", 3, 9, 0, 0, 30, 0, 0);
-    gm::UniqueBuffer buffer(gm::buffer_create(static_cast<std::int64_t>(bytes.size()), gm::buffer_fixed, 1));
-    std::memcpy(gm::buffer_get_address(buffer.get()), bytes.data(), bytes.size());
-    EXPECT_THROW(animation->from_buffer(buffer.get()), QIRNO_Exception);
-    EXPECT_EQ(animation->VersionMinor, 9);
-    animation->VersionMinor = 4;
-    EXPECT_EQ(write_animation(*animation), before);
-    EXPECT_EQ(gm::buffer_tell(buffer.get()), 0);
+TEST(AnimationFile, AVersionFaultChangesNothingAndASaveAfterItReadsBack) {
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"major 4", header_bytes("QIANIM", 4, 4, 0, 0, 30, 0, 0)},
+        {"legacy major 4", header_bytes("qianim", 4, 0, 0, 0, 30, 0, 0)},
+        {"minor 9", header_bytes("QIANIM", 3, 9, 0, 0, 30, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // read from a 3.2 record, so that a kept version would show
+        auto animation = read_animation(record_bytes("QIANIM", 2, false));
+        const auto before = write_animation(*animation);
+        gm::UniqueBuffer buffer(gm::buffer_create(static_cast<std::int64_t>(c.bytes.size()), gm::buffer_fixed, 1));
+        std::memcpy(gm::buffer_get_address(buffer.get()), c.bytes.data(), c.bytes.size());
+        EXPECT_THROW(animation->from_buffer(buffer.get()), QIRNO_Exception);
+        EXPECT_EQ(gm::buffer_tell(buffer.get()), 0);
+        EXPECT_EQ(animation->VersionMajor, 3);
+        EXPECT_EQ(animation->VersionMinor, 2);
+        const auto after = write_animation(*animation);
+        EXPECT_EQ(after, before);
+        EXPECT_NO_THROW(read_animation(after));
+    }
 }
 
 TEST(AnimationFile, EveryTruncationThrowsAndLeavesTheAnimationAsItWas) {

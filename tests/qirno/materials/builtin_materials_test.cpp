@@ -135,7 +135,8 @@ TEST_F(MaterialsTest, TheSkyDrawsFirstWithoutDepthOrCulling) {
     const auto shader = sky->get_shader(QIRNO_ERenderPass::Forward);
     EXPECT_EQ(shader->class_name(), "QIRNO_BaseShader");
     EXPECT_EQ(variants(*shader), (std::map<int, std::int64_t>{{39, 17}}));
-    EXPECT_FALSE(shader->get_name());
+    EXPECT_EQ(shader->get_name(), std::optional<std::string>("QIRNO_SHADER_SKY"));
+    EXPECT_EQ(qirno_shader_get("QIRNO_SHADER_SKY"), shader);
     // a clone shares the queue and the shader
     const auto clone = sky->clone();
     EXPECT_EQ(clone->RenderQueue, sky->RenderQueue);

@@ -11,10 +11,12 @@
 
 #include "support/temp_dir.hpp"
 
+#include "engine/core/buffer.hpp"
 #include "engine/core/files.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -229,7 +231,24 @@ TEST_F(MaterialsTest, AShaderThatWasNeverRegisteredCannotBeWritten) {
     EXPECT_EQ(written, (json{{"Keep", 1}}));
     EXPECT_THROW(material.to_file(file), QIRNO_Exception);
     EXPECT_EQ(read_text(file), "old");
-    EXPECT_THROW(qirno_material_sky()->to_file(dir.file("sky.qimat")), QIRNO_Exception);
+}
+
+TEST_F(MaterialsTest, TheSkyMaterialWritesAndReadsBack) {
+    const qirno_test::TempDir dir;
+    const auto sky = qirno_material_sky();
+    sky->to_file(dir.file("sky.qimat"));
+    const json written = json::parse(read_text(dir.file("sky.qimat")));
+    EXPECT_EQ(written["Shaders"], (json{{"Forward", "QIRNO_SHADER_SKY"}}));
+    EXPECT_EQ(written["RenderQueue"], "Sky");
+    // read into a plain base material, the file gives the sky again
+    const auto read = std::make_shared<QIRNO_BaseMaterial>();
+    read->from_file(dir.file("sky.qimat"));
+    json a, b;
+    sky->to_json(a);
+    read->to_json(b);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(read->get_shader(QIRNO_ERenderPass::Forward), sky->get_shader(QIRNO_ERenderPass::Forward));
+    EXPECT_EQ(read->RenderQueue, sky->RenderQueue);
 }
 
 TEST_F(MaterialsTest, FilesRoundTripOnOneLine) {
@@ -258,6 +277,9 @@ TEST_F(MaterialsTest, EveryFailedFileReadIsReported) {
     const std::string broken = dir.write("broken.qimat", std::string("{\"ZWrite\": "));
     const std::string wrongKey = dir.write("wrong.qimat", std::string(R"({"ZWrite": "no", "Culling": 0})"));
     const std::string good = dir.write("good.qimat", std::string(R"({"Culling": 0})"));
+    // sparse: no disk is spent on it
+    const std::string huge = dir.write("huge.qimat", std::string("{"));
+    std::filesystem::resize_file(huge, std::uintmax_t(gm::buffer_max_size) + 1);
     struct Case {
         const char* label;
         std::string file;
@@ -268,6 +290,7 @@ TEST_F(MaterialsTest, EveryFailedFileReadIsReported) {
         {"missing", missing, std::nullopt, "File " + missing + " does not exist!"},
         {"wrong digest", good, std::string(40, '0'), "SHA1 does not match!"},
         {"not JSON", broken, std::nullopt, ""},
+        {"past the largest buffer", huge, std::nullopt, ""},
         {"a wrong key", wrongKey, std::nullopt,
          "Invalid material file " + wrongKey + ": Invalid \"ZWrite\" in material JSON: expected true, false, 1 or 0!"},
     };

@@ -151,6 +151,8 @@ TEST(ModelFile, HeaderErrorsNameTheFaultAndChangeNothing) {
         {"legacy major 4", ModelBytes().legacy_header(4), "Invalid QIRNO major version 4!", 7},
         {"minor 5", ModelBytes().header(5), "Invalid QIRNO minor version 5!", 8},
         {"minor 0 header cut short", ModelBytes().header(0).u8(1), "Unexpected end of data reading vertex format", 9},
+        {"minor 0 vertex format flag byte 7", ModelBytes().header(0).u8(7),
+         "Invalid vertex format flag 7 at byte 8: a flag is 0 or 1!", 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -230,6 +232,9 @@ struct Crafted {
     std::uint32_t meshCount = 1;
     std::uint32_t materialIndex = 0;
     std::uint32_t primitive = 4;
+    // the mesh's vertex format, and the byte stored for its Vertices flag
+    int formatHash = 1;
+    std::uint8_t vertexFlag = 1;
     std::uint32_t vertexCount = 1;
     std::uint32_t nodeMeshIndex = 0;
     std::uint32_t childCount = 0;
@@ -242,7 +247,9 @@ struct Crafted {
         ModelBytes b;
         b.header(4).u32(meshCount);
         if (meshCount == 1) {
-            b.u32(materialIndex).f32(0).f32(0).f32(0).f32(0).f32(0).f32(0).format_record(1, 4).u32(primitive);
+            b.u32(materialIndex).f32(0).f32(0).f32(0).f32(0).f32(0).f32(0).u8(vertexFlag);
+            for (int bit = 1; bit < 8; ++bit) b.boolean((formatHash >> bit) & 1);
+            b.u32(primitive);
             b.u32(vertexCount).raw(vertex_pattern(1, 12));
         }
         b.u32(nodeCount)
@@ -298,6 +305,11 @@ TEST(ModelFile, CraftedFilesAreRefused) {
         {"child count past the data", with([](Crafted& c) { c.childCount = 1000000; }),
          "Invalid node child count 1000000"},
         {"primitive type", with([](Crafted& c) { c.primitive = 9; }), "Invalid primitive type 9!"},
+        {"vertex format flag byte 7", with([](Crafted& c) { c.vertexFlag = 7; }),
+         "Invalid vertex format flag 7 at byte 40: a flag is 0 or 1!"},
+        {"vertices for a format without attributes",
+         with([](Crafted& c) { c.formatHash = 0, c.vertexFlag = 0, c.vertexCount = 1000000; }),
+         "Invalid vertex count 1000000: the mesh's vertex format has no attribute!"},
         {"negative bone index", with([](Crafted& c) { c.boneCount = 1, c.boneIndex = -1; }),
          "Invalid bone index -1: the model has 1 bones!"},
         {"bone index past every node", with([](Crafted& c) { c.boneCount = 1, c.boneIndex = 1e9f; }),
@@ -341,7 +353,7 @@ TEST(ModelFile, MeshesWithoutVertexDataHaveNoBuffer) {
         int hash;
         std::uint32_t count;
     };
-    const Case cases[] = {{"no vertices", 39, 0}, {"format without flags", 0, 5}};
+    const Case cases[] = {{"no vertices", 39, 0}, {"format without flags", 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ModelBytes b;
@@ -352,11 +364,7 @@ TEST(ModelFile, MeshesWithoutVertexDataHaveNoBuffer) {
         b.u32(0).u32(1).str("m");
         const auto model = read_model(b.bytes());
         EXPECT_TRUE(model->Meshes[0]->VertexBuffer.is_none());
-        // written back with a count of 0: no vertex buffer to take bytes from
-        auto expected = b.bytes();
-        const std::size_t countAt = 8 + 4 + 4 + 24 + 8 + 4;
-        expected[countAt] = 0;
-        EXPECT_EQ(write_model(*model), expected);
+        EXPECT_EQ(write_model(*model), b.bytes());
     }
 }
 

@@ -1,5 +1,7 @@
 // What the recorders append and how replay walks the list, without a GPU:
 // the state commands reach the recorder of the graphics layer.
+#include "qirno/materials/material.hpp"
+#include "qirno/model/mesh.hpp"
 #include "qirno/model/renderable.hpp"
 #include "qirno/model/vertex_format_record.hpp"
 #include "qirno/render/gpu_default_state.hpp"
@@ -315,6 +317,41 @@ TEST_F(RenderQueueRecording, ClearKeepsTheQueueAndDestroyLeavesTheList) {
     queue->destroy();
     EXPECT_TRUE(queue->is_empty());
     for (const auto& q : qirno_render_queues_get()) EXPECT_NE(q, queue);
+}
+
+TEST_F(RenderQueueRecording, ADestroyedQueueRefusesEveryRecordByName) {
+    queue->set_gpu_zfunc(1);
+    queue->destroy();
+    using Q = QIRNO_RenderQueue;
+    const std::pair<const char*, std::function<void(Q&)>> recorders[] = {
+        {"structural", [](Q& q) { q.begin_conditional_block(); }}, {"draw", [](Q& q) { q.draw_mesh(); }},
+        {"GPU state", [](Q& q) { q.set_gpu_cullmode(0); }},        {"uniform", [](Q& q) { q.set_uniform_f("u", 1); }},
+        {"vertex buffer", [](Q& q) { q.submit_vertex_buffer(); }},
+    };
+    for (const auto& [label, record] : recorders) {
+        SCOPED_TRACE(label);
+        try {
+            record(*queue);
+            ADD_FAILURE() << "no error";
+        } catch (const QIRNO_Exception& error) {
+            EXPECT_EQ(error.Message, "Render queue \"test\" was destroyed and takes no more records!");
+        }
+        EXPECT_TRUE(queue->is_empty());
+    }
+
+    // a mesh drawn every frame with a material that still holds the queue
+    // is refused every frame, and the queue stays empty
+    auto material = std::make_shared<QIRNO_Material>();
+    material->RenderQueue = queue;
+    auto mesh = std::make_shared<QIRNO_Mesh>(qirno::detail::qirno_vformat_default());
+    for (int frame = 0; frame < 100; ++frame) {
+        EXPECT_THROW(mesh->render(material, nullptr, nullptr, nullptr), QIRNO_Exception);
+        queue->submit();
+        queue->clear();
+    }
+    EXPECT_TRUE(queue->is_empty());
+    EXPECT_EQ(queue->commands().capacity(), 0u);
+    EXPECT_TRUE(queue->is_destroyed());
 }
 
 TEST_F(RenderQueueRecording, TheInstanceIdShaderIsOneObjectUnderFourNames) {

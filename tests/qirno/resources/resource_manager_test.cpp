@@ -10,11 +10,14 @@
 #include "qirno/startup.hpp"
 
 #include "engine/core/async.hpp"
+#include "engine/core/buffer.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/files.hpp"
+#include "engine/core/sprite.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -271,6 +274,9 @@ TEST_F(Manager, MaterialFileFaultsGoToTheCallback) {
     const std::string missing = path("missing.qimat");
     const std::string notJson = write_file("broken.qimat", {'{', 'x'});
     std::ofstream(path("unknown.qimat")) << R"({"__MaterialName": "NO_SUCH_MATERIAL"})";
+    // sparse: no disk is spent on it
+    const std::string huge = write_file("huge.qimat", {'{'});
+    std::filesystem::resize_file(huge, std::uintmax_t(gm::buffer_max_size) + 1);
     struct Case {
         const char* label;
         std::string path;
@@ -281,6 +287,7 @@ TEST_F(Manager, MaterialFileFaultsGoToTheCallback) {
         {"missing file with a digest", missing, std::string(40, 'a'), "SHA1 does not match!"},
         {"missing file", missing, std::nullopt, "File " + missing + " does not exist!"},
         {"not JSON", notJson, std::nullopt, ""},
+        {"past the largest buffer", huge, std::nullopt, ""},
         {"unregistered material", path("unknown.qimat"), std::nullopt, "Material \"NO_SUCH_MATERIAL\" does not exist!"},
     };
     for (const auto& c : cases) {
@@ -394,4 +401,38 @@ TEST_F(Manager, MaterialFileGoesThroughTheRegisteredHooks) {
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].error, "Material \"OTHER\" does not exist!");
     EXPECT_FALSE(qirno::detail::material_file_registered("MAT"));
+}
+
+TEST_F(Manager, ARefusedMaterialFileLetsGoOfTheImagesItLoaded) {
+    write_png("base.png");
+    std::ofstream(path("m.qimat")) << R"({"__MaterialName": "MAT", "__Textures": {"BaseOpacity": "./base.png"}})";
+    struct Case {
+        const char* label;
+        std::function<void()> fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"library exception", [] { throw QIRNO_Exception("Bad key!"); },
+         "Invalid material file " + path("m.qimat") + ": Bad key!"},
+        {"engine error", [] { throw gm::Error("sprite_get_texture: no sprite 9"); }, "sprite_get_texture: no sprite 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::shared_ptr<QIRNO_Sprite> loaded;
+        qirno::detail::material_file_hooks_register(
+            {[](const std::string&) { return true; },
+             [&](const std::string&, const nlohmann::json&, const qirno::detail::MaterialFileTextures& textures) {
+                 loaded = textures.at("BaseOpacity");
+                 c.fault();
+                 return std::shared_ptr<QIRNO_Resource>();
+             }});
+        std::vector<Call> calls;
+        EXPECT_EQ(manager->load(path("m.qimat"), std::nullopt, recorder(calls)), nullptr);
+        qirno::detail::material_file_hooks_register({});
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].error, c.message);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_FALSE(gm::sprite_exists(loaded->Raw)) << "the image made for the refused file is deleted";
+        EXPECT_EQ(manager->size(), 0u);
+    }
 }

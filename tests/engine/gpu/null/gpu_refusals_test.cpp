@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,59 @@ TEST_F(GpuRefusals, SurfacesPastTheLargestTextureAreRefusedAndChangeNothing) {
     surface_resize(kept, detail::null_max_texture_size, 4);
     EXPECT_EQ(surface_get_width(kept), detail::null_max_texture_size);
     surface_free(kept);
+}
+
+TEST_F(GpuRefusals, ResizingToNoSizeIsRefusedAndChangesNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Surface kept = surface_create(8, 4);
+    device_->clear_calls();
+    struct Case {
+        const char* label;
+        double width, height;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"NaN width", nan, 4, "NaNx4"},           {"NaN height", 8, nan, "8xNaN"}, {"infinite width", inf, 4, "infx4"},
+        {"negative infinity", 8, -inf, "8x-inf"}, {"zero", 0, 4, "0x4"},           {"minus one", 8, -1, "8x-1"},
+        {"below one pixel", 0.5, 4, "0.50x4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string message = error_of([&] { surface_resize(kept, c.width, c.height); });
+        EXPECT_NE(message.find("surface_resize: " + c.named + " is not a size for surface"), std::string::npos)
+            << message;
+        EXPECT_EQ(targets_made_or_freed(), 0);
+        EXPECT_EQ(surface_get_width(kept), 8);
+        EXPECT_EQ(surface_get_height(kept), 4);
+    }
+    surface_free(kept);
+}
+
+TEST_F(GpuRefusals, ACurrentTargetCannotBeFreed) {
+    struct Case {
+        const char* label;
+        std::function<void(Surface)> make_current, undo;
+    };
+    const Case cases[] = {
+        {"set as the target", [](Surface s) { surface_set_target(s); }, [](Surface) { surface_reset_target(); }},
+        {"the target draws fall back to", [](Surface s) { detail::surface_set_base_target(s); },
+         [](Surface) { detail::surface_set_base_target(Surface{}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Surface s = surface_create(4, 4);
+        c.make_current(s);
+        ASSERT_EQ(surface_get_target(), s);
+        device_->clear_calls();
+        const std::string message = error_of([&] { surface_free(s); });
+        EXPECT_NE(message.find("current draw target"), std::string::npos) << message;
+        EXPECT_TRUE(surface_exists(s));
+        EXPECT_EQ(targets_made_or_freed(), 0);
+        c.undo(s);
+        surface_free(s);
+        EXPECT_FALSE(surface_exists(s));
+    }
 }
 
 // At 512 pixels the glyphs of Latin-1 stack far higher than any texture.

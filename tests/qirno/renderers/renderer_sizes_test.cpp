@@ -1,0 +1,119 @@
+// Renderer sizes that make no surface (NaN, an infinity) are refused by the
+// surfaces they would size, as a size past the device's largest texture is,
+// on the null device.
+#include "qirno/renderers/base_renderer.hpp"
+#include "qirno/renderers/surface_check.hpp"
+#include "qirno/startup.hpp"
+
+#include "engine/core/error.hpp"
+#include "engine/core/matrix.hpp"
+#include "engine/gm.hpp"
+#include "engine/gpu/recording_device.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+
+namespace {
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+const double past = gm::detail::null_max_texture_size + 1.0;
+
+class RendererSizes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qirno_shutdown();
+        gm::engine_shutdown();
+        gm::GpuConfig config;
+        config.device = gm::GpuDeviceKind::null;
+        config.width = 32;
+        config.height = 16;
+        gm::gpu_startup(config);
+        qirno_startup();
+    }
+    void TearDown() override {
+        gm::detail::reset_current_matrices();
+        qirno_shutdown();
+        gm::engine_shutdown();
+    }
+
+    static std::string error_of(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const gm::Error& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+};
+
+TEST_F(RendererSizes, TheApplicationSurfaceRefusesASizeItCannotHave) {
+    struct Case {
+        const char* label;
+        double width, height, scale;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"NaN width", nan, 16, 1, "surface_resize: NaNx16 is not a size"},
+        {"infinite height", 32, inf, 1, "surface_resize: 32xinf is not a size"},
+        {"NaN scale", 32, 16, nan, "surface_resize: NaNxNaN is not a size"},
+        {"too large", past, 16, 1, "passes the device's largest texture size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto renderer = std::make_shared<QIRNO_BaseRenderer>();
+        renderer->UseAppSurface = true;
+        renderer->set_size(c.width, c.height);
+        renderer->RenderScale = c.scale;
+        const std::string message = error_of([&] { renderer->update(0); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(gm::surface_get_width(gm::application_surface()), 32);
+        EXPECT_EQ(gm::surface_get_height(gm::application_surface()), 16);
+        renderer->destroy();
+    }
+    // a size it can have still resizes it
+    auto renderer = std::make_shared<QIRNO_BaseRenderer>();
+    renderer->UseAppSurface = true;
+    renderer->set_size(20, 10);
+    renderer->update(0);
+    EXPECT_EQ(gm::surface_get_width(gm::application_surface()), 20);
+    renderer->destroy();
+}
+
+TEST_F(RendererSizes, AKeptSurfaceRefusesASizeItCannotHave) {
+    const gm::Surface existing = gm::surface_create(8, 8);
+    struct Case {
+        const char* label;
+        gm::Surface surface;
+        double width, height;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"new, NaN", gm::Surface(gm::noone), nan, 8, "qirno_surface_check: NaNx8 is not a surface size"},
+        {"new, infinite", gm::Surface(gm::noone), 8, -inf, "qirno_surface_check: 8x-inf is not a surface size"},
+        {"new, past the int range", gm::Surface(gm::noone), 1e12, 8, "passes the device's largest texture size"},
+        {"kept, NaN", existing, 8, nan, "qirno_surface_check: 8xNaN is not a surface size"},
+        {"kept, too large", existing, past, 8, "passes the device's largest texture size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string message = error_of([&] { qirno_surface_check(c.surface, c.width, c.height); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(gm::surface_get_width(existing), 8);
+    }
+    gm::surface_free(existing);
+}
+
+TEST_F(RendererSizes, TheInstanceIdPassRefusesARendererOfNoSize) {
+    auto renderer = std::make_shared<QIRNO_BaseRenderer>();
+    renderer->RenderInstanceIDs = true;
+    renderer->set_size(nan, 10);
+    const std::string message = error_of([&] { renderer->render(); });
+    EXPECT_NE(message.find("qirno_surface_check: NaNx10 is not a surface size"), std::string::npos) << message;
+    renderer->destroy();
+}
+
+} // namespace
