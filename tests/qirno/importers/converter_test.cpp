@@ -195,10 +195,17 @@ TEST_F(Converter, BonesAndSecondTextureCoordinatesFollowTheirOptions) {
     model->destroy();
 
     dll_.set_disable_bone(0);
+    // left out by default, so the default material draws the model
     model = convert(twoUV);
-    // a format with second texture coordinates, laid out whole
+    EXPECT_EQ(model->Meshes[0]->effective_vertex_format()->get_hash(), 39);
+    model->destroy();
+    dll_.set_disable_uv2(0);
+    model = convert(twoUV);
+    // a format with second texture coordinates, laid out whole: the
+    // lightmap material's
     const auto format = model->Meshes[0]->effective_vertex_format();
     EXPECT_TRUE(format->TextureCoords2);
+    EXPECT_EQ(format->get_hash(), 47);
     EXPECT_EQ(gm::vertex_get_buffer_size(model->Meshes[0]->VertexBuffer),
               gm::vertex_get_number(model->Meshes[0]->VertexBuffer) * format->get_byte_size());
     model->destroy();
