@@ -137,8 +137,8 @@ bool only_morphs(const aiAnimation& source) {
     std::string names;
     for (const std::string& name : meshes) names += (names.empty() ? "\"" : ", \"") + name + "\"";
     const bool nothingElse = source.mNumChannels == 0;
-    warn("animation \"" + std::string(source.mName.C_Str()) + "\" changes the shape of mesh " + names +
-         ", which a model file cannot hold; " +
+    warn("animation \"" + std::string(source.mName.C_Str()) + "\" changes mesh shapes (of " + names +
+         "), which a model file cannot hold; " +
          (nothingElse ? "the animation is left out" : "the shapes stay at rest"));
     return nothingElse;
 }

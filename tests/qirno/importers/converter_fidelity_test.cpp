@@ -5,6 +5,7 @@
 
 #include "assimp_reference.hpp"
 #include "dll_fixtures.hpp"
+#include "gltf_fixture.hpp"
 #include "importer_fixtures.hpp"
 
 #include "support/temp_dir.hpp"
@@ -148,9 +149,16 @@ void expect_nodes_near(const std::vector<const QIRNO_Node*>& nodes, const std::v
     EXPECT_EQ(missed.str(), "") << "tolerance " << tolerance;
 }
 
+// What a conversion gives beyond what assimp reads: copies of meshes drawn
+// at nodes of different scales, and animations it cannot write.
+struct Beyond {
+    std::size_t meshCopies = 0;
+    std::size_t animationsLeftOut = 0;
+};
+
 // Converts the file and holds the model against assimp's reading of it; for
 // a file of one animation, also the animation at three of its frames.
-void expect_like_assimp(QIRNO_DLL& dll, const std::string& path) {
+void expect_like_assimp(QIRNO_DLL& dll, const std::string& path, const Beyond& beyond = {}) {
     Assimp::Importer importer;
     const aiScene* scene = read_like_the_converter(importer, path);
     ASSERT_NE(scene, nullptr) << importer.GetErrorString();
@@ -164,10 +172,12 @@ void expect_like_assimp(QIRNO_DLL& dll, const std::string& path) {
     const auto sceneNodes = qirno_test::scene_node_list(*scene);
     EXPECT_EQ(model->NodeCount, std::int64_t(sceneNodes.size()));
     EXPECT_EQ(nodes.size(), sceneNodes.size());
-    EXPECT_EQ(model->Meshes.size(), std::size_t(scene->mNumMeshes));
+    EXPECT_EQ(model->Meshes.size(), std::size_t(scene->mNumMeshes) + beyond.meshCopies);
     std::size_t ourTriangles = 0, theirTriangles = 0;
     for (const auto& mesh : model->Meshes) {
-        ourTriangles += std::size_t(gm::vertex_get_number(mesh->VertexBuffer)) / 3;
+        // copies come after the scene's meshes
+        if (&mesh - model->Meshes.data() < std::ptrdiff_t(scene->mNumMeshes))
+            ourTriangles += std::size_t(gm::vertex_get_number(mesh->VertexBuffer)) / 3;
         // the default material draws every mesh converted with the defaults
         const int format = mesh->effective_vertex_format()->get_hash();
         EXPECT_TRUE(format == 39 || format == 103) << "format " << format;
@@ -208,7 +218,7 @@ void expect_like_assimp(QIRNO_DLL& dll, const std::string& path) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         if (entry.path().extension() == ".qianim")
             animations.push_back(entry.path());
-    EXPECT_EQ(animations.size(), std::size_t(scene->mNumAnimations));
+    EXPECT_EQ(animations.size(), std::size_t(scene->mNumAnimations) - beyond.animationsLeftOut);
     if (scene->mNumAnimations != 1 || animations.size() != 1) {
         model->destroy();
         return;
@@ -280,5 +290,149 @@ TEST_F(ConverterFidelity, RealFilesLandWhereAssimpPutsThem) {
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         expect_like_assimp(dll_, kModels + file);
+    }
+}
+
+namespace {
+
+using nlohmann::json;
+
+const json kTurn = {0, 0, 0, 1, 0, 0, 0.7071068, 0.7071068};
+
+// Adds a channel of linear keys at 0 and 1 second to the document's first
+// animation, made on first use.
+void key(qirno_test::GltfFixture& g, int node, const std::string& path, const std::vector<float>& values,
+         const std::string& type) {
+    json& animations = g.document()["animations"];
+    if (animations.empty())
+        animations.push_back({{"name", "Clip"}, {"channels", json::array()}, {"samplers", json::array()}});
+    json& clip = animations[0];
+    clip["samplers"].push_back(
+        {{"input", g.floats({0, 1}, "SCALAR", true)}, {"output", g.floats(values, type)}, {"interpolation", "LINEAR"}});
+    clip["channels"].push_back(
+        {{"sampler", clip["samplers"].size() - 1}, {"target", {{"node", node}, {"path", path}}}});
+}
+
+// A node "Grow" drawing a triangle, turning a quarter about z in a second
+// with the scaling keys given, and its child "Tip" a unit along its x.
+void growing(qirno_test::GltfFixture& g, const std::vector<float>& scaleKeys, const json& restScale) {
+    const int mesh = g.triangle("Leaf");
+    const int grow = g.node({{"name", "Grow"}, {"mesh", mesh}, {"scale", restScale}});
+    const int tip = g.node({{"name", "Tip"}, {"mesh", mesh}, {"translation", {1, 0, 0}}});
+    g.child(grow, tip);
+    key(g, grow, "rotation", kTurn, "VEC4");
+    key(g, grow, "scale", scaleKeys, "VEC3");
+    key(g, grow, "translation", {0, 0, 0, 0, 3, 0}, "VEC3");
+}
+
+std::vector<float> translation_matrix(float x, float y, float z) {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+}
+
+} // namespace
+
+TEST_F(ConverterFidelity, WhatTheFileCannotHoldIsBakedOrNamed) {
+    struct Case {
+        const char* label;
+        std::function<void(qirno_test::GltfFixture&)> build;
+        // texts the warnings hold; none when empty
+        std::vector<std::string> warnings;
+        // every node and vertex where assimp puts it
+        bool exact;
+        Beyond beyond;
+    };
+    const std::vector<Case> cases = {
+        {"two nodes of one name, the first animated",
+         [](auto& g) {
+             const int mesh = g.triangle("Leaf");
+             const int root = g.node({{"name", "Root"}});
+             const int first = g.node({{"name", "Twin"}, {"mesh", mesh}});
+             const int second = g.node({{"name", "Twin"}, {"mesh", mesh}, {"translation", {3, 0, 0}}});
+             g.child(root, first);
+             g.child(root, second);
+             key(g, first, "rotation", kTurn, "VEC4");
+         },
+         {},
+         true,
+         {}},
+        {"scaling keys at the rest scale, the child's offset scaled with them",
+         [](auto& g) {
+             growing(g, {2, 2, 2, 2, 2, 2}, {2, 2, 2});
+         },
+         {},
+         true,
+         {}},
+        {"scaling keys away from the rest scale",
+         [](auto& g) {
+             growing(g, {1, 1, 1, 3, 3, 3}, {1, 1, 1});
+         },
+         {"node \"Grow\"", "node \"Tip\""},
+         false,
+         {}},
+        {"a non-uniform scale under an animated rotation",
+         [](auto& g) {
+             const int stretch = g.node({{"name", "Stretch"}, {"scale", {1, 3, 1}}});
+             const int turner = g.node({{"name", "Turner"}, {"mesh", g.triangle("Leaf")}});
+             g.child(stretch, turner);
+             key(g, turner, "rotation", kTurn, "VEC4");
+         },
+         {"node \"Turner\""},
+         false,
+         {}},
+        {"a bone bound differently by two meshes",
+         [](auto& g) {
+             const json weights = {{"JOINTS_0", g.shorts(std::vector<std::uint16_t>(12, 0), "VEC4")},
+                                   {"WEIGHTS_0", g.floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4")}};
+             const int meshA = g.triangle("SkinnedA", weights);
+             const int meshB = g.triangle("SkinnedB", weights);
+             const int bone = g.node({{"name", "Bone"}, {"translation", {0, 1, 0}}});
+             g.node({{"name", "A"}, {"mesh", meshA}, {"skin", 0}});
+             g.node({{"name", "B"}, {"mesh", meshB}, {"skin", 1}});
+             g.document()["skins"] = {
+                 {{"joints", {bone}}, {"inverseBindMatrices", g.floats(translation_matrix(0, -1, 0), "MAT4")}},
+                 {{"joints", {bone}}, {"inverseBindMatrices", g.floats(translation_matrix(-2, -1, 0), "MAT4")}}};
+             key(g, bone, "rotation", kTurn, "VEC4");
+         },
+         {},
+         true,
+         {}},
+        {"a mesh drawn at two scales",
+         [](auto& g) {
+             const int mesh = g.triangle("Leaf");
+             g.node({{"name", "Small"}, {"mesh", mesh}});
+             g.node({{"name", "Large"}, {"mesh", mesh}, {"scale", {2, 2, 2}}, {"translation", {3, 0, 0}}});
+         },
+         {},
+         true,
+         {1, 0}},
+        {"an animation of mesh shapes alone",
+         [](auto& g) {
+             const int mesh = g.triangle("Blob");
+             g.document()["meshes"][0]["primitives"][0]["targets"] = {
+                 {{"POSITION", g.floats({0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3", true)}}};
+             g.document()["meshes"][0]["weights"] = {0};
+             const int node = g.node({{"name", "Blobby"}, {"mesh", mesh}});
+             key(g, node, "weights", {0, 1}, "SCALAR");
+         },
+         {"animation \"Clip\"", "\"Blobby\"", "left out"},
+         true,
+         {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qirno_test::GltfFixture g;
+        c.build(g);
+        qirno_test::TempDir dir;
+        const std::string path = dir.write("fixture.gltf", g.text());
+        ::testing::internal::CaptureStderr();
+        if (c.exact) {
+            expect_like_assimp(dll_, path, c.beyond);
+        } else {
+            dll_.convert(path, dir.file("out.qirno"));
+        }
+        const std::string warnings = ::testing::internal::GetCapturedStderr();
+        if (c.warnings.empty())
+            EXPECT_EQ(warnings.find("warning"), std::string::npos) << warnings;
+        for (const std::string& text : c.warnings) EXPECT_NE(warnings.find(text), std::string::npos) << warnings;
     }
 }
