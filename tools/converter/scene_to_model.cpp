@@ -122,6 +122,8 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
 
     const float normalSign = on(options.flip_normal) ? -1.0f : 1.0f;
     const bool flipU = on(options.flip_uv_horizontally);
+    // most meshes take on nothing: their numbers are copied as they stand
+    const bool unbaked = difference(bake, Affine{}) == 0.0;
     const Mat3d normalMatrix = normal_matrix(bake.m);
     const bool mirrors = determinant(bake.m) < 0.0;
     const unsigned corners[2][3] = {{0, 1, 2}, {0, 2, 1}};
@@ -134,11 +136,11 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
             continue;
         for (const unsigned c : corners[mirrors ? 1 : 0]) {
             const unsigned i = face.mIndices[c];
-            const Vec3d p = bake * vec(mesh.mVertices[i]);
+            const Vec3d p = unbaked ? vec(mesh.mVertices[i]) : bake * vec(mesh.mVertices[i]);
             out.floats({float(p[0]), float(p[1]), float(p[2])});
             Vec3d n = {0, 0, 1};
             if (format->Normals) {
-                n = normalized(normalMatrix * vec(mesh.mNormals[i]));
+                n = unbaked ? vec(mesh.mNormals[i]) : normalized(normalMatrix * vec(mesh.mNormals[i]));
                 out.floats({float(n[0]) * normalSign, float(n[1]) * normalSign, float(n[2]) * normalSign});
                 n = {n[0] * normalSign, n[1] * normalSign, n[2] * normalSign};
             }
@@ -158,8 +160,8 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
                 const aiVector3D t = any_perpendicular(aiVector3D(float(n[0]), float(n[1]), float(n[2])));
                 out.floats({t.x, t.y, t.z, 1.0f});
             } else if (format->TangentW) {
-                const Vec3d t = normalized(bake.m * vec(mesh.mTangents[i]));
-                const Vec3d b = bake.m * vec(mesh.mBitangents[i]);
+                const Vec3d t = unbaked ? vec(mesh.mTangents[i]) : normalized(bake.m * vec(mesh.mTangents[i]));
+                const Vec3d b = unbaked ? vec(mesh.mBitangents[i]) : bake.m * vec(mesh.mBitangents[i]);
                 const Vec3d nxt = {n[1] * t[2] - n[2] * t[1], n[2] * t[0] - n[0] * t[2], n[0] * t[1] - n[1] * t[0]};
                 const float sign = (nxt[0] * b[0] + nxt[1] * b[1] + nxt[2] * b[2]) < 0.0 ? -1.0f : 1.0f;
                 out.floats({float(t[0]), float(t[1]), float(t[2]), sign});
