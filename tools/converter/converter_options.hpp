@@ -6,16 +6,21 @@
 
 namespace qirno_converter {
 
+// Colours and second texture coordinates are left out unless asked for: the
+// default material draws the formats of position, normal, texture
+// coordinates and tangent, with or without bones, and no other, so a model
+// converted with the defaults draws with it. Lightmapped models ask for the
+// second coordinates (the lightmap material's format).
 struct ConverterOptions {
     double disable_bone = 0;
-    double disable_color = 0;
+    double disable_color = 1;
     double disable_normal = 0;
     double flip_normal = 0;
     // generates smooth normals for meshes that have none
     double gen_normal = 1;
     double disable_tangent = 0;
     double disable_uv = 0;
-    double disable_uv2 = 0;
+    double disable_uv2 = 1;
     double flip_uv_horizontally = 0;
     double flip_uv_vertically = 0;
     double invert_winding = 0;

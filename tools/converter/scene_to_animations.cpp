@@ -1,74 +1,146 @@
 #include "tools/converter/scene_to_animations.hpp"
 
+#include "tools/converter/affine.hpp"
+#include "tools/converter/scene_nodes.hpp"
+#include "tools/converter/warnings.hpp"
+
 #include "qirno/animation/animation_spaces.hpp"
+#include "qirno/core/exception.hpp"
 #include "qirno/math/dual_quaternion.hpp"
 
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace qirno_converter {
 
 namespace {
 
-// The key pair around `time` (in ticks): the index of the last key at or
-// before it, clamped to the keys there are.
+// The index of the last key at or before `time` (in ticks), clamped to the
+// keys there are.
 template <class Key>
 unsigned key_before(const Key* keys, unsigned count, double time) {
-    unsigned i = 0;
-    while (i + 1 < count && keys[i + 1].mTime <= time) ++i;
-    return i;
+    const Key* after = std::upper_bound(keys, keys + count, time, [](double t, const Key& k) { return t < k.mTime; });
+    return after == keys ? 0 : unsigned(after - keys) - 1;
 }
 
-aiVector3D position_at(const aiNodeAnim& channel, double time) {
-    const unsigned n = channel.mNumPositionKeys;
-    const unsigned i = key_before(channel.mPositionKeys, n, time);
-    if (i + 1 >= n || time <= channel.mPositionKeys[i].mTime)
-        return channel.mPositionKeys[i].mValue;
-    const auto& a = channel.mPositionKeys[i];
-    const auto& b = channel.mPositionKeys[i + 1];
+aiVector3D vector_at(const aiVectorKey* keys, unsigned count, double time, const aiVector3D& rest) {
+    if (count == 0)
+        return rest;
+    const unsigned i = key_before(keys, count, time);
+    if (i + 1 >= count || time <= keys[i].mTime)
+        return keys[i].mValue;
+    const auto& a = keys[i];
+    const auto& b = keys[i + 1];
     const float t = float((time - a.mTime) / (b.mTime - a.mTime));
     return a.mValue + (b.mValue - a.mValue) * t;
 }
 
-aiQuaternion rotation_at(const aiNodeAnim& channel, double time) {
-    const unsigned n = channel.mNumRotationKeys;
-    const unsigned i = key_before(channel.mRotationKeys, n, time);
-    if (i + 1 >= n || time <= channel.mRotationKeys[i].mTime)
-        return channel.mRotationKeys[i].mValue;
-    const auto& a = channel.mRotationKeys[i];
-    const auto& b = channel.mRotationKeys[i + 1];
+aiQuaternion rotation_at(const aiQuatKey* keys, unsigned count, double time, const aiQuaternion& rest) {
+    if (count == 0)
+        return rest;
+    const unsigned i = key_before(keys, count, time);
+    if (i + 1 >= count || time <= keys[i].mTime)
+        return keys[i].mValue;
+    const auto& a = keys[i];
+    const auto& b = keys[i + 1];
     aiQuaternion out;
     aiQuaternion::Interpolate(out, a.mValue, b.mValue, float((time - a.mTime) / (b.mTime - a.mTime)));
     return out.Normalize();
 }
 
-void write_rigid(const aiVector3D& position, const aiQuaternion& rotation, std::vector<double>& frame, double index) {
-    QIRNO_DualQuaternion dq;
-    dq.FromTranslationRotation(QIRNO_Vec3(position.x, position.y, position.z),
-                               QIRNO_Quaternion(rotation.x, rotation.y, rotation.z, rotation.w));
-    dq.ToArray(frame, index * 8);
+// A node's rest transform in parts, as its channel's keys give them.
+struct Parts {
+    aiVector3D scaling, position;
+    aiQuaternion rotation;
+};
+
+Parts parts_of(const aiMatrix4x4& m) {
+    Parts p;
+    m.Decompose(p.scaling, p.rotation, p.position);
+    return p;
+}
+
+// Translation * rotation * scaling, in double precision.
+Affine compose(const aiVector3D& position, const aiQuaternion& rotation, const aiVector3D& scaling) {
+    double x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+    const double length = std::sqrt(x * x + y * y + z * z + w * w);
+    if (length > 0.0) {
+        x /= length, y /= length, z /= length, w /= length;
+    } else {
+        x = y = z = 0, w = 1;
+    }
+    const Mat3d r = {{{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                      {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                      {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}}};
+    Affine a;
+    for (int row = 0; row < 3; ++row) a.m[row] = {r[row][0] * scaling.x, r[row][1] * scaling.y, r[row][2] * scaling.z};
+    a.t = {position.x, position.y, position.z};
+    return a;
+}
+
+Affine local_at(const aiNodeAnim& channel, const Parts& rest, double time) {
+    return compose(vector_at(channel.mPositionKeys, channel.mNumPositionKeys, time, rest.position),
+                   rotation_at(channel.mRotationKeys, channel.mNumRotationKeys, time, rest.rotation),
+                   vector_at(channel.mScalingKeys, channel.mNumScalingKeys, time, rest.scaling));
 }
 
 // True when every key of the channel equals the node's rest transform.
-bool never_moves(const aiNodeAnim& channel, const aiVector3D& restPosition, const aiQuaternion& restRotation) {
+bool never_moves(const aiNodeAnim& channel, const Parts& rest) {
     for (unsigned k = 0; k < channel.mNumPositionKeys; ++k) {
-        if (!channel.mPositionKeys[k].mValue.Equal(restPosition, 1e-6f))
+        if (!channel.mPositionKeys[k].mValue.Equal(rest.position, 1e-6f))
+            return false;
+    }
+    for (unsigned k = 0; k < channel.mNumScalingKeys; ++k) {
+        if (!channel.mScalingKeys[k].mValue.Equal(rest.scaling, 1e-6f))
             return false;
     }
     for (unsigned k = 0; k < channel.mNumRotationKeys; ++k) {
         const aiQuaternion& q = channel.mRotationKeys[k].mValue;
-        const float dot = q.x * restRotation.x + q.y * restRotation.y + q.z * restRotation.z + q.w * restRotation.w;
+        const aiQuaternion& r = rest.rotation;
+        const float dot = q.x * r.x + q.y * r.y + q.z * r.z + q.w * r.w;
         if (std::fabs(dot) < 1.0f - 1e-6f)
             return false;
     }
     return true;
 }
 
-void collect(const aiNode* node, std::vector<const aiNode*>& out) {
-    out.push_back(node);
-    for (unsigned i = 0; i < node->mNumChildren; ++i) collect(node->mChildren[i], out);
+// The model's nodes in the order scene_nodes lists the scene's: each
+// before its children, the children in order.
+std::vector<const QIRNO_Node*> model_nodes(const QIRNO_Model& model) {
+    std::vector<const QIRNO_Node*> out;
+    std::vector<const QIRNO_Node*> stack;
+    if (model.RootNode)
+        stack.push_back(model.RootNode.get());
+    while (!stack.empty()) {
+        const QIRNO_Node* node = stack.back();
+        stack.pop_back();
+        out.push_back(node);
+        for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
+            stack.push_back(child->get());
+    }
+    return out;
+}
+
+// Warns of an animation's mesh channels, which a model file cannot hold;
+// true when the animation has nothing else.
+bool only_morphs(const aiAnimation& source) {
+    std::vector<std::string> meshes;
+    for (unsigned c = 0; c < source.mNumMeshChannels; ++c) meshes.push_back(source.mMeshChannels[c]->mName.C_Str());
+    for (unsigned c = 0; c < source.mNumMorphMeshChannels; ++c)
+        meshes.push_back(source.mMorphMeshChannels[c]->mName.C_Str());
+    if (meshes.empty())
+        return false;
+    std::string names;
+    for (const std::string& name : meshes) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    const bool nothingElse = source.mNumChannels == 0;
+    warn("animation \"" + std::string(source.mName.C_Str()) + "\" changes mesh shapes (of " + names +
+         "), which a model file cannot hold; " +
+         (nothingElse ? "the animation is left out" : "the shapes stay at rest"));
+    return nothingElse;
 }
 
 } // namespace
@@ -79,50 +151,49 @@ std::vector<NamedAnimation> scene_to_animations(const aiScene& scene, const QIRN
     if (scene.mRootNode == nullptr || scene.mNumAnimations == 0)
         return result;
 
-    // the scene's nodes with their indices in the model, matched by name
-    std::vector<const aiNode*> nodes;
-    collect(scene.mRootNode, nodes);
-    std::map<std::string, double> indexByName;
-    std::vector<std::shared_ptr<QIRNO_Node>> stack = {model.RootNode};
-    while (!stack.empty()) {
-        const auto node = stack.back();
-        stack.pop_back();
-        indexByName.emplace(node->Name, node->Index);
-        for (const auto& child : node->Children) stack.push_back(child);
+    // the scene's nodes beside the model's, made from them in the same order
+    const std::vector<SceneNode> nodes = scene_nodes(scene);
+    const std::vector<const QIRNO_Node*> modelNodes = model_nodes(model);
+    if (modelNodes.size() != nodes.size())
+        throw QIRNO_Exception("The model has " + std::to_string(modelNodes.size()) + " nodes, the scene " +
+                              std::to_string(nodes.size()) + "!");
+    const std::size_t count = nodes.size();
+    std::vector<Parts> rest(count);
+    std::vector<Mat3d> unbake(count, kIdentity3);
+    std::vector<bool> drawn(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        rest[k] = parts_of(nodes[k].node->mTransformation);
+        if (!invert(nodes[k].rest, unbake[k]))
+            unbake[k] = kIdentity3;
+        drawn[k] = nodes[k].node->mNumMeshes > 0 || modelNodes[k]->IsBone;
     }
 
     const double rate = options.sampling_rate;
     for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
         const aiAnimation& source = *scene.mAnimations[a];
+        if (only_morphs(source))
+            continue;
         const double ticksPerSecond = source.mTicksPerSecond > 0 ? source.mTicksPerSecond : 25.0;
         const double seconds = source.mDuration / ticksPerSecond;
         const auto frameCount = static_cast<std::size_t>(std::ceil(seconds * rate - 1e-9)) + 1;
 
+        // a channel moves the first node of its name, as the scene's own
+        // lookup by name finds it; a later node of that name stays at rest
         std::map<std::string, const aiNodeAnim*> channels;
-        for (unsigned c = 0; c < source.mNumChannels; ++c) {
-            const aiNodeAnim* channel = source.mChannels[c];
-            if (channel->mNumPositionKeys == 0 || channel->mNumRotationKeys == 0)
+        for (unsigned c = 0; c < source.mNumChannels; ++c)
+            channels.emplace(source.mChannels[c]->mNodeName.C_Str(), source.mChannels[c]);
+        std::vector<const aiNodeAnim*> channelOf(count, nullptr);
+        std::set<std::string> seen;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::string name = nodes[k].node->mName.C_Str();
+            if (!seen.insert(name).second)
                 continue;
-            channels.emplace(channel->mNodeName.C_Str(), channel);
-        }
-
-        // the rest pose of every node, and which channels count
-        std::vector<double> rest(std::size_t(model.NodeCount) * 8, 0.0);
-        std::vector<std::pair<double, const aiNodeAnim*>> animated;
-        for (const aiNode* node : nodes) {
-            const auto found = indexByName.find(node->mName.C_Str());
-            if (found == indexByName.end())
-                continue;
-            aiVector3D scaling, position;
-            aiQuaternion rotation;
-            node->mTransformation.Decompose(scaling, rotation, position);
-            write_rigid(position, rotation, rest, found->second);
-            const auto channel = channels.find(node->mName.C_Str());
+            const auto channel = channels.find(name);
             if (channel == channels.end())
                 continue;
-            if (options.optimize_animations >= 2 && never_moves(*channel->second, position, rotation))
+            if (options.optimize_animations >= 2 && never_moves(*channel->second, rest[k]))
                 continue;
-            animated.emplace_back(found->second, channel->second);
+            channelOf[k] = channel->second;
         }
 
         auto animation = std::make_shared<QIRNO_Animation>();
@@ -131,11 +202,35 @@ std::vector<NamedAnimation> scene_to_animations(const aiScene& scene, const QIRN
         animation->set_spaces(QIRNO_FRAMES_PARENT);
         animation->set_model_counts(double(model.NodeCount), double(model.BoneCount));
         auto& frames = *animation->frames(QIRNO_FRAMES_PARENT);
+        std::vector<Affine> global(count);
+        std::vector<Affine> pose(count);
+        std::vector<bool> warned(count, false);
         for (std::size_t f = 0; f < frameCount; ++f) {
             const double ticks = std::min(double(f) / rate * ticksPerSecond, source.mDuration);
-            auto frame = std::make_shared<QIRNO_AnimationFrame>(rest);
-            for (const auto& [index, channel] : animated)
-                write_rigid(position_at(*channel, ticks), rotation_at(*channel, ticks), *frame, index);
+            auto frame = std::make_shared<QIRNO_AnimationFrame>(std::size_t(model.NodeCount) * 8, 0.0);
+            for (std::size_t k = 0; k < count; ++k) {
+                const Affine local = channelOf[k] ? local_at(*channelOf[k], rest[k], ticks)
+                                                  : affine_from(nodes[k].node->mTransformation);
+                const int parent = nodes[k].parent;
+                global[k] = parent < 0 ? local : global[std::size_t(parent)] * local;
+                // what remains once the baked scale is out should be a rotation
+                const Mat3d turn = global[k].m * unbake[k];
+                if (drawn[k] && !warned[k] && !is_rotation(turn, 1e-4)) {
+                    warned[k] = true;
+                    warn("node \"" + std::string(nodes[k].node->mName.C_Str()) +
+                         "\" changes its scale in animation \"" + source.mName.C_Str() +
+                         "\" (a non-uniform scale under an animated rotation, or scaling keys away from its rest "
+                         "scale), which rigid frames cannot hold; its vertices keep the rest scale");
+                }
+                pose[k] = {split_rigid(turn).rotation, global[k].t};
+                Affine inParent = pose[k];
+                if (parent >= 0) {
+                    Affine unparent;
+                    invert(pose[std::size_t(parent)], unparent);
+                    inParent = unparent * pose[k];
+                }
+                to_dual_quaternion(inParent.m, inParent.t).ToArray(*frame, modelNodes[k]->Index * 8);
+            }
             frames.push_back(frame);
         }
         animation->IsLoaded = true;

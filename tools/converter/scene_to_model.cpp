@@ -1,5 +1,9 @@
 #include "tools/converter/scene_to_model.hpp"
 
+#include "tools/converter/affine.hpp"
+#include "tools/converter/scene_nodes.hpp"
+#include "tools/converter/warnings.hpp"
+
 #include "qirno/math/dual_quaternion.hpp"
 #include "qirno/model/vertex_format.hpp"
 
@@ -10,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -18,27 +24,6 @@ namespace qirno_converter {
 namespace {
 
 bool on(double flag) { return flag != 0.0; }
-
-QIRNO_DualQuaternion rigid_part(const aiMatrix4x4& m) {
-    aiVector3D scaling, position;
-    aiQuaternion rotation;
-    m.Decompose(scaling, rotation, position);
-    QIRNO_DualQuaternion dq;
-    dq.FromTranslationRotation(QIRNO_Vec3(position.x, position.y, position.z),
-                               QIRNO_Quaternion(rotation.x, rotation.y, rotation.z, rotation.w));
-    return dq;
-}
-
-struct NodeEntry {
-    const aiNode* node;
-    aiMatrix4x4 global;
-};
-
-void collect(const aiNode* node, const aiMatrix4x4& parent, std::vector<NodeEntry>& out) {
-    const aiMatrix4x4 global = parent * node->mTransformation;
-    out.push_back({node, global});
-    for (unsigned i = 0; i < node->mNumChildren; ++i) collect(node->mChildren[i], global, out);
-}
 
 std::uint8_t colour_byte(float c) {
     const float scaled = std::round(std::clamp(c, 0.0f, 1.0f) * 255.0f);
@@ -78,8 +63,14 @@ struct Influences {
     int count = 0;
 };
 
+Vec3d vec(const aiVector3D& v) { return {v.x, v.y, v.z}; }
+
+// The mesh's vertices with `bake` taken on: positions moved by it, normals
+// and tangents turned with it and made unit again, and the corners of every
+// triangle reversed where it mirrors, so that front faces stay front faces.
 std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOptions& options,
-                                         const std::map<std::string, int>& boneIndex) {
+                                         const std::map<std::string, int>& boneIndex, bool skinned,
+                                         const Affine& bake) {
     QIRNO_VertexFormat::Record record;
     record.Vertices = true;
     record.Normals = mesh.HasNormals() && !on(options.disable_normal);
@@ -95,7 +86,7 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
     record.Colors = mesh.HasVertexColors(0) && !on(options.disable_color);
     record.TangentW = *record.Normals && *record.TextureCoords && (mesh.HasTangentsAndBitangents() || fillUV) &&
                       !on(options.disable_tangent);
-    record.Bones = mesh.HasBones() && !on(options.disable_bone);
+    record.Bones = skinned;
     auto format = std::make_shared<QIRNO_VertexFormat>(record);
 
     std::vector<Influences> influences;
@@ -131,6 +122,11 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
 
     const float normalSign = on(options.flip_normal) ? -1.0f : 1.0f;
     const bool flipU = on(options.flip_uv_horizontally);
+    // most meshes take on nothing: their numbers are copied as they stand
+    const bool unbaked = difference(bake, Affine{}) == 0.0;
+    const Mat3d normalMatrix = normal_matrix(bake.m);
+    const bool mirrors = determinant(bake.m) < 0.0;
+    const unsigned corners[2][3] = {{0, 1, 2}, {0, 2, 1}};
     std::vector<std::uint8_t> bytes;
     bytes.reserve(std::size_t(mesh.mNumFaces) * 3 * std::size_t(format->get_byte_size()));
     ByteWriter out(bytes);
@@ -138,14 +134,15 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
         const aiFace& face = mesh.mFaces[f];
         if (face.mNumIndices != 3)
             continue;
-        for (unsigned c = 0; c < 3; ++c) {
+        for (const unsigned c : corners[mirrors ? 1 : 0]) {
             const unsigned i = face.mIndices[c];
-            const aiVector3D& p = mesh.mVertices[i];
-            out.floats({p.x, p.y, p.z});
-            aiVector3D n(0, 0, 1);
+            const Vec3d p = unbaked ? vec(mesh.mVertices[i]) : bake * vec(mesh.mVertices[i]);
+            out.floats({float(p[0]), float(p[1]), float(p[2])});
+            Vec3d n = {0, 0, 1};
             if (format->Normals) {
-                n = mesh.mNormals[i] * normalSign;
-                out.floats({n.x, n.y, n.z});
+                n = unbaked ? vec(mesh.mNormals[i]) : normalized(normalMatrix * vec(mesh.mNormals[i]));
+                out.floats({float(n[0]) * normalSign, float(n[1]) * normalSign, float(n[2]) * normalSign});
+                n = {n[0] * normalSign, n[1] * normalSign, n[2] * normalSign};
             }
             if (format->TextureCoords) {
                 const aiVector3D uv = fillUV ? aiVector3D(0, 0, 0) : mesh.mTextureCoords[0][i];
@@ -160,14 +157,14 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
                 out.bytes({colour_byte(col.r), colour_byte(col.g), colour_byte(col.b), colour_byte(col.a)});
             }
             if (format->TangentW && fillUV) {
-                const aiVector3D t = any_perpendicular(n);
+                const aiVector3D t = any_perpendicular(aiVector3D(float(n[0]), float(n[1]), float(n[2])));
                 out.floats({t.x, t.y, t.z, 1.0f});
             } else if (format->TangentW) {
-                const aiVector3D& t = mesh.mTangents[i];
-                const aiVector3D& b = mesh.mBitangents[i];
-                const aiVector3D nxt = n ^ t;
-                const float sign = (nxt * b) < 0.0f ? -1.0f : 1.0f;
-                out.floats({t.x, t.y, t.z, sign});
+                const Vec3d t = unbaked ? vec(mesh.mTangents[i]) : normalized(bake.m * vec(mesh.mTangents[i]));
+                const Vec3d b = unbaked ? vec(mesh.mBitangents[i]) : bake.m * vec(mesh.mBitangents[i]);
+                const Vec3d nxt = {n[1] * t[2] - n[2] * t[1], n[2] * t[0] - n[0] * t[2], n[0] * t[1] - n[1] * t[0]};
+                const float sign = (nxt[0] * b[0] + nxt[1] * b[1] + nxt[2] * b[2]) < 0.0 ? -1.0f : 1.0f;
+                out.floats({float(t[0]), float(t[1]), float(t[2]), sign});
             }
             if (format->Bones) {
                 const Influences& v = influences[i];
@@ -183,32 +180,85 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
     return result;
 }
 
+// The vertices of a skinned mesh are placed by its bones alone, so they take
+// on what its bind transforms hold beyond a rigid offset: each bone's rest
+// times the offset the mesh gives it, split into a rigid offset per bone
+// and one bake for the whole mesh. A bone already bound by an earlier mesh
+// keeps its offset (the model file holds one per bone); this mesh's bake
+// then takes on the difference, so its vertices still land as the file
+// binds them. Fixes the offsets of the bones it binds first into `offsets`,
+// by bone index; returns the mesh's bake.
+Affine skin_bake(const aiMesh& mesh, const std::map<std::string, int>& boneIndex, const std::vector<SceneNode>& nodes,
+                 const std::vector<int>& nodeOfBone, std::vector<std::optional<Affine>>& offsets) {
+    struct Bind {
+        int index;
+        const char* name;
+        Affine transform;
+    };
+    std::vector<Bind> binds;
+    for (unsigned b = 0; b < mesh.mNumBones; ++b) {
+        const aiBone& bone = *mesh.mBones[b];
+        const auto found = boneIndex.find(bone.mName.C_Str());
+        if (found == boneIndex.end())
+            continue;
+        const Affine rest{nodes[std::size_t(nodeOfBone[std::size_t(found->second)])].rest, {0, 0, 0}};
+        binds.push_back({found->second, bone.mName.C_Str(), rest * affine_from(bone.mOffsetMatrix)});
+    }
+    if (binds.empty())
+        return {};
+
+    Affine bake;
+    const auto bound = std::find_if(binds.begin(), binds.end(), [&](const Bind& b) { return offsets[b.index]; });
+    if (bound != binds.end()) {
+        Affine unoffset;
+        invert(*offsets[bound->index], unoffset);
+        bake = unoffset * bound->transform;
+    } else {
+        bake = {split_rigid(binds.front().transform.m).rest, {0, 0, 0}};
+    }
+    Affine unbake;
+    const bool invertible = invert(bake, unbake);
+    for (const Bind& bind : binds) {
+        const Affine offset = invertible ? bind.transform * unbake : bind.transform;
+        const Affine rigid{split_rigid(offset.m).rotation, offset.t};
+        if (!invertible || !is_rotation(offset.m, 1e-4)) {
+            warn("bone \"" + std::string(bind.name) + "\" of mesh \"" + mesh.mName.C_Str() +
+                 "\" is scaled unlike the mesh's other bones; the vertices it moves cannot land exactly");
+        }
+        if (!offsets[bind.index]) {
+            offsets[bind.index] = rigid;
+        } else if (!close(*offsets[bind.index], rigid)) {
+            warn("bone \"" + std::string(bind.name) + "\" binds mesh \"" + mesh.mName.C_Str() +
+                 "\" unlike an earlier mesh; the model file holds one offset per bone, so the earlier one is kept");
+        }
+    }
+    return bake;
+}
+
 } // namespace
 
 std::shared_ptr<QIRNO_Model> scene_to_model(const aiScene& scene, const ConverterOptions& options) {
     auto model = std::make_shared<QIRNO_Model>();
+    const std::vector<SceneNode> nodes = scene_nodes(scene);
 
-    std::vector<NodeEntry> nodes;
-    if (scene.mRootNode)
-        collect(scene.mRootNode, aiMatrix4x4(), nodes);
-
-    // bones first: their node indices are their bone indices
-    std::map<std::string, const aiBone*> bones;
+    // bones first: their node indices are their bone indices, and a bone is
+    // the first node of its name
+    std::set<std::string> boneNames;
     if (!on(options.disable_bone)) {
         for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
-            for (unsigned b = 0; b < scene.mMeshes[m]->mNumBones; ++b) {
-                const aiBone* bone = scene.mMeshes[m]->mBones[b];
-                bones.emplace(bone->mName.C_Str(), bone);
-            }
+            for (unsigned b = 0; b < scene.mMeshes[m]->mNumBones; ++b)
+                boneNames.insert(scene.mMeshes[m]->mBones[b]->mName.C_Str());
         }
     }
     std::map<std::string, int> boneIndex;
+    std::vector<int> nodeOfBone;
     std::vector<int> indexOf(nodes.size(), -1);
     int next = 0;
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         const std::string name = nodes[k].node->mName.C_Str();
-        if (bones.count(name) && !boneIndex.count(name)) {
+        if (boneNames.count(name) && !boneIndex.count(name)) {
             boneIndex[name] = next;
+            nodeOfBone.push_back(int(k));
             indexOf[k] = next++;
         }
     }
@@ -219,39 +269,80 @@ std::shared_ptr<QIRNO_Model> scene_to_model(const aiScene& scene, const Converte
     }
     model->NodeCount = next;
 
-    auto& offsets = model->offset_array();
-    offsets.assign(std::size_t(model->BoneCount) * 8, 0.0);
-    for (const auto& [name, index] : boneIndex) {
-        const auto dq = rigid_part(bones.at(name)->mOffsetMatrix);
-        dq.ToArray(offsets, double(index) * 8);
+    std::vector<bool> skinned(scene.mNumMeshes, false);
+    std::vector<Affine> bakes(scene.mNumMeshes);
+    std::vector<std::optional<Affine>> offsets(std::size_t(model->BoneCount));
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        if (!on(options.disable_bone) && scene.mMeshes[m]->HasBones()) {
+            skinned[m] = true;
+            bakes[m] = skin_bake(*scene.mMeshes[m], boneIndex, nodes, nodeOfBone, offsets);
+        }
+    }
+    auto& offsetArray = model->offset_array();
+    offsetArray.assign(std::size_t(model->BoneCount) * 8, 0.0);
+    for (std::size_t b = 0; b < offsets.size(); ++b) {
+        const Affine offset = offsets[b].value_or(Affine{});
+        to_dual_quaternion(offset.m, offset.t).ToArray(offsetArray, double(b) * 8);
     }
 
+    // an unskinned mesh takes on the rest of the first node that draws it; a
+    // node with another rest draws a copy of its own
+    std::vector<bool> placed(scene.mNumMeshes, false);
+    for (const SceneNode& entry : nodes) {
+        for (unsigned i = 0; i < entry.node->mNumMeshes; ++i) {
+            const unsigned m = entry.node->mMeshes[i];
+            if (m < scene.mNumMeshes && !skinned[m] && !placed[m]) {
+                bakes[m] = {entry.rest, {0, 0, 0}};
+                placed[m] = true;
+            }
+        }
+    }
     for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
-        auto mesh = convert_mesh(*scene.mMeshes[m], options, boneIndex);
+        auto mesh = convert_mesh(*scene.mMeshes[m], options, boneIndex, skinned[m], bakes[m]);
         mesh->Model = model;
         model->Meshes.push_back(mesh);
     }
+    struct Copy {
+        unsigned source;
+        Affine bake;
+        std::int64_t index;
+    };
+    std::vector<Copy> copies;
+    const auto mesh_for = [&](unsigned m, const SceneNode& entry) -> std::int64_t {
+        const Affine bake{entry.rest, {0, 0, 0}};
+        if (skinned[m] || close(bakes[m], bake))
+            return m;
+        for (const Copy& copy : copies) {
+            if (copy.source == m && close(copy.bake, bake))
+                return copy.index;
+        }
+        auto mesh = convert_mesh(*scene.mMeshes[m], options, boneIndex, false, bake);
+        mesh->Model = model;
+        model->Meshes.push_back(mesh);
+        copies.push_back({m, bake, std::int64_t(model->Meshes.size()) - 1});
+        return copies.back().index;
+    };
 
     // the tree, parents before children, as the scene has it
-    std::map<const aiNode*, std::shared_ptr<QIRNO_Node>> made;
+    std::vector<std::shared_ptr<QIRNO_Node>> made(nodes.size());
     for (std::size_t k = 0; k < nodes.size(); ++k) {
-        const aiNode* source = nodes[k].node;
+        const SceneNode& entry = nodes[k];
         auto node = std::make_shared<QIRNO_Node>(model);
-        node->Name = source->mName.C_Str();
+        node->Name = entry.node->mName.C_Str();
         node->Index = indexOf[k];
         node->IsBone = boneIndex.count(node->Name) > 0 && boneIndex.at(node->Name) == indexOf[k];
-        node->Transform = rigid_part(nodes[k].global);
-        for (unsigned i = 0; i < source->mNumMeshes; ++i) {
-            if (source->mMeshes[i] < scene.mNumMeshes)
-                node->Meshes.push_back(source->mMeshes[i]);
+        node->Transform = to_dual_quaternion(entry.rigid.m, entry.rigid.t);
+        for (unsigned i = 0; i < entry.node->mNumMeshes; ++i) {
+            if (entry.node->mMeshes[i] < scene.mNumMeshes)
+                node->Meshes.push_back(mesh_for(entry.node->mMeshes[i], entry));
         }
-        if (source->mParent && made.count(source->mParent))
-            made.at(source->mParent)->add_child(node);
+        if (entry.parent >= 0)
+            made[std::size_t(entry.parent)]->add_child(node);
         else
             model->RootNode = node;
         if (!node->Meshes.empty())
             node->set_renderable();
-        made[source] = node;
+        made[k] = node;
     }
     if (!model->RootNode) {
         model->RootNode = std::make_shared<QIRNO_Node>(model);

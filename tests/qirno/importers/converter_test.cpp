@@ -115,6 +115,7 @@ TEST_F(Converter, WritesASkinnedModelAndItsAnimationThatThePlayerPlays) {
 TEST_F(Converter, EachOptionChangesWhatItNames) {
     const std::string quad = write("quad.obj", kQuad);
     const std::string bare = write("bare.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const std::string coloured = write("coloured.obj", "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n");
     const auto plain = convert(quad);
     const auto plainFloats = qirno_test::floats_of(plain->Meshes[0]->VertexBuffer);
     const auto plainFormat = plain->Meshes[0]->effective_vertex_format();
@@ -168,6 +169,10 @@ TEST_F(Converter, EachOptionChangesWhatItNames) {
              EXPECT_EQ(m.Meshes.size(), 2u);
          }},
         {"gen_normal on", [](auto&) {}, bare, [&](const auto& m) { EXPECT_TRUE(format(m)->Normals); }},
+        // colours are left out by default, so the default material draws it
+        {"disable_color on", [](auto&) {}, coloured, [&](const auto& m) { EXPECT_EQ(format(m)->get_hash(), 39); }},
+        {"disable_color off", [](auto& d) { d.set_disable_color(0); }, coloured,
+         [&](const auto& m) { EXPECT_TRUE(format(m)->Colors); }},
         {"gen_normal off", [](auto& d) { d.set_gen_normal(0); }, bare,
          [&](const auto& m) { EXPECT_FALSE(format(m)->Normals); }},
     };
@@ -195,10 +200,17 @@ TEST_F(Converter, BonesAndSecondTextureCoordinatesFollowTheirOptions) {
     model->destroy();
 
     dll_.set_disable_bone(0);
+    // left out by default, so the default material draws the model
     model = convert(twoUV);
-    // a format with second texture coordinates, laid out whole
+    EXPECT_EQ(model->Meshes[0]->effective_vertex_format()->get_hash(), 39);
+    model->destroy();
+    dll_.set_disable_uv2(0);
+    model = convert(twoUV);
+    // a format with second texture coordinates, laid out whole: the
+    // lightmap material's
     const auto format = model->Meshes[0]->effective_vertex_format();
     EXPECT_TRUE(format->TextureCoords2);
+    EXPECT_EQ(format->get_hash(), 47);
     EXPECT_EQ(gm::vertex_get_buffer_size(model->Meshes[0]->VertexBuffer),
               gm::vertex_get_number(model->Meshes[0]->VertexBuffer) * format->get_byte_size());
     model->destroy();

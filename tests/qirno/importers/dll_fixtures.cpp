@@ -45,8 +45,8 @@ void DataDirScope::copy(const std::string& from, const std::string& relative) co
 
 void reset_converter_options() {
     QIRNO_DLL dll;
-    dll.set_disable_bone(0).set_disable_color(0).set_disable_normal(0).set_flip_normal(0).set_gen_normal(1);
-    dll.set_disable_tangent(0).set_disable_uv(0).set_disable_uv2(0).set_flip_uv_horizontally(0);
+    dll.set_disable_bone(0).set_disable_color(1).set_disable_normal(0).set_flip_normal(0).set_gen_normal(1);
+    dll.set_disable_tangent(0).set_disable_uv(0).set_disable_uv2(1).set_flip_uv_horizontally(0);
     dll.set_flip_uv_vertically(0).set_invert_winding(0).set_left_handed(0).set_optimize_nodes(0);
     dll.set_optimize_meshes(0).set_optimize_materials(0).set_optimize_animations(0).set_sampling_rate(30);
 }

@@ -1,6 +1,7 @@
-// A skinned, animated glTF file through the converter library, loaded back,
-// played and drawn with the default material: the model shows on screen and
-// its bent part moves between two poses.
+// Files through the converter library, loaded back and drawn with the
+// default material: a skinned, animated glTF file shows on screen and its
+// bent part moves between two poses; files with vertex colours or a second
+// UV map show, converted with the default options.
 
 #include "qirno.hpp"
 #include "qirno/animation/animation.hpp"
@@ -68,6 +69,34 @@ std::vector<int> draw_pose(QIRNO_Model& model, const QIRNO_AnimationPlayer& play
     return alpha;
 }
 
+// The model drawn at rest, seen from (2, 3, 4) looking at the origin; the
+// alpha of every pixel as draw_pose gives it.
+std::vector<int> draw_still(QIRNO_Model& model, const std::string& picture) {
+    const gm::Surface surface = gm::surface_create(kSize, kSize);
+    gm::surface_set_target(surface);
+    gm::draw_clear_alpha(gm::c_black, 0.0);
+    gm::matrix_set(gm::matrix_view, gm::matrix_build_lookat(2, 3, 4, 0, 0, 0, 0, 1, 0));
+    gm::matrix_set(gm::matrix_projection, gm::matrix_build_projection_perspective_fov(-40.0, -1.0, 0.1, 100.0));
+    gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
+    gm::gpu_set_ztestenable(true);
+    gm::gpu_set_zwriteenable(true);
+    gm::gpu_set_cullmode(gm::cull_noculling);
+    qirno_camera_set_position(QIRNO_Vec3(2, 3, 4));
+    model.submit();
+    qirno_material_reset();
+    gm::gpu_set_ztestenable(false);
+    gm::surface_reset_target();
+
+    std::vector<int> alpha(std::size_t(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            alpha[std::size_t(y) * kSize + x] = int((gm::surface_getpixel_ext(surface, x, y) >> 24) & 0xFF);
+    if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
+        gm::surface_save(surface, std::string(folder) + "/" + picture + ".png");
+    gm::surface_free(surface);
+    return alpha;
+}
+
 int covered(const std::vector<int>& alpha) {
     int count = 0;
     for (const int a : alpha) count += a > 0;
@@ -118,6 +147,29 @@ TEST(SkinnedDraw, TheConvertedModelShowsAndItsPosesDiffer) {
 
     player->destroy();
     model->destroy();
+    qirno::detail::importers_shutdown();
+}
+
+TEST(SkinnedDraw, FilesWithColoursOrASecondUVMapDrawWithTheDefaultMaterial) {
+    const std::string models = "/usr/share/assimp/models/";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"OBJ/cube_with_vertexcolors.obj", "default_material_colours"},
+        {"glTF2/BoxTexcoords-glTF/boxTexcoords.gltf", "default_material_two_uv_maps"},
+    };
+    if (!std::filesystem::exists(models + files[0].first) || !std::filesystem::exists(models + files[1].first))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    gm::set_os_type_for_tests(gm::os_linux);
+    qirno::detail::importers_shutdown();
+    for (const auto& [file, picture] : files) {
+        SCOPED_TRACE(file);
+        qirno_test::TempDir dir;
+        const std::string output = dir.file("model.qirno");
+        QIRNO_DLL().convert(models + file, output);
+        const auto model = QIRNO_Model::from_path(output);
+        // a box about a unit across, a good part of the picture
+        EXPECT_GT(covered(draw_still(*model, picture)), kSize * kSize / 20);
+        model->destroy();
+    }
     qirno::detail::importers_shutdown();
 }
 
