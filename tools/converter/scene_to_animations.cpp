@@ -1,5 +1,7 @@
 #include "tools/converter/scene_to_animations.hpp"
 
+#include "tools/converter/conversion_limits.hpp"
+
 #include "qirno/animation/animation_spaces.hpp"
 #include "qirno/math/dual_quaternion.hpp"
 
@@ -96,7 +98,8 @@ std::vector<NamedAnimation> scene_to_animations(const aiScene& scene, const QIRN
         const aiAnimation& source = *scene.mAnimations[a];
         const double ticksPerSecond = source.mTicksPerSecond > 0 ? source.mTicksPerSecond : 25.0;
         const double seconds = source.mDuration / ticksPerSecond;
-        const auto frameCount = static_cast<std::size_t>(std::ceil(seconds * rate - 1e-9)) + 1;
+        const auto frameCount =
+            animation_frame_count(source.mName.C_Str(), seconds, rate, std::size_t(model.NodeCount));
 
         std::map<std::string, const aiNodeAnim*> channels;
         for (unsigned c = 0; c < source.mNumChannels; ++c) {

@@ -1,5 +1,7 @@
 #include "tools/converter/scene_to_model.hpp"
 
+#include "tools/converter/conversion_limits.hpp"
+
 #include "qirno/math/dual_quaternion.hpp"
 #include "qirno/model/vertex_format.hpp"
 
@@ -38,11 +40,6 @@ void collect(const aiNode* node, const aiMatrix4x4& parent, std::vector<NodeEntr
     const aiMatrix4x4 global = parent * node->mTransformation;
     out.push_back({node, global});
     for (unsigned i = 0; i < node->mNumChildren; ++i) collect(node->mChildren[i], global, out);
-}
-
-std::uint8_t colour_byte(float c) {
-    const float scaled = std::round(std::clamp(c, 0.0f, 1.0f) * 255.0f);
-    return static_cast<std::uint8_t>(scaled);
 }
 
 class ByteWriter {
