@@ -50,8 +50,7 @@ std::vector<std::uint8_t> written(QIRNO_Resource& resource) {
 }
 
 void report() {
-    const char* names[] = {"success",   "unreadable", "failed",    "unwritable",
-                           "other (1)", "crashed",    "timed out", "not started"};
+    const char* names[] = {"success", "1", "unreadable", "failed", "unwritable", "crashed", "timed out", "not started"};
     std::printf("converter statuses:");
     for (std::size_t s = 0; s < gCounts.size(); ++s) std::printf(" %s %ld;", names[s], gCounts[s]);
     std::printf("\n");

@@ -3,14 +3,18 @@
 // its own with the other files of its folder, some of its bytes changed at
 // random from a fixed seed, and converted through the library as the game
 // converts. Every file must come back with a status, and this process must
-// live through them all; the statuses, the slowest conversions and every
-// file that crashed or hung the converter program are printed at the end.
+// live through them all, and each model the library calls converted must
+// read back. The statuses, the slowest conversions and every file that
+// crashed or hung the converter program are printed at the end.
 //
 //   qirno-converter-campaign <work folder> [seed] < list
 //
-// Exit code 0 when every file was given a status the library names.
+// Exit code 0 when every file was given a status the library names and every
+// converted model read back.
 
+#include "qirno/core/exception.hpp"
 #include "qirno/importers/dll.hpp"
+#include "qirno/model/model.hpp"
 
 #include "engine/platform/external.hpp"
 
@@ -117,6 +121,16 @@ int main(int argc, char** argv) {
         const std::string name = status_name(status);
         allNamed = allNamed && name != "unknown" && name != "not started";
         ++counts[name];
+        if (status == 0) {
+            try {
+                QIRNO_Model::from_path((folder / "out.qirno").string())->destroy();
+            } catch (const QIRNO_Exception& e) {
+                allNamed = false;
+                ++counts["converted but unreadable"];
+                std::fprintf(stderr, "%s: the converted model does not read back: %s\n", line.c_str(),
+                             e.Message.c_str());
+            }
+        }
         times.emplace_back(seconds, line);
         if (name == "crashed" || name == "timed out")
             stopped.push_back(name + ": " + line + " (as " + input.string() + ")");
@@ -135,6 +149,7 @@ int main(int argc, char** argv) {
         std::printf("  %7.2f s  %s\n", times[k].first, times[k].second.c_str());
     std::printf("crashed or hung the converter program (kept for a look):\n");
     for (const auto& s : stopped) std::printf("  %s\n", s.c_str());
-    std::printf("this process lived through all %zu\n", number);
+    std::printf("this process lived through all %zu; every converted model %s\n", number,
+                counts.count("converted but unreadable") ? "did NOT read back" : "read back");
     return allNamed ? 0 : 1;
 }
