@@ -1,5 +1,7 @@
 #include "tools/converter/convert.hpp"
 
+#include "tools/converter/animation_file_names.hpp"
+#include "tools/converter/confined_io.hpp"
 #include "tools/converter/scene_to_animations.hpp"
 #include "tools/converter/scene_to_model.hpp"
 
@@ -14,9 +16,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
-#include <cctype>
 #include <cstdio>
-#include <set>
 
 namespace qirno_converter {
 
@@ -55,23 +55,12 @@ bool save(QIRNO_Resource& resource, const std::string& path) {
     return gm::buffer_save_ext(buffer.get(), path, 0, gm::buffer_tell(buffer.get()));
 }
 
-// "<output without extension>_<name>.qianim", the name kept to letters,
-// digits, '-' and '_'; an empty or repeated name takes the animation's number.
-std::string animation_path(const std::string& output, const std::string& name, std::size_t number,
-                           std::set<std::string>& taken) {
-    std::string safe;
-    for (const char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
-    if (safe.empty() || taken.count(safe))
-        safe += (safe.empty() ? "" : "_") + std::to_string(number);
-    taken.insert(safe);
-    return gm::filename_change_ext(output, "") + "_" + safe + ".qianim";
-}
-
 } // namespace
 
 double convert(const std::string& input, const std::string& output, const ConverterOptions& options) {
     try {
         Assimp::Importer importer;
+        importer.SetIOHandler(new ConfinedIOSystem(input));
         importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
         importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
         const aiScene* scene = importer.ReadFile(input, post_processing(options));
@@ -87,9 +76,9 @@ double convert(const std::string& input, const std::string& output, const Conver
             std::fprintf(stderr, "QIRNO converter: cannot write %s\n", output.c_str());
             return status_unwritable;
         }
-        std::set<std::string> taken;
+        AnimationFileNames names(output);
         for (std::size_t a = 0; a < animations.size(); ++a) {
-            const std::string path = animation_path(output, animations[a].name, a, taken);
+            const std::string path = names.next(animations[a].name, a);
             if (!save(*animations[a].animation, path)) {
                 std::fprintf(stderr, "QIRNO converter: cannot write %s\n", path.c_str());
                 return status_unwritable;

@@ -1,8 +1,10 @@
 // The C functions the game reaches through its external-function calls:
 // qirno_dll_convert and a get and a set function per option. Every result
-// is a real; a status of 0 is success.
+// is a real; a status of 0 is success. Each conversion runs in a converter
+// program of its own (converter_child.hpp), so a hostile file cannot take
+// the game down with it.
 
-#include "tools/converter/convert.hpp"
+#include "tools/converter/converter_child.hpp"
 #include "tools/converter/converter_options.hpp"
 
 #include <cmath>
@@ -35,7 +37,7 @@ double set_flag(double& option, double value) {
 } // namespace
 
 QIRNO_EXPORT double qirno_dll_convert(const char* input, const char* output) {
-    return qirno_converter::convert(input ? input : "", output ? output : "", options());
+    return qirno_converter::run_converter_child(input ? input : "", output ? output : "", options());
 }
 
 QIRNO_EXPORT double qirno_dll_get_disable_bone() { return options().disable_bone; }

@@ -3,6 +3,7 @@
 #include "tools/converter/affine.hpp"
 #include "tools/converter/scene_nodes.hpp"
 #include "tools/converter/warnings.hpp"
+#include "tools/converter/conversion_limits.hpp"
 
 #include "qirno/animation/animation_spaces.hpp"
 #include "qirno/core/exception.hpp"
@@ -175,7 +176,8 @@ std::vector<NamedAnimation> scene_to_animations(const aiScene& scene, const QIRN
             continue;
         const double ticksPerSecond = source.mTicksPerSecond > 0 ? source.mTicksPerSecond : 25.0;
         const double seconds = source.mDuration / ticksPerSecond;
-        const auto frameCount = static_cast<std::size_t>(std::ceil(seconds * rate - 1e-9)) + 1;
+        const auto frameCount =
+            animation_frame_count(source.mName.C_Str(), seconds, rate, std::size_t(model.NodeCount));
 
         // a channel moves the first node of its name, as the scene's own
         // lookup by name finds it; a later node of that name stays at rest

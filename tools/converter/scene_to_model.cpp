@@ -3,6 +3,7 @@
 #include "tools/converter/affine.hpp"
 #include "tools/converter/scene_nodes.hpp"
 #include "tools/converter/warnings.hpp"
+#include "tools/converter/conversion_limits.hpp"
 
 #include "qirno/math/dual_quaternion.hpp"
 #include "qirno/model/vertex_format.hpp"
@@ -25,9 +26,6 @@ namespace {
 
 bool on(double flag) { return flag != 0.0; }
 
-std::uint8_t colour_byte(float c) {
-    const float scaled = std::round(std::clamp(c, 0.0f, 1.0f) * 255.0f);
-    return static_cast<std::uint8_t>(scaled);
 }
 
 class ByteWriter {

@@ -1,0 +1,298 @@
+// The converter library against hostile source files: what a file may ask
+// of the converter is bounded, what it may read is confined, and a file
+// that crashes, aborts or hangs the reader is a status, never the end of
+// the calling process.
+
+#include "dll_fixtures.hpp"
+#include "gltf_fixtures.hpp"
+#include "importer_fixtures.hpp"
+
+#include "support/temp_dir.hpp"
+
+#include "qirno/animation/animation.hpp"
+#include "qirno/core/exception.hpp"
+#include "qirno/importers/dll.hpp"
+#include "qirno/model/model.hpp"
+
+#include "engine/core/strings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostileFiles : public ::testing::Test {
+protected:
+    HostileFiles() : scope_(false, gm::os_linux) {}
+    ~HostileFiles() override { qirno_test::reset_converter_options(); }
+
+    // Converts and gives what the converter said on the standard error
+    // stream; `refused` tells whether the status was a failure.
+    std::string convert(const std::string& input, const std::string& output, bool& refused) {
+        testing::internal::CaptureStderr();
+        refused = false;
+        try {
+            dll_.convert(input, output);
+        } catch (const QIRNO_Exception& e) {
+            refused = true;
+            EXPECT_EQ(e.Message, "");
+        }
+        return testing::internal::GetCapturedStderr();
+    }
+
+    qirno_test::DataDirScope scope_;
+    qirno_test::TempDir dir_;
+    QIRNO_DLL dll_;
+};
+
+std::vector<std::string> files_with_extension(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == extension)
+            out.push_back(entry.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST_F(HostileFiles, AnimationsWithClashingNamesEachGetAFileOfTheirOwn) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> names;
+        // the file of each animation, in the scene's order
+        std::vector<std::string> files;
+    };
+    const std::vector<Case> cases = {
+        {"a name that a repeat would be numbered into", {"a_2", "a", "a"}, {"m_a_2", "m_a", "m_a_3"}},
+        {"a number and no name", {"1", ""}, {"m_1", "m_2"}},
+        {"names apart only in letter case", {"Walk", "walk"}, {"m_Walk", "m_walk_1"}},
+        {"names that become the same when made safe", {"a b", "a_b", "a/b"}, {"m_a_b", "m_a_b_1", "m_a_b_2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const qirno_test::TempDir out;
+        qirno_test::GltfBuilder gltf;
+        const int root = gltf.node("root", gltf.triangle());
+        // animation k lasts k + 1 seconds, so each file shows whose it is
+        for (std::size_t k = 0; k < c.names.size(); ++k) gltf.animation(c.names[k], root, float(k + 1));
+        bool refused = false;
+        const std::string said = convert(dir_.write("m.gltf", gltf.text()), out.file("m.qirno"), refused);
+        ASSERT_FALSE(refused) << said;
+        ASSERT_EQ(files_with_extension(out.path(), ".qianim").size(), c.names.size());
+        for (std::size_t k = 0; k < c.files.size(); ++k) {
+            SCOPED_TRACE(c.files[k]);
+            const std::string path = out.file(c.files[k] + ".qianim");
+            ASSERT_TRUE(fs::exists(path));
+            EXPECT_EQ(QIRNO_Animation::from_path(path)->frame_count(), 30 * (k + 1) + 1);
+        }
+    }
+}
+
+TEST_F(HostileFiles, DurationsNoFramesCanHoldAreRefusedByName) {
+    struct Case {
+        const char* label;
+        float seconds;
+        double rate;
+        std::string fault;
+    };
+    const std::vector<Case> cases = {
+        // would ask for 30 million frames
+        {"a million seconds", 1e6f, 30, "Animation \"walk\" lasts 1000000 s, outside 0 to 3600 s"},
+        // past the range of any frame count (the reader keeps time in
+        // milliseconds, so the float comes back a little off)
+        {"1e30 seconds", 1e30f, 30, "Animation \"walk\" lasts 9.99999"},
+        {"within the length but past the frames", 3000, 1000,
+         "Animation \"walk\" needs 3000001 frames of 2 nodes, more than 4194304 node frames"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        qirno_test::GltfBuilder gltf;
+        const int arm = 1;
+        gltf.node("root", gltf.triangle(), {arm});
+        gltf.node("arm");
+        gltf.animation("walk", arm, c.seconds);
+        dll_.set_sampling_rate(c.rate);
+        bool refused = false;
+        const std::string said = convert(dir_.write("long.gltf", gltf.text()), dir_.file("long.qirno"), refused);
+        EXPECT_TRUE(refused);
+        EXPECT_NE(said.find(c.fault), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(dir_.file("long.qirno")));
+        EXPECT_TRUE(files_with_extension(dir_.path(), ".qianim").empty());
+    }
+    // the longest animation allowed converts
+    dll_.set_sampling_rate(1);
+    qirno_test::GltfBuilder gltf;
+    gltf.node("root", gltf.triangle());
+    gltf.animation("hour", 0, 3600);
+    bool refused = false;
+    const std::string said = convert(dir_.write("hour.gltf", gltf.text()), dir_.file("hour.qirno"), refused);
+    ASSERT_FALSE(refused) << said;
+    EXPECT_EQ(QIRNO_Animation::from_path(dir_.file("hour_hour.qianim"))->frame_count(), 3601u);
+}
+
+TEST_F(HostileFiles, ColourComponentsBecomeBytesWithNaNAsZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    qirno_test::GltfBuilder gltf;
+    gltf.node("root", gltf.triangle(std::array<float, 4>{nan, 2.0f, -1.0f, 0.5f}));
+    dll_.set_disable_normal(1);
+    bool refused = false;
+    const std::string said = convert(dir_.write("colour.gltf", gltf.text()), dir_.file("colour.qirno"), refused);
+    ASSERT_FALSE(refused) << said;
+    const auto model = QIRNO_Model::from_path(dir_.file("colour.qirno"));
+    ASSERT_EQ(model->Meshes.size(), 1u);
+    ASSERT_TRUE(model->Meshes[0]->effective_vertex_format()->Colors);
+    // position then colour, 16 bytes a corner
+    const auto bytes = qirno_test::bytes_of(model->Meshes[0]->VertexBuffer);
+    ASSERT_EQ(bytes.size(), 48u);
+    for (std::size_t corner = 0; corner < 3; ++corner) {
+        SCOPED_TRACE(corner);
+        EXPECT_EQ(std::vector<int>(bytes.begin() + long(corner * 16 + 12), bytes.begin() + long(corner * 16 + 16)),
+                  (std::vector<int>{0, 255, 0, 128}));
+    }
+    model->destroy();
+}
+
+TEST_F(HostileFiles, BuffersOutsideTheSourceFolderAreNotRead) {
+    // a folder of models under a folder that holds a file the game never gave
+    fs::create_directories(dir_.file("models/sub"));
+    qirno_test::GltfBuilder gltf;
+    gltf.node("root", gltf.triangle());
+    const std::vector<std::uint8_t> bytes = gltf.bytes();
+    dir_.write("secret.bin", bytes);
+    dir_.write("models/sub/inside.bin", bytes);
+    fs::create_symlink(dir_.file("secret.bin"), dir_.file("models/outward.bin"));
+    fs::create_symlink(dir_.file("models/sub/inside.bin"), dir_.file("models/inward.bin"));
+    struct Case {
+        const char* uri;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"../secret.bin", false},
+        {"sub/../../secret.bin", false},
+        {"../../../../../../../../../../etc/passwd", false},
+        {"outward.bin", false},
+        {"sub/inside.bin", true},
+        {"inward.bin", true},
+        {"sub/../sub/inside.bin", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        const std::string input = dir_.write("models/model.gltf", gltf.text(std::string(c.uri)));
+        fs::remove(dir_.file("out.qirno"));
+        bool refused = false;
+        const std::string said = convert(input, dir_.file("out.qirno"), refused);
+        EXPECT_EQ(refused, !c.read) << said;
+        if (!c.read) {
+            EXPECT_NE(said.find("lies outside the folder of"), std::string::npos) << said;
+            EXPECT_FALSE(fs::exists(dir_.file("out.qirno")));
+            continue;
+        }
+        const auto model = QIRNO_Model::from_path(dir_.file("out.qirno"));
+        ASSERT_EQ(model->Meshes.size(), 1u);
+        EXPECT_EQ(gm::vertex_get_number(model->Meshes[0]->VertexBuffer), 3);
+        model->destroy();
+    }
+}
+
+TEST_F(HostileFiles, ANodeChainThatOverflowsTheReadersStackIsAStatus) {
+    constexpr int depth = 20000;
+    qirno_test::GltfBuilder gltf;
+    const int mesh = gltf.triangle();
+    for (int k = 0; k < depth; ++k)
+        gltf.node("n" + std::to_string(k), k == depth - 1 ? std::optional<int>(mesh) : std::nullopt,
+                  k + 1 < depth ? std::vector<int>{k + 1} : std::vector<int>{});
+    bool refused = false;
+    const std::string said = convert(dir_.write("deep.gltf", gltf.text()), dir_.file("deep.qirno"), refused);
+    EXPECT_TRUE(refused);
+    EXPECT_NE(said.find("the converter program"), std::string::npos) << said;
+
+    // and the next file converts as ever
+    qirno_test::GltfBuilder plain;
+    plain.node("root", plain.triangle());
+    convert(dir_.write("plain.gltf", plain.text()), dir_.file("plain.qirno"), refused);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(fs::exists(dir_.file("plain.qirno")));
+}
+
+// A converter library of its own beside a stand-in for the converter
+// program, a shell script that ends as the case says.
+TEST(ConverterProgram, ACrashAnAbortAHangOrAStrangeEndIsAStatusWithAMessage) {
+    const std::string library = qirno::detail::qirno_dll_resolve("Data/QIRNO/libQIRNO.so");
+    struct Case {
+        const char* label;
+        std::optional<std::string> script;
+        const char* limit;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a crash", "kill -SEGV $$", nullptr, "the converter program crashed (signal 11"},
+        {"an abort", "kill -ABRT $$", nullptr, "the converter program crashed (signal 6"},
+        {"a hang", "exec sleep 30", "0.5", "stopped after the time limit of 0.5 s"},
+        {"an exit code that is no status", "exit 9", nullptr, "the converter program stopped with exit code 9"},
+        {"no program", std::nullopt, nullptr, "cannot run the converter program"},
+        {"a time limit that is no number", "exit 0", "soon",
+         "QIRNO_CONVERTER_TIME_LIMIT is not a number of seconds above 0 and at most 86400: \"soon\""},
+        {"a time limit of none", "exit 0", "0", "QIRNO_CONVERTER_TIME_LIMIT is not a number"},
+        {"a time limit of NaN", "exit 0", "nan", "QIRNO_CONVERTER_TIME_LIMIT is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const qirno_test::DataDirScope scope(true, gm::os_linux);
+        scope.copy(library, "QIRNO/libQIRNO.so");
+        if (c.script) {
+            const std::string program = scope.put("QIRNO/qirno-convert", "#!/bin/sh\n" + *c.script + "\n");
+            ::chmod(program.c_str(), 0755);
+        }
+        if (c.limit)
+            setenv("QIRNO_CONVERTER_TIME_LIMIT", c.limit, 1);
+        const qirno_test::TempDir dir;
+        const auto start = std::chrono::steady_clock::now();
+        testing::internal::CaptureStderr();
+        bool refused = false;
+        try {
+            QIRNO_DLL().convert(dir.write("in.obj", "v 0 0 0\n"), dir.file("out.qirno"));
+        } catch (const QIRNO_Exception& e) {
+            refused = true;
+            EXPECT_EQ(e.Message, "");
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        unsetenv("QIRNO_CONVERTER_TIME_LIMIT");
+        EXPECT_TRUE(refused);
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        // the hang is cut at its limit, not waited out
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+}
+
+TEST(ConverterProgram, AScriptThatEndsWithAStatusGivesThatStatus) {
+    const std::string library = qirno::detail::qirno_dll_resolve("Data/QIRNO/libQIRNO.so");
+    const qirno_test::DataDirScope scope(true, gm::os_linux);
+    scope.copy(library, "QIRNO/libQIRNO.so");
+    // the program gets the input, the output and every option as arguments
+    // of their own, however the paths are spelt
+    const std::string program = scope.put("QIRNO/qirno-convert", "#!/bin/sh\n"
+                                                                 "[ \"$#\" -eq 19 ] || exit 3\n"
+                                                                 "[ \"$3\" = disable_bone=0 ] || exit 3\n"
+                                                                 "[ \"${19}\" = sampling_rate=12 ] || exit 3\n"
+                                                                 "printf made > \"$2\"\n");
+    ::chmod(program.c_str(), 0755);
+    const qirno_test::TempDir dir;
+    const std::string input = dir.write("a model; $(touch pwned) 'x'.obj", "v 0 0 0\n");
+    const std::string output = dir.file("out $(touch pwned).qirno");
+    QIRNO_DLL dll;
+    dll.set_sampling_rate(12).convert(input, output);
+    EXPECT_TRUE(fs::exists(output));
+    EXPECT_FALSE(fs::exists(dir.file("pwned")));
+    EXPECT_FALSE(fs::exists("pwned"));
+    dll.set_sampling_rate(30);
+}

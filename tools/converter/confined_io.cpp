@@ -1,0 +1,66 @@
+#include "tools/converter/confined_io.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace qirno_converter {
+
+namespace {
+
+// The path with every link and "." or ".." resolved, or "" when it does not
+// name an existing file.
+std::string canonical(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    std::string out = resolved;
+    std::free(resolved);
+    return out;
+}
+
+} // namespace
+
+ConfinedIOSystem::ConfinedIOSystem(const std::string& source) : source_(canonical(source)) {
+    std::string folder = std::filesystem::path(source).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    root_ = canonical(folder);
+    if (!root_.empty() && root_.back() != '/')
+        root_ += '/';
+}
+
+std::string ConfinedIOSystem::confined(const std::string& file) const {
+    if (root_.empty())
+        return {};
+    const std::string path = canonical(file);
+    if (path.empty() || !(path == source_ || path.compare(0, root_.size(), root_) == 0))
+        return {};
+    return path;
+}
+
+bool ConfinedIOSystem::allows(const std::string& file) const { return !confined(file).empty(); }
+
+bool ConfinedIOSystem::Exists(const char* file) const { return file != nullptr && allows(file); }
+
+Assimp::IOStream* ConfinedIOSystem::Open(const char* file, const char* mode) {
+    if (file == nullptr || mode == nullptr || std::strchr(mode, 'r') == nullptr || std::strchr(mode, '+') != nullptr)
+        return nullptr;
+    const std::string path = confined(file);
+    if (path.empty()) {
+        // a file that is simply missing needs no word; one outside does
+        if (!canonical(file).empty())
+            std::fprintf(stderr, "QIRNO converter: refused to read %s: it lies outside the folder of %s\n", file,
+                         source_.c_str());
+        return nullptr;
+    }
+    // the resolved path, so a link swapped after the check leads nowhere new
+    return Assimp::DefaultIOSystem::Open(path.c_str(), mode);
+}
+
+bool ConfinedIOSystem::CreateDirectory(const std::string&) { return false; }
+bool ConfinedIOSystem::ChangeDirectory(const std::string&) { return false; }
+bool ConfinedIOSystem::DeleteFile(const std::string&) { return false; }
+
+} // namespace qirno_converter

@@ -1,0 +1,45 @@
+#include "tools/converter/conversion_limits.hpp"
+
+#include "qirno/core/exception.hpp"
+
+#include <cmath>
+#include <sstream>
+
+namespace qirno_converter {
+
+namespace {
+
+std::string number(double value) {
+    std::ostringstream out;
+    out.precision(17);
+    out << value;
+    return out.str();
+}
+
+} // namespace
+
+std::size_t animation_frame_count(const std::string& name, double seconds, double rate, std::size_t nodeCount) {
+    if (!(rate >= 1 && rate <= 1000))
+        throw QIRNO_Exception("Sampling rate " + number(rate) + " lies outside 1 to 1000 frames per second");
+    // the negated test also catches NaN
+    if (!(seconds >= 0 && seconds <= max_animation_seconds))
+        throw QIRNO_Exception("Animation \"" + name + "\" lasts " + number(seconds) + " s, outside 0 to " +
+                              number(max_animation_seconds) + " s");
+    // within both bounds the product lies far inside the range of size_t
+    const auto frames = static_cast<std::size_t>(std::ceil(seconds * rate - 1e-9)) + 1;
+    const std::size_t nodes = nodeCount > 0 ? nodeCount : 1;
+    if (frames > max_animation_node_frames / nodes)
+        throw QIRNO_Exception("Animation \"" + name + "\" needs " + std::to_string(frames) + " frames of " +
+                              std::to_string(nodes) + " nodes, more than " + std::to_string(max_animation_node_frames) +
+                              " node frames");
+    return frames;
+}
+
+std::uint8_t colour_byte(float component) {
+    if (std::isnan(component))
+        return 0;
+    const float clamped = component < 0.0f ? 0.0f : (component > 1.0f ? 1.0f : component);
+    return static_cast<std::uint8_t>(std::round(clamped * 255.0f));
+}
+
+} // namespace qirno_converter
