@@ -31,6 +31,8 @@ RenderState& render_state() {
     return *renderState;
 }
 
+RenderState* render_state_if_started() { return renderState.get(); }
+
 void render_startup() {
     if (renderState != nullptr)
         return;

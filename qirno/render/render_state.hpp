@@ -26,6 +26,8 @@ struct RenderState {
     // instead of qirnoInstanceID: one id array, or one per batch.
     QIRNO_RenderValue qirnoInstanceIDBatch;
     // Every live queue, ascending by Priority; a queue leaves it in destroy.
+    // Entries made by a constructor own nothing until the list's next read
+    // (render_queue.cpp).
     std::vector<std::shared_ptr<QIRNO_RenderQueue>> qirnoRenderQueues;
     // The queue "Default", made by its getter's first call.
     std::shared_ptr<QIRNO_RenderQueue> qirnoRenderQueueDefault;
@@ -42,5 +44,7 @@ struct RenderState {
 
 // The render state. Made on first use by render_startup().
 RenderState& render_state();
+// The render state when it exists, else null (before start-up, after shutdown).
+RenderState* render_state_if_started();
 
 } // namespace qirno::detail
