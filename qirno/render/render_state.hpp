@@ -18,6 +18,10 @@ class QIRNO_RenderQueue;
 namespace qirno::detail {
 
 struct RenderState {
+    // A queue's destructor looks the list up, and the state's unique_ptr may
+    // still point here while the state goes (at the program's exit): the
+    // queues go first, from a list of their own, leaving an empty one.
+    ~RenderState() { std::vector<std::shared_ptr<QIRNO_RenderQueue>>(std::move(qirnoRenderQueues)).clear(); }
     // The current render pass.
     int qirnoRenderPass = QIRNO_ERenderPass::Forward;
     // The current instance id, recorded by draws and uploaded by shaders.

@@ -108,6 +108,16 @@ TEST_F(FrameSsao, AtEveryOcclusionScaleTheSameCreasesDarken) {
                 either += got[i] || reference[i];
             }
             const double overlap = double(both) / std::max(either, 1);
+            // to look at: red where scale 1 darkens, green where this scale
+            // does, yellow where both do
+            Picture masks{off.width, off.height, std::vector<std::uint8_t>(off.rgba.size(), 0)};
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                masks.rgba[i * 4] = reference[i] ? 255 : 0;
+                masks.rgba[i * 4 + 1] = got[i] ? 255 : 0;
+                masks.rgba[i * 4 + 3] = 255;
+            }
+            save_picture(masks,
+                         "frame_ssao_" + std::to_string(&c - cases) + "_darkened_" + std::to_string(int(scale * 100)));
             const double creaseRatio = on.patch_luma(crease, side / 64) / off.patch_luma(crease, side / 64);
             SCOPED_TRACE("overlap " + std::to_string(overlap) + ", crease " + std::to_string(creaseRatio));
             // a coarser picture blurs its edges and softens the darkening: most,
