@@ -68,14 +68,21 @@ QIRNO_RenderQueue& QIRNO_RenderQueue::record_(std::int64_t command,
     return *this;
 }
 
-QIRNO_RenderQueue& QIRNO_RenderQueue::clear() {
+void QIRNO_RenderQueue::retire_commands_() {
+    if (replaying_ > 0)
+        retired_.insert(retired_.end(), std::make_move_iterator(commands_.begin()),
+                        std::make_move_iterator(commands_.end()));
     commands_.clear();
+}
+
+QIRNO_RenderQueue& QIRNO_RenderQueue::clear() {
+    retire_commands_();
     return *this;
 }
 
 void QIRNO_RenderQueue::destroy() {
     QIRNO_Class::destroy();
-    commands_.clear();
+    retire_commands_();
     commands_.shrink_to_fit();
     auto& queues = qirno::detail::render_state().qirnoRenderQueues;
     const auto it =

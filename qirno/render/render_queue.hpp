@@ -162,8 +162,15 @@ public:
 private:
     // Appends one record: number, count (the number of values), values.
     QIRNO_RenderQueue& record_(std::int64_t command, std::initializer_list<QIRNO_RenderValue> arguments);
+    // Empties the command list; while a replay runs, what it held is kept
+    // aside until the replay ends, so that the objects it is using stay.
+    void retire_commands_();
 
     std::vector<QIRNO_RenderValue> commands_;
+    // Replays under way on this queue (a material's callback may replay it
+    // again), and the values emptied meanwhile.
+    int replaying_ = 0;
+    std::vector<QIRNO_RenderValue> retired_;
 };
 
 // A new queue, held by the queue list (re-sorted).

@@ -198,11 +198,12 @@ private:
     // dead after it: callers read what they need anew, by index. Records
     // added here lie past the end taken at the start and wait for the next
     // replay; a list cut short ends this one. False, with the read position
-    // at the end, when the record itself was cut.
+    // at the end, when the record itself was cut. The objects themselves
+    // outlive the call either way: a moved list moves its references, and an
+    // emptied one is kept aside until the replay ends (submit).
     bool apply(std::size_t materialAt, std::size_t formatAt) {
-        // held here, as the list may let go of them during the call
-        const std::shared_ptr<QIRNO_Material> m = at(materialAt).as_material();
-        const std::shared_ptr<QIRNO_VertexFormat> vf = at(formatAt).as_vertex_format();
+        QIRNO_Material* m = at(materialAt).as_material().get();
+        const QIRNO_VertexFormat* vf = at(formatAt).as_vertex_format().get();
         // a record without a material or a format draws nothing rather than
         // reaching through a null
         const bool applied = m != nullptr && vf != nullptr && m->apply(*vf);
@@ -507,6 +508,16 @@ void Replay::perform_state(std::int64_t command) {
 } // namespace
 
 QIRNO_RenderQueue& QIRNO_RenderQueue::submit(const std::vector<double>* instanceFilter) {
+    // the list's values are kept alive for the whole replay, even when the
+    // list is emptied under it, so the replay may hold plain pointers
+    struct Replaying {
+        QIRNO_RenderQueue& queue;
+        explicit Replaying(QIRNO_RenderQueue& q) : queue(q) { ++queue.replaying_; }
+        ~Replaying() {
+            if (--queue.replaying_ == 0)
+                queue.retired_.clear();
+        }
+    } replaying(*this);
     Replay(commands_, instanceFilter).run();
     return *this;
 }

@@ -161,20 +161,25 @@ TEST_F(QueueReplay, RecordsAddedWhileTheQueueReplaysWaitForTheNextReplay) {
 }
 
 // A material that empties its queue while it replays ends that replay: the
-// records after it are gone, and reading them would read freed values.
+// records after it are gone, and reading them would read freed values. The
+// material itself, held by nothing but its record, lives until the replay
+// is over.
 TEST_F(QueueReplay, AQueueClearedWhileItReplaysEndsTheReplay) {
     const auto matrix = std::make_shared<std::vector<double>>(gm::matrix_get(gm::matrix_world));
-    material->OnApply = [&](QIRNO_Material&) { queue->clear(); };
+    auto doomed = make_material(gm::make_colour_rgb(255, 0, 0), queue);
+    doomed->OnApply = [q = queue.get()](QIRNO_Material&) { q->clear(); };
+    const std::weak_ptr<QIRNO_Material> watch = doomed;
     queue->submit_vertex_buffer(quad, gm::pr_trianglelist, gm::Texture());
-    queue->draw_mesh(quad, vf, gm::pr_trianglelist, 0, material, matrix);
+    queue->draw_mesh(quad, vf, gm::pr_trianglelist, 0, doomed, matrix);
     queue->submit_vertex_buffer(quad, gm::pr_trianglelist, gm::Texture());
+    doomed.reset();
     gm::gpu_recorder_start();
     EXPECT_EQ(&queue->submit(), queue.get());
     EXPECT_EQ(submits(), 1) << "only the record before the draw";
     gm::gpu_recorder_stop();
     EXPECT_TRUE(queue->is_empty());
-    material->OnApply = nullptr;
     qirno_material_reset();
+    EXPECT_TRUE(watch.expired()) << "let go once the replay is over";
 }
 
 } // namespace
