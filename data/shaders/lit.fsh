@@ -21,8 +21,9 @@
 //   lights come packed: A[2k] = position, range; A[2k + 1] = colour;
 //   B[2k] = (is spot, cos inner, cos outer); B[2k + 1] = direction.
 // - qirno_Shadowmap: the caster's packed depth (see depth.fsh), seen through
-//   qirno_ShadowmapMatrix; qirno_ShadowCasterIndex is the light it belongs
-//   to: -1 the directional light, else the punctual light's slot.
+//   qirno_ShadowmapMatrix; qirno_ShadowCasterSlot is the light it belongs
+//   to: -1 the directional light, 0 to 7 the punctual light's slot in this
+//   program's packing, anything else no light of this program.
 in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec4 v_Tangent;
@@ -32,6 +33,7 @@ in vec2 v_TexCoordMaterial;
 in vec2 v_TexCoordLightmap;
 in vec4 v_Colour;
 in float v_HasLightmap;
+in vec4 v_ScreenPos;
 
 uniform sampler2D gm_BaseTexture;
 uniform sampler2D qirno_NormalW;
@@ -65,7 +67,7 @@ uniform vec2 qirno_ShadowmapTexel;
 uniform float qirno_ShadowmapArea;
 uniform float qirno_ShadowmapNormalOffset;
 uniform mat4 qirno_ShadowmapMatrix;
-uniform float qirno_ShadowCasterIndex;
+uniform float qirno_ShadowCasterSlot;
 
 out vec4 out_Colour;
 
@@ -278,10 +280,13 @@ void main() {
     }
     vec4 sss = texture(qirno_Subsurface, v_TexCoord);
     s.subsurface = to_linear(sss.rgb) * sss.a * albedo;
-    vec2 screen = gl_FragCoord.xy / vec2(textureSize(qirno_SSAO, 0));
+    // the occlusion picture covers the frame at its own scale, seen through
+    // the same projection: the point's place in the frame finds its texel,
+    // whatever the target, its size or the frame's offset in it
+    vec2 screen = v_ScreenPos.xy / v_ScreenPos.w * 0.5 + 0.5;
     s.occlusion *= texture(qirno_SSAO, screen).r;
 
-    int caster = int(round(qirno_ShadowCasterIndex));
+    int caster = int(round(qirno_ShadowCasterSlot));
     vec3 toCaster = caster < 0 ? -qirno_LightDirectionalDir
                                : qirno_LightPunctualDataA[clamp(caster, 0, PUNCTUAL_LIGHTS - 1) * 2].xyz - v_WorldPos;
     float shadow = shadow_visibility(normalize(v_Normal), normalize(toCaster));

@@ -26,6 +26,8 @@ out vec2 v_TexCoordLightmap;
 out vec4 v_Colour;
 out vec4 v_InstanceID;
 out float v_HasLightmap;
+// The clip position, for the screen-space textures (see lit.fsh).
+out vec4 v_ScreenPos;
 
 vec2 onto(vec4 from, vec4 to, vec2 uv) {
     vec2 size = from.zw - from.xy;
@@ -45,4 +47,5 @@ void main() {
     v_InstanceID = qirno_InstanceID;
     v_HasLightmap = 0.0;
     gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0);
+    v_ScreenPos = gl_Position;
 }

@@ -219,18 +219,18 @@ QIRNO_DynamicBatch& QIRNO_DynamicBatch::remove_instance(const QIRNO_BatchInstanc
     InstanceCount -= 1;
     const std::size_t lastSlot = static_cast<std::size_t>(InstanceCount);
     const std::size_t last = lastSlot * slots_();
-    // the last instance's reals and id move into the freed number
+    // the last instance's reals and id move into the freed number, unless
+    // the freed number is the last; the last number ends up empty either way
     auto& fromGroup = *(*data_)[from / length_()];
     auto& lastGroup = *(*data_)[last / length_()];
-    for (std::size_t k = 0; k < slots_(); ++k) {
-        const double value = lastGroup[last % length_() + k];
-        lastGroup[last % length_() + k] = 0.0;
-        fromGroup[from % length_() + k] = value;
-    }
     auto& lastIds = *(*ids_)[lastSlot / size_()];
-    const double lastId = lastIds[lastSlot % size_()];
+    if (lastSlot != removedSlot) {
+        std::copy_n(lastGroup.begin() + static_cast<std::ptrdiff_t>(last % length_()), slots_(),
+                    fromGroup.begin() + static_cast<std::ptrdiff_t>(from % length_()));
+        (*(*ids_)[removedSlot / size_()])[removedSlot % size_()] = lastIds[lastSlot % size_()];
+    }
+    std::fill_n(lastGroup.begin() + static_cast<std::ptrdiff_t>(last % length_()), slots_(), 0.0);
     lastIds[lastSlot % size_()] = 0.0;
-    (*(*ids_)[removedSlot / size_()])[removedSlot % size_()] = lastId;
     // the removed instance and the vacated number are forgotten, so that
     // neither can reach the moved instance's data later
     instanceToIndex_.erase(found);

@@ -14,6 +14,24 @@ void reindex_render_queues() {
                      [](const auto& a, const auto& b) { return a->Priority < b->Priority; });
 }
 
+// A constructor cannot know whether a shared_ptr will own its object, so it
+// enters the queue as an unowned entry (an empty shared_ptr aliasing the
+// queue: use_count 0). Every read of the list settles such entries: a queue
+// that a shared_ptr owns by then takes that share, and one that none owns is
+// dropped, so the list only ever shows queues it holds.
+void settle_render_queues() {
+    auto& queues = qirno::detail::render_state().qirnoRenderQueues;
+    std::erase_if(queues, [](std::shared_ptr<QIRNO_RenderQueue>& queue) {
+        if (queue.use_count() != 0)
+            return false;
+        auto owned = queue->weak_from_this().lock();
+        if (owned == nullptr)
+            return true;
+        queue = std::move(owned);
+        return false;
+    });
+}
+
 } // namespace
 
 QIRNO_RenderQueue::QIRNO_RenderQueue(std::optional<std::string> name, double priority) {
@@ -22,6 +40,17 @@ QIRNO_RenderQueue::QIRNO_RenderQueue(std::optional<std::string> name, double pri
     Name = name ? std::move(*name) : "RenderQueue" + std::to_string(static_cast<long long>(idNext));
     Priority = priority;
     idNext += 1.0;
+    // last, so that the queue is complete, priority included, when it enters
+    qirno::detail::render_state().qirnoRenderQueues.push_back(
+        std::shared_ptr<QIRNO_RenderQueue>(std::shared_ptr<QIRNO_RenderQueue>(), this));
+    reindex_render_queues();
+}
+
+QIRNO_RenderQueue::~QIRNO_RenderQueue() {
+    // an entry can only remain unowned here: a held one would keep the queue
+    // alive. After shutdown there is no list to leave.
+    if (auto* state = qirno::detail::render_state_if_started())
+        std::erase_if(state->qirnoRenderQueues, [this](const auto& queue) { return queue.get() == this; });
 }
 
 QIRNO_RenderQueue& QIRNO_RenderQueue::set_priority(double priority) {
@@ -47,21 +76,32 @@ QIRNO_RenderQueue& QIRNO_RenderQueue::record_(std::int64_t command,
 
 void QIRNO_RenderQueue::check_library_run_() const { libraryStamp_.check("QIRNO_RenderQueue \"" + Name + "\""); }
 
-QIRNO_RenderQueue& QIRNO_RenderQueue::clear() {
+void QIRNO_RenderQueue::retire_commands_() {
+    if (replaying_ > 0)
+        retired_.insert(retired_.end(), std::make_move_iterator(commands_.begin()),
+                        std::make_move_iterator(commands_.end()));
     commands_.clear();
+}
+
+QIRNO_RenderQueue& QIRNO_RenderQueue::clear() {
+    retire_commands_();
     return *this;
 }
 
 void QIRNO_RenderQueue::destroy() {
     QIRNO_Class::destroy();
     destroyed_ = true;
-    commands_.clear();
+    retire_commands_();
     commands_.shrink_to_fit();
     auto& queues = qirno::detail::render_state().qirnoRenderQueues;
     const auto it =
         std::find_if(queues.begin(), queues.end(), [this](const auto& queue) { return queue.get() == this; });
-    if (it != queues.end())
+    // the list's share may be the last one: it goes after the list is in order
+    std::shared_ptr<QIRNO_RenderQueue> share;
+    if (it != queues.end()) {
+        share = std::move(*it);
         queues.erase(it);
+    }
     reindex_render_queues();
 }
 
@@ -69,12 +109,12 @@ double QIRNO_RenderQueue::IdNext() { return qirno::detail::render_state().render
 
 std::shared_ptr<QIRNO_RenderQueue> qirno_render_queue_create(std::optional<std::string> name, double priority) {
     auto queue = std::make_shared<QIRNO_RenderQueue>(std::move(name), priority);
-    qirno::detail::render_state().qirnoRenderQueues.push_back(queue);
-    reindex_render_queues();
+    settle_render_queues();
     return queue;
 }
 
 const std::vector<std::shared_ptr<QIRNO_RenderQueue>>& qirno_render_queues_get() {
+    settle_render_queues();
     return qirno::detail::render_state().qirnoRenderQueues;
 }
 

@@ -13,8 +13,11 @@
 
 // A named, prioritised render queue. It stands in the program-wide queue list
 // (ascending Priority, so a lower priority replays earlier) from its
-// construction until destroy. Made through qirno_render_queue_create, as the
-// list holds it.
+// construction until destroy. The list holds a share of every queue that a
+// std::shared_ptr owns, however it was made (qirno_render_queue_create or
+// std::make_shared), so such a queue lives at least until destroy. A queue
+// that no shared_ptr owns (on the stack, in a unique_ptr) cannot be shared
+// with the list and never shows in it: it is only replayed by hand.
 //
 // The commands are one flat, append-only list of values: per record the
 // command number (a 64-bit integer), the argument count (a real, 0 included)
@@ -24,14 +27,17 @@
 // reference: the record keeps the caller's array alive, and replay reads its
 // contents as they are then. A queue made before qirno_shutdown() refuses
 // records and submits afterwards with a QIRNO_Exception.
-class QIRNO_RenderQueue : public QIRNO_Class {
+class QIRNO_RenderQueue : public QIRNO_Class, public std::enable_shared_from_this<QIRNO_RenderQueue> {
 public:
     static constexpr const char* ClassName_ = "QIRNO_RenderQueue";
     static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
     using Value = QIRNO_RenderValue;
 
-    // Use qirno_render_queue_create, which also enters the queue in the list.
+    // Enters the queue in the list, where its owner is settled at the list's
+    // next read (a shared_ptr made right after construction is in time).
     QIRNO_RenderQueue(std::optional<std::string> name, double priority);
+    // Takes the queue out of the list when it is still there unowned.
+    ~QIRNO_RenderQueue() override;
 
     // "RenderQueue" followed by the construction count when no name is given;
     // names need not be unique.
@@ -162,6 +168,9 @@ public:
 private:
     // Appends one record: number, count (the number of values), values.
     QIRNO_RenderQueue& record_(std::int64_t command, std::initializer_list<QIRNO_RenderValue> arguments);
+    // Empties the command list; while a replay runs, what it held is kept
+    // aside until the replay ends, so that the objects it is using stay.
+    void retire_commands_();
 
     // Throws QIRNO_Exception when the queue was made before qirno_shutdown():
     // the queue list it was entered in is gone, so it would be replayed never.
@@ -170,12 +179,17 @@ private:
     std::vector<QIRNO_RenderValue> commands_;
     qirno::detail::LibraryStamp libraryStamp_;
     bool destroyed_ = false;
+    // Replays under way on this queue (a material's callback may replay it
+    // again), and the values emptied meanwhile.
+    int replaying_ = 0;
+    std::vector<QIRNO_RenderValue> retired_;
 };
 
-// A new queue, entered in the queue list (re-sorted).
+// A new queue, held by the queue list (re-sorted).
 std::shared_ptr<QIRNO_RenderQueue> qirno_render_queue_create(std::optional<std::string> name = std::nullopt,
                                                              double priority = 0.0);
-// Every live queue, ascending by Priority (the list itself).
+// Every live queue that a shared_ptr owns, ascending by Priority (the list
+// itself).
 const std::vector<std::shared_ptr<QIRNO_RenderQueue>>& qirno_render_queues_get();
 // The queue "Default" (priority 0), made on the first call.
 const std::shared_ptr<QIRNO_RenderQueue>& qirno_render_queue_get_default();

@@ -111,6 +111,7 @@ public:
         while (position_ + 2 <= end_) {
             const std::int64_t command = commands_[position_].as_int64();
             const std::size_t next = record_end();
+            recordEnd_ = next;
             fetch_ahead(next);
             if (command < 0 || command >= Command::Count) {
                 // an unknown command is stepped over whole, so that its
@@ -127,9 +128,16 @@ public:
     }
 
 private:
-    const Value& read() {
+    // The value at `index`, undefined at and past the end (a record cut short
+    // by the list's end reads undefined for what it lacks).
+    const Value& at(std::size_t index) const {
         static const Value undefined;
-        return position_ < end_ ? commands_[position_++] : undefined;
+        return index < end_ ? commands_[index] : undefined;
+    }
+    const Value& read() {
+        const Value& value = at(position_);
+        position_ = std::min(end_, position_ + 1);
+        return value;
     }
     void skip(std::size_t values) { position_ = std::min(end_, position_ + values); }
 
@@ -184,12 +192,32 @@ private:
         return ((static_cast<std::uint64_t>(mask.as_int64()) >> pass) & 1u) != 0;
     }
 
-    static bool apply(const Value& material, const Value& vertexFormat) {
-        const auto& m = material.as_material();
-        const auto& vf = vertexFormat.as_vertex_format();
+    // Applies the material of the record being performed. The material's
+    // callback is game code and may record into this very queue (moving the
+    // list's storage) or empty it, so every value read before this call is
+    // dead after it: callers read what they need anew, by index. Records
+    // added here lie past the end taken at the start and wait for the next
+    // replay; a list cut short ends this one. False, with the read position
+    // at the end, when the record itself was cut. The objects themselves
+    // outlive the call either way: a moved list moves its references, and an
+    // emptied one is kept aside until the replay ends (submit).
+    bool apply(std::size_t materialAt, std::size_t formatAt) {
+        QIRNO_Material* m = at(materialAt).as_material().get();
+        const QIRNO_VertexFormat* vf = at(formatAt).as_vertex_format().get();
         // a record without a material or a format draws nothing rather than
         // reaching through a null
-        return m != nullptr && vf != nullptr && m->apply(*vf);
+        const bool applied = m != nullptr && vf != nullptr && m->apply(*vf);
+        end_ = std::min(end_, commands_.size());
+        if (recordEnd_ > end_) {
+            position_ = end_;
+            return false;
+        }
+        return applied;
+    }
+    // The material at `materialAt` as it is now, after an apply.
+    gm::Texture base_opacity(std::size_t materialAt) const {
+        const auto& m = at(materialAt).as_material();
+        return m ? m->BaseOpacity : gm::Texture();
     }
 
     // Steps over records until the End that matches the Begin just read;
@@ -210,9 +238,9 @@ private:
     bool perform(std::int64_t command) {
         switch (command) {
         case Command::ApplyMaterial: {
-            const Value& vertexFormat = read();
-            const Value& material = read();
-            return pass_admits(read()) && apply(material, vertexFormat);
+            const std::size_t formatAt = position_;
+            skip(2);
+            return pass_admits(read()) && apply(formatAt + 1, formatAt);
         }
         case Command::BeginConditionalBlock:
             if (!flag_)
@@ -232,17 +260,18 @@ private:
     }
 
     bool draw_mesh(bool animated) {
-        const Value& id = read();
-        const Value& vertexFormat = read();
-        const Value& material = read();
+        const double id = read().as_real();
+        const std::size_t formatAt = position_;
+        const std::size_t materialAt = formatAt + 1;
+        skip(2);
         // the filter comes before the material: a dropped draw applies nothing
-        if ((filter_ && !filter_holds(*filter_, id.as_real())) || !apply(material, vertexFormat)) {
+        if ((filter_ && !filter_holds(*filter_, id)) || !apply(materialAt, formatAt)) {
             skip(animated ? 5 : 4);
             return false;
         }
         QIRNO_BaseShader* shader = current_base_shader();
         if (shader)
-            shader->set_instance_id(id.as_real());
+            shader->set_instance_id(id);
         gm::matrix_set(gm::matrix_world, span_of(read()));
         if (animated) {
             const Value& bones = read();
@@ -254,19 +283,20 @@ private:
             shader->set_material_index(materialIndex.as_real());
         const int primitive = static_cast<int>(read().as_int64());
         const gm::VertexBuffer vb = read().as_vertex_buffer();
-        gm::vertex_submit(vb, primitive, material.as_material()->BaseOpacity);
+        gm::vertex_submit(vb, primitive, base_opacity(materialAt));
         return true;
     }
 
     bool draw_mesh_batched() {
-        const Value& ids = read();
-        const Value& vertexFormat = read();
-        const Value& material = read();
+        const std::size_t idsAt = position_;
+        const std::size_t materialAt = idsAt + 2;
+        skip(3);
         // here the material comes first: a batch the filter drops has applied it
-        if (!apply(material, vertexFormat)) {
+        if (!apply(materialAt, idsAt + 1)) {
             skip(5);
             return false;
         }
+        const Value& ids = at(idsAt);
         const Value& matrix = read();
         const Value* data = &read();
         Value filtered;
@@ -287,7 +317,7 @@ private:
             shader->set_material_index(materialIndex.as_real());
         const int primitive = static_cast<int>(read().as_int64());
         const gm::VertexBuffer vb = read().as_vertex_buffer();
-        submit_batches(*data, vb, primitive, material.as_material()->BaseOpacity, shader);
+        submit_batches(*data, vb, primitive, base_opacity(materialAt), shader);
         return true;
     }
 
@@ -295,7 +325,10 @@ private:
 
     const std::vector<Value>& commands_;
     std::size_t position_ = 0;
-    const std::size_t end_;
+    // The list's size at the start, or less once the list was cut short.
+    std::size_t end_;
+    // Where the record being performed ends.
+    std::size_t recordEnd_ = 0;
     const std::vector<double>* filter_;
     bool flag_ = false;
     std::size_t fetched_ = 0; // bytes of the list asked for so far
@@ -476,6 +509,16 @@ void Replay::perform_state(std::int64_t command) {
 
 QIRNO_RenderQueue& QIRNO_RenderQueue::submit(const std::vector<double>* instanceFilter) {
     check_library_run_();
+    // the list's values are kept alive for the whole replay, even when the
+    // list is emptied under it, so the replay may hold plain pointers
+    struct Replaying {
+        QIRNO_RenderQueue& queue;
+        explicit Replaying(QIRNO_RenderQueue& q) : queue(q) { ++queue.replaying_; }
+        ~Replaying() {
+            if (--queue.replaying_ == 0)
+                queue.retired_.clear();
+        }
+    } replaying(*this);
     Replay(commands_, instanceFilter).run();
     return *this;
 }

@@ -32,6 +32,11 @@ RenderState& render_state() {
     return *slot;
 }
 
+RenderState* render_state_if_started() {
+    auto& slot = render_state_slot();
+    return slot ? &*slot : nullptr;
+}
+
 void render_startup() {
     auto& slot = render_state_slot();
     if (slot)

@@ -19,6 +19,10 @@ class QIRNO_RenderQueue;
 namespace qirno::detail {
 
 struct RenderState {
+    // A queue's destructor looks the list up, and the state's unique_ptr may
+    // still point here while the state goes (at the program's exit): the
+    // queues go first, from a list of their own, leaving an empty one.
+    ~RenderState() { std::vector<std::shared_ptr<QIRNO_RenderQueue>>(std::move(qirnoRenderQueues)).clear(); }
     // The current render pass.
     int qirnoRenderPass = QIRNO_ERenderPass::Forward;
     // The current instance id, recorded by draws and uploaded by shaders.
@@ -27,6 +31,8 @@ struct RenderState {
     // instead of qirnoInstanceID: one id array, or one per batch.
     QIRNO_RenderValue qirnoInstanceIDBatch;
     // Every live queue, ascending by Priority; a queue leaves it in destroy.
+    // Entries made by a constructor own nothing until the list's next read
+    // (render_queue.cpp).
     std::vector<std::shared_ptr<QIRNO_RenderQueue>> qirnoRenderQueues;
     // The queue "Default", made by its getter's first call.
     std::shared_ptr<QIRNO_RenderQueue> qirnoRenderQueueDefault;
@@ -50,5 +56,7 @@ RenderState& render_state();
 // The folder's member of the one library state (qirno/library_state.hpp),
 // empty until the folder starts; for its start-up and shutdown only.
 std::optional<RenderState>& render_state_slot();
+// The render state when it exists, else null (before start-up, after shutdown).
+RenderState* render_state_if_started();
 
 } // namespace qirno::detail

@@ -5,6 +5,7 @@
 #include "qirno/renderers/surface_check.hpp"
 #include "qirno/scene/directional_light.hpp"
 #include "qirno/scene/punctual_lights.hpp"
+#include "qirno/shaders/base_shader.hpp"
 #include "qirno/shaders/global_uniforms.hpp"
 
 #include "engine/core/math.hpp"
@@ -40,13 +41,23 @@ QIRNO_ShadowCaster qirno_shadow_caster_choose(bool enableShadows) {
         return take(sun, -1.0);
     // held for the walk: a callback that clears the list leaves this one whole
     const std::shared_ptr<QIRNO_PunctualLightList> lights = qirno_punctual_lights();
-    double slot = 0.0;
-    for (const auto& light : *lights) {
+    // the caster's place among the lights each kind of program packs: every
+    // enabled light for the lit ones, the enabled ones that affect lightmaps
+    // for the lightmap one; each program finds its own slot from the index
+    int lit = 0;
+    int lightmapped = 0;
+    for (std::size_t index = 0; index < lights->size(); ++index) {
+        const auto& light = (*lights)[index];
         if (light == nullptr || !light->Enabled)
             continue;
-        if (casts(*light))
-            return take(light, slot);
-        slot += 1.0;
+        if (casts(*light)) {
+            // a caster past every program's slots would be drawn for nobody
+            const bool packed =
+                lit < qirnoProgramPunctualSlots || (light->AffectLightmaps && lightmapped < qirnoProgramPunctualSlots);
+            return packed ? take(light, static_cast<double>(index)) : QIRNO_ShadowCaster{};
+        }
+        ++lit;
+        lightmapped += light->AffectLightmaps ? 1 : 0;
     }
     return {};
 }

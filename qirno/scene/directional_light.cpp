@@ -10,11 +10,11 @@
 QIRNO_DirectionalLight::QIRNO_DirectionalLight()
     : QIRNO_DirectionalLight(QIRNO_Color(), QIRNO_Vec3(-1.0, 0.0, -1.0).Normalize()) {}
 
-QIRNO_DirectionalLight::QIRNO_DirectionalLight(const QIRNO_Color& color)
-    : QIRNO_DirectionalLight(color, QIRNO_Vec3(-1.0, 0.0, -1.0).Normalize()) {}
+QIRNO_DirectionalLight::QIRNO_DirectionalLight(qirno::Kept<QIRNO_Color> color)
+    : QIRNO_DirectionalLight(std::move(color), QIRNO_Vec3(-1.0, 0.0, -1.0).Normalize()) {}
 
-QIRNO_DirectionalLight::QIRNO_DirectionalLight(const QIRNO_Color& color, const QIRNO_Vec3& direction)
-    : Color(color), Direction(direction) {
+QIRNO_DirectionalLight::QIRNO_DirectionalLight(qirno::Kept<QIRNO_Color> color, const QIRNO_Vec3& direction)
+    : Color(std::move(color.object)), Direction(direction) {
     inherit_(ClassRecord_);
     set_callbacks_();
 }

@@ -15,16 +15,21 @@ public:
     static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Light::ClassRecord_};
 
     // White, travelling along (-1, 0, -1) normalised, unless told otherwise.
+    // A colour given as a shared_ptr is kept itself (qirno::Kept).
     QIRNO_DirectionalLight();
-    explicit QIRNO_DirectionalLight(const QIRNO_Color& color);
-    QIRNO_DirectionalLight(const QIRNO_Color& color, const QIRNO_Vec3& direction);
+    explicit QIRNO_DirectionalLight(qirno::Kept<QIRNO_Color> color);
+    QIRNO_DirectionalLight(qirno::Kept<QIRNO_Color> color, const QIRNO_Vec3& direction);
 
-    QIRNO_Color Color;
+    // Shared with whoever gave it. Null is refused where read.
+    std::shared_ptr<QIRNO_Color> Color;
     // The direction the light travels in, stored as given (not normalised).
     QIRNO_Vec3 Direction;
     // Width and height of the shadowed square in world units, and the depth
     // of the shadow volume.
     double ShadowmapArea = 1024.0;
+
+    // Color's colour; QIRNO_Exception when Color is null.
+    const QIRNO_Color& color() const { return qirno::detail::held_light_member(Color, ClassName_, "Color"); }
 
     double get_shadowmap_zfar_() const { return ShadowmapArea; }
     // Looks from the published camera position along Direction, up (0, 0, 1),

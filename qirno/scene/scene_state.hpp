@@ -17,8 +17,8 @@ class QIRNO_ImageBasedLight;
 namespace qirno::detail {
 
 struct SceneState {
-    // The camera applied last.
-    QIRNO_Vec3 qirnoCameraPosition{0.0, 0.0, 0.0};
+    // The camera applied last; never null. Shared with whoever set it.
+    std::shared_ptr<QIRNO_Vec3> qirnoCameraPosition = std::make_shared<QIRNO_Vec3>(0.0, 0.0, 0.0);
     double qirnoZFar = 1.0;
     double qirnoCameraExposure = 1.0;
     // The camera applied last; empty until one is, and again once that

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-QIRNO_SpotLight::QIRNO_SpotLight(const QIRNO_Color& color, const QIRNO_Vec3& position, double range,
+QIRNO_SpotLight::QIRNO_SpotLight(qirno::Kept<QIRNO_Color> color, qirno::Kept<QIRNO_Vec3> position, double range,
                                  const QIRNO_Vec3& direction, double angleInner, double angleOuter)
-    : QIRNO_PunctualLight(color, position, range), Direction(direction), AngleInner(angleInner),
+    : QIRNO_PunctualLight(std::move(color), std::move(position), range), Direction(direction), AngleInner(angleInner),
       AngleOuter(angleOuter) {
     inherit_(ClassRecord_);
     getZFar_ = [](QIRNO_Light& l) { return static_cast<QIRNO_SpotLight&>(l).get_shadowmap_zfar_(); };
@@ -20,9 +20,9 @@ std::vector<double> QIRNO_SpotLight::get_shadowmap_view_() const {
     // down, the usual ceiling spot: +Y serves there.
     const double length = Direction.Length();
     const bool vertical = length > 0.0 && std::abs(Direction.Z) >= length * 0.999;
-    return gm::matrix_build_lookat(Position.X, Position.Y, Position.Z, Position.X + Direction.X,
-                                   Position.Y + Direction.Y, Position.Z + Direction.Z, 0.0, vertical ? 1.0 : 0.0,
-                                   vertical ? 0.0 : 1.0);
+    const QIRNO_Vec3& p = position();
+    return gm::matrix_build_lookat(p.X, p.Y, p.Z, p.X + Direction.X, p.Y + Direction.Y, p.Z + Direction.Z, 0.0,
+                                   vertical ? 1.0 : 0.0, vertical ? 0.0 : 1.0);
 }
 
 std::vector<double> QIRNO_SpotLight::get_shadowmap_projection_() const {

@@ -13,9 +13,11 @@ public:
     static constexpr const char* ClassName_ = "QIRNO_SpotLight";
     static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_PunctualLight::ClassRecord_};
 
-    explicit QIRNO_SpotLight(const QIRNO_Color& color = QIRNO_Color(), const QIRNO_Vec3& position = QIRNO_Vec3(),
-                             double range = 1.0, const QIRNO_Vec3& direction = QIRNO_Vec3(1.0, 0.0, 0.0),
-                             double angleInner = 10.0, double angleOuter = 20.0);
+    // The colour and position as the punctual light keeps them (qirno::Kept).
+    explicit QIRNO_SpotLight(qirno::Kept<QIRNO_Color> color = QIRNO_Color(),
+                             qirno::Kept<QIRNO_Vec3> position = QIRNO_Vec3(), double range = 1.0,
+                             const QIRNO_Vec3& direction = QIRNO_Vec3(1.0, 0.0, 0.0), double angleInner = 10.0,
+                             double angleOuter = 20.0);
 
     // Stored as given, not normalised.
     QIRNO_Vec3 Direction{1.0, 0.0, 0.0};

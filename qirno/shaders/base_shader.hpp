@@ -105,6 +105,9 @@ private:
 
 namespace qirno::detail {
 
+// The punctual-light slots the lit programs declare: no shader packs more.
+constexpr int qirnoProgramPunctualSlots = 8;
+
 // The punctual-light packing shared with the programs: slot k of A holds
 // position, range, red / 255, green / 255, blue / 255 and alpha of the k-th
 // light that `admit` takes, slot k of B for a spot light 1, the cosines of
@@ -113,6 +116,20 @@ namespace qirno::detail {
 void qirno_pack_punctual_lights(const QIRNO_PunctualLightList& lights, int slots,
                                 const std::function<bool(const QIRNO_PunctualLight&)>& admit, std::vector<double>& a,
                                 std::vector<double>& b);
+
+// The slot that the packing above gives `light` in `lights`, -1 when it
+// packs it in none (not in the list, disabled, refused by `admit`, or past
+// the slots).
+int qirno_punctual_slot_of(const QIRNO_PunctualLightList& lights, int slots,
+                           const std::function<bool(const QIRNO_PunctualLight&)>& admit,
+                           const QIRNO_PunctualLight* light);
+
+// The value of "qirno_ShadowCasterSlot" for a program that packs `lights` so:
+// -1 when the published caster ("qirno_ShadowCasterIndex") is the
+// directional light, the caster's slot when the program packs it, else -2,
+// which shadows no light.
+double qirno_shadow_caster_slot(const QIRNO_PunctualLightList& lights, int slots,
+                                const std::function<bool(const QIRNO_PunctualLight&)>& admit);
 
 // The id's four low bytes as the programs receive them.
 std::array<double, 4> qirno_instance_id_to_uniform(double id);

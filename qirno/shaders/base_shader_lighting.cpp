@@ -7,6 +7,7 @@
 #include "qirno/scene/fog.hpp"
 #include "qirno/scene/image_based_light.hpp"
 #include "qirno/scene/spot_light.hpp"
+#include "qirno/shaders/global_uniforms.hpp"
 #include "qirno/shaders/light_uploads.hpp"
 #include "qirno/shaders/shaders_state.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
@@ -112,6 +113,39 @@ int qirno_punctual_slot_count(double maxPunctualLights) {
     return static_cast<int>(std::min(std::floor(maxPunctualLights), 4096.0));
 }
 
+int qirno_punctual_slot_of(const QIRNO_PunctualLightList& lights, int slots,
+                           const std::function<bool(const QIRNO_PunctualLight&)>& admit,
+                           const QIRNO_PunctualLight* light) {
+    int slot = 0;
+    for (const auto& other : lights) {
+        if (slot >= slots)
+            break;
+        if (other == nullptr || !other->Enabled || !admit(*other))
+            continue;
+        if (other.get() == light)
+            return slot;
+        ++slot;
+    }
+    return -1;
+}
+
+double qirno_shadow_caster_slot(const QIRNO_PunctualLightList& lights, int slots,
+                                const std::function<bool(const QIRNO_PunctualLight&)>& admit) {
+    // no caster published yet reads as the directional light, which only
+    // matters once a shadow map is
+    const auto published = qirno_shader_get_global("qirno_ShadowCasterIndex");
+    const double* index = std::get_if<double>(&published);
+    if (index == nullptr || *index < 0.0)
+        return -1.0;
+    // the index names a light of the published list; the program may pack
+    // another list, so the light is looked for by identity
+    const std::shared_ptr<QIRNO_PunctualLightList> global = qirno_punctual_lights();
+    if (!(*index < static_cast<double>(global->size())) || *index != std::floor(*index))
+        return -2.0;
+    const int slot = qirno_punctual_slot_of(lights, slots, admit, (*global)[static_cast<std::size_t>(*index)].get());
+    return slot < 0 ? -2.0 : static_cast<double>(slot);
+}
+
 void qirno_pack_punctual_lights(const QIRNO_PunctualLightList& lights, int slots,
                                 const std::function<bool(const QIRNO_PunctualLight&)>& admit, std::vector<double>& a,
                                 std::vector<double>& b) {
@@ -123,12 +157,13 @@ void qirno_pack_punctual_lights(const QIRNO_PunctualLightList& lights, int slots
             break;
         if (light == nullptr || !light->Enabled || !admit(*light))
             continue;
-        light->Position.ToArray(a, static_cast<double>(ia));
+        light->position().ToArray(a, static_cast<double>(ia));
+        const QIRNO_Color& colour = light->color();
         a[ia + 3] = light->Range;
-        a[ia + 4] = light->Color.Red / 255.0;
-        a[ia + 5] = light->Color.Green / 255.0;
-        a[ia + 6] = light->Color.Blue / 255.0;
-        a[ia + 7] = light->Color.Alpha;
+        a[ia + 4] = colour.Red / 255.0;
+        a[ia + 5] = colour.Green / 255.0;
+        a[ia + 6] = colour.Blue / 255.0;
+        a[ia + 7] = colour.Alpha;
         ia += 8;
         if (light->is_instance<QIRNO_SpotLight>()) {
             const auto& spot = static_cast<const QIRNO_SpotLight&>(*light);

@@ -36,7 +36,16 @@ void upload_uniform(gm::Shader program, const QIRNO_GlobalUniform& g) {
     const auto* array = std::get_if<QIRNO_RealArray>(&g.Value);
     const std::vector<double>* values = array && *array ? array->get() : nullptr;
     const auto at = [&](std::size_t i) { return values && i < values->size() ? (*values)[i] : 0.0; };
-    const auto has = [&](std::size_t n) { return values && values->size() >= n; };
+    // an integer kind needs every component to have an integer value; the
+    // setters refuse others, so only a value stored past them is passed over
+    const bool integers = g.Type >= Type::Int && g.Type <= Type::Int4;
+    const auto fits = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (!qirno::detail::qirno_shader_global_int_fits(number ? *number : at(i)))
+                return false;
+        return true;
+    };
+    const auto has = [&](std::size_t n) { return values && values->size() >= n && (!integers || fits(n)); };
     const int h = gm::shader_get_uniform(program, g.Name);
     switch (g.Type) {
     case Type::Float:
@@ -60,7 +69,7 @@ void upload_uniform(gm::Shader program, const QIRNO_GlobalUniform& g) {
             gm::shader_set_uniform_f_array(h, *values);
         break;
     case Type::Int:
-        if (number)
+        if (number && fits(1))
             gm::shader_set_uniform_i(h, static_cast<std::int64_t>(*number));
         break;
     case Type::Int2:

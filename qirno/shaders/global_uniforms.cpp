@@ -4,6 +4,9 @@
 #include "qirno/shaders/shaders_state.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <sstream>
 
 using qirno::detail::qirno_shader_get_globals;
 using qirno::detail::qirno_shader_set_global_impl;
@@ -25,6 +28,23 @@ QIRNO_GlobalUniformValue array(std::initializer_list<double> values) {
 
 QIRNO_GlobalUniformValue shared(QIRNO_RealArray values) {
     return values ? QIRNO_GlobalUniformValue(std::move(values)) : QIRNO_GlobalUniformValue();
+}
+
+// The value as a message shows it: "nan", "inf", "1e+300".
+std::string describe(double value) {
+    std::ostringstream out;
+    out << std::setprecision(17) << value;
+    return out.str();
+}
+
+// An integer global reaches the GPU through a 64-bit integer: a value that
+// has none (NaN, an infinity, or beyond 2^63) is refused when it is set, so
+// that the list never holds it.
+double integer(const std::string& name, double value, const char* function) {
+    if (!qirno::detail::qirno_shader_global_int_fits(value))
+        throw QIRNO_Exception(std::string(function) + ": the value " + describe(value) + " of \"" + name +
+                              "\" is not a 64-bit integer!");
+    return value;
 }
 
 QIRNO_SamplerSettings& sampler(const std::string& name, const char* function) {
@@ -54,6 +74,11 @@ void qirno_shader_clear_globals() { qirno_shader_get_globals().clear(); }
 
 using Type = QIRNO_EGlobalUniformType;
 
+bool qirno::detail::qirno_shader_global_int_fits(double value) {
+    // -2^63 is the least int64; 2^63 is one past the greatest
+    return std::isfinite(value) && value >= -9223372036854775808.0 && value < 9223372036854775808.0;
+}
+
 void qirno_shader_set_global_f(const std::string& name, std::optional<double> value) {
     qirno_shader_set_global_impl(name, Type::Float, number(value));
 }
@@ -70,16 +95,24 @@ void qirno_shader_set_global_f_array(const std::string& name, QIRNO_RealArray va
     qirno_shader_set_global_impl(name, Type::FloatArray, shared(std::move(values)));
 }
 void qirno_shader_set_global_i(const std::string& name, std::optional<double> value) {
-    qirno_shader_set_global_impl(name, Type::Int, number(value));
+    constexpr const char* function = "qirno_shader_set_global_i";
+    qirno_shader_set_global_impl(name, Type::Int,
+                                 number(value ? std::optional(integer(name, *value, function)) : std::nullopt));
 }
 void qirno_shader_set_global_i2(const std::string& name, double x, double y) {
-    qirno_shader_set_global_impl(name, Type::Int2, array({x, y}));
+    constexpr const char* function = "qirno_shader_set_global_i2";
+    qirno_shader_set_global_impl(name, Type::Int2, array({integer(name, x, function), integer(name, y, function)}));
 }
 void qirno_shader_set_global_i3(const std::string& name, double x, double y, double z) {
-    qirno_shader_set_global_impl(name, Type::Int3, array({x, y, z}));
+    constexpr const char* function = "qirno_shader_set_global_i3";
+    qirno_shader_set_global_impl(
+        name, Type::Int3, array({integer(name, x, function), integer(name, y, function), integer(name, z, function)}));
 }
 void qirno_shader_set_global_i4(const std::string& name, double x, double y, double z, double w) {
-    qirno_shader_set_global_impl(name, Type::Int4, array({x, y, z, w}));
+    constexpr const char* function = "qirno_shader_set_global_i4";
+    qirno_shader_set_global_impl(name, Type::Int4,
+                                 array({integer(name, x, function), integer(name, y, function),
+                                        integer(name, z, function), integer(name, w, function)}));
 }
 void qirno_shader_set_global_i_array(const std::string& name, QIRNO_RealArray values) {
     qirno_shader_set_global_impl(name, Type::IntArray, shared(std::move(values)));

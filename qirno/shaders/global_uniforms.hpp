@@ -78,6 +78,10 @@ void qirno_shader_set_global_f2(const std::string& name, double x, double y);
 void qirno_shader_set_global_f3(const std::string& name, double x, double y, double z);
 void qirno_shader_set_global_f4(const std::string& name, double x, double y, double z, double w);
 void qirno_shader_set_global_f_array(const std::string& name, QIRNO_RealArray values);
+// The integer setters refuse a component with no 64-bit integer value (NaN,
+// an infinity, a magnitude of 2^63 or more) with QIRNO_Exception naming the
+// name and the value; the list stays as it was. Fractions are kept as given
+// and truncated toward zero at upload.
 void qirno_shader_set_global_i(const std::string& name, std::optional<double> value);
 void qirno_shader_set_global_i2(const std::string& name, double x, double y);
 void qirno_shader_set_global_i3(const std::string& name, double x, double y, double z);
@@ -108,6 +112,8 @@ namespace qirno::detail {
 std::vector<QIRNO_GlobalUniform>& qirno_shader_get_globals();
 // Adds the global at the end, or replaces the type and value where it stands.
 void qirno_shader_set_global_impl(const std::string& name, int type, QIRNO_GlobalUniformValue value);
+// True when `value` converts to a 64-bit integer (truncated toward zero).
+bool qirno_shader_global_int_fits(double value);
 // Uploads every global, in list order, into the program just made current
 // (names are looked up on it; the engine's setters act on the current one).
 // Empty values, codes outside 0 to 12 and samplers the program lacks are

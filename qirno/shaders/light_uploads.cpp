@@ -34,7 +34,7 @@ void upload_directional(const QIRNO_DirectionalLight* light) {
     const int colour = uniform("qirno_LightDirectionalColor");
     if (light != nullptr) {
         gm::shader_set_uniform_f(dir, light->Direction.X, light->Direction.Y, light->Direction.Z);
-        upload_colour(colour, light->Color);
+        upload_colour(colour, light->color());
     } else {
         gm::shader_set_uniform_f(dir, 0.0, 0.0, -1.0);
         gm::shader_set_uniform_f(colour, 0.0, 0.0, 0.0, 0.0);
@@ -47,6 +47,8 @@ void upload_punctual(const QIRNO_PunctualLightList& lights, int slots,
     qirno_pack_punctual_lights(lights, slots, admit, a, b);
     gm::shader_set_uniform_f_array(uniform("qirno_LightPunctualDataA"), a);
     gm::shader_set_uniform_f_array(uniform("qirno_LightPunctualDataB"), b);
+    // the shadow's light in this program's own packing
+    gm::shader_set_uniform_f(uniform("qirno_ShadowCasterSlot"), qirno_shadow_caster_slot(lights, slots, admit));
 }
 
 } // namespace qirno::detail

@@ -354,6 +354,50 @@ TEST_F(RenderQueueRecording, ADestroyedQueueRefusesEveryRecordByName) {
     EXPECT_TRUE(queue->is_destroyed());
 }
 
+// Every queue a shared_ptr owns is in the list, in priority order, however it
+// was made; one that nothing shares (on the stack) never shows there, and
+// leaves no trace when it ends.
+TEST_F(RenderQueueRecording, AQueueMadeEitherWayIsInTheList) {
+    const auto position = [](const QIRNO_RenderQueue* wanted) {
+        const auto& queues = qirno_render_queues_get();
+        for (std::size_t i = 0; i < queues.size(); ++i)
+            if (queues[i].get() == wanted)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const auto early = std::make_shared<QIRNO_RenderQueue>("early", -10.0);
+    auto late = std::make_shared<QIRNO_RenderQueue>("late", 10.0);
+    const auto made = qirno_render_queue_create("made", 0.0);
+    ASSERT_GE(position(early.get()), 0);
+    EXPECT_LT(position(early.get()), position(made.get())) << "in ascending priority";
+    EXPECT_LT(position(made.get()), position(late.get()));
+    EXPECT_EQ(position(late.get()), static_cast<int>(qirno_render_queues_get().size()) - 1);
+
+    // the list shares the queue it shows: it outlives its maker's pointer
+    // until destroy, as one made by qirno_render_queue_create does
+    QIRNO_RenderQueue* raw = late.get();
+    std::weak_ptr<QIRNO_RenderQueue> watch = late;
+    late.reset();
+    ASSERT_FALSE(watch.expired());
+    EXPECT_GE(position(raw), 0);
+    watch.lock()->destroy();
+    EXPECT_TRUE(watch.expired());
+
+    const std::size_t before = qirno_render_queues_get().size();
+    {
+        QIRNO_RenderQueue local("local", 0.0);
+        EXPECT_EQ(position(&local), -1) << "nothing shares it with the list";
+        local.set_priority(-20.0);
+        EXPECT_EQ(qirno_render_queues_get().size(), before);
+    }
+    {
+        // one a shared_ptr never saw the list read
+        std::make_shared<QIRNO_RenderQueue>("gone", 0.0);
+    }
+    EXPECT_EQ(qirno_render_queues_get().size(), before);
+    for (const auto& q : qirno_render_queues_get()) EXPECT_NE(q, nullptr);
+}
+
 TEST_F(RenderQueueRecording, TheInstanceIdShaderIsOneObjectUnderFourNames) {
     const auto& shader = qirno::detail::qirno_shader_id();
     EXPECT_EQ(&qirno::detail::qirno_shader_id(), &shader);

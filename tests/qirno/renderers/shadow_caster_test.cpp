@@ -25,7 +25,8 @@ protected:
 };
 
 // One punctual light of a case: 's' spot, 'p' point; upper case casts; a
-// trailing '-' marks it disabled; 'n' a spot without its callbacks.
+// trailing '-' marks it disabled, a trailing 'x' one that does not affect
+// lightmaps; 'n' a spot without its callbacks.
 std::shared_ptr<QIRNO_PunctualLight> make_light(const std::string& code) {
     std::shared_ptr<QIRNO_PunctualLight> light;
     if (std::tolower(code[0]) == 'p')
@@ -34,12 +35,22 @@ std::shared_ptr<QIRNO_PunctualLight> make_light(const std::string& code) {
         light = std::make_shared<QIRNO_SpotLight>(QIRNO_Color(), QIRNO_Vec3(), 300.0);
     light->CastShadows = std::isupper(code[0]) || code[0] == 'n';
     light->Enabled = code.find('-') == std::string::npos;
+    light->AffectLightmaps = code.find('x') == std::string::npos;
     if (code[0] == 'n')
         light->get_zfar_callback() = nullptr;
     return light;
 }
 
-TEST_F(ShadowCasterTest, ChoosesTheSunThenTheFirstEnabledCastingSpotAndPublishesItsPackedSlot) {
+// The caster's index is its place in the punctual-light list, from which
+// each program finds its own slot; a caster that no program packs casts
+// nothing, as no program could show its shadow.
+TEST_F(ShadowCasterTest, ChoosesTheSunThenTheFirstEnabledCastingSpotThatAProgramPacks) {
+    const std::vector<std::string> eightOn(8, "s");
+    const std::vector<std::string> eightOnOutsideLightmaps(8, "sx");
+    const auto then = [](std::vector<std::string> lights, std::vector<std::string> more) {
+        lights.insert(lights.end(), more.begin(), more.end());
+        return lights;
+    };
     struct Case {
         const char* label;
         bool shadows;
@@ -56,9 +67,15 @@ TEST_F(ShadowCasterTest, ChoosesTheSunThenTheFirstEnabledCastingSpotAndPublishes
         {"point lights never cast", true, "", {"P", "P"}, -2, -1.0, 0.0},
         {"a light without callbacks is passed over", true, "", {"n", "S"}, 1, 1.0, 300.0},
         {"a disabled sun gives way", true, "S-", {"S"}, 0, 0.0, 300.0},
-        {"a disabled spot gives way", true, "", {"S-", "S"}, 1, 0.0, 300.0},
-        {"disabled lights take no slot", true, "", {"p-", "s", "s-", "S"}, 3, 1.0, 300.0},
+        {"a disabled spot gives way", true, "", {"S-", "S"}, 1, 1.0, 300.0},
+        {"the index counts disabled lights", true, "", {"p-", "s", "s-", "S"}, 3, 3.0, 300.0},
         {"nothing casts", true, "s", {"s", "p"}, -2, -1.0, 0.0},
+        {"the eighth enabled light is packed", true, "", then({"s-"}, then(std::vector<std::string>(7, "s"), {"S"})), 8,
+         8.0, 300.0},
+        {"after eight enabled lights: packed by no program", true, "", then(eightOn, {"S"}), -2, -1.0, 0.0},
+        {"after eight outside the lightmaps: the lightmap program packs it", true, "",
+         then(eightOnOutsideLightmaps, {"S"}), 8, 8.0, 300.0},
+        {"after eight, itself outside the lightmaps", true, "", then(eightOnOutsideLightmaps, {"Sx"}), -2, -1.0, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -27,8 +27,8 @@ TEST_F(Scene, LightsStartWithTheirDefaults) {
     EXPECT_FALSE(point.CastShadows);
     EXPECT_EQ(point.ShadowmapResolution, 512);
     EXPECT_EQ(point.Range, 1);
-    EXPECT_EQ(point.Color.Red, 255);
-    EXPECT_EQ(point.Color.Alpha, 1);
+    EXPECT_EQ(point.Color->Red, 255);
+    EXPECT_EQ(point.Color->Alpha, 1);
     EXPECT_EQ(point.inheritance(),
               (std::vector<std::string>{"QIRNO_Class", "QIRNO_Light", "QIRNO_PunctualLight", "QIRNO_PointLight"}));
     EXPECT_FALSE(point.is_instance<QIRNO_SpotLight>());
@@ -55,6 +55,82 @@ TEST_F(Scene, LightsStartWithTheirDefaults) {
     const QIRNO_DirectionalLight given(QIRNO_Color(1, 2, 3), QIRNO_Vec3(3, 0, -4));
     EXPECT_EQ(given.Direction.X, 3) << "stored as given, not normalised";
     EXPECT_EQ(given.Direction.Z, -4);
+}
+
+// A light keeps the colour and position objects it is given as shared
+// objects: a game object that hands its own vector over moves the light by
+// moving the vector, and one vector may have several holders (an effect's
+// emitter and its light). Given as values, they are the light's own.
+TEST_F(Scene, ALightFollowsTheObjectsItWasGiven) {
+    const auto position = std::make_shared<QIRNO_Vec3>(1, 2, 3);
+    const auto colour = std::make_shared<QIRNO_Color>(255, 128, 0, 2);
+    const auto point = std::make_shared<QIRNO_PointLight>(colour, position, 10.0);
+    const auto spot = std::make_shared<QIRNO_SpotLight>(QIRNO_Color(0, 0, 255), position, 20.0);
+    const auto sun = std::make_shared<QIRNO_DirectionalLight>(colour, QIRNO_Vec3(0, 0, -1));
+    EXPECT_EQ(point->Position, position);
+    EXPECT_EQ(spot->Position, position);
+    EXPECT_EQ(point->Color, colour);
+    EXPECT_EQ(sun->Color, colour);
+
+    qirno_light_punctual_add(point);
+    qirno_light_punctual_add(spot);
+    const auto packed = [] {
+        std::vector<double> a, b;
+        qirno::detail::qirno_pack_punctual_lights(
+            *qirno::detail::qirno_punctual_lights(), 8, [](const QIRNO_PunctualLight&) { return true; }, a, b);
+        return a;
+    };
+    // the holder moves the vector; both lights are where it is now
+    position->Set(4, 5, 6);
+    colour->Red = 51;
+    auto a = packed();
+    EXPECT_EQ((std::vector<double>(a.begin(), a.begin() + 5)), (std::vector<double>{4, 5, 6, 10, 0.2}));
+    EXPECT_EQ((std::vector<double>(a.begin() + 8, a.begin() + 11)), (std::vector<double>{4, 5, 6}));
+    expect_matrix(spot->get_view_matrix_callback()(*spot), gm::matrix_build_lookat(4, 5, 6, 5, 5, 6, 0, 0, 1));
+    EXPECT_EQ(sun->color().Red, 51);
+
+    // values are copied: a later change to the caller's value is not seen
+    QIRNO_Vec3 value(7, 8, 9);
+    QIRNO_PointLight copied(QIRNO_Color(), value);
+    value.X = 0;
+    EXPECT_EQ(copied.position().X, 7);
+    // two lights made without objects hold distinct ones
+    QIRNO_PointLight first, second;
+    first.Color->Red = 0;
+    first.Position->X = 3;
+    EXPECT_EQ(second.Color->Red, 255);
+    EXPECT_EQ(second.Position->X, 0);
+
+    // a member set to null is refused by name where the shaders read it
+    point->Position = nullptr;
+    try {
+        packed();
+        ADD_FAILURE() << "a null position packed";
+    } catch (const QIRNO_Exception& e) {
+        EXPECT_STREQ(e.what(), "QIRNO_PointLight.Position is undefined!");
+    }
+    qirno_light_punctual_clear();
+}
+
+// The published camera position is one vector: one set as a shared_ptr is
+// the published position as its holder changes it, until the next set; a
+// value (what a camera's apply passes) is a copy of its own.
+TEST_F(Scene, ThePublishedCameraPositionFollowsTheVectorItWasSetTo) {
+    const auto eye = std::make_shared<QIRNO_Vec3>(1, 2, 3);
+    qirno_camera_set_position(eye);
+    eye->Z = 30;
+    EXPECT_EQ(qirno_camera_get_position().Z, 30);
+    EXPECT_EQ(qirno_camera_get_position_shared(), eye);
+    QIRNO_DirectionalLight sun(QIRNO_Color(), QIRNO_Vec3(1, 0, -1));
+    eye->X = 10;
+    expect_matrix(sun.get_view_matrix_callback()(sun), gm::matrix_build_lookat(10, 2, 30, 11, 2, 29, 0, 0, 1));
+
+    qirno_camera_set_position(QIRNO_Vec3(5, 5, 5));
+    eye->X = 99;
+    EXPECT_EQ(qirno_camera_get_position().X, 5) << "the vector set before is no longer published";
+    EXPECT_EQ(eye->X, 99) << "and the value set did not write into it";
+    EXPECT_THROW(qirno_camera_set_position(std::shared_ptr<QIRNO_Vec3>()), QIRNO_Exception);
+    EXPECT_EQ(qirno_camera_get_position().X, 5);
 }
 
 TEST_F(Scene, SpotShadowMapFollowsTheLightAndItsCallbacks) {

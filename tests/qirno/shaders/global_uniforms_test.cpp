@@ -2,6 +2,8 @@
 // clearing. The upload is tested on the GPU (gpu/shader_upload_test.cpp).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,49 @@ TEST_F(GlobalUniforms, SamplerSettingOnANameWithoutASamplerThrowsAndChangesNothi
     EXPECT_THROW(qirno_shader_set_global_sampler_repeat("absent", true), QIRNO_Exception);
     EXPECT_EQ(qirno_shader_get_globals().size(), 1u);
     EXPECT_EQ(std::get<double>(qirno_shader_get_global("f")), 1.0);
+}
+
+// An integer global is converted to an integer when it reaches a program; a
+// value with no 64-bit integer is refused when it is set, and what the name
+// held stays.
+TEST_F(GlobalUniforms, IntegerSettersRefuseValuesWithoutAnInteger) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* label;
+        std::function<void()> set;
+        const char* shown; // the value as the message names it
+    };
+    const Case cases[] = {
+        {"i NaN", [&] { qirno_shader_set_global_i("n", nan); }, "nan"},
+        {"i 1e300", [] { qirno_shader_set_global_i("n", 1e300); }, "1.0000000000000001e+300"},
+        {"i minus infinity", [&] { qirno_shader_set_global_i("n", -inf); }, "-inf"},
+        {"i 2^63", [] { qirno_shader_set_global_i("n", 9223372036854775808.0); }, "9.2233720368547758e+18"},
+        {"i2 second NaN", [&] { qirno_shader_set_global_i2("n", 1, nan); }, "nan"},
+        {"i3 third 1e300", [] { qirno_shader_set_global_i3("n", 1, 2, -1e300); }, "-1.0000000000000001e+300"},
+        {"i4 last infinity", [&] { qirno_shader_set_global_i4("n", 1, 2, 3, inf); }, "inf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        qirno_shader_clear_globals();
+        qirno_shader_set_global_i("n", 7);
+        try {
+            c.set();
+            ADD_FAILURE() << "accepted";
+        } catch (const QIRNO_Exception& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(std::string("value ") + c.shown + " "), std::string::npos) << message;
+            EXPECT_NE(message.find("\"n\""), std::string::npos) << message;
+        }
+        ASSERT_EQ(qirno_shader_get_globals().size(), 1u);
+        EXPECT_EQ(qirno_shader_get_globals()[0].Type, Type::Int);
+        EXPECT_EQ(std::get<double>(qirno_shader_get_global("n")), 7.0);
+    }
+    // the ends of the range and fractions are integers enough
+    qirno_shader_set_global_i("low", -9223372036854775808.0);
+    qirno_shader_set_global_i("frac", -2.5);
+    qirno_shader_set_global_i4("four", 0, -0.0, 1e18, -1e18);
+    EXPECT_EQ(qirno_shader_get_globals().size(), 4u);
 }
 
 } // namespace

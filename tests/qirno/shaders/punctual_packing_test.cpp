@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "qirno.hpp"
@@ -23,7 +25,7 @@ TEST(PunctualPacking, TenLightsWithADisabledOneAndASpotFillEightSlotsInOrder) {
             lights.push_back(std::make_shared<QIRNO_PointLight>(colour, position, 10.0 + i));
     }
     lights[2]->Enabled = false;
-    lights[1]->Color = QIRNO_Color(255.0, 51.0, 0.0, 2.5);
+    *lights[1]->Color = QIRNO_Color(255.0, 51.0, 0.0, 2.5);
 
     std::vector<double> a, b;
     qirno::detail::qirno_pack_punctual_lights(
@@ -70,6 +72,57 @@ TEST(PunctualPacking, SlotCountFromTheLimit) {
     EXPECT_EQ(qirno::detail::qirno_punctual_slot_count(0), 0);
     EXPECT_EQ(qirno::detail::qirno_punctual_slot_count(-3), 0);
     EXPECT_EQ(qirno::detail::qirno_punctual_slot_count(std::nan("")), 0);
+}
+
+// The caster's slot as each program finds it from the published index: by the
+// light's identity in the list the program packs, -1 for the directional
+// light, -2 where the program packs it nowhere.
+TEST(PunctualPacking, TheShadowCastersSlotFollowsEachPacking) {
+    qirno_light_punctual_clear();
+    std::vector<std::shared_ptr<QIRNO_PunctualLight>> lights;
+    for (int i = 0; i < 4; ++i) {
+        lights.push_back(std::make_shared<QIRNO_SpotLight>());
+        qirno_light_punctual_add(lights.back());
+    }
+    lights[0]->Enabled = false;
+    lights[1]->AffectLightmaps = false;
+    const auto all = [](const QIRNO_PunctualLight&) { return true; };
+    const auto lightmapped = [](const QIRNO_PunctualLight& l) { return l.AffectLightmaps; };
+    const QIRNO_PunctualLightList published = *qirno::detail::qirno_punctual_lights();
+    const QIRNO_PunctualLightList reversed(published.rbegin(), published.rend());
+    struct Case {
+        const char* label;
+        std::optional<double> index; // published; none leaves it unset
+        const QIRNO_PunctualLightList* packed;
+        int slots;
+        bool lightmap;
+        double slot;
+    };
+    const Case cases[] = {
+        {"lit", 3.0, &published, 8, false, 2.0},
+        {"lightmap", 3.0, &published, 8, true, 1.0},
+        {"fewer slots than its place", 3.0, &published, 2, false, -2.0},
+        {"a disabled caster", 0.0, &published, 8, false, -2.0},
+        {"outside the lightmaps", 1.0, &published, 8, true, -2.0},
+        {"found by identity in another list", 3.0, &reversed, 8, false, 0.0},
+        {"the directional light", -1.0, &published, 8, false, -1.0},
+        {"none published", std::nullopt, &published, 8, false, -1.0},
+        {"an index past the list", 4.0, &published, 8, false, -2.0},
+        {"a fractional index", 2.5, &published, 8, false, -2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.index)
+            qirno_shader_set_global_f("qirno_ShadowCasterIndex", *c.index);
+        else
+            qirno_shader_unset_global("qirno_ShadowCasterIndex");
+        EXPECT_EQ(
+            qirno::detail::qirno_shadow_caster_slot(
+                *c.packed, c.slots, c.lightmap ? std::function<bool(const QIRNO_PunctualLight&)>(lightmapped) : all),
+            c.slot);
+    }
+    qirno_shader_unset_global("qirno_ShadowCasterIndex");
+    qirno_light_punctual_clear();
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "qirno/render/dynamic_batch.hpp"
 #include "qirno/render/render_state.hpp"
 
+#include <algorithm>
 #include <map>
+#include <string>
 
 namespace qirno_test {
 namespace {
@@ -159,6 +161,53 @@ TEST_F(DynamicBatch, AfterRemovalsAndUpdatesThePictureAndTheBookkeepingAgree) {
     EXPECT_TRUE(batch.data()->empty());
     EXPECT_EQ(batch.mapped_instances(), 0u);
     batch.destroy();
+}
+
+// Every copy without an instance must hold all-zero reals and id 0, or the
+// shader still draws what was there; removing the instance in the last
+// number is the case where nothing moves in.
+TEST_F(DynamicBatch, EveryNumberWithoutAnInstanceHoldsZeroesAfterRemovals) {
+    struct Case {
+        const char* label;
+        std::vector<int> removed; // instance indices, in order
+    };
+    const Case cases[] = {
+        {"the one in the last number", {32}},
+        {"the last number of a full group", {32, 31}},
+        {"a middle one, then the one that moved in", {5, 32}},
+        {"every instance from the back", {32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
+                                          16, 15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QIRNO_DynamicBatch batch(model);
+        for (const auto& instance : instances) batch.add_instance(instance);
+        for (int removed : c.removed) batch.remove_instance(*instances[removed]);
+        const auto count = static_cast<std::size_t>(batch.InstanceCount);
+        ASSERT_EQ(count, instances.size() - c.removed.size());
+        for (std::size_t group = 0; group < batch.data()->size(); ++group) {
+            const auto& data = *(*batch.data())[group];
+            const auto& ids = *(*batch.ids())[group];
+            for (std::size_t copy = 0; copy < 32; ++copy) {
+                const std::size_t number = group * 32 + copy;
+                if (number < count)
+                    continue;
+                SCOPED_TRACE("number " + std::to_string(number));
+                EXPECT_EQ(ids[copy], 0.0);
+                EXPECT_TRUE(std::all_of(data.begin() + copy * 12, data.begin() + copy * 12 + 12,
+                                        [](double v) { return v == 0.0; }));
+            }
+        }
+        // and no removed instance is drawn
+        std::vector<std::shared_ptr<QIRNO_BatchInstance>> kept;
+        for (std::size_t i = 0; i < instances.size(); ++i)
+            if (std::find(c.removed.begin(), c.removed.end(), static_cast<int>(i)) == c.removed.end())
+                kept.push_back(instances[i]);
+        const auto expected = one_by_one(kept);
+        const auto batched = draw_to_pixels([&] { batch.submit(); }, "dynamic_after_last_removal");
+        EXPECT_LE(differing(expected, batched), 40);
+        batch.destroy();
+    }
 }
 
 // The batch remembers each instance's number and turn between frames; these

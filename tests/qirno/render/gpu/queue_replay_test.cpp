@@ -130,5 +130,57 @@ TEST_F(QueueReplay, AFilteredBatchDropsGroupsWithoutListedIdsAndZeroesUnlistedCo
     qirno_material_reset();
 }
 
+// A material whose apply records into the queue it is replayed from grows
+// the list under the replay: the new records wait for the next replay, and
+// nothing the replay still reads may move away with the list's storage.
+TEST_F(QueueReplay, RecordsAddedWhileTheQueueReplaysWaitForTheNextReplay) {
+    const auto matrix = std::make_shared<std::vector<double>>(gm::matrix_get(gm::matrix_world));
+    int applies = 0;
+    material->OnApply = [&](QIRNO_Material&) {
+        if (applies++ > 0)
+            return;
+        // enough records that the list's storage must move
+        for (int k = 0; k < 200; ++k) queue->submit_vertex_buffer(quad, gm::pr_trianglelist, gm::Texture());
+    };
+    queue->draw_mesh(quad, vf, gm::pr_trianglelist, 0, material, matrix);
+    queue->draw_mesh(quad, vf, gm::pr_trianglelist, 0, material, matrix);
+    const std::size_t recorded = queue->commands().size();
+
+    gm::gpu_recorder_start();
+    queue->submit();
+    EXPECT_EQ(submits(), 2) << "the two draws, none of the records they added";
+    gm::gpu_recorder_stop();
+    EXPECT_EQ(queue->commands().size(), recorded + 200 * 5);
+
+    gm::gpu_recorder_start();
+    queue->submit();
+    EXPECT_EQ(submits(), 2 + 200) << "the next replay performs them";
+    gm::gpu_recorder_stop();
+    material->OnApply = nullptr;
+    qirno_material_reset();
+}
+
+// A material that empties its queue while it replays ends that replay: the
+// records after it are gone, and reading them would read freed values. The
+// material itself, held by nothing but its record, lives until the replay
+// is over.
+TEST_F(QueueReplay, AQueueClearedWhileItReplaysEndsTheReplay) {
+    const auto matrix = std::make_shared<std::vector<double>>(gm::matrix_get(gm::matrix_world));
+    auto doomed = make_material(gm::make_colour_rgb(255, 0, 0), queue);
+    doomed->OnApply = [q = queue.get()](QIRNO_Material&) { q->clear(); };
+    const std::weak_ptr<QIRNO_Material> watch = doomed;
+    queue->submit_vertex_buffer(quad, gm::pr_trianglelist, gm::Texture());
+    queue->draw_mesh(quad, vf, gm::pr_trianglelist, 0, doomed, matrix);
+    queue->submit_vertex_buffer(quad, gm::pr_trianglelist, gm::Texture());
+    doomed.reset();
+    gm::gpu_recorder_start();
+    EXPECT_EQ(&queue->submit(), queue.get());
+    EXPECT_EQ(submits(), 1) << "only the record before the draw";
+    gm::gpu_recorder_stop();
+    EXPECT_TRUE(queue->is_empty());
+    qirno_material_reset();
+    EXPECT_TRUE(watch.expired()) << "let go once the replay is over";
+}
+
 } // namespace
 } // namespace qirno_test

@@ -35,10 +35,10 @@ protected:
             return ground_probes(*scene, scene->sun->Direction.Scale(-1.0), std::nullopt, size);
         GroundProbes inCone;
         const auto& spot = *scene->spot;
-        const GroundProbes all = ground_probes(*scene, QIRNO_Vec3(), spot.Position, size);
+        const GroundProbes all = ground_probes(*scene, QIRNO_Vec3(), spot.position(), size);
         // well inside the inner cone, where the spot light is at full strength
         const auto lit = [&](const QIRNO_Vec3& p) {
-            const double c = p.Sub(spot.Position).Normalize().Dot(spot.Direction.Normalize());
+            const double c = p.Sub(spot.position()).Normalize().Dot(spot.Direction.Normalize());
             return c > std::cos((spot.AngleInner - 5.0) * M_PI / 180.0);
         };
         for (const auto& p : all.blocked)

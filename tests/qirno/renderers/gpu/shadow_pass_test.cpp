@@ -86,7 +86,8 @@ TEST_F(ShadowPass, DrawsTheQueuesFromTheCasterAndPublishesTheMap) {
         {"qirno_ShadowmapEnablePS", QIRNO_EGlobalUniformType::Float, 1.0},
         {"qirno_ShadowmapArea", QIRNO_EGlobalUniformType::Float, 300.0},
         {"qirno_ShadowmapNormalOffset", QIRNO_EGlobalUniformType::Float, 2.5},
-        {"qirno_ShadowCasterIndex", QIRNO_EGlobalUniformType::Float, 0.0},
+        // its place in the list; the programs find their slots from it
+        {"qirno_ShadowCasterIndex", QIRNO_EGlobalUniformType::Float, 1.0},
     };
     for (const Case& c : numbers) {
         SCOPED_TRACE(c.name);
@@ -133,7 +134,7 @@ TEST_F(ShadowPass, KeepsOneMapAcrossCastersAndFreesItWhenNothingCasts) {
     renderer.render_shadowmap_(); // the spot: the same surface, resized
     EXPECT_EQ(renderer.shadowmap_surface(), map);
     EXPECT_EQ(gm::surface_get_width(map), 1);
-    EXPECT_EQ(global_number("qirno_ShadowCasterIndex"), 0.0);
+    EXPECT_EQ(global_number("qirno_ShadowCasterIndex"), 1.0);
 
     qirno_shader_set_global_f("qirno_ZFar", 77.0);
     qirno_render_pass_set(QIRNO_ERenderPass::Forward);
@@ -148,6 +149,31 @@ TEST_F(ShadowPass, KeepsOneMapAcrossCastersAndFreesItWhenNothingCasts) {
     EXPECT_EQ(global_number("qirno_ZFar"), 77.0);
     EXPECT_EQ(qirno_render_pass_get(), QIRNO_ERenderPass::Forward);
     EXPECT_EQ(gm::matrix_get(gm::matrix_view), view);
+}
+
+// A caster behind eight enabled lights has no slot in any program: nothing
+// would show its shadow, so no map is drawn; one that still has a slot in the
+// lightmap program's packing is drawn for it.
+TEST_F(ShadowPass, ACasterThatNoProgramPacksDrawsNoMap) {
+    // the disabled light and the spot are already in the list: eight enabled
+    // lights go between them
+    qirno_light_punctual_remove(spot);
+    std::vector<std::shared_ptr<QIRNO_PointLight>> before;
+    for (int i = 0; i < 8; ++i) {
+        before.push_back(std::make_shared<QIRNO_PointLight>());
+        qirno_light_punctual_add(before.back());
+    }
+    qirno_light_punctual_add(spot);
+    renderer.render_shadowmap_();
+    EXPECT_FALSE(gm::surface_exists(renderer.shadowmap_surface()));
+    EXPECT_EQ(global_number("qirno_ShadowmapEnablePS"), 0.0);
+    EXPECT_EQ(find_global("qirno_Shadowmap"), nullptr);
+
+    for (const auto& light : before) light->AffectLightmaps = false;
+    renderer.render_shadowmap_();
+    EXPECT_TRUE(gm::surface_exists(renderer.shadowmap_surface()));
+    EXPECT_EQ(global_number("qirno_ShadowmapEnablePS"), 1.0);
+    EXPECT_EQ(global_number("qirno_ShadowCasterIndex"), 9.0);
 }
 
 } // namespace

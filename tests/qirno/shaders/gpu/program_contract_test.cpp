@@ -91,6 +91,7 @@ const std::map<std::string, Declared>& contract() {
         {"qirno_ShadowmapNormalOffset", {GL_FLOAT, 1}},
         {"qirno_ShadowmapMatrix", {GL_FLOAT_MAT4, 1}},
         {"qirno_ShadowCasterIndex", {GL_FLOAT, 1}},
+        {"qirno_ShadowCasterSlot", {GL_FLOAT, 1}},
         {"u_texNoise", {GL_SAMPLER_2D, 1}},
         {"u_fClipFar", {GL_FLOAT, 1}},
         {"u_vTanAspect", {GL_FLOAT_VEC2, 1}},

@@ -59,11 +59,12 @@ TEST_F(ShaderUpload, ProgramSwitchSendsTheSceneThenTheGlobalsOnce) {
     shader.set(staticFormat());
     gm::gpu_recorder_stop();
 
-    EXPECT_EQ(bare_names(), (std::vector<std::string>{
-                                "qirno_CamPos", "qirno_Exposure", "qirno_IBLTexel", "qirno_LightAmbientUp",
-                                "qirno_LightAmbientDown", "qirno_LightDirectionalDir", "qirno_LightDirectionalColor",
-                                "qirno_LightPunctualDataA", "qirno_LightPunctualDataB", "qirno_FogColor",
-                                "qirno_FogIntensity", "qirno_FogStart", "qirno_FogRcpRange", "qirno_Exposure"}));
+    EXPECT_EQ(bare_names(), (std::vector<std::string>{"qirno_CamPos", "qirno_Exposure", "qirno_IBLTexel",
+                                                      "qirno_LightAmbientUp", "qirno_LightAmbientDown",
+                                                      "qirno_LightDirectionalDir", "qirno_LightDirectionalColor",
+                                                      "qirno_LightPunctualDataA", "qirno_LightPunctualDataB",
+                                                      "qirno_ShadowCasterSlot", "qirno_FogColor", "qirno_FogIntensity",
+                                                      "qirno_FogStart", "qirno_FogRcpRange", "qirno_Exposure"}));
     // the global of the same name comes last and wins
     EXPECT_EQ(uniforms_named("qirno_Exposure").front().values, std::vector<double>{1.0});
     EXPECT_EQ(uniforms_named("qirno_Exposure").back().values, std::vector<double>{3.0});
@@ -192,6 +193,39 @@ TEST_F(ShaderUpload, PunctualLightsArePackedIntoBothArrays) {
     EXPECT_FLOAT_EQ(b[0], 1);
     EXPECT_NEAR(b[1], 0.984808, 1e-6);
     EXPECT_NEAR(b[2], 0.939693, 1e-6);
+}
+
+// The shadow's light reaches each program as its slot in that program's own
+// packing: the lit programs pack every enabled light, the lightmap one only
+// those that affect lightmaps.
+TEST_F(ShaderUpload, TheShadowCasterSlotIsTheCastersPlaceInEachProgramsPacking) {
+    for (int i = 0; i < 4; ++i) qirno_light_punctual_add(std::make_shared<QIRNO_SpotLight>());
+    qirno_light_punctual_get(0)->Enabled = false;
+    qirno_light_punctual_get(1)->AffectLightmaps = false;
+    qirno_shader_set_global_f("qirno_ShadowCasterIndex", 3.0); // the fourth light casts
+    struct Case {
+        const char* label;
+        std::shared_ptr<QIRNO_Material> material;
+        std::shared_ptr<QIRNO_VertexFormat> format;
+        double slot;
+    };
+    const Case cases[] = {
+        {"lit: after one enabled light and one disabled", qirno::detail::qirno_default_material(),
+         qirno::detail::qirno_vformat_default(), 2.0},
+        {"lightmap: the second light does not count", qirno::detail::qirno_material_default_lightmap(),
+         qirno::detail::qirno_vformat_default_lightmap(), 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        gm::gpu_recorder_start();
+        ASSERT_TRUE(c.material->apply(*c.format));
+        const auto slot = last_values("qirno_ShadowCasterSlot");
+        gm::gpu_recorder_stop();
+        qirno_material_reset();
+        ASSERT_EQ(slot.size(), 1u);
+        EXPECT_EQ(slot[0], c.slot);
+    }
+    qirno_shader_unset_global("qirno_ShadowCasterIndex");
 }
 
 TEST_F(ShaderUpload, MaterialValuesAndThePairsOfTextures) {
