@@ -3,6 +3,7 @@
 #include "qirno/core/state_slot.hpp"
 #include "qirno/gizmo/gizmo_assets.hpp"
 #include "qirno/gizmo/gizmo_state.hpp"
+#include "qirno/model/model.hpp"
 
 namespace qirno::detail {
 
@@ -21,6 +22,14 @@ void gizmo_startup() {
     gizmo_register_assets();
 }
 
-void gizmo_shutdown() { state_slot_reset(gizmo_state_slot()); }
+void gizmo_shutdown() {
+    auto& slot = gizmo_state_slot();
+    // the models' vertex buffers are the engine's; the materials hold none
+    if (slot)
+        for (const auto& model : slot->models)
+            if (model != nullptr)
+                model->destroy();
+    state_slot_reset(slot);
+}
 
 } // namespace qirno::detail
