@@ -30,8 +30,8 @@ bool QIRNO_BaseRenderer::select_gizmo(double x, double y) {
     const std::int64_t green = (pixel >> 8) & 0xFF;
     const std::int64_t blue = (pixel >> 16) & 0xFF;
     const std::int64_t largest = std::max({red, green, blue});
-    Gizmo->EditAxis = (red > 0 ? QIRNO_EEditAxis::X : 0) | (green > 0 ? QIRNO_EEditAxis::Y : 0) |
-                      (blue > 0 ? QIRNO_EEditAxis::Z : 0);
+    Gizmo->EditAxis =
+        (red > 0 ? QIRNO_EEditAxis::X : 0) | (green > 0 ? QIRNO_EEditAxis::Y : 0) | (blue > 0 ? QIRNO_EEditAxis::Z : 0);
     Gizmo->EditType = largest == 255   ? QIRNO_EEditType::Position
                       : largest == 128 ? QIRNO_EEditType::Rotation
                                        : QIRNO_EEditType::Scale;
