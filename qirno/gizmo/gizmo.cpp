@@ -200,19 +200,23 @@ QIRNO_Matrix QIRNO_Gizmo::world_matrix() const {
     return QIRNO_Matrix().Scale(QIRNO_Vec3(Size)).RotateEuler(Rotation).Translate(Position);
 }
 
+QIRNO_Model* QIRNO_Gizmo::model_of_edit_type_() const {
+    if (EditType < 0 || EditType >= QIRNO_EEditType::Count)
+        throw QIRNO_OutOfRangeException("Gizmo EditType " + std::to_string(EditType) + " names no handle model!");
+    return Models()[static_cast<std::size_t>(EditType)].get();
+}
+
 QIRNO_Gizmo& QIRNO_Gizmo::submit(const std::vector<std::shared_ptr<QIRNO_Material>>* materials) {
     world_matrix().ApplyWorld();
-    const auto& models = Models();
-    if (EditType >= 0 && EditType < QIRNO_EEditType::Count && models[static_cast<std::size_t>(EditType)] != nullptr)
-        models[static_cast<std::size_t>(EditType)]->submit(materials);
+    if (QIRNO_Model* model = model_of_edit_type_())
+        model->submit(materials);
     return *this;
 }
 
 QIRNO_Gizmo& QIRNO_Gizmo::render(const std::vector<std::shared_ptr<QIRNO_Material>>* materials) {
     world_matrix().ApplyWorld();
-    const auto& models = Models();
-    if (EditType >= 0 && EditType < QIRNO_EEditType::Count && models[static_cast<std::size_t>(EditType)] != nullptr)
-        models[static_cast<std::size_t>(EditType)]->render(materials);
+    if (QIRNO_Model* model = model_of_edit_type_())
+        model->render(materials);
     return *this;
 }
 

@@ -176,7 +176,9 @@ public:
     // ---- drawing: the model of EditType scaled by Size, turned by Rotation,
     // at Position; leaves the engine's world matrix set to that transform
 
-    // Draws at once; null materials take the model's own.
+    // Draws at once; null materials take the model's own. An EditType
+    // outside 0 to 2 throws QIRNO_OutOfRangeException naming it, after the
+    // world matrix is set.
     QIRNO_Gizmo& submit(const std::vector<std::shared_ptr<QIRNO_Material>>* materials = nullptr);
     // Records into the materials' queues with that world matrix.
     QIRNO_Gizmo& render(const std::vector<std::shared_ptr<QIRNO_Material>>* materials = nullptr);
@@ -217,6 +219,8 @@ private:
     // Drops entry i from both lists.
     void erase_entry_(std::size_t i);
     void set_default_callbacks_();
+    // The model of EditType; throws for an EditType that names none.
+    QIRNO_Model* model_of_edit_type_() const;
 
     std::optional<QIRNO_Vec2> mouseLockAt_;
     std::optional<QIRNO_Vec3> mouseOffset_;

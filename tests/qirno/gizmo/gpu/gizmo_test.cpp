@@ -231,6 +231,9 @@ TEST_F(GizmoTest, DrawsTheModelOfItsEditTypeScaledTurnedAndPlaced) {
         const std::vector<double> world = gm::matrix_get(gm::matrix_world);
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(world[i], gizmo.world_matrix().Raw[i], 1e-6);
     }
+    gizmo.EditType = 3;
+    EXPECT_THROW(gizmo.submit(), QIRNO_OutOfRangeException);
+    EXPECT_THROW(gizmo.render(), QIRNO_OutOfRangeException);
     const auto queue = QIRNO_Gizmo::Models()[0]->Materials[0]->RenderQueue;
     ASSERT_NE(queue, nullptr);
     gizmo.EditType = QIRNO_EEditType::Position;

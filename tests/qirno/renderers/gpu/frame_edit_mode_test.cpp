@@ -144,6 +144,47 @@ TEST_F(EditMode, APressOverEachHandleGrabsItsAxisAndEditType) {
     EXPECT_EQ(gizmo->EditAxis, QIRNO_EEditAxis::None);
 }
 
+// A renderer whose select surface a test paints in one colour.
+class PaintedSelect : public QIRNO_DefaultRenderer {
+public:
+    void paint(int red, int green, int blue, double alpha) {
+        if (!gm::surface_exists(surSelect_))
+            surSelect_ = gm::surface_create(8, 8);
+        gm::surface_set_target(surSelect_);
+        gm::draw_clear_alpha(gm::make_colour_rgb(red, green, blue), alpha);
+        gm::surface_reset_target();
+    }
+};
+
+TEST_F(EditMode, TheHandleColourUnderThePointGivesTheAxesAndTheEditType) {
+    PaintedSelect painted;
+    painted.set_size(8.0, 8.0);
+    EXPECT_FALSE(painted.select_gizmo(2, 2)); // no gizmo
+    painted.Gizmo = gizmo;
+    EXPECT_FALSE(painted.select_gizmo(2, 2)); // nothing drawn yet
+    struct Case {
+        int red, green, blue;
+        double alpha;
+        bool handle;
+        std::int64_t axis, type;
+    } cases[] = {
+        {255, 0, 0, 1, true, QIRNO_EEditAxis::X, QIRNO_EEditType::Position},
+        {0, 128, 128, 1, true, QIRNO_EEditAxis::Y | QIRNO_EEditAxis::Z, QIRNO_EEditType::Rotation},
+        {64, 0, 0, 1, true, QIRNO_EEditAxis::X, QIRNO_EEditType::Scale},
+        {255, 255, 255, 1, true, QIRNO_EEditAxis::All, QIRNO_EEditType::Position},
+        {255, 0, 0, 0, false, QIRNO_EEditAxis::None, QIRNO_EEditType::Scale},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.red << "," << c.green << "," << c.blue << "," << c.alpha);
+        gizmo->EditType = QIRNO_EEditType::Scale;
+        painted.paint(c.red, c.green, c.blue, c.alpha);
+        EXPECT_EQ(painted.select_gizmo(3, 3), c.handle);
+        EXPECT_EQ(gizmo->EditAxis, c.axis);
+        EXPECT_EQ(gizmo->EditType, c.type);
+    }
+    painted.destroy();
+}
+
 TEST_F(EditMode, AClickSelectsTheObjectUnderItAndShiftAddsAndRemoves) {
     gizmo->Size = 2.0; // small, so that it never covers the next click
     const double box = scene->object("box").id;
