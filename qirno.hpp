@@ -70,6 +70,7 @@
 #include "qirno/render/gpu_default_state.hpp"
 #include "qirno/render/static_batch.hpp"
 #include "qirno/render/dynamic_batch.hpp"
+#include "qirno/gizmo/gizmo.hpp"
 #include "qirno/renderers/antialiasing.hpp"
 #include "qirno/renderers/post_processor.hpp"
 #include "qirno/renderers/surface_check.hpp"

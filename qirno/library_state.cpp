@@ -28,6 +28,7 @@ std::optional<SceneState>& scene_state_slot() { return library_state().scene; }
 std::optional<ShadersState>& shaders_state_slot() { return library_state().shaders; }
 std::optional<MaterialsState>& materials_state_slot() { return library_state().materials; }
 std::optional<RenderState>& render_state_slot() { return library_state().render; }
+std::optional<GizmoState>& gizmo_state_slot() { return library_state().gizmo; }
 std::optional<RenderersState>& renderers_state_slot() { return library_state().renderers; }
 std::optional<AnimationState>& animation_state_slot() { return library_state().animation; }
 std::optional<ImportersState>& importers_state_slot() { return library_state().importers; }

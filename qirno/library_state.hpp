@@ -7,6 +7,7 @@
 
 #include "qirno/animation/animation_state.hpp"
 #include "qirno/core/core_state.hpp"
+#include "qirno/gizmo/gizmo_state.hpp"
 #include "qirno/importers/importers_state.hpp"
 #include "qirno/materials/materials_state.hpp"
 #include "qirno/model/model_state.hpp"
@@ -34,11 +35,12 @@ struct LibraryState {
     std::optional<ShadersState> shaders;
     std::optional<MaterialsState> materials;
     std::optional<RenderState> render;
+    std::optional<GizmoState> gizmo;
     std::optional<RenderersState> renderers;
     std::optional<AnimationState> animation;
     std::optional<ImportersState> importers;
-    // terrain, particles and the gizmo each add their member here, in that
-    // order, and their shutdown to the front of qirno_shutdown()
+    // terrain and particles each add their member here, in that order, and
+    // their shutdown to the front of qirno_shutdown()
 
     // True from the end of qirno_startup() to the next qirno_shutdown().
     bool started = false;

@@ -2,6 +2,7 @@
 
 #include "qirno/animation/animation_startup.hpp"
 #include "qirno/core/core_startup.hpp"
+#include "qirno/gizmo/gizmo_startup.hpp"
 #include "qirno/importers/importers_startup.hpp"
 #include "qirno/library_state.hpp"
 #include "qirno/materials/materials_startup.hpp"
@@ -28,10 +29,11 @@ void qirno_startup() {
     // the built-in materials record into render queues, so they come once
     // the render folder has started
     qirno::detail::materials_register_builtins();
+    qirno::detail::gizmo_startup();
     qirno::detail::renderers_startup();
     qirno::detail::animation_startup();
     qirno::detail::importers_startup();
-    // terrain, particles and the gizmo start here, in that order
+    // terrain and particles start here, in that order
     state.started = true;
 }
 
@@ -39,10 +41,11 @@ void qirno_shutdown() {
     auto& state = qirno::detail::library_state();
     // first, while every folder exists for the callbacks to use
     const std::exception_ptr failure = qirno::detail::core_cancel_pending_loads();
-    // the gizmo, particles and terrain shut down here, in that order
+    // particles and terrain shut down here, in that order
     qirno::detail::importers_shutdown();
     qirno::detail::animation_shutdown();
     qirno::detail::renderers_shutdown();
+    qirno::detail::gizmo_shutdown();
     qirno::detail::render_shutdown();
     qirno::detail::materials_shutdown();
     qirno::detail::shaders_shutdown();

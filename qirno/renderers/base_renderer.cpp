@@ -1,5 +1,6 @@
 #include "qirno/renderers/base_renderer.hpp"
 
+#include "qirno/gizmo/gizmo.hpp"
 #include "qirno/materials/material.hpp"
 #include "qirno/render/render_pass.hpp"
 #include "qirno/render/render_queue.hpp"
@@ -9,6 +10,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/core/matrix.hpp"
+#include "engine/game/game_time.hpp"
 #include "engine/gpu/context.hpp"
 
 #include <algorithm>
@@ -73,8 +75,8 @@ QIRNO_BaseRenderer& QIRNO_BaseRenderer::update(double /*deltaTime*/) {
         if (gm::surface_exists(app) && (gm::surface_get_width(app) != width || gm::surface_get_height(app) != height))
             gm::surface_resize(app, width, height);
     }
-    // The gizmo's update joins here with the gizmo; without one edit mode
-    // has nothing to advance.
+    if (Gizmo != nullptr && EditMode)
+        Gizmo->update(static_cast<double>(gm::delta_time()));
     return *this;
 }
 
@@ -110,7 +112,7 @@ void QIRNO_BaseRenderer::record_and_render_prepasses_() {
     qirno_shader_set_global_f("qirno_ZFar", qirno_camera_get_zfar());
 }
 
-void QIRNO_BaseRenderer::submit_queues_(bool clear) {
+void QIRNO_BaseRenderer::submit_queues_(bool clear, const std::vector<double>* instanceFilter) {
     // Every pass replays the queues through here. A command may make or
     // destroy queues: the replay never walks past the list's end nor beyond
     // the count it started with, and holds each queue while it replays.
@@ -120,7 +122,7 @@ void QIRNO_BaseRenderer::submit_queues_(bool clear) {
         const std::shared_ptr<QIRNO_RenderQueue> queue = queues[i];
         if (queue == nullptr)
             continue;
-        queue->submit();
+        queue->submit(instanceFilter);
         if (clear)
             queue->clear();
     }

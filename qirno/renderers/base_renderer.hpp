@@ -85,8 +85,11 @@ public:
     // set_position, then set_size, through the overrides.
     QIRNO_BaseRenderer& set_rectangle(double x, double y, std::optional<double> width, std::optional<double> height);
 
-    // Whether a gizmo handle lies under the window point; false without a
-    // gizmo (the gizmo's handles come with the gizmo).
+    // Reads the gizmo's handle under the window point from the select
+    // surface: sets the gizmo's EditAxis (None first, then the axes of the
+    // pixel's non-zero channels) and, on a handle, its EditType (largest
+    // channel 255 move, 128 rotate, else scale). False without a gizmo, with
+    // no select surface yet, or over a pixel of alpha 0.
     bool select_gizmo(double x, double y);
     // The instance id drawn under the window point, 0 for none and before
     // any id pass; an unsigned 32-bit value. A point at or past the right or
@@ -123,9 +126,23 @@ protected:
     // The shadow pass: chooses the caster, draws the queues into the shadow
     // map from it and publishes the map; frees it when nothing casts.
     void render_shadowmap_();
-    // The edit-mode pre-pass: the instance ids into the select surface when
-    // RenderInstanceIDs is set (the gizmo's passes join it later).
+    // The edit-mode pre-pass: in edit mode with a gizmo, a press of its drag
+    // button over a handle starts a drag, a press of ButtonSelect picks the
+    // instance under the mouse, and the highlight and gizmo surfaces are
+    // drawn while something is selected; the instance ids go into the select
+    // surface on a pick or every frame with RenderInstanceIDs. The gizmo is
+    // drawn at its Size times the camera's distance / 100, and its Size is
+    // put back after.
     void render_gizmo_and_instance_ids_();
+    // Makes the surface (at the render size) the target, clears it and sets
+    // the camera's view and projection for drawing into it.
+    void begin_edit_surface_(gm::Surface& surface, const std::vector<double>& view,
+                             const std::vector<double>& projection);
+    // In edit mode with a gizmo and a selection: the highlight surface
+    // through the highlight program in InstanceHighlightColor, then the gizmo
+    // surface, stretched over the rectangle at (x, y); a surface that does
+    // not exist is skipped.
+    void draw_edit_overlay_(double x, double y, double width, double height) const;
     // Marks this renderer as the one that ran last.
     void make_current_();
     // The start of every frame: the renderables record, then the edit-mode
@@ -134,7 +151,8 @@ protected:
     // Replays every queue in priority order under the current pass, clearing
     // each after its replay when `clear` is set. The one replay of the id,
     // shadow and forward passes.
-    static void submit_queues_(bool clear);
+    // With a filter only the draws of the listed instance ids replay.
+    static void submit_queues_(bool clear, const std::vector<double>* instanceFilter = nullptr);
 
     gm::Surface surInstanceHighlight_{gm::noone};
     gm::Surface surGizmo_{gm::noone};

@@ -1,5 +1,6 @@
 #include "qirno/renderers/base_renderer.hpp"
 
+#include "qirno/gizmo/gizmo.hpp"
 #include "qirno/render/gpu_default_state.hpp"
 #include "qirno/renderers/post_processor.hpp"
 #include "qirno/renderers/renderers_state.hpp"
@@ -8,6 +9,7 @@
 #include "engine/core/matrix.hpp"
 #include "engine/gpu/draw.hpp"
 #include "engine/gpu/gpu_state.hpp"
+#include "engine/gpu/shader.hpp"
 
 namespace {
 
@@ -27,7 +29,27 @@ const gm::GpuState& present_state() {
     return *state;
 }
 
+// The selection highlight's program (asset 25): "u_vTexel" and "u_vColor".
+constexpr int highlight_program = 25;
+
 } // namespace
+
+void QIRNO_BaseRenderer::draw_edit_overlay_(double x, double y, double width, double height) const {
+    if (!EditMode || Gizmo == nullptr || Gizmo->Selected.empty())
+        return;
+    if (gm::surface_exists(surInstanceHighlight_)) {
+        const gm::Shader program(highlight_program);
+        gm::shader_set(program);
+        gm::shader_set_uniform_f(gm::shader_get_uniform(program, "u_vTexel"), 1.0 / width, 1.0 / height);
+        const QIRNO_Color& colour = InstanceHighlightColor;
+        gm::shader_set_uniform_f(gm::shader_get_uniform(program, "u_vColor"), colour.Red / 255.0, colour.Green / 255.0,
+                                 colour.Blue / 255.0, colour.Alpha);
+        gm::draw_surface_stretched(surInstanceHighlight_, x, y, width, height);
+        gm::shader_reset();
+    }
+    if (gm::surface_exists(surGizmo_))
+        gm::draw_surface_stretched(surGizmo_, x, y, width, height);
+}
 
 QIRNO_BaseRenderer& QIRNO_BaseRenderer::present() {
     make_current_();
@@ -49,7 +71,7 @@ QIRNO_BaseRenderer& QIRNO_BaseRenderer::present() {
         gm::gpu_set_blendenable(false);
         gm::draw_surface_stretched(gm::application_surface(), 0.0, 0.0, width, height);
         gm::gpu_set_blendenable(true);
-        // The edit-mode overlay joins here with the gizmo.
+        draw_edit_overlay_(0.0, 0.0, width, height);
         gm::surface_reset_target();
         gm::matrix_set(gm::matrix_world, world);
         gm::gpu_pop_state();
@@ -64,8 +86,7 @@ QIRNO_BaseRenderer& QIRNO_BaseRenderer::present() {
         gm::draw_surface_stretched(gm::application_surface(), X, Y, width, height);
         gm::gpu_set_blendenable(true);
     }
-    // The selection highlight and the gizmo are laid over here in edit mode
-    // once there is a gizmo; without one there is nothing to lay over.
+    draw_edit_overlay_(X, Y, width, height);
     gm::gpu_pop_state();
     return *this;
 }

@@ -75,6 +75,7 @@ const std::map<std::string, Declared>& contract() {
         {"u_texTest", {GL_SAMPLER_2D, 1}},
         {"u_texLut", {GL_SAMPLER_2D, 1}},
         {"u_vTexel", {GL_FLOAT_VEC2, 1}},
+        {"u_vColor", {GL_FLOAT_VEC4, 1}},
         {"u_vOffset", {GL_FLOAT_VEC3, 1}},
         {"u_fDistortion", {GL_FLOAT, 1}},
         {"u_fGrayscale", {GL_FLOAT, 1}},

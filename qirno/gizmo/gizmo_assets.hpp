@@ -1,0 +1,25 @@
+#pragma once
+
+// The gizmo's built-in assets: programs 8 (the visible handles) and 19 (the
+// handles in their selection colours), listed in data/QIRNO/gizmo.json, and
+// sprite 12, the handles' palette, read from the file the build generates:
+// frame 0 the visible colours, frame 1 the selection colours.
+
+#include <string>
+
+namespace qirno::detail {
+
+// The palette's file, relative to the data folder.
+inline constexpr const char* gizmo_palette_file = "QIRNO/Sprites/GizmoPalette.png";
+// The handle models' files as the game names them, relative to where it
+// runs; the data folder stands for "Data/".
+inline constexpr const char* gizmo_model_move = "Data/QIRNO/Models/GizmoMove.qirno";
+inline constexpr const char* gizmo_model_rotate = "Data/QIRNO/Models/GizmoRotate.qirno";
+inline constexpr const char* gizmo_model_scale = "Data/QIRNO/Models/GizmoScale.qirno";
+
+// A path under "Data/" in the data folder; any other path as it is.
+std::string gizmo_data_path(const std::string& path);
+
+void gizmo_register_assets();
+
+} // namespace qirno::detail
