@@ -47,7 +47,7 @@ std::uint8_t colour_byte(float c) {
 
 class ByteWriter {
 public:
-    explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+    explicit ByteWriter(gm::detail::VertexBytes& out) : out_(out) {}
     void floats(std::initializer_list<float> values) {
         const std::size_t at = out_.size();
         out_.resize(at + values.size() * sizeof(float));
@@ -56,7 +56,7 @@ public:
     void bytes(std::initializer_list<std::uint8_t> values) { out_.insert(out_.end(), values.begin(), values.end()); }
 
 private:
-    std::vector<std::uint8_t>& out_;
+    gm::detail::VertexBytes& out_;
 };
 
 // A unit vector at right angles to `n`: the cross product with the axis `n`
@@ -131,7 +131,7 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
 
     const float normalSign = on(options.flip_normal) ? -1.0f : 1.0f;
     const bool flipU = on(options.flip_uv_horizontally);
-    std::vector<std::uint8_t> bytes;
+    gm::detail::VertexBytes bytes;
     bytes.reserve(std::size_t(mesh.mNumFaces) * 3 * std::size_t(format->get_byte_size()));
     ByteWriter out(bytes);
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
