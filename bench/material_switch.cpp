@@ -146,15 +146,17 @@ gm::Sprite solid_sprite(std::uint8_t red) {
     return gm::detail::sprite_create(std::move(image));
 }
 
-// A texture of the plain side: a 4 x 4 image of one colour with its mips.
+// A texture of the plain side: a 4 x 4 image of one colour with its mips,
+// made as the engine makes a sprite's (all three levels, the smaller two
+// generated), so that both sides sample the same kind of texture.
 GLuint plain_texture(std::uint8_t red) {
     std::vector<std::uint8_t> pixels(4 * 4 * 4, 255);
     for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = red;
     GLuint texture = 0;
     glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-    glTextureStorage2D(texture, 1, GL_RGBA8, 4, 4);
+    glTextureStorage2D(texture, 3, GL_RGBA8, 4, 4);
     glTextureSubImage2D(texture, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glTextureParameteri(texture, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenerateTextureMipmap(texture);
     return texture;
 }
 

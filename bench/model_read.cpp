@@ -185,10 +185,12 @@ public:
         for (int which = 0; which < 2; ++which) {
             const auto name = [&](const char* function) { return std::string(function) + "/" + std::to_string(which); };
             std::printf("%u vertices (%.2f MB):\n", vertex_counts[which], double(file(which).size()) / 1e6);
-            for (const char* peer : {"BM_MemcpyFresh", "BM_MemcpyWarm"})
-                if (const double ratio = median_ratio(name(peer), name("BM_ModelRead")); ratio > 0)
-                    std::printf("  model read speed / %s speed: %.2f (goal >= 0.5)%s\n", peer, ratio,
-                                ratio >= 0.5 ? "" : "  missed");
+            if (const double ratio = median_ratio(name("BM_MemcpyFresh"), name("BM_ModelRead")); ratio > 0)
+                std::printf("  model read speed / BM_MemcpyFresh speed: %.2f (goal >= 0.5)%s\n", ratio,
+                            ratio >= 0.5 ? "" : "  missed");
+            // into memory touched already: the bound no fresh block reaches, shown without a goal
+            if (const double ratio = median_ratio(name("BM_MemcpyWarm"), name("BM_ModelRead")); ratio > 0)
+                std::printf("  model read speed / BM_MemcpyWarm speed: %.2f (the bound, no goal)\n", ratio);
             if (const double ratio = median_ratio(name("BM_ReadFresh"), name("BM_ModelFromPath")); ratio > 0)
                 std::printf("  model load speed / BM_ReadFresh speed: %.2f (goal >= 0.8)%s\n", ratio,
                             ratio >= 0.8 ? "" : "  missed");
