@@ -18,6 +18,8 @@
 #include "qirno/model/model.hpp"
 #include "qirno/model/node.hpp"
 
+#include "bench/support/median_reporter.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -151,32 +153,22 @@ void update_glm(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
+// Each side's median per node and the median of the repetitions' ratios.
+class RatioReporter : public bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
-                continue;
-            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            nanoseconds_[run.run_name.function_name] = seconds * 1e9 / node_count;
-        }
-    }
+    RatioReporter() : MedianReporter(node_count, true) {}
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto ours = nanoseconds_.find("update/qirno");
-        const auto theirs = nanoseconds_.find("update/glm");
-        if (ours == nanoseconds_.end() || theirs == nanoseconds_.end())
+        const double* ours = nanoseconds("update/qirno");
+        const double* theirs = nanoseconds("update/glm");
+        if (ours == nullptr || theirs == nullptr)
             return;
-        const double ratio = ours->second / theirs->second;
+        const double ratio = median_ratio("update/qirno", "update/glm");
         std::printf("\n%-28s %12s %12s %8s %14s\n", "per node", "qirno ns", "glm ns", "ratio", "goal");
-        std::printf("%-28s %12.2f %12.2f %8.2f %14s%s\n", "update of 128 nodes", ours->second, theirs->second, ratio,
-                    "<= 1.0, <= 50", ratio <= 1.0 && ours->second <= 50.0 ? "" : "  missed");
+        std::printf("%-28s %12.2f %12.2f %8.2f %14s%s\n", "update of 128 nodes", *ours, *theirs, ratio, "<= 1.0, <= 50",
+                    ratio <= 1.0 && *ours <= 50.0 ? "" : "  missed");
     }
-
-private:
-    std::map<std::string, double> nanoseconds_;
 };
 
 } // namespace
@@ -184,12 +176,7 @@ private:
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("update/qirno", update_qirno);
     benchmark::RegisterBenchmark("update/glm", update_glm);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     scene();
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_interleaved(argc, argv, reporter);
 }

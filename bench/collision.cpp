@@ -5,7 +5,9 @@
 // sphere against frustum (a glm frustum of the same six planes). Before
 // timing, every case runs through both sides and the cases where they
 // disagree on the hit are counted; then a table gives the time per test of
-// each side and their ratio (qirno / peer, below 1 is faster).
+// each side and their ratio (qirno / peer, below 1 is faster). Each cast
+// yields its hit record on both sides: the distance, the point and the
+// normal. The repetitions run interleaved; the ratio is their median.
 //
 // Our side works as a game does: one QIRNO_Ray whose vectors are rewritten
 // in place, through the ray, for each case, and colliders built once. Both
@@ -192,28 +194,72 @@ OurRay& our_ray() { return ourRay; }
 QIRNO_SphereCollider ourTestSphere;
 QIRNO_SphereCollider& our_test_sphere() { return ourTestSphere; }
 
-[[gnu::always_inline]] inline bool box_qirno(const Inputs& in, std::size_t k) {
-    return in.boxes[in.shape[k]]->Raycast(our_ray().at(in.origins[k], in.directions[k]));
+// Each cast asks for the hit where the peer computes it: the peer's record
+// (its distance, the point, the normal) and ours (QIRNO_RaycastResult), and
+// where ours computes more than the peer's routine does, the peer computes it
+// too, as glm's and Bullet's own callers would. Every hit adds its record's
+// distance and a coordinate of its point and normal to `sink`, the same on
+// both sides, so that neither record can be left unwritten.
+struct PeerHit {
+    double distance = 0.0;
+    glm::dvec3 point{0.0}, normal{0.0};
+};
+
+QIRNO_RaycastResult ourHit;
+PeerHit peerHit;
+
+[[gnu::always_inline]] inline void add_hit(double& sink, const QIRNO_RaycastResult& hit) {
+    sink += hit.Distance + hit.Point->X + hit.Normal->Y;
 }
-[[gnu::always_inline]] inline bool box_bullet(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline void add_hit(double& sink, const PeerHit& hit) {
+    sink += hit.distance + hit.point.x + hit.normal.y;
+}
+
+[[gnu::always_inline]] inline bool box_qirno(const Inputs& in, std::size_t k, double& sink) {
+    const bool hit = in.boxes[in.shape[k]]->Raycast(our_ray().at(in.origins[k], in.directions[k]), &ourHit);
+    if (hit)
+        add_hit(sink, ourHit);
+    return hit;
+}
+[[gnu::always_inline]] inline bool box_bullet(const Inputs& in, std::size_t k, double& sink) {
     const glm::dvec3& o = in.origins[k];
     const glm::dvec3 to = o + in.directions[k] * segment;
     btScalar param = 1.0;
     btVector3 normal;
-    return btRayAabb(btVector3(o.x, o.y, o.z), btVector3(to.x, to.y, to.z), in.boxMin[in.shape[k]],
-                     in.boxMax[in.shape[k]], param, normal);
+    const bool hit = btRayAabb(btVector3(o.x, o.y, o.z), btVector3(to.x, to.y, to.z), in.boxMin[in.shape[k]],
+                               in.boxMax[in.shape[k]], param, normal);
+    if (hit) {
+        peerHit.distance = param * segment;
+        peerHit.point = o + (to - o) * param;
+        peerHit.normal = glm::dvec3(normal.x(), normal.y(), normal.z());
+        add_hit(sink, peerHit);
+    }
+    return hit;
 }
 
-[[gnu::always_inline]] inline bool sphere_qirno(const Inputs& in, std::size_t k) {
-    return in.spheres[in.shape[k]].Raycast(our_ray().at(in.origins[k], in.directions[k]));
+[[gnu::always_inline]] inline bool sphere_qirno(const Inputs& in, std::size_t k, double& sink) {
+    const bool hit = in.spheres[in.shape[k]].Raycast(our_ray().at(in.origins[k], in.directions[k]), &ourHit);
+    if (hit)
+        add_hit(sink, ourHit);
+    return hit;
 }
-[[gnu::always_inline]] inline bool sphere_glm(const Inputs& in, std::size_t k) {
+// glm's cast for the distance, then the point and normal as glm's own
+// overload that returns them forms them, so that the peer yields the
+// distance too (that overload drops it)
+[[gnu::always_inline]] inline bool sphere_glm(const Inputs& in, std::size_t k, double& sink) {
     const std::uint32_t s = in.shape[k];
     double distance;
-    return glm::intersectRaySphere(in.origins[k], in.directions[k], in.sphereCentre[s],
-                                   in.sphereRadius[s] * in.sphereRadius[s], distance);
+    const bool hit = glm::intersectRaySphere(in.origins[k], in.directions[k], in.sphereCentre[s],
+                                             in.sphereRadius[s] * in.sphereRadius[s], distance);
+    if (hit) {
+        peerHit.distance = distance;
+        peerHit.point = in.origins[k] + in.directions[k] * distance;
+        peerHit.normal = (peerHit.point - in.sphereCentre[s]) / in.sphereRadius[s];
+        add_hit(sink, peerHit);
+    }
+    return hit;
 }
-[[gnu::always_inline]] inline bool sphere_bullet(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline bool sphere_bullet(const Inputs& in, std::size_t k, double& sink) {
     const std::uint32_t s = in.shape[k];
     const glm::dvec3& o = in.origins[k];
     const glm::dvec3 t = o + in.directions[k] * segment;
@@ -223,26 +269,46 @@ QIRNO_SphereCollider& our_test_sphere() { return ourTestSphere; }
     btCollisionWorld::rayTestSingle(
         btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
         const_cast<btCollisionObject*>(&object), object.getCollisionShape(), object.getWorldTransform(), result);
-    return result.hasHit();
+    const bool hit = result.hasHit();
+    if (hit) {
+        peerHit.distance = result.m_closestHitFraction * segment;
+        peerHit.point = glm::dvec3(result.m_hitPointWorld.x(), result.m_hitPointWorld.y(), result.m_hitPointWorld.z());
+        peerHit.normal =
+            glm::dvec3(result.m_hitNormalWorld.x(), result.m_hitNormalWorld.y(), result.m_hitNormalWorld.z());
+        add_hit(sink, peerHit);
+    }
+    return hit;
 }
 
-[[gnu::always_inline]] inline bool plane_qirno(const Inputs& in, std::size_t k) {
-    return in.planes[in.shape[k]]->Raycast(our_ray().at(in.planeOrigins[k], in.directions[k]));
+[[gnu::always_inline]] inline bool plane_qirno(const Inputs& in, std::size_t k, double& sink) {
+    const bool hit = in.planes[in.shape[k]]->Raycast(our_ray().at(in.planeOrigins[k], in.directions[k]), &ourHit);
+    if (hit)
+        add_hit(sink, ourHit);
+    return hit;
 }
-[[gnu::always_inline]] inline bool plane_glm(const Inputs& in, std::size_t k) {
+// glm's cast gives the distance; the point follows from it and the normal
+// is the plane's own (glm takes it unit, as the cases' normals are)
+[[gnu::always_inline]] inline bool plane_glm(const Inputs& in, std::size_t k, double& sink) {
     const std::uint32_t s = in.shape[k];
     double distance;
-    return glm::intersectRayPlane(in.planeOrigins[k], in.directions[k], in.planeNormal[s] * in.planeDistance[s],
-                                  in.planeNormal[s], distance);
+    const bool hit = glm::intersectRayPlane(in.planeOrigins[k], in.directions[k],
+                                            in.planeNormal[s] * in.planeDistance[s], in.planeNormal[s], distance);
+    if (hit) {
+        peerHit.distance = distance;
+        peerHit.point = in.planeOrigins[k] + in.directions[k] * distance;
+        peerHit.normal = in.planeNormal[s];
+        add_hit(sink, peerHit);
+    }
+    return hit;
 }
 
-[[gnu::always_inline]] inline bool frustum_qirno(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline bool frustum_qirno(const Inputs& in, std::size_t k, double&) {
     QIRNO_SphereCollider& sphere = our_test_sphere();
     sphere.Position->Set(in.testCentre[k].x, in.testCentre[k].y, in.testCentre[k].z);
     sphere.Radius = in.testRadius[k];
     return in.frustums[in.shape[k] % frustum_count]->TestSphere(sphere);
 }
-[[gnu::always_inline]] inline bool frustum_glm(const Inputs& in, std::size_t k) {
+[[gnu::always_inline]] inline bool frustum_glm(const Inputs& in, std::size_t k, double&) {
     const auto& planes = in.glmFrustums[in.shape[k] % frustum_count];
     for (const glm::dvec4& p : planes)
         if (glm::dot(glm::dvec3(p), in.testCentre[k]) + p.w < -in.testRadius[k])
@@ -250,7 +316,7 @@ QIRNO_SphereCollider& our_test_sphere() { return ourTestSphere; }
     return true;
 }
 
-using Test = bool (*)(const Inputs&, std::size_t);
+using Test = bool (*)(const Inputs&, std::size_t, double&);
 
 // All cases per iteration: the time per test is the iteration's over case_count.
 // Flattened, so that on both sides every call whose body the compiler sees
@@ -260,8 +326,10 @@ template <Test test>
     const Inputs& in = inputs();
     for (auto _ : state) {
         std::size_t hits = 0;
-        for (std::size_t k = 0; k < case_count; ++k) hits += test(in, k);
+        double sink = 0.0;
+        for (std::size_t k = 0; k < case_count; ++k) hits += test(in, k, sink);
         benchmark::DoNotOptimize(hits);
+        benchmark::DoNotOptimize(sink);
     }
 }
 
@@ -292,9 +360,10 @@ void compare_hits() {
     std::printf("%-20s %10s %10s %10s\n", "same hits", "qirno", "peer", "differ");
     for (const Pair& pair : kPairs) {
         std::size_t ours = 0, theirs = 0, differ = 0;
+        double sink = 0.0;
         for (std::size_t k = 0; k < case_count; ++k) {
-            const bool a = pair.qirno(in, k);
-            const bool b = pair.peer(in, k);
+            const bool a = pair.qirno(in, k, sink);
+            const bool b = pair.peer(in, k, sink);
             ours += a;
             theirs += b;
             differ += a != b;
@@ -308,17 +377,18 @@ void compare_hits() {
 // side and their ratio.
 class RatioReporter : public bench::MedianReporter {
 public:
-    RatioReporter() : MedianReporter(static_cast<double>(case_count)) {}
+    RatioReporter() : MedianReporter(static_cast<double>(case_count), true) {}
 
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\n%-20s %-24s %10s %10s %8s %6s\n", "per test", "peer", "qirno ns", "peer ns", "ratio", "goal");
         for (const Pair& pair : kPairs) {
-            const double* ours = nanoseconds(std::string(pair.name) + "/qirno");
-            const double* theirs = nanoseconds(std::string(pair.name) + "/peer");
+            const std::string a = std::string(pair.name) + "/qirno", b = std::string(pair.name) + "/peer";
+            const double* ours = nanoseconds(a);
+            const double* theirs = nanoseconds(b);
             if (ours == nullptr || theirs == nullptr)
                 continue;
-            const double ratio = *ours / *theirs;
+            const double ratio = median_ratio(a, b);
             std::printf("%-20s %-24s %10.2f %10.2f %8.2f %6.2f%s\n", pair.name, pair.peerName, *ours, *theirs, ratio,
                         pair.goal, ratio <= pair.goal ? "" : "  missed");
         }
@@ -332,12 +402,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string(pair.name) + "/qirno").c_str(), pair.runQirno);
         benchmark::RegisterBenchmark((std::string(pair.name) + "/peer").c_str(), pair.runPeer);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     compare_hits();
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_interleaved(argc, argv, reporter);
 }

@@ -3,8 +3,11 @@
 // data in a vertex buffer), and against one draw per instance through the
 // engine. The times are the CPU's: from the first call to the return of the
 // last, with the GPU drained (glFinish) before and after, outside the clock.
-// Prints the time per instance and the ratios (goals: batch / instancing at
-// most 1.5; one draw per instance at least 20 times the batch).
+// Prints the time per instance and the ratios (goal: batch / instancing at
+// most 1.0). The ratio of one draw per instance to the batch is shown, not
+// aimed at: a group draw serves at most 32 instances, which bounds it, and
+// on the null device the device's own call log weighs on the one-by-one
+// side.
 //
 // On llvmpipe the driver does the vertex work on the CPU, so wall time
 // mostly shows the driver. A second table replays the batch and one library
@@ -322,7 +325,7 @@ int main(int argc, char** argv) {
     bench::start_headless_gpu(64, 64, gm::GpuDeviceKind::null);
     qirno_startup();
     run_null(rounds);
-    std::printf("goals: b/inst at most 1.5; one/b at least 20\n");
+    std::printf("goal: b/inst at most 1.0 (one/b is shown, not aimed at)\n");
     qirno_shutdown();
     gm::gpu_shutdown();
     return 0;

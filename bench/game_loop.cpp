@@ -72,10 +72,10 @@ void virtual_loop(benchmark::State& state) {
 }
 
 // The console output, then nanoseconds per instance-event for both sides and
-// their ratio; with repetitions, each side's median.
+// their ratio: each side's median, and the median of the repetitions' ratios.
 class RatioReporter : public bench::MedianReporter {
 public:
-    RatioReporter() : MedianReporter(events_per_frame) {}
+    RatioReporter() : MedianReporter(events_per_frame, true) {}
 
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -83,7 +83,7 @@ public:
         const double* theirs = nanoseconds("frame/virtual_loop");
         if (ours == nullptr || theirs == nullptr)
             return;
-        const double ratio = *ours / *theirs;
+        const double ratio = median_ratio("frame/runtime", "frame/virtual_loop");
         std::printf("\n%-32s %12s %12s %8s %6s\n", "per instance-event", "runtime ns", "loop ns", "ratio", "goal");
         std::printf("%-32s %12.2f %12.2f %8.2f %6.2f%s\n", "Step + Draw, 10000 instances", *ours, *theirs, ratio,
                     goal_ratio, ratio <= goal_ratio ? "" : "  missed");
@@ -95,11 +95,6 @@ public:
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("frame/runtime", runtime)->Iterations(frame_count);
     benchmark::RegisterBenchmark("frame/virtual_loop", virtual_loop)->Iterations(frame_count);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_interleaved(argc, argv, reporter);
 }

@@ -1,6 +1,6 @@
 // 10,000 draws of a small vertex buffer with one uniform change each, through
 // vertex_submit and through the same work in plain OpenGL calls, on the same
-// context, program and target. Prints both and the ratio (goal: within 1.25x).
+// context, program and target. Prints both and the ratio (goal: at most 1.1x).
 //
 // Rounds alternate which side goes first, so that both see the same machine,
 // and medians count: on a shared machine the best run of either side is
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     std::printf("%d draws a run, medians of %d rounds (after %d warm-up rounds)\n", draws, rounds, warmup_rounds);
     bench::print_side("vertex_submit:", result.ours, draws);
     bench::print_side("plain OpenGL:", result.peer, draws);
-    bench::print_ratio(result, 1.25);
+    bench::print_ratio(result, 1.1);
 
     gm::surface_reset_target();
     gm::surface_free(surface);

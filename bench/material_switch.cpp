@@ -146,15 +146,17 @@ gm::Sprite solid_sprite(std::uint8_t red) {
     return gm::detail::sprite_create(std::move(image));
 }
 
-// A texture of the plain side: a 4 x 4 image of one colour with its mips.
+// A texture of the plain side: a 4 x 4 image of one colour with its mips,
+// made as the engine makes a sprite's (all three levels, the smaller two
+// generated), so that both sides sample the same kind of texture.
 GLuint plain_texture(std::uint8_t red) {
     std::vector<std::uint8_t> pixels(4 * 4 * 4, 255);
     for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = red;
     GLuint texture = 0;
     glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-    glTextureStorage2D(texture, 1, GL_RGBA8, 4, 4);
+    glTextureStorage2D(texture, 3, GL_RGBA8, 4, 4);
     glTextureSubImage2D(texture, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glTextureParameteri(texture, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenerateTextureMipmap(texture);
     return texture;
 }
 
@@ -241,14 +243,23 @@ int main(int argc, char** argv) {
     plain.vao = vertices.vao;
     gm::detail::gl_device_if_started()->cache().invalidate();
 
+    // the process's voluntary context switches inside each side's runs: a
+    // draw that makes the driver wait for its rasterizer threads shows here
+    long oursWaits = 0, plainWaits = 0;
     const bench::SideBySide result = bench::alternate_rounds(
-        warmup_rounds, rounds, [&] { return bench::gl_seconds([&] {
-                                         run_ours({&a, &b}, format, vb);
-                                     }); },
+        warmup_rounds, rounds,
+        [&] {
+            const long before = bench::voluntary_switches();
+            const double seconds = bench::gl_seconds([&] { run_ours({&a, &b}, format, vb); });
+            oursWaits += bench::voluntary_switches() - before;
+            return seconds;
+        },
         [&] {
             for (std::size_t k = 0; k < plain.samplers.size(); ++k)
                 glBindSampler(static_cast<GLuint>(k), plain.samplers[k]);
+            const long before = bench::voluntary_switches();
             const double seconds = bench::gl_seconds([&] { run_plain(plain); });
+            plainWaits += bench::voluntary_switches() - before;
             for (std::size_t k = 0; k < plain.samplers.size(); ++k) glBindSampler(static_cast<GLuint>(k), 0);
             // the engine's cache must not trust bindings made behind its back
             gm::detail::gl_device_if_started()->cache().invalidate();
@@ -265,6 +276,9 @@ int main(int argc, char** argv) {
     bench::print_side("apply + submit:", result.ours, draws);
     bench::print_side("plain OpenGL:", result.peer, draws);
     bench::print_ratio(result, 1.3);
+    const double runs = warmup_rounds + rounds;
+    std::printf("voluntary context switches a draw: %.3f ours, %.3f plain\n", oursWaits / runs / draws,
+                plainWaits / runs / draws);
 
     gm::surface_reset_target();
     gm::surface_free(surface);

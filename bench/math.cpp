@@ -2,7 +2,9 @@
 // glm's double-precision types on the same inputs, in one process. Each pair
 // runs one batch of batch_size operations per iteration over the same random
 // data; at the end a table gives both times per operation and their ratio
-// (qirno / glm, below 1 is faster) against the goal for that pair.
+// (qirno / glm, below 1 is faster) against the goal for that pair. The
+// repetitions of both sides run interleaved in a random order, and the ratio
+// is the median of the repetitions' ratios.
 //
 // glm stores matrices by column and multiplies column vectors, so an
 // engine-layout array read into a glm::dmat4 is the transpose of its matrix:
@@ -20,10 +22,11 @@
 #include "qirno/math/quaternion.hpp"
 #include "qirno/math/vec3.hpp"
 
+#include "bench/support/median_reporter.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -146,6 +149,14 @@ void matrix_mul_glm(benchmark::State& state) {
         state, [](const Inputs& in, std::size_t k) { return in.gMatrices[batch_size + k] * in.gMatrices[k]; });
 }
 
+// The engine's product: both matrices rounded to floats, the product formed
+// in floats and widened back, as the goal's peer.
+void matrix_mul_glm_float(benchmark::State& state) {
+    run_batches<glm::dmat4>(state, [](const Inputs& in, std::size_t k) {
+        return glm::dmat4(glm::mat4(in.gMatrices[batch_size + k]) * glm::mat4(in.gMatrices[k]));
+    });
+}
+
 // ---- Matrix.Inverse (the gizmo, per selected instance)
 
 void inverse_qirno(benchmark::State& state) {
@@ -169,6 +180,16 @@ void transform_glm(benchmark::State& state) {
     });
 }
 
+// The same product as the engine's: the 16 elements and the point rounded
+// to floats on every call, the sums formed in floats and widened back.
+// This is the peer the goal is set against; the double product above stays
+// beside it to show what the rounding costs.
+void transform_glm_float(benchmark::State& state) {
+    run_batches<glm::dvec3>(state, [](const Inputs& in, std::size_t k) {
+        return glm::dvec3(glm::mat4(in.gMatrices[k]) * glm::vec4(glm::vec3(in.gPoints[k]), 1.0f));
+    });
+}
+
 struct Pair {
     const char* name;
     void (*qirno)(benchmark::State&);
@@ -177,52 +198,43 @@ struct Pair {
     double goal;
 };
 
+// Each pair has its own glm side, so that interleaving pairs repetitions of
+// the two sides of one comparison; a goal of 0 prints the ratio only.
 const Pair kPairs[] = {
     {"dual_quaternion_array_multiply", flat_product_qirno, dual_mul_glm, 1.0},
-    {"DualQuaternion.Mul", dual_mul_qirno, dual_mul_glm, 1.5},
+    {"DualQuaternion.Mul", dual_mul_qirno, dual_mul_glm, 1.0},
     {"Quaternion.Slerp", slerp_qirno, slerp_glm, 1.2},
-    {"Matrix.Mul", matrix_mul_qirno, matrix_mul_glm, 1.5},
+    {"Matrix.Mul", matrix_mul_qirno, matrix_mul_glm_float, 1.0},
+    {"Matrix.Mul_vs_double", matrix_mul_qirno, matrix_mul_glm, 0.0},
     {"Matrix.Inverse", inverse_qirno, inverse_glm, 1.0},
-    {"Vec3.Transform", transform_qirno, transform_glm, 1.5},
+    {"Vec3.Transform", transform_qirno, transform_glm_float, 1.0},
+    {"Vec3.Transform_vs_double", transform_qirno, transform_glm, 0.0},
 };
 
-// The console output, then one line per pair: nanoseconds per operation for
-// each side and their ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The console output, then one line per pair: median nanoseconds per
+// operation for each side and the median of their ratios.
+class RatioReporter : public bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            // with repetitions, keep the median (a busy machine's outliers are
-            // slow ones); without, the one run
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") {
-                continue;
-            }
-            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            nanoseconds_[run.run_name.function_name] = seconds * 1e9 / batch_size;
-        }
-    }
+    RatioReporter() : MedianReporter(batch_size, true) {}
 
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\n%-32s %12s %12s %8s %6s\n", "per operation", "qirno ns", "glm ns", "ratio", "goal");
         for (const Pair& pair : kPairs) {
-            const auto ours = nanoseconds_.find(std::string(pair.name) + "/qirno");
-            const auto theirs = nanoseconds_.find(std::string(pair.name) + "/glm");
-            if (ours == nanoseconds_.end() || theirs == nanoseconds_.end()) {
+            const std::string ours = std::string(pair.name) + "/qirno", theirs = std::string(pair.name) + "/glm";
+            const double* a = nanoseconds(ours);
+            const double* b = nanoseconds(theirs);
+            if (a == nullptr || b == nullptr)
+                continue;
+            const double ratio = median_ratio(ours, theirs);
+            if (pair.goal == 0.0) {
+                std::printf("%-32s %12.2f %12.2f %8.2f %6s\n", pair.name, *a, *b, ratio, "-");
                 continue;
             }
-            const double ratio = ours->second / theirs->second;
-            std::printf("%-32s %12.2f %12.2f %8.2f %6.2f%s\n", pair.name, ours->second, theirs->second, ratio,
-                        pair.goal, ratio <= pair.goal ? "" : "  missed");
+            std::printf("%-32s %12.2f %12.2f %8.2f %6.2f%s\n", pair.name, *a, *b, ratio, pair.goal,
+                        ratio <= pair.goal ? "" : "  missed");
         }
     }
-
-private:
-    std::map<std::string, double> nanoseconds_;
 };
 
 } // namespace
@@ -232,13 +244,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string(pair.name) + "/qirno").c_str(), pair.qirno);
         benchmark::RegisterBenchmark((std::string(pair.name) + "/glm").c_str(), pair.glm);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
     inputs();
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_interleaved(argc, argv, reporter);
 }

@@ -1,6 +1,8 @@
-// Reading a model of one million vertices from a buffer in memory, against
-// memcpy of the same bytes, and from a file, against read(2) of the same
-// file into fresh memory. The reader moves each mesh's vertices in one
+// Reading a model of 20,000 vertices (about 1 MB) and of one million
+// vertices (48 MB) from a buffer in memory, against memcpy of the same bytes,
+// and from a file, against read(2) of the same file into fresh memory. Every
+// side frees what it made inside the clock. Repetitions run interleaved;
+// each ratio is the median of the repetitions' ratios. The reader moves each mesh's vertices in one
 // block, so from memory it should run at no less than half the speed of the
 // copy; from a file it reads the file once and moves the vertex block into
 // the vertex buffer's storage, so it should reach 0.8 of read(2)'s speed.
@@ -19,6 +21,8 @@
 
 #include "engine/core/buffer.hpp"
 
+#include "bench/support/median_reporter.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -28,15 +32,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr std::uint32_t vertex_count = 1'000'000;
 constexpr std::uint32_t stride = 48; // position, normal, uv, tangent
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -44,7 +45,7 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 
 // One mesh of the default static format under one node.
-std::vector<std::uint8_t> model_file() {
+std::vector<std::uint8_t> model_file(std::uint32_t vertex_count) {
     std::vector<std::uint8_t> out;
     for (char c : std::string("QIRNO")) out.push_back(static_cast<std::uint8_t>(c));
     out.insert(out.end(), {0, 3, 4});
@@ -72,13 +73,16 @@ std::vector<std::uint8_t> model_file() {
     return out;
 }
 
-const std::vector<std::uint8_t>& file() {
-    static const auto bytes = model_file();
-    return bytes;
+// the two sizes, by the benchmarks' argument
+constexpr std::uint32_t vertex_counts[] = {20'000, 1'000'000};
+
+const std::vector<std::uint8_t>& file(std::int64_t which) {
+    static const std::vector<std::uint8_t> bytes[] = {model_file(vertex_counts[0]), model_file(vertex_counts[1])};
+    return bytes[which];
 }
 
 void BM_ModelRead(benchmark::State& state) {
-    const auto& bytes = file();
+    const auto& bytes = file(state.range(0));
     const gm::Buffer buffer = gm::buffer_create(static_cast<std::int64_t>(bytes.size()), gm::buffer_fixed, 1);
     std::memcpy(gm::buffer_get_address(buffer), bytes.data(), bytes.size());
     for (auto _ : state) {
@@ -86,9 +90,7 @@ void BM_ModelRead(benchmark::State& state) {
         auto model = std::make_shared<QIRNO_Model>();
         model->from_buffer(buffer);
         benchmark::DoNotOptimize(model->Meshes.data());
-        state.PauseTiming();
         model->destroy();
-        state.ResumeTiming();
     }
     gm::buffer_delete(buffer);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
@@ -96,7 +98,7 @@ void BM_ModelRead(benchmark::State& state) {
 
 // The copy into freshly allocated memory, as the reader's vertex buffer is.
 void BM_MemcpyFresh(benchmark::State& state) {
-    const auto& bytes = file();
+    const auto& bytes = file(state.range(0));
     for (auto _ : state) {
         auto copy = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes.size()]);
         std::memcpy(copy.get(), bytes.data(), bytes.size());
@@ -108,7 +110,7 @@ void BM_MemcpyFresh(benchmark::State& state) {
 
 // The copy into memory already touched: the upper bound.
 void BM_MemcpyWarm(benchmark::State& state) {
-    const auto& bytes = file();
+    const auto& bytes = file(state.range(0));
     std::vector<std::uint8_t> copy(bytes.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), bytes.data(), bytes.size());
@@ -119,33 +121,35 @@ void BM_MemcpyWarm(benchmark::State& state) {
 }
 
 // The file in the page cache, as a game's models are after their first load.
-const std::string& file_path() {
-    static const std::string path = [] {
-        const auto p = std::filesystem::temp_directory_path() / ("bench_model_read_" + std::to_string(::getpid()));
-        std::ofstream out(p, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file().data()), static_cast<std::streamsize>(file().size()));
-        return p.string();
-    }();
-    return path;
+std::string write_file(std::int64_t which) {
+    const auto p = std::filesystem::temp_directory_path() /
+                   ("bench_model_read_" + std::to_string(which) + "_" + std::to_string(::getpid()));
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file(which).data()), static_cast<std::streamsize>(file(which).size()));
+    return p.string();
+}
+
+const std::string& file_path(std::int64_t which) {
+    static const std::string paths[] = {write_file(0), write_file(1)};
+    return paths[which];
 }
 
 void BM_ModelFromPath(benchmark::State& state) {
-    const std::string& path = file_path();
+    const std::string& path = file_path(state.range(0));
     for (auto _ : state) {
         auto model = QIRNO_Model::from_path(path);
         benchmark::DoNotOptimize(model->Meshes.data());
-        state.PauseTiming();
         model->destroy();
         model = nullptr;
-        state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file().size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(file(state.range(0)).size()));
 }
 
 // open, read(2) of the whole file into freshly allocated memory, close.
 void BM_ReadFresh(benchmark::State& state) {
-    const std::string& path = file_path();
-    const std::size_t size = file().size();
+    const std::string& path = file_path(state.range(0));
+    const std::size_t size = file(state.range(0)).size();
     for (auto _ : state) {
         auto copy = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]);
         const int fd = ::open(path.c_str(), O_RDONLY);
@@ -163,52 +167,43 @@ void BM_ReadFresh(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
 }
 
-BENCHMARK(BM_ModelRead)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ModelFromPath)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MemcpyFresh)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MemcpyWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+// argument 0: 20,000 vertices, 1: one million
+BENCHMARK(BM_ModelRead)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelFromPath)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFresh)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyFresh)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyWarm)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints the reader's speed as a share of each copy's after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints the reader's speed as a share of each copy's after the usual table:
+// the median over repetitions of the peer's time over ours.
+class RatioReporter : public bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
+    RatioReporter() : MedianReporter(1.0) {}
+
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double read = time("BM_ModelRead");
-        for (const char* peer : {"BM_MemcpyFresh", "BM_MemcpyWarm"}) {
-            const double copy = time(peer);
-            if (read > 0 && copy > 0)
-                std::cout << "model read speed / " << peer << " speed: " << copy / read << " (goal >= 0.5)\n";
+        for (int which = 0; which < 2; ++which) {
+            const auto name = [&](const char* function) { return std::string(function) + "/" + std::to_string(which); };
+            std::printf("%u vertices (%.2f MB):\n", vertex_counts[which], double(file(which).size()) / 1e6);
+            if (const double ratio = median_ratio(name("BM_MemcpyFresh"), name("BM_ModelRead")); ratio > 0)
+                std::printf("  model read speed / BM_MemcpyFresh speed: %.2f (goal >= 0.5)%s\n", ratio,
+                            ratio >= 0.5 ? "" : "  missed");
+            // into memory touched already: the bound no fresh block reaches, shown without a goal
+            if (const double ratio = median_ratio(name("BM_MemcpyWarm"), name("BM_ModelRead")); ratio > 0)
+                std::printf("  model read speed / BM_MemcpyWarm speed: %.2f (the bound, no goal)\n", ratio);
+            if (const double ratio = median_ratio(name("BM_ReadFresh"), name("BM_ModelFromPath")); ratio > 0)
+                std::printf("  model load speed / BM_ReadFresh speed: %.2f (goal >= 0.8)%s\n", ratio,
+                            ratio >= 0.8 ? "" : "  missed");
         }
-        const double load = time("BM_ModelFromPath");
-        const double plain = time("BM_ReadFresh");
-        if (load > 0 && plain > 0)
-            std::cout << "model load speed / BM_ReadFresh speed: " << plain / load << " (goal >= 0.8)\n";
     }
-
-private:
-    double time(const std::string& prefix) const {
-        for (const auto& [name, t] : times_)
-            if (name.rfind(prefix, 0) == 0)
-                return t;
-        return 0;
-    }
-    std::map<std::string, double> times_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::remove(file_path().c_str());
-    return 0;
+    const int status = bench::run_interleaved(argc, argv, reporter);
+    std::remove(file_path(0).c_str());
+    std::remove(file_path(1).c_str());
+    return status;
 }

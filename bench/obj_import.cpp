@@ -1,9 +1,11 @@
 // Importing OBJ files into unindexed vertex data of position, normal,
 // texture coordinates and tangent (48 bytes a corner), one thread: the
 // library's importer against tinyobjloader and assimp, each parsing the same
-// file and building the same layout with per-triangle tangents. Two files: a
-// generated grid of two million triangles, and the largest OBJ file of
-// assimp's test models. The goal is at least twice tinyobjloader's speed.
+// file and building the same layout with per-triangle tangents, and freeing
+// it, all inside the clock. Three files: generated grids of 20,000 and two
+// million triangles, and the largest OBJ file of assimp's test models. The
+// goal is at least twice tinyobjloader's speed at every size. Repetitions
+// run interleaved; each ratio is the median of the repetitions' ratios.
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQIRNO_SANITIZE=OFF
 //   ninja -C build/bench bench_obj_import && build/bench/bin/bench_obj_import
@@ -18,24 +20,32 @@
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/support/median_reporter.hpp"
+
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int grid_quads = 1000; // quads a side: 2 000 000 triangles
-const std::string kLargestTestModel = "/usr/share/assimp/models/OBJ/WusonOBJ.obj";
+// quads a side of the generated grids: 20,000 and 2,000,000 triangles
+constexpr int small_grid_quads = 100;
+constexpr int large_grid_quads = 1000;
+const std::string largest_test_model = "/usr/share/assimp/models/OBJ/WusonOBJ.obj";
 
 // A wavy grid with texture coordinates and one normal per grid point, as
 // triangles of "v/vt/vn" corners.
-const std::string& generated_file() {
-    static const std::string path = [] {
-        const std::string file = (std::filesystem::temp_directory_path() / "qirno_bench_grid.obj").string();
+std::string generated_file(int grid_quads) {
+    {
+        const std::string file =
+            (std::filesystem::temp_directory_path() /
+             ("qirno_bench_grid_" + std::to_string(grid_quads) + "_" + std::to_string(::getpid()) + ".obj"))
+                .string();
         std::ofstream out(file);
         char line[256];
         const int n = grid_quads + 1;
@@ -66,11 +76,18 @@ const std::string& generated_file() {
                 out << line;
             }
         return file;
-    }();
-    return path;
+    }
 }
 
-const std::string& file_of(int which) { return which == 0 ? generated_file() : kLargestTestModel; }
+// 0: the large grid, 1: the largest test model, 2: the small grid
+const std::string& file_of(int which) {
+    static const std::string large = generated_file(large_grid_quads);
+    static const std::string small = generated_file(small_grid_quads);
+    return which == 0 ? large : which == 1 ? largest_test_model : small;
+}
+
+const char* const file_names[] = {"generated grid, 2,000,000 triangles", "largest test model",
+                                  "generated grid, 20,000 triangles"};
 
 // The same tangent frame per triangle corner as the importer's, appended to
 // the 48-byte layout.
@@ -110,9 +127,8 @@ void BM_Qirno(benchmark::State& state) {
         const auto model = importer.import_file(path);
         triangles = 0;
         for (const auto& mesh : model->Meshes) triangles += gm::vertex_get_number(mesh->VertexBuffer) / 3;
-        state.PauseTiming();
+        // freed inside the clock, as the peers' vectors are at the end of their scope
         model->destroy();
-        state.ResumeTiming();
     }
     state.counters["triangles"] = double(triangles);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(path)));
@@ -182,64 +198,44 @@ void BM_Assimp(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(std::filesystem::file_size(path)));
 }
 
-// 0: the generated grid, 1: the largest test model
-BENCHMARK(BM_Qirno)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tinyobjloader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Assimp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Qirno)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tinyobjloader)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Assimp)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// After the usual table: each file's throughput per side (the fastest run of
-// each, in CPU time, which a machine shared with other work disturbs less)
-// and our speed as a multiple of each peer's.
-class RatioReporter : public benchmark::ConsoleReporter {
+// After the usual table: each file's throughput per side (the median
+// repetition of each, in CPU time, which a machine shared with other work
+// disturbs less) and our speed as a multiple of each peer's (the median of
+// the repetitions' ratios).
+class RatioReporter : public bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_.emplace_back(run.benchmark_name(), run.GetAdjustedCPUTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
+    RatioReporter() : MedianReporter(1.0, true) {}
+
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (int which = 0; which < 2; ++which) {
+        for (int which = 0; which < 3; ++which) {
             const std::string arg = "/" + std::to_string(which);
-            const double ours = time("BM_Qirno" + arg);
-            const double tiny = time("BM_Tinyobjloader" + arg);
-            const double assimp = time("BM_Assimp" + arg);
+            const std::string ours = "BM_Qirno" + arg, tiny = "BM_Tinyobjloader" + arg, assimp = "BM_Assimp" + arg;
             const double mb = double(std::filesystem::file_size(file_of(which))) / 1e6;
-            std::cout << (which == 0 ? "generated grid" : "largest test model") << " (" << mb << " MB): ";
-            if (ours > 0)
-                std::cout << "qirno " << mb / (ours / 1e3) << " MB/s";
-            if (tiny > 0)
-                std::cout << ", tinyobjloader " << mb / (tiny / 1e3) << " MB/s";
-            if (assimp > 0)
-                std::cout << ", assimp " << mb / (assimp / 1e3) << " MB/s";
-            std::cout << "\n";
-            if (ours > 0 && tiny > 0)
-                std::cout << "  speed vs tinyobjloader: " << tiny / ours << "x (goal >= 2)"
-                          << (tiny / ours >= 2 ? "" : "  MISSED") << "\n";
-            if (ours > 0 && assimp > 0)
-                std::cout << "  speed vs assimp: " << assimp / ours << "x\n";
+            std::printf("%s (%.2f MB):", file_names[which], mb);
+            for (const auto& [label, name] : {std::pair{"qirno", ours}, {"tinyobjloader", tiny}, {"assimp", assimp}})
+                if (const double* ns = nanoseconds(name))
+                    std::printf(" %s %.0f MB/s", label, mb / (*ns * 1e-9));
+            std::printf("\n");
+            if (const double ratio = median_ratio(tiny, ours); ratio > 0)
+                std::printf("  speed vs tinyobjloader: %.2fx (goal >= 2)%s\n", ratio, ratio >= 2 ? "" : "  missed");
+            if (const double ratio = median_ratio(assimp, ours); ratio > 0)
+                std::printf("  speed vs assimp: %.2fx\n", ratio);
         }
     }
-
-private:
-    // the fastest run of the benchmark whose name starts with `name`
-    double time(const std::string& name) const {
-        double best = 0;
-        for (const auto& [run, t] : times_)
-            if ((run == name || run.rfind(name + "/", 0) == 0) && (best == 0 || t < best))
-                best = t;
-        return best;
-    }
-    std::vector<std::pair<std::string, double>> times_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    for (int which = 0; which < 3; ++which) file_of(which);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    const int status = bench::run_interleaved(argc, argv, reporter);
+    std::remove(file_of(0).c_str());
+    std::remove(file_of(2).c_str());
+    return status;
 }

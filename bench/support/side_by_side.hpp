@@ -6,6 +6,7 @@
 // first, so that neither always meets a warm or a cold driver.
 
 #include <epoxy/gl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,14 @@ double gl_seconds(Fn&& run) {
     run();
     glFinish();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The voluntary context switches of the whole process so far (the driver's
+// threads included): a caller that waits on another thread adds one.
+inline long voluntary_switches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
 }
 
 inline double median(std::vector<double> v) {

@@ -54,7 +54,7 @@ struct VertexBufferUpload {
 };
 
 struct VertexBufferRecord {
-    std::vector<std::uint8_t> bytes;
+    VertexBytes bytes;
     std::shared_ptr<const VertexFormatLayout> layout;
     VertexFormat format;
     std::size_t next_attribute = 0; // element of the current vertex to write next

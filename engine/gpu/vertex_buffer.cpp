@@ -46,7 +46,7 @@ std::uint8_t* next_element(VertexBuffer vb, int type, const char* caller) {
         throw Error(std::string(caller) + ": the format expects a " + type_name(attribute.type) +
                     " element here (element " + std::to_string(data.next_attribute) + "), not a " + type_name(type));
     if (data.next_attribute == 0)
-        data.bytes.resize(data.bytes.size() + data.layout->stride);
+        data.bytes.resize(data.bytes.size() + data.layout->stride, 0);
     std::uint8_t* out = data.bytes.data() + (data.bytes.size() - data.layout->stride) + attribute.offset;
     data.next_attribute = (data.next_attribute + 1) % data.layout->attributes.size();
     ++data.revision;
@@ -250,10 +250,10 @@ std::uint64_t vertex_buffer_revision(VertexBuffer vb) { return get(vb, "vertex b
 std::vector<std::int64_t> vertex_buffer_ids() { return registry().ids(); }
 
 VertexBuffer vertex_buffer_create_from_bytes(std::span<const std::uint8_t> bytes, VertexFormat format) {
-    return vertex_buffer_create_from_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), format);
+    return vertex_buffer_create_from_bytes(VertexBytes(bytes.begin(), bytes.end()), format);
 }
 
-VertexBuffer vertex_buffer_create_from_bytes(std::vector<std::uint8_t>&& bytes, VertexFormat format) {
+VertexBuffer vertex_buffer_create_from_bytes(VertexBytes&& bytes, VertexFormat format) {
     auto layout = vertex_format_get_layout(format);
     if (bytes.size() % layout->stride != 0)
         throw Error("vertex_create_buffer_from_buffer: " + std::to_string(bytes.size()) +

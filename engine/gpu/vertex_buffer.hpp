@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/core/buffer.hpp"
@@ -11,6 +12,37 @@
 #include "engine/gpu/vertex_format.hpp"
 
 namespace gm {
+
+namespace detail {
+
+// std::allocator, except that an element made without a value is left
+// unwritten, as a plain `new std::uint8_t[n]` leaves it: a block about to
+// be filled whole (a file's vertices read straight into it) then costs no
+// pass of zeroes first. Anything given a value gets it.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(at)) U;
+        else
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A vertex buffer's bytes; growing it without a value leaves the new bytes
+// unwritten, so every caller that grows it writes them.
+using VertexBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
+} // namespace detail
 
 // A CPU array of vertices of one format, uploaded to the GPU lazily at the
 // first submit. The bytes stay on the CPU after vertex_freeze, so buffers can
@@ -112,7 +144,7 @@ std::vector<std::int64_t> vertex_buffer_ids();
 VertexBuffer vertex_buffer_create_from_bytes(std::span<const std::uint8_t> bytes, VertexFormat format);
 // As above, taking the bytes over instead of copying them (a model file's
 // vertex block read straight into its vertex buffer's storage).
-VertexBuffer vertex_buffer_create_from_bytes(std::vector<std::uint8_t>&& bytes, VertexFormat format);
+VertexBuffer vertex_buffer_create_from_bytes(VertexBytes&& bytes, VertexFormat format);
 
 } // namespace detail
 

@@ -40,8 +40,14 @@ inline bool has_nan(const QIRNO_Vec3& v) { return std::isnan(v.X) || std::isnan(
 // that a test fed not-a-number answers false rather than stopping the game.
 inline double length_of(const QIRNO_Vec3& v) { return std::sqrt(v.LengthSqr()); }
 
-// QIRNO_Vec3::Normalize, with a NaN vector coming back as it is.
-inline QIRNO_Vec3 normalized(const QIRNO_Vec3& v) { return has_nan(v) ? v : v.Normalize(); }
+// QIRNO_Vec3::Normalize, with a NaN vector coming back as it is. One test of
+// the squared length serves both: it is above zero for every vector Normalize
+// scales (infinities included) and not for the zero vector or a NaN, which
+// come back unchanged; the ray casts run this per hit.
+inline QIRNO_Vec3 normalized(const QIRNO_Vec3& v) {
+    const double s = v.LengthSqr();
+    return s > 0.0 ? v.Scale(1.0 / std::sqrt(s)) : v;
+}
 
 // True when every component counts as zero by qirno_cmp: a direction along
 // which nothing can be reached.

@@ -67,7 +67,8 @@ inline bool QIRNO_PlaneCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResu
     if (hit && result != nullptr) {
         result->Distance = t;
         result->Point = origin.Add(direction.Scale(t));
-        result->Normal = n.Normalize();
+        // a hit has no NaN in the normal, where the two would differ
+        result->Normal = qirno::detail::normalized(n);
     }
     return hit;
 }

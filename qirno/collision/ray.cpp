@@ -6,13 +6,6 @@
 
 #include <array>
 
-QIRNO_RaycastResult& QIRNO_RaycastResult::Reset() {
-    Distance = 0.0;
-    Point.reset();
-    Normal.reset();
-    return *this;
-}
-
 bool QIRNO_Ray::Raycast(const QIRNO_Collider& collider, QIRNO_RaycastResult* result) const {
     return collider.Raycast(*this, result);
 }

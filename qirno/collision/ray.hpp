@@ -18,7 +18,13 @@ public:
     std::optional<QIRNO_Vec3> Normal;
 
     // Back to no hit: Distance 0, Point and Normal empty. Returns this record.
-    QIRNO_RaycastResult& Reset();
+    // Inline: every cast that asks for a record starts with it.
+    QIRNO_RaycastResult& Reset() {
+        Distance = 0.0;
+        Point.reset();
+        Normal.reset();
+        return *this;
+    }
 };
 
 // A ray from Origin along Direction, which need not have unit length (the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/gpu/vertex_buffer.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +13,8 @@
 namespace qirno::detail {
 
 // Bytes appended at the end, built in the vector a vertex buffer takes over,
-// so that a big import's vertex data is written once and never copied. The
+// so that a big import's vertex data is written once and never copied (nor
+// zeroed first: the room extend() hands out is the caller's to write). The
 // vector grows a block at a time; reserve() with a fair guess of the final
 // size spares the copies of its growth as well.
 class GrowingBytes {
@@ -37,12 +40,11 @@ public:
         }
     }
     std::size_t size() const { return used_; }
-    // The bytes appended, handed over; empty again after. A block much
-    // larger than its bytes is cut to size, which copies only little bytes.
-    std::vector<std::uint8_t> take() {
+    // The bytes appended, handed over as they lie; empty again after. The
+    // room reserved beyond them goes along unused: cutting it off would copy
+    // every byte again, and pages never written cost no memory.
+    gm::detail::VertexBytes take() {
         bytes_.resize(used_);
-        if (bytes_.capacity() - used_ > used_ / 2)
-            bytes_.shrink_to_fit();
         used_ = 0;
         return std::exchange(bytes_, {});
     }
@@ -51,7 +53,7 @@ private:
     static constexpr std::size_t block_bytes = 65536;
     static constexpr std::size_t reserve_max = std::size_t(1) << 33;
 
-    std::vector<std::uint8_t> bytes_;
+    gm::detail::VertexBytes bytes_;
     std::size_t used_ = 0;
 };
 

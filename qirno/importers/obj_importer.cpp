@@ -174,10 +174,14 @@ void ObjReader::face(std::string_view rest) {
         polygon_.push_back(corner(field));
     if (polygon_.size() < 3)
         fail("a face needs 3 corners, this one has " + std::to_string(polygon_.size()));
-    // A face line is rarely more than a third of its triangle's 144 bytes,
-    // so three times the bytes left holds a mesh of the rest of the file.
+    // Every corner needs a normal, so it is at least "1//1" and a space
+    // before it: a line of n corners has at least 5 n + 1 bytes and makes
+    // n - 2 triangles of 3 vertex_bytes each, under 3/5 vertex_bytes a byte.
+    // Room for that much of the bytes left always holds the rest of the file
+    // as one mesh, so the bytes are never moved as they grow; the pages never
+    // written are never touched.
     if (!meshOpen_ && sizeHint_ > consumed_)
-        bytes_.reserve(3 * (sizeHint_ - consumed_));
+        bytes_.reserve((sizeHint_ - consumed_) / 5 * 3 * vertex_bytes + 3 * vertex_bytes);
     // polygons become a fan around their first corner
     for (std::size_t i = 1; i + 1 < polygon_.size(); ++i) {
         if (importer_.InvertWinding)

@@ -92,10 +92,10 @@ void ByteReader::skip(std::size_t count, const char* field) {
     position_ += count;
 }
 
-std::vector<std::uint8_t> ByteReader::take(std::size_t count, const char* field) {
+gm::detail::VertexBytes ByteReader::take(std::size_t count, const char* field) {
     if (count > size_ - position_)
         fail_(field);
-    std::vector<std::uint8_t> bytes(count);
+    gm::detail::VertexBytes bytes(count);
     const std::size_t inWindow = std::min(count, windowEnd_ - position_);
     if (inWindow > 0)
         std::memcpy(bytes.data(), at_(), inWindow);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/gpu/vertex_buffer.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,8 +43,9 @@ public:
     // Moves past `count` bytes after checking that they are there.
     void skip(std::size_t count, const char* field);
     // Moves past `count` bytes and returns a copy of them; when streaming,
-    // they are read from the source into the returned storage directly.
-    std::vector<std::uint8_t> take(std::size_t count, const char* field);
+    // they are read from the source into the returned storage directly,
+    // which nothing writes before the read does.
+    gm::detail::VertexBytes take(std::size_t count, const char* field);
 
     // Offsets count from the start of the data (of the source when streaming).
     std::size_t position() const { return position_; }

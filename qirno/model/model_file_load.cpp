@@ -23,20 +23,30 @@ namespace {
 
 // An open file, read from the start. The size is the one fstat gave: a file
 // that shrinks meanwhile ends early, which the reader reports as cut short.
+// The open itself tells a missing file (no such path, or no regular file
+// there) from one that cannot be read, so no look-up goes before it.
 class FileSource : public qirno::detail::ByteSource {
 public:
     explicit FileSource(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) {
+            missing_ = errno == ENOENT || errno == ENOTDIR;
+            return;
+        }
         struct stat info {};
-        if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode))
+        if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
             size_ = static_cast<std::size_t>(info.st_size);
-        else
-            close_();
+            return;
+        }
+        missing_ = !S_ISREG(info.st_mode);
+        close_();
     }
     ~FileSource() override { close_(); }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
     bool is_open() const { return fd_ >= 0; }
+    // Whether the open failed because there is no regular file at the path.
+    bool missing() const { return missing_; }
     std::size_t size() const { return size_; }
 
     std::size_t read(std::uint8_t* out, std::size_t count) override {
@@ -58,6 +68,7 @@ private:
 
     int fd_;
     std::size_t size_ = 0;
+    bool missing_ = false;
 };
 
 // The blocks' bytes, read already, become their vertex buffers' storage.
@@ -76,8 +87,9 @@ QIRNO_Resource& QIRNO_Model::from_file(const std::string& file, const std::optio
     if (sha1)
         return QIRNO_Resource::from_file(file, sha1);
     Path = file;
-    check_file(file);
     FileSource source(gm::detail::resolve_path(file));
+    if (source.missing())
+        throw QIRNO_Exception("File " + file + " does not exist!");
     if (!source.is_open())
         throw QIRNO_Exception("File " + file + " could not be read!");
     qirno::detail::ByteReader reader(source, source.size());

@@ -25,7 +25,7 @@ struct VertexBlock {
     std::size_t offset = 0;
     std::size_t count = 0;
     std::size_t stride = 0;
-    std::vector<std::uint8_t> bytes;
+    gm::detail::VertexBytes bytes;
     std::size_t size() const { return count * stride; }
 };
 

@@ -28,7 +28,7 @@ bool on(double flag) { return flag != 0.0; }
 
 class ByteWriter {
 public:
-    explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+    explicit ByteWriter(gm::detail::VertexBytes& out) : out_(out) {}
     void floats(std::initializer_list<float> values) {
         const std::size_t at = out_.size();
         out_.resize(at + values.size() * sizeof(float));
@@ -37,7 +37,7 @@ public:
     void bytes(std::initializer_list<std::uint8_t> values) { out_.insert(out_.end(), values.begin(), values.end()); }
 
 private:
-    std::vector<std::uint8_t>& out_;
+    gm::detail::VertexBytes& out_;
 };
 
 // A unit vector at right angles to `n`: the cross product with the axis `n`
@@ -123,7 +123,7 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
     const Mat3d normalMatrix = normal_matrix(bake.m);
     const bool mirrors = determinant(bake.m) < 0.0;
     const unsigned corners[2][3] = {{0, 1, 2}, {0, 2, 1}};
-    std::vector<std::uint8_t> bytes;
+    gm::detail::VertexBytes bytes;
     bytes.reserve(std::size_t(mesh.mNumFaces) * 3 * std::size_t(format->get_byte_size()));
     ByteWriter out(bytes);
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {

@@ -263,35 +263,63 @@ void GlDevice::apply_state(const GpuState& state, std::uint64_t revision, std::u
     sampler_revision_ = sampler_revision;
 }
 
+namespace {
+
+// A stage's sampler as the GL parameters that carry it.
+struct SamplerParameters {
+    GLint min_filter, mag_filter, wrap;
+    float lod_bias, min_lod, max_lod, anisotropy;
+};
+
+SamplerParameters sampler_parameters(const GpuSamplerState& s) {
+    const bool mips = s.mip_enable == mip_on;
+    const bool linear_mips = s.mip_filter != tf_point;
+    GLenum min = s.filter ? GL_LINEAR : GL_NEAREST;
+    if (mips)
+        min = s.filter ? (linear_mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                       : (linear_mips ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+    return {static_cast<GLint>(min),
+            s.filter ? GL_LINEAR : GL_NEAREST,
+            s.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE,
+            static_cast<float>(s.mip_bias),
+            static_cast<float>(s.min_mip),
+            static_cast<float>(s.max_mip),
+            (mips && s.mip_filter == tf_anisotropic) ? static_cast<float>(s.max_aniso) : 1.0f};
+}
+
+} // namespace
+
 void GlDevice::flush_samplers() {
     if (samplers_revision_ == sampler_revision_ || !state_)
         return;
     samplers_revision_ = sampler_revision_;
     const auto& wanted = state_->samplers;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-        if (samplers_valid_[i] && samplers_sent_[i] == wanted[i])
+        const bool known = samplers_valid_[i];
+        if (known && samplers_sent_[i] == wanted[i])
             continue;
-        const GpuSamplerState& s = wanted[i];
+        // Only the parameters that differ from the ones the sampler holds
+        // go to the driver: each one sent is a state change it validates.
+        const SamplerParameters to = sampler_parameters(wanted[i]);
+        const SamplerParameters from = sampler_parameters(samplers_sent_[i]);
         const GLuint sampler = samplers_[i];
-        const bool mips = s.mip_enable == mip_on;
-        const bool linear_mips = s.mip_filter != tf_point;
-        GLenum min = s.filter ? GL_LINEAR : GL_NEAREST;
-        if (mips)
-            min = s.filter ? (linear_mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
-                           : (linear_mips ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, s.filter ? GL_LINEAR : GL_NEAREST);
-        const GLint wrap = s.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap);
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap);
-        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, static_cast<float>(s.mip_bias));
-        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(s.min_mip));
-        glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, static_cast<float>(s.max_mip));
-        if (anisotropic_filtering_) {
-            const float aniso = (mips && s.mip_filter == tf_anisotropic) ? static_cast<float>(s.max_aniso) : 1.0f;
-            glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso);
+        if (!known || to.min_filter != from.min_filter)
+            glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, to.min_filter);
+        if (!known || to.mag_filter != from.mag_filter)
+            glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, to.mag_filter);
+        if (!known || to.wrap != from.wrap) {
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, to.wrap);
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, to.wrap);
         }
-        samplers_sent_[i] = s;
+        if (!known || to.lod_bias != from.lod_bias)
+            glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, to.lod_bias);
+        if (!known || to.min_lod != from.min_lod)
+            glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, to.min_lod);
+        if (!known || to.max_lod != from.max_lod)
+            glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, to.max_lod);
+        if (anisotropic_filtering_ && (!known || to.anisotropy != from.anisotropy))
+            glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, to.anisotropy);
+        samplers_sent_[i] = wanted[i];
         samplers_valid_[i] = true;
     }
 }

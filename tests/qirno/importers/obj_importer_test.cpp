@@ -268,6 +268,26 @@ TEST(ObjImporter, AFileReadsAsItsTextAcrossReadBoundaries) {
     fromText->destroy();
 }
 
+TEST(ObjImporter, TheDensestFaceLinesFillTheRoomMadeForThem) {
+    // the shortest lines a face can have, which make the most vertex bytes
+    // per byte of text: one-digit corners with a normal and single spaces,
+    // in triangles and in one long polygon, so that the room reserved from
+    // the file's size is all used
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvn 0 0 1\n";
+    for (int i = 0; i < 20000; ++i) text += i % 2 ? "f 1//1 2//1 3//1\n" : "f 2//1 4//1 3//1\n";
+    text += "f";
+    for (int i = 0; i < 4000; ++i) text += " " + std::to_string(i % 4 + 1) + "//1";
+    const qirno_test::TempDir dir;
+    const auto fromFile = QIRNO_OBJImporter().import_file(dir.write("dense.obj", text));
+    const auto fromText = QIRNO_OBJImporter().import_text(text, "dense.obj");
+    ASSERT_EQ(fromFile->Meshes.size(), 1u);
+    EXPECT_EQ(gm::vertex_get_number(fromFile->Meshes[0]->VertexBuffer), 3 * (20000 + 3998));
+    EXPECT_EQ(qirno_test::bytes_of(fromFile->Meshes[0]->VertexBuffer),
+              qirno_test::bytes_of(fromText->Meshes[0]->VertexBuffer));
+    fromFile->destroy();
+    fromText->destroy();
+}
+
 TEST(ObjImporter, AMissingFileIsNamed) {
     QIRNO_OBJImporter importer;
     try {

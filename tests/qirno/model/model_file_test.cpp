@@ -513,6 +513,10 @@ TEST(ModelFile, LoadsFromAFileCheckingItsDigest) {
     const Case cases[] = {
         {"digest in capitals", file, upper, "SHA1 does not match!"},
         {"missing file", file + ".missing", std::nullopt, "File " + file + ".missing does not exist!"},
+        // the open alone tells these apart from a file that cannot be read
+        {"a folder", folder.string(), std::nullopt, "File " + folder.string() + " does not exist!"},
+        {"a path through a file", file + "/inner", std::nullopt, "File " + file + "/inner does not exist!"},
+        {"no name", "", std::nullopt, "File  does not exist!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
