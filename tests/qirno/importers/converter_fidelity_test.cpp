@@ -431,8 +431,9 @@ TEST_F(ConverterFidelity, WhatTheFileCannotHoldIsBakedOrNamed) {
             dll_.convert(path, dir.file("out.qirno"));
         }
         const std::string warnings = ::testing::internal::GetCapturedStderr();
-        if (c.warnings.empty())
+        if (c.warnings.empty()) {
             EXPECT_EQ(warnings.find("warning"), std::string::npos) << warnings;
+        }
         for (const std::string& text : c.warnings) EXPECT_NE(warnings.find(text), std::string::npos) << warnings;
     }
 }

@@ -145,6 +145,7 @@ TEST_F(HostileFiles, ColourComponentsBecomeBytesWithNaNAsZero) {
     qirno_test::GltfBuilder gltf;
     gltf.node("root", gltf.triangle(std::array<float, 4>{nan, 2.0f, -1.0f, 0.5f}));
     dll_.set_disable_normal(1);
+    dll_.set_disable_color(0);
     bool refused = false;
     const std::string said = convert(dir_.write("colour.gltf", gltf.text()), dir_.file("colour.qirno"), refused);
     ASSERT_FALSE(refused) << said;

@@ -72,7 +72,7 @@ std::vector<int> draw_pose(QIRNO_Model& model, const QIRNO_AnimationPlayer& play
 // The model drawn at rest, seen from (2, 3, 4) looking at the origin; the
 // alpha of every pixel as draw_pose gives it.
 std::vector<int> draw_still(QIRNO_Model& model, const std::string& picture) {
-    const gm::Surface surface = gm::surface_create(kSize, kSize);
+    const gm::Surface surface = gm::surface_create(picture_size, picture_size);
     gm::surface_set_target(surface);
     gm::draw_clear_alpha(gm::c_black, 0.0);
     gm::matrix_set(gm::matrix_view, gm::matrix_build_lookat(2, 3, 4, 0, 0, 0, 0, 1, 0));
@@ -87,10 +87,10 @@ std::vector<int> draw_still(QIRNO_Model& model, const std::string& picture) {
     gm::gpu_set_ztestenable(false);
     gm::surface_reset_target();
 
-    std::vector<int> alpha(std::size_t(kSize) * kSize);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            alpha[std::size_t(y) * kSize + x] = int((gm::surface_getpixel_ext(surface, x, y) >> 24) & 0xFF);
+    std::vector<int> alpha(std::size_t(picture_size) * picture_size);
+    for (int y = 0; y < picture_size; ++y)
+        for (int x = 0; x < picture_size; ++x)
+            alpha[std::size_t(y) * picture_size + x] = int((gm::surface_getpixel_ext(surface, x, y) >> 24) & 0xFF);
     if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
         gm::surface_save(surface, std::string(folder) + "/" + picture + ".png");
     gm::surface_free(surface);
@@ -167,7 +167,7 @@ TEST(SkinnedDraw, FilesWithColoursOrASecondUVMapDrawWithTheDefaultMaterial) {
         QIRNO_DLL().convert(models + file, output);
         const auto model = QIRNO_Model::from_path(output);
         // a box about a unit across, a good part of the picture
-        EXPECT_GT(covered(draw_still(*model, picture)), kSize * kSize / 20);
+        EXPECT_GT(covered(draw_still(*model, picture)), picture_size * picture_size / 20);
         model->destroy();
     }
     qirno::detail::importers_shutdown();
