@@ -26,8 +26,6 @@ namespace {
 
 bool on(double flag) { return flag != 0.0; }
 
-}
-
 class ByteWriter {
 public:
     explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}

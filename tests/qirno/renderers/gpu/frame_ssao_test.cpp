@@ -82,7 +82,7 @@ TEST_F(FrameSsao, AtEveryOcclusionScaleTheSameCreasesDarken) {
                 return render_frame();
             const gm::Surface target = gm::surface_create(c.target, c.target);
             gm::surface_set_target(target);
-            gm::draw_clear(gm::make_colour_rgb(skyRed, skyGreen, skyBlue));
+            gm::draw_clear(gm::make_colour_rgb(sky_red, sky_green, sky_blue));
             camera->apply();
             scene->record();
             renderer->render();
