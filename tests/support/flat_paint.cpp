@@ -6,12 +6,6 @@
 
 namespace qirno_test {
 
-const char* const clipVertexSource = R"(#version 450
-in vec3 in_Position;
-uniform mat4 gm_Matrices[5];
-void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
-)";
-
 const char* const paintFragmentSource = R"(#version 450
 uniform sampler2D gm_BaseTexture;
 out vec4 colour;

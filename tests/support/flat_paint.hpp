@@ -3,13 +3,12 @@
 // The pieces the GPU fixtures build their one-colour materials from, so that
 // pixels tell the materials apart.
 
+#include "support/clip_vertex.hpp"
+
 class QIRNO_DefaultMaterial;
 
 namespace qirno_test {
 
-// A vertex program that only places the position through world, view and
-// projection; the fixtures pair it with fragment programs of their own.
-extern const char* const clipVertexSource;
 // A fragment program that paints the centre of the base texture: a
 // material's colour when its base texture is of one colour.
 extern const char* const paintFragmentSource;

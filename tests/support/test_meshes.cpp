@@ -52,17 +52,16 @@ void add_colour_cube(gm::VertexBuffer vb, double x, double y, double z, double h
     }
 }
 
-gm::VertexBuffer sphere_buffer(double radius, int rings, int segments) {
+gm::VertexBuffer sphere_buffer(gm::VertexFormat format, int rings, int segments,
+                               const std::function<void(gm::VertexBuffer, const SphereCorner&)>& write) {
     const gm::VertexBuffer vb = gm::vertex_create_buffer();
-    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
+    gm::vertex_begin(vb, format);
     const auto vertex = [&](int ring, int segment) {
         const double theta = M_PI * ring / rings;
         const double phi = 2.0 * M_PI * segment / segments;
-        const double x = std::sin(theta) * std::cos(phi), y = std::sin(theta) * std::sin(phi), z = std::cos(theta);
-        gm::vertex_position_3d(vb, x * radius, y * radius, z * radius);
-        gm::vertex_normal(vb, x, y, z);
-        gm::vertex_texcoord(vb, double(segment) / segments, double(ring) / rings);
-        gm::vertex_float4(vb, -std::sin(phi), std::cos(phi), 0.0, 1.0);
+        write(vb, {{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)},
+                   {double(segment) / segments, double(ring) / rings},
+                   {-std::sin(phi), std::cos(phi), 0.0, 1.0}});
     };
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segments; ++s) {
@@ -75,6 +74,17 @@ gm::VertexBuffer sphere_buffer(double radius, int rings, int segments) {
         }
     gm::vertex_end(vb);
     return vb;
+}
+
+gm::VertexBuffer sphere_buffer(double radius, int rings, int segments) {
+    return sphere_buffer(qirno::detail::qirno_vformat_default()->Raw, rings, segments,
+                         [radius](gm::VertexBuffer vb, const SphereCorner& c) {
+                             const auto& p = c.position;
+                             gm::vertex_position_3d(vb, p[0] * radius, p[1] * radius, p[2] * radius);
+                             gm::vertex_normal(vb, p[0], p[1], p[2]);
+                             gm::vertex_texcoord(vb, c.uv[0], c.uv[1]);
+                             gm::vertex_float4(vb, c.tangent[0], c.tangent[1], c.tangent[2], c.tangent[3]);
+                         });
 }
 
 } // namespace qirno_test

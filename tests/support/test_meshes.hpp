@@ -4,6 +4,9 @@
 
 #include "qirno.hpp"
 
+#include <array>
+#include <functional>
+
 namespace qirno_test {
 
 // Appends the rectangle (x0, y0)-(x1, y1) at height z as two triangles in
@@ -24,5 +27,17 @@ void add_colour_cube(gm::VertexBuffer vb, double x, double y, double z, double h
 // format: rings from +Z down, the tangent following the longitude (east)
 // with handedness 1, uv wrapping once around.
 gm::VertexBuffer sphere_buffer(double radius, int rings, int segments);
+
+// One corner of the unit sphere above: its position (which is also its
+// normal), uv and tangent.
+struct SphereCorner {
+    std::array<double, 3> position;
+    std::array<double, 2> uv;
+    std::array<double, 4> tangent;
+};
+// The same unit sphere in any format: a new buffer in `format`, each corner
+// written by `write`, which may move it.
+gm::VertexBuffer sphere_buffer(gm::VertexFormat format, int rings, int segments,
+                               const std::function<void(gm::VertexBuffer, const SphereCorner&)>& write);
 
 } // namespace qirno_test

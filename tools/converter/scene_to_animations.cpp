@@ -20,37 +20,33 @@ namespace qirno_converter {
 
 namespace {
 
-// The index of the last key at or before `time` (in ticks), clamped to the
-// keys there are.
-template <class Key>
-unsigned key_before(const Key* keys, unsigned count, double time) {
+// The value of a channel's keys at `time` (in ticks): `rest` without keys,
+// the first or last key outside them, else the two keys around it blended
+// by `blend` (value, value, fraction).
+template <class Key, class Value, class Blend>
+Value key_value_at(const Key* keys, unsigned count, double time, const Value& rest, const Blend& blend) {
+    if (count == 0)
+        return rest;
     const Key* after = std::upper_bound(keys, keys + count, time, [](double t, const Key& k) { return t < k.mTime; });
-    return after == keys ? 0 : unsigned(after - keys) - 1;
+    const unsigned i = after == keys ? 0 : unsigned(after - keys) - 1;
+    if (i + 1 >= count || time <= keys[i].mTime)
+        return keys[i].mValue;
+    const auto& a = keys[i];
+    const auto& b = keys[i + 1];
+    return blend(a.mValue, b.mValue, float((time - a.mTime) / (b.mTime - a.mTime)));
 }
 
 aiVector3D vector_at(const aiVectorKey* keys, unsigned count, double time, const aiVector3D& rest) {
-    if (count == 0)
-        return rest;
-    const unsigned i = key_before(keys, count, time);
-    if (i + 1 >= count || time <= keys[i].mTime)
-        return keys[i].mValue;
-    const auto& a = keys[i];
-    const auto& b = keys[i + 1];
-    const float t = float((time - a.mTime) / (b.mTime - a.mTime));
-    return a.mValue + (b.mValue - a.mValue) * t;
+    return key_value_at(keys, count, time, rest,
+                        [](const aiVector3D& a, const aiVector3D& b, float t) { return a + (b - a) * t; });
 }
 
 aiQuaternion rotation_at(const aiQuatKey* keys, unsigned count, double time, const aiQuaternion& rest) {
-    if (count == 0)
-        return rest;
-    const unsigned i = key_before(keys, count, time);
-    if (i + 1 >= count || time <= keys[i].mTime)
-        return keys[i].mValue;
-    const auto& a = keys[i];
-    const auto& b = keys[i + 1];
-    aiQuaternion out;
-    aiQuaternion::Interpolate(out, a.mValue, b.mValue, float((time - a.mTime) / (b.mTime - a.mTime)));
-    return out.Normalize();
+    return key_value_at(keys, count, time, rest, [](const aiQuaternion& a, const aiQuaternion& b, float t) {
+        aiQuaternion out;
+        aiQuaternion::Interpolate(out, a, b, t);
+        return out.Normalize();
+    });
 }
 
 // A node's rest transform in parts, as its channel's keys give them.

@@ -1,5 +1,6 @@
 #include "gpu_fixture.hpp"
 
+#include "support/clip_vertex.hpp"
 #include "support/temp_dir.hpp"
 
 #include <cstdlib>
@@ -7,12 +8,6 @@
 
 namespace gm::test {
 namespace {
-
-constexpr const char* vertex_source = R"(#version 450 core
-in vec3 in_Position;
-uniform mat4 gm_Matrices[5];
-void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
-)";
 
 constexpr const char* fragment_source = R"(#version 450 core
 out vec4 o;
@@ -26,7 +21,7 @@ class ManifestShaders : public GpuTest {
 protected:
     void SetUp() override {
         GpuTest::SetUp();
-        dir_.write("late.vsh", std::string(vertex_source));
+        dir_.write("late.vsh", std::string(qirno_test::clipVertexSource));
         dir_.write("late.fsh", std::string(fragment_source));
         std::filesystem::create_symlink("/dev/zero", dir_.file("zero.fsh"));
         dir_.write("assets.json", R"({"assets": [

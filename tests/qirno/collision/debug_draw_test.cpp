@@ -17,6 +17,8 @@
 #include "engine/gpu/context.hpp"
 #include "engine/gpu/recorder.hpp"
 
+#include "support/fresh_library.hpp"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -33,12 +35,7 @@ struct Vertex {
 class DebugDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        qirno_shutdown();
-        gm::engine_shutdown();
-        gm::GpuConfig config;
-        config.device = gm::GpuDeviceKind::null;
-        gm::gpu_startup(config);
-        qirno_startup();
+        qirno_test::restart_on_null_device();
         gm::gpu_recorder_start();
     }
     void TearDown() override {

@@ -38,33 +38,33 @@ std::vector<const aiNode*> scene_node_list(const aiScene& scene) {
 
 namespace {
 
-template <class Key>
-unsigned key_at(const Key* keys, unsigned count, double ticks) {
+// The converter's sampling of a channel, derived here again on purpose (a
+// plain scan for the key, not the converter's code) so that a fault there
+// shows as a difference: `rest` without keys, the first or last key outside
+// them, else the two keys around `ticks` blended by `blend`.
+template <class Key, class Value, class Blend>
+Value sample_keys(const Key* keys, unsigned count, double ticks, const Value& rest, const Blend& blend) {
+    if (count == 0)
+        return rest;
     unsigned i = 0;
     while (i + 1 < count && keys[i + 1].mTime <= ticks) ++i;
-    return i;
+    if (i + 1 >= count || ticks <= keys[i].mTime)
+        return keys[i].mValue;
+    return blend(keys[i].mValue, keys[i + 1].mValue,
+                 float((ticks - keys[i].mTime) / (keys[i + 1].mTime - keys[i].mTime)));
 }
 
 aiVector3D lerp_keys(const aiVectorKey* keys, unsigned count, double ticks, const aiVector3D& rest) {
-    if (count == 0)
-        return rest;
-    const unsigned i = key_at(keys, count, ticks);
-    if (i + 1 >= count || ticks <= keys[i].mTime)
-        return keys[i].mValue;
-    const float t = float((ticks - keys[i].mTime) / (keys[i + 1].mTime - keys[i].mTime));
-    return keys[i].mValue + (keys[i + 1].mValue - keys[i].mValue) * t;
+    return sample_keys(keys, count, ticks, rest,
+                       [](const aiVector3D& a, const aiVector3D& b, float t) { return a + (b - a) * t; });
 }
 
 aiQuaternion slerp_keys(const aiQuatKey* keys, unsigned count, double ticks, const aiQuaternion& rest) {
-    if (count == 0)
-        return rest;
-    const unsigned i = key_at(keys, count, ticks);
-    if (i + 1 >= count || ticks <= keys[i].mTime)
-        return keys[i].mValue;
-    aiQuaternion out;
-    aiQuaternion::Interpolate(out, keys[i].mValue, keys[i + 1].mValue,
-                              float((ticks - keys[i].mTime) / (keys[i + 1].mTime - keys[i].mTime)));
-    return out.Normalize();
+    return sample_keys(keys, count, ticks, rest, [](const aiQuaternion& a, const aiQuaternion& b, float t) {
+        aiQuaternion out;
+        aiQuaternion::Interpolate(out, a, b, t);
+        return out.Normalize();
+    });
 }
 
 aiMatrix4x4 local_at(const aiNode& node, const aiNodeAnim* channel, double ticks) {

@@ -45,6 +45,8 @@ const aiScene* read_like_the_converter(Assimp::Importer& importer, const std::st
                                        aiProcess_CalcTangentSpace);
 }
 
+// The model's nodes, each before its children: walked here again rather
+// than taken from the converter, whose order the tests check.
 std::vector<const QIRNO_Node*> model_node_list(const QIRNO_Model& model) {
     std::vector<const QIRNO_Node*> out;
     std::vector<const QIRNO_Node*> stack = {model.RootNode.get()};
@@ -303,14 +305,9 @@ const json kTurn = {0, 0, 0, 1, 0, 0, 0.7071068, 0.7071068};
 // animation, made on first use.
 void key(qirno_test::GltfFixture& g, int node, const std::string& path, const std::vector<float>& values,
          const std::string& type) {
-    json& animations = g.document()["animations"];
-    if (animations.empty())
-        animations.push_back({{"name", "Clip"}, {"channels", json::array()}, {"samplers", json::array()}});
-    json& clip = animations[0];
-    clip["samplers"].push_back(
-        {{"input", g.floats({0, 1}, "SCALAR", true)}, {"output", g.floats(values, type)}, {"interpolation", "LINEAR"}});
-    clip["channels"].push_back(
-        {{"sampler", clip["samplers"].size() - 1}, {"target", {{"node", node}, {"path", path}}}});
+    if (g.document()["animations"].empty())
+        g.animation("Clip");
+    g.channel(0, node, path, {0, 1}, values, type);
 }
 
 // A node "Grow" drawing a triangle, turning a quarter about z in a second

@@ -4,7 +4,7 @@
 // the calling process.
 
 #include "dll_fixtures.hpp"
-#include "gltf_fixtures.hpp"
+#include "gltf_fixture.hpp"
 #include "importer_fixtures.hpp"
 
 #include "support/temp_dir.hpp"
@@ -81,10 +81,10 @@ TEST_F(HostileFiles, AnimationsWithClashingNamesEachGetAFileOfTheirOwn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const qirno_test::TempDir out;
-        qirno_test::GltfBuilder gltf;
-        const int root = gltf.node("root", gltf.triangle());
+        qirno_test::GltfFixture gltf;
+        const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
         // animation k lasts k + 1 seconds, so each file shows whose it is
-        for (std::size_t k = 0; k < c.names.size(); ++k) gltf.animation(c.names[k], root, float(k + 1));
+        for (std::size_t k = 0; k < c.names.size(); ++k) gltf.move_x(c.names[k], root, float(k + 1));
         bool refused = false;
         const std::string said = convert(dir_.write("m.gltf", gltf.text()), out.file("m.qirno"), refused);
         ASSERT_FALSE(refused) << said;
@@ -116,11 +116,11 @@ TEST_F(HostileFiles, DurationsNoFramesCanHoldAreRefusedByName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        qirno_test::GltfBuilder gltf;
-        const int arm = 1;
-        gltf.node("root", gltf.triangle(), {arm});
-        gltf.node("arm");
-        gltf.animation("walk", arm, c.seconds);
+        qirno_test::GltfFixture gltf;
+        const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
+        const int arm = gltf.node({{"name", "arm"}});
+        gltf.child(root, arm);
+        gltf.move_x("walk", arm, c.seconds);
         dll_.set_sampling_rate(c.rate);
         bool refused = false;
         const std::string said = convert(dir_.write("long.gltf", gltf.text()), dir_.file("long.qirno"), refused);
@@ -131,9 +131,8 @@ TEST_F(HostileFiles, DurationsNoFramesCanHoldAreRefusedByName) {
     }
     // the longest animation allowed converts
     dll_.set_sampling_rate(1);
-    qirno_test::GltfBuilder gltf;
-    gltf.node("root", gltf.triangle());
-    gltf.animation("hour", 0, 3600);
+    qirno_test::GltfFixture gltf;
+    gltf.move_x("hour", gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}}), 3600);
     bool refused = false;
     const std::string said = convert(dir_.write("hour.gltf", gltf.text()), dir_.file("hour.qirno"), refused);
     ASSERT_FALSE(refused) << said;
@@ -142,10 +141,11 @@ TEST_F(HostileFiles, DurationsNoFramesCanHoldAreRefusedByName) {
 
 TEST_F(HostileFiles, ColourComponentsBecomeBytesWithNaNAsZero) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    qirno_test::GltfBuilder gltf;
-    gltf.node("root", gltf.triangle(std::array<float, 4>{nan, 2.0f, -1.0f, 0.5f}));
-    dll_.set_disable_normal(1);
-    dll_.set_disable_color(0);
+    qirno_test::GltfFixture gltf;
+    const int colours = gltf.corner_colours({nan, 2.0f, -1.0f, 0.5f});
+    gltf.node({{"name", "root"}, {"mesh", gltf.triangle("", {{"COLOR_0", colours}})}});
+    // colours stay out unless asked for
+    dll_.set_disable_color(0).set_disable_normal(1);
     bool refused = false;
     const std::string said = convert(dir_.write("colour.gltf", gltf.text()), dir_.file("colour.qirno"), refused);
     ASSERT_FALSE(refused) << said;
@@ -166,8 +166,8 @@ TEST_F(HostileFiles, ColourComponentsBecomeBytesWithNaNAsZero) {
 TEST_F(HostileFiles, BuffersOutsideTheSourceFolderAreNotRead) {
     // a folder of models under a folder that holds a file the game never gave
     fs::create_directories(dir_.file("models/sub"));
-    qirno_test::GltfBuilder gltf;
-    gltf.node("root", gltf.triangle());
+    qirno_test::GltfFixture gltf;
+    gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
     const std::vector<std::uint8_t> bytes = gltf.bytes();
     dir_.write("secret.bin", bytes);
     dir_.write("models/sub/inside.bin", bytes);
@@ -207,19 +207,24 @@ TEST_F(HostileFiles, BuffersOutsideTheSourceFolderAreNotRead) {
 
 TEST_F(HostileFiles, ANodeChainThatOverflowsTheReadersStackIsAStatus) {
     constexpr int depth = 20000;
-    qirno_test::GltfBuilder gltf;
+    qirno_test::GltfFixture gltf;
     const int mesh = gltf.triangle();
-    for (int k = 0; k < depth; ++k)
-        gltf.node("n" + std::to_string(k), k == depth - 1 ? std::optional<int>(mesh) : std::nullopt,
-                  k + 1 < depth ? std::vector<int>{k + 1} : std::vector<int>{});
+    for (int k = 0; k < depth; ++k) {
+        nlohmann::json node = {{"name", "n" + std::to_string(k)}};
+        if (k == depth - 1)
+            node["mesh"] = mesh;
+        gltf.node(node);
+        if (k > 0)
+            gltf.child(k - 1, k);
+    }
     bool refused = false;
     const std::string said = convert(dir_.write("deep.gltf", gltf.text()), dir_.file("deep.qirno"), refused);
     EXPECT_TRUE(refused);
     EXPECT_NE(said.find("the converter program"), std::string::npos) << said;
 
     // and the next file converts as ever
-    qirno_test::GltfBuilder plain;
-    plain.node("root", plain.triangle());
+    qirno_test::GltfFixture plain;
+    plain.node({{"name", "root"}, {"mesh", plain.triangle()}});
     convert(dir_.write("plain.gltf", plain.text()), dir_.file("plain.qirno"), refused);
     EXPECT_FALSE(refused);
     EXPECT_TRUE(fs::exists(dir_.file("plain.qirno")));

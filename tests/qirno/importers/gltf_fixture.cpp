@@ -71,10 +71,19 @@ int GltfFixture::shorts(const std::vector<std::uint16_t>& values, const std::str
     return int(doc_["accessors"].size()) - 1;
 }
 
+int GltfFixture::corner_colours(const std::array<float, 4>& rgba) {
+    std::vector<float> values;
+    for (int corner = 0; corner < 3; ++corner) values.insert(values.end(), rgba.begin(), rgba.end());
+    return floats(values, "VEC4");
+}
+
 int GltfFixture::triangle(const std::string& name, const nlohmann::json& attributes) {
     nlohmann::json all = attributes;
     all["POSITION"] = floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3", true);
-    doc_["meshes"].push_back({{"name", name}, {"primitives", {{{"attributes", all}}}}});
+    nlohmann::json mesh = {{"primitives", {{{"attributes", all}}}}};
+    if (!name.empty())
+        mesh["name"] = name;
+    doc_["meshes"].push_back(mesh);
     return int(doc_["meshes"].size()) - 1;
 }
 
@@ -89,15 +98,35 @@ void GltfFixture::child(int parent, int child) {
     hasParent_[std::size_t(child)] = true;
 }
 
-std::string GltfFixture::text() const {
+int GltfFixture::animation(const std::string& name) {
+    doc_["animations"].push_back(
+        {{"name", name}, {"channels", nlohmann::json::array()}, {"samplers", nlohmann::json::array()}});
+    return int(doc_["animations"].size()) - 1;
+}
+
+void GltfFixture::channel(int animation, int node, const std::string& path, const std::vector<float>& times,
+                          const std::vector<float>& values, const std::string& type) {
+    const int input = floats(times, "SCALAR", true);
+    const int output = floats(values, type);
+    nlohmann::json& clip = doc_["animations"][std::size_t(animation)];
+    clip["samplers"].push_back({{"input", input}, {"output", output}, {"interpolation", "LINEAR"}});
+    clip["channels"].push_back(
+        {{"sampler", clip["samplers"].size() - 1}, {"target", {{"node", node}, {"path", path}}}});
+}
+
+void GltfFixture::move_x(const std::string& name, int node, float seconds) {
+    channel(animation(name), node, "translation", {0, seconds}, {0, 0, 0, 1, 0, 0}, "VEC3");
+}
+
+std::string GltfFixture::text(const std::optional<std::string>& uri) const {
     nlohmann::json doc = doc_;
     nlohmann::json roots = nlohmann::json::array();
     for (std::size_t i = 0; i < hasParent_.size(); ++i)
         if (!hasParent_[i])
             roots.push_back(i);
     doc["scenes"] = {{{"nodes", roots}}};
-    doc["buffers"] = {
-        {{"byteLength", bytes_.size()}, {"uri", "data:application/octet-stream;base64," + base64(bytes_)}}};
+    doc["buffers"] = {{{"byteLength", bytes_.size()},
+                       {"uri", uri ? *uri : "data:application/octet-stream;base64," + base64(bytes_)}}};
     return doc.dump();
 }
 

@@ -10,6 +10,8 @@
 #include "engine/gm.hpp"
 #include "engine/gpu/recording_device.hpp"
 
+#include "support/fresh_library.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,14 +27,10 @@ const double past = gm::detail::null_max_texture_size + 1.0;
 class RendererSizes : public ::testing::Test {
 protected:
     void SetUp() override {
-        qirno_shutdown();
-        gm::engine_shutdown();
         gm::GpuConfig config;
-        config.device = gm::GpuDeviceKind::null;
         config.width = 32;
         config.height = 16;
-        gm::gpu_startup(config);
-        qirno_startup();
+        qirno_test::restart_on_null_device(config);
     }
     void TearDown() override {
         gm::detail::reset_current_matrices();

@@ -38,23 +38,23 @@ public:
 
 [[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new GpuEnvironment);
 
-// The model drawn with the player's pose into a fresh target, looking down -Z
-// at the strip, which stands 2 units tall on the XY plane; the alpha of every
-// pixel, 0 where nothing was drawn. With QIRNO_TEST_PICTURES set to a folder
-// the target is saved there as `picture`.png.
-std::vector<int> draw_pose(QIRNO_Model& model, const QIRNO_AnimationPlayer& player, const std::string& picture) {
+// The model drawn into a fresh target from `eye` looking at `at`, posed by
+// `bones` when given; the alpha of every pixel, 0 where nothing was drawn.
+// With QIRNO_TEST_PICTURES set to a folder the target is saved there as
+// `picture`.png.
+std::vector<int> draw_alpha(QIRNO_Model& model, const QIRNO_Vec3& eye, const QIRNO_Vec3& at,
+                            const QIRNO_RenderValue* bones, const std::string& picture) {
     const gm::Surface surface = gm::surface_create(picture_size, picture_size);
     gm::surface_set_target(surface);
     gm::draw_clear_alpha(gm::c_black, 0.0);
-    gm::matrix_set(gm::matrix_view, gm::matrix_build_lookat(0.5, 1, 5, 0.5, 1, 0, 0, 1, 0));
+    gm::matrix_set(gm::matrix_view, gm::matrix_build_lookat(eye.X, eye.Y, eye.Z, at.X, at.Y, at.Z, 0, 1, 0));
     gm::matrix_set(gm::matrix_projection, gm::matrix_build_projection_perspective_fov(-40.0, -1.0, 0.1, 100.0));
     gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
     gm::gpu_set_ztestenable(true);
     gm::gpu_set_zwriteenable(true);
     gm::gpu_set_cullmode(gm::cull_noculling);
-    qirno_camera_set_position(QIRNO_Vec3(0.5, 1, 5));
-    const QIRNO_RenderValue bones(player.get_transform());
-    model.submit(nullptr, &bones);
+    qirno_camera_set_position(eye);
+    model.submit(nullptr, bones);
     qirno_material_reset();
     gm::gpu_set_ztestenable(false);
     gm::surface_reset_target();
@@ -69,32 +69,16 @@ std::vector<int> draw_pose(QIRNO_Model& model, const QIRNO_AnimationPlayer& play
     return alpha;
 }
 
-// The model drawn at rest, seen from (2, 3, 4) looking at the origin; the
-// alpha of every pixel as draw_pose gives it.
-std::vector<int> draw_still(QIRNO_Model& model, const std::string& picture) {
-    const gm::Surface surface = gm::surface_create(picture_size, picture_size);
-    gm::surface_set_target(surface);
-    gm::draw_clear_alpha(gm::c_black, 0.0);
-    gm::matrix_set(gm::matrix_view, gm::matrix_build_lookat(2, 3, 4, 0, 0, 0, 0, 1, 0));
-    gm::matrix_set(gm::matrix_projection, gm::matrix_build_projection_perspective_fov(-40.0, -1.0, 0.1, 100.0));
-    gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
-    gm::gpu_set_ztestenable(true);
-    gm::gpu_set_zwriteenable(true);
-    gm::gpu_set_cullmode(gm::cull_noculling);
-    qirno_camera_set_position(QIRNO_Vec3(2, 3, 4));
-    model.submit();
-    qirno_material_reset();
-    gm::gpu_set_ztestenable(false);
-    gm::surface_reset_target();
+// The model with the player's pose, looking down -Z at the strip, which
+// stands 2 units tall on the XY plane.
+std::vector<int> draw_pose(QIRNO_Model& model, const QIRNO_AnimationPlayer& player, const std::string& picture) {
+    const QIRNO_RenderValue bones(player.get_transform());
+    return draw_alpha(model, QIRNO_Vec3(0.5, 1, 5), QIRNO_Vec3(0.5, 1, 0), &bones, picture);
+}
 
-    std::vector<int> alpha(std::size_t(picture_size) * picture_size);
-    for (int y = 0; y < picture_size; ++y)
-        for (int x = 0; x < picture_size; ++x)
-            alpha[std::size_t(y) * picture_size + x] = int((gm::surface_getpixel_ext(surface, x, y) >> 24) & 0xFF);
-    if (const char* folder = std::getenv("QIRNO_TEST_PICTURES"))
-        gm::surface_save(surface, std::string(folder) + "/" + picture + ".png");
-    gm::surface_free(surface);
-    return alpha;
+// The model at rest, seen from (2, 3, 4) looking at the origin.
+std::vector<int> draw_still(QIRNO_Model& model, const std::string& picture) {
+    return draw_alpha(model, QIRNO_Vec3(2, 3, 4), QIRNO_Vec3(0, 0, 0), nullptr, picture);
 }
 
 int covered(const std::vector<int>& alpha) {

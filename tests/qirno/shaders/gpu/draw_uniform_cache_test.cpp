@@ -12,14 +12,10 @@
 
 #include "engine/gpu/draw_pipeline.hpp"
 
+#include "support/clip_vertex.hpp"
+
 namespace qirno_test {
 namespace {
-
-constexpr const char* vertex_source = R"(#version 450 core
-in vec3 in_Position;
-uniform mat4 gm_Matrices[5];
-void main() { gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0); }
-)";
 
 // Only the material index, so its location is the first.
 constexpr const char* index_only = R"(#version 450 core
@@ -66,8 +62,8 @@ protected:
 };
 
 TEST_F(DrawUniformCache, SettersFollowTheCurrentProgramAndItsRebuilds) {
-    const gm::Shader a = gm::detail::shader_add_from_source(981, "cache a", vertex_source, index_only);
-    const gm::Shader b = gm::detail::shader_add_from_source(982, "cache b", vertex_source, with_others);
+    const gm::Shader a = gm::detail::shader_add_from_source(981, "cache a", clipVertexSource, index_only);
+    const gm::Shader b = gm::detail::shader_add_from_source(982, "cache b", clipVertexSource, with_others);
     ASSERT_NE(gm::shader_get_uniform(a, "qirno_MaterialIndex"), gm::shader_get_uniform(b, "qirno_MaterialIndex"));
     QIRNO_BaseShader shader(a);
 
@@ -79,7 +75,7 @@ TEST_F(DrawUniformCache, SettersFollowTheCurrentProgramAndItsRebuilds) {
     EXPECT_EQ(sent_index(shader, 3), std::vector<double>{3});
 
     // the same asset, rebuilt with the index elsewhere while it is current
-    gm::detail::shader_add_from_source(981, "cache a", vertex_source, with_others);
+    gm::detail::shader_add_from_source(981, "cache a", clipVertexSource, with_others);
     ASSERT_EQ(gm::shader_get_uniform(a, "qirno_MaterialIndex"), gm::shader_get_uniform(b, "qirno_MaterialIndex"));
     EXPECT_EQ(sent_index(shader, 4), std::vector<double>{4});
     gm::gpu_recorder_start();
@@ -94,7 +90,7 @@ TEST_F(DrawUniformCache, SettersFollowTheCurrentProgramAndItsRebuilds) {
 
 TEST_F(DrawUniformCache, CachedLocationsDoNotOutliveARestart) {
     restart();
-    const gm::Shader a = gm::detail::shader_add_from_source(981, "cache a", vertex_source, index_only);
+    const gm::Shader a = gm::detail::shader_add_from_source(981, "cache a", clipVertexSource, index_only);
     const auto firstProgram = gm::detail::shader_device_program(a);
     QIRNO_BaseShader shader(a);
     gm::shader_set(a);
@@ -104,7 +100,7 @@ TEST_F(DrawUniformCache, CachedLocationsDoNotOutliveARestart) {
     // the same steps after a restart give the program the same device id;
     // only its uniforms moved
     restart();
-    gm::detail::shader_add_from_source(981, "cache a", vertex_source, with_others);
+    gm::detail::shader_add_from_source(981, "cache a", clipVertexSource, with_others);
     ASSERT_EQ(gm::detail::shader_device_program(a), firstProgram);
     ASSERT_NE(gm::shader_get_uniform(a, "qirno_MaterialIndex"), firstLocation);
     gm::shader_set(a);

@@ -17,6 +17,7 @@
 #include "qirno/model/vertex_format_record.hpp"
 
 #include "support/surface_pixels.hpp"
+#include "support/test_meshes.hpp"
 
 namespace qirno_test {
 namespace {
@@ -95,29 +96,13 @@ const std::vector<Program>& programs() {
 // moves: (position, normal, tangent) of the unit sphere in, the same out.
 using Bake = std::function<void(std::array<double, 3>& p, std::array<double, 3>& n, std::array<double, 4>& t)>;
 gm::VertexBuffer sphere(const Program& program, const Bake& bake) {
-    constexpr int rings = 24, segments = 48;
-    const gm::VertexBuffer vb = gm::vertex_create_buffer();
-    gm::vertex_begin(vb, program.format()->Raw);
-    const auto vertex = [&](int ring, int segment) {
-        const double theta = M_PI * ring / rings;
-        const double phi = 2.0 * M_PI * segment / segments;
-        std::array<double, 3> p = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+    return sphere_buffer(program.format()->Raw, 24, 48, [&](gm::VertexBuffer vb, const SphereCorner& corner) {
+        std::array<double, 3> p = corner.position;
         std::array<double, 3> n = p;
-        std::array<double, 4> t = {-std::sin(phi), std::cos(phi), 0.0, 1.0};
+        std::array<double, 4> t = corner.tangent;
         bake(p, n, t);
-        program.vertex(vb, p, n, {double(segment) / segments, double(ring) / rings}, t);
-    };
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segments; ++s) {
-            vertex(r, s);
-            vertex(r + 1, s);
-            vertex(r + 1, s + 1);
-            vertex(r, s);
-            vertex(r + 1, s + 1);
-            vertex(r, s + 1);
-        }
-    gm::vertex_end(vb);
-    return vb;
+        program.vertex(vb, p, n, corner.uv, t);
+    });
 }
 
 class NormalMatrix : public ShaderGpuTest {
