@@ -104,3 +104,6 @@
 #include "qirno/particles/particle_terrain.hpp"
 #include "qirno/particles/emission_modules.hpp"
 #include "qirno/particles/spawn_shape_modules.hpp"
+#include "qirno/particles/force_modules.hpp"
+#include "qirno/particles/collision_modules.hpp"
+#include "qirno/particles/add_modules.hpp"
