@@ -32,5 +32,6 @@ std::optional<GizmoState>& gizmo_state_slot() { return library_state().gizmo; }
 std::optional<RenderersState>& renderers_state_slot() { return library_state().renderers; }
 std::optional<AnimationState>& animation_state_slot() { return library_state().animation; }
 std::optional<ImportersState>& importers_state_slot() { return library_state().importers; }
+std::optional<ParticlesState>& particles_state_slot() { return library_state().particles; }
 
 } // namespace qirno::detail

@@ -11,6 +11,7 @@
 #include "qirno/importers/importers_state.hpp"
 #include "qirno/materials/materials_state.hpp"
 #include "qirno/model/model_state.hpp"
+#include "qirno/particles/particles_state.hpp"
 #include "qirno/render/render_state.hpp"
 #include "qirno/renderers/renderers_state.hpp"
 #include "qirno/resources/resources_state.hpp"
@@ -39,8 +40,8 @@ struct LibraryState {
     std::optional<RenderersState> renderers;
     std::optional<AnimationState> animation;
     std::optional<ImportersState> importers;
-    // terrain and particles each add their member here, in that order, and
-    // their shutdown to the front of qirno_shutdown()
+    // terrain adds its member before the particles'
+    std::optional<ParticlesState> particles;
 
     // True from the end of qirno_startup() to the next qirno_shutdown().
     bool started = false;

@@ -7,6 +7,7 @@
 #include "qirno/library_state.hpp"
 #include "qirno/materials/materials_startup.hpp"
 #include "qirno/model/model_startup.hpp"
+#include "qirno/particles/particles_startup.hpp"
 #include "qirno/render/render_startup.hpp"
 #include "qirno/renderers/renderers_startup.hpp"
 #include "qirno/resources/resources_startup.hpp"
@@ -33,7 +34,8 @@ void qirno_startup() {
     qirno::detail::renderers_startup();
     qirno::detail::animation_startup();
     qirno::detail::importers_startup();
-    // terrain and particles start here, in that order
+    // terrain starts here, before the particles
+    qirno::detail::particles_startup();
     state.started = true;
 }
 
@@ -41,7 +43,8 @@ void qirno_shutdown() {
     auto& state = qirno::detail::library_state();
     // first, while every folder exists for the callbacks to use
     const std::exception_ptr failure = qirno::detail::core_cancel_pending_loads();
-    // particles and terrain shut down here, in that order
+    // the particles first; terrain shuts down after them
+    qirno::detail::particles_shutdown();
     qirno::detail::importers_shutdown();
     qirno::detail::animation_shutdown();
     qirno::detail::renderers_shutdown();

@@ -27,6 +27,9 @@ out vec4 v_InstanceID;
 out float v_HasLightmap;
 // The clip position, for the screen-space textures (see lit.fsh).
 out vec4 v_ScreenPos;
+// Where the fragment lies on the target, 0 to 1 from the top left, for
+// soft particles.
+out vec4 v_ClipPos;
 
 vec3 rotate(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }
 
@@ -46,4 +49,5 @@ void main() {
     v_HasLightmap = 0.0;
     gl_Position = gm_Matrices[4] * vec4(position, 1.0);
     v_ScreenPos = gl_Position;
+    v_ClipPos = gl_Position;
 }

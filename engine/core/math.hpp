@@ -72,6 +72,12 @@ inline double clamp(double v, double lo, double hi) {
 }
 // a + (b - a) * t, t not clamped.
 inline double lerp(double a, double b, double t) { return a + (b - a) * t; }
+// The Euclidean distance between two points, computed in single precision
+// as the engine does (about seven significant digits).
+inline double point_distance_3d(double x1, double y1, double z1, double x2, double y2, double z2) {
+    const float dx = static_cast<float>(x2 - x1), dy = static_cast<float>(y2 - y1), dz = static_cast<float>(z2 - z1);
+    return static_cast<double>(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
 
 // From the first value, each later value that is strictly smaller (greater)
 // replaces it: a NaN never replaces, and a NaN first stays.

@@ -44,6 +44,8 @@ const std::map<std::string, Declared>& contract() {
         {"qirno_BatchData", {GL_FLOAT_VEC4, 128}},
         {"qirno_AlphaTest", {GL_FLOAT, 1}},
         {"qirno_CamPos", {GL_FLOAT_VEC3, 1}},
+        {"qirno_SoftDistance", {GL_FLOAT, 1}},
+        {"qirno_GBuffer", {GL_SAMPLER_2D, 1}},
         {"qirno_Exposure", {GL_FLOAT, 1}},
         {"qirno_InstanceID", {GL_FLOAT_VEC4, 1}},
         {"qirno_MaterialIndex", {GL_FLOAT, 1}},

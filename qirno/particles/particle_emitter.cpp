@@ -1,0 +1,193 @@
+#include "qirno/particles/particle_emitter.hpp"
+
+#include "engine/core/ds_grid_view.hpp"
+#include "engine/core/math.hpp"
+#include "qirno/core/exception.hpp"
+#include "qirno/particles/particle_module.hpp"
+#include "qirno/particles/particle_system.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using P = QIRNO_EParticle;
+
+// The values columns 1 to 31 take at spawn; the position columns are
+// written from the spawn position after them.
+constexpr double spawn_defaults[P::SIZE] = {
+    0.0,                      // Id: not written
+    1.0,                      // IsAlive
+    0.0,                      // TimeAlive
+    1.0,                      // Health
+    1.0,                      // HealthLeft
+    0.0,   0.0,   0.0,        // position
+    0.0,   0.0,   0.0,        // velocity
+    0.0,   0.0,   0.0,        // acceleration
+    1.0,                      // Mass
+    0.0,                      // Drag
+    0.0,                      // Bounce
+    0.0,                      // HasCollided
+    0.0,   0.0,   0.0,        // previous acceleration
+    0.0,   0.0,   0.0,   1.0, // rotation
+    1.0,   1.0,   1.0,        // scale
+    255.0, 255.0, 255.0, 1.0, // colour
+};
+
+} // namespace
+
+QIRNO_ParticleEmitter::QIRNO_ParticleEmitter(std::shared_ptr<QIRNO_Vec3> position,
+                                             std::shared_ptr<QIRNO_ParticleSystem> system) {
+    inherit_(ClassRecord_);
+    if (system == nullptr)
+        throw QIRNO_Exception("QIRNO_ParticleEmitter: no particle system given");
+    if (system->ParticleCount < 1)
+        throw QIRNO_Exception("QIRNO_ParticleEmitter: the system's ParticleCount " +
+                              std::to_string(system->ParticleCount) + " is below 1");
+    Position = position != nullptr ? std::move(position) : std::make_shared<QIRNO_Vec3>(0.0, 0.0, 0.0);
+    System = std::move(system);
+    rowCount_ = System->ParticleCount;
+    Particles = gm::ds_grid_create(P::SIZE, static_cast<double>(rowCount_));
+    GridCompute = gm::ds_grid_create(4, static_cast<double>(rowCount_));
+    gm::ds_grid_clear(Particles, 0.0);
+    gm::RealGridView view = gm::ds_grid_real_view(Particles);
+    std::span<double> ids = view.column(P::Id);
+    for (std::int64_t i = 0; i < rowCount_; ++i) ids[static_cast<std::size_t>(i)] = static_cast<double>(i);
+}
+
+void QIRNO_ParticleEmitter::check_alive_(const char* function) const {
+    if (destroyed_)
+        throw QIRNO_Exception(std::string("QIRNO_ParticleEmitter.") + function + ": the emitter was destroyed");
+}
+
+bool QIRNO_ParticleEmitter::spawn_particle(std::optional<QIRNO_Vec3> position) {
+    check_alive_("spawn_particle");
+    if (!System->Loop && gm::real_ge(time_, System->Duration))
+        return false;
+
+    // a count changed since the grids were made never reaches past them
+    const std::int64_t count = std::clamp<std::int64_t>(System->ParticleCount, 1, rowCount_);
+    std::int64_t row;
+    if (count - ParticlesAlive > 0) {
+        row = ParticlesAlive++;
+    } else {
+        row = std::min(particleSpawnNext_, count - 1);
+        if (++particleSpawnNext_ >= count)
+            particleSpawnNext_ = 0;
+    }
+
+    const QIRNO_Vec3 at = position ? *position : *Position;
+    gm::RealGridView view = gm::ds_grid_real_view(Particles);
+    for (int c = 1; c < P::SIZE; ++c) view.at(c, row) = spawn_defaults[c];
+    view.at(P::PositionX, row) = at.X;
+    view.at(P::PositionY, row) = at.Y;
+    view.at(P::PositionZ, row) = at.Z;
+
+    const QIRNO_ParticleSystem::ModuleList& modules = System->Modules;
+    const std::size_t n = modules.size();
+    for (std::size_t i = 0; i < n && i < modules.size(); ++i) {
+        const std::shared_ptr<QIRNO_ParticleModule> module = modules[i];
+        if (module != nullptr && module->Enabled)
+            module->on_particle_start(*this, row);
+    }
+    return true;
+}
+
+bool QIRNO_ParticleEmitter::finished(bool particlesDead) const {
+    if (System->Loop)
+        return false;
+    return gm::real_ge(time_, System->Duration) && (!particlesDead || ParticlesAlive == 0);
+}
+
+void QIRNO_ParticleEmitter::remove_dead_() {
+    const QIRNO_ParticleSystem::ModuleList& modules = System->Modules;
+    for (std::int64_t i = 0; i < ParticlesAlive;) {
+        // the view is taken afresh: a hook may have written the grid
+        if (gm::real_gt(gm::ds_grid_real_view(Particles).at(P::HealthLeft, i), 0.0)) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = modules.size();
+        for (std::size_t m = 0; m < n && m < modules.size(); ++m) {
+            const std::shared_ptr<QIRNO_ParticleModule> module = modules[m];
+            if (module != nullptr && module->Enabled)
+                module->on_particle_finish(*this, i);
+        }
+        const std::int64_t last = ParticlesAlive - 1;
+        gm::RealGridView view = gm::ds_grid_real_view(Particles);
+        const double id = view.at(P::Id, i);
+        gm::ds_grid_set_grid_region(Particles, Particles, 0, static_cast<double>(last), P::SIZE - 1,
+                                    static_cast<double>(last), 0, static_cast<double>(i));
+        view = gm::ds_grid_real_view(Particles);
+        view.at(P::Id, last) = id;
+        view.at(P::IsAlive, last) = 0.0;
+        --ParticlesAlive;
+    }
+}
+
+void QIRNO_ParticleEmitter::integrate_positions_(double deltaSeconds) {
+    const double last = static_cast<double>(ParticlesAlive - 1);
+    const double halfDeltaSquared = deltaSeconds * deltaSeconds * 0.5;
+    gm::ds_grid_set_region(Particles, P::HasCollided, 0, P::HasCollided, last, 0.0);
+    gm::ds_grid_add_region(Particles, P::TimeAlive, 0, P::TimeAlive, last, deltaSeconds);
+    gm::ds_grid_set_grid_region(GridCompute, Particles, P::VelocityX, 0, P::VelocityZ, last, 0, 0);
+    gm::ds_grid_multiply_region(GridCompute, 0, 0, 2, last, deltaSeconds);
+    gm::ds_grid_add_grid_region(Particles, GridCompute, 0, 0, 2, last, P::PositionX, 0);
+    gm::ds_grid_set_grid_region(GridCompute, Particles, P::AccelerationPrevX, 0, P::AccelerationPrevZ, last, 0, 0);
+    gm::ds_grid_multiply_region(GridCompute, 0, 0, 2, last, halfDeltaSquared);
+    gm::ds_grid_add_grid_region(Particles, GridCompute, 0, 0, 2, last, P::PositionX, 0);
+    gm::ds_grid_set_region(Particles, P::AccelerationX, 0, P::AccelerationZ, last, 0.0);
+}
+
+void QIRNO_ParticleEmitter::integrate_velocities_(double deltaSeconds) {
+    const double last = static_cast<double>(ParticlesAlive - 1);
+    gm::ds_grid_set_grid_region(GridCompute, Particles, P::AccelerationPrevX, 0, P::AccelerationPrevZ, last, 0, 0);
+    gm::ds_grid_add_grid_region(GridCompute, Particles, P::AccelerationX, 0, P::AccelerationZ, last, 0, 0);
+    gm::ds_grid_multiply_region(GridCompute, 0, 0, 2, last, deltaSeconds * 0.5);
+    gm::ds_grid_add_grid_region(Particles, GridCompute, 0, 0, 2, last, P::VelocityX, 0);
+    gm::ds_grid_set_grid_region(Particles, Particles, P::AccelerationX, 0, P::AccelerationZ, last, P::AccelerationPrevX,
+                                0);
+}
+
+QIRNO_ParticleEmitter& QIRNO_ParticleEmitter::update(double deltaTime) {
+    check_alive_("update");
+    if (finished(true))
+        return *this;
+
+    const double deltaSeconds = deltaTime * 0.000001;
+    const bool start = gm::real_eq(time_, 0.0) && gm::real_ne(deltaTime, 0.0);
+    time_ += deltaSeconds;
+    const bool timeOut = gm::real_ge(time_, System->Duration);
+    if (timeOut && System->Loop)
+        time_ = 0.0;
+
+    remove_dead_();
+    if (ParticlesAlive > 0)
+        integrate_positions_(deltaSeconds);
+
+    const QIRNO_ParticleSystem::ModuleList& modules = System->Modules;
+    const std::size_t n = modules.size();
+    for (std::size_t i = 0; i < n && i < modules.size(); ++i) {
+        const std::shared_ptr<QIRNO_ParticleModule> module = modules[i];
+        if (module == nullptr || !module->Enabled)
+            continue;
+        if (start)
+            module->on_start(*this);
+        module->on_update(*this, deltaTime);
+        if (timeOut)
+            module->on_finish(*this);
+    }
+
+    if (ParticlesAlive > 0)
+        integrate_velocities_(deltaSeconds);
+    return *this;
+}
+
+void QIRNO_ParticleEmitter::destroy() {
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    QIRNO_Class::destroy();
+    gm::ds_grid_destroy(Particles);
+    gm::ds_grid_destroy(GridCompute);
+}

@@ -1,0 +1,48 @@
+#include "qirno/particles/particle_system.hpp"
+
+#include "qirno/core/exception.hpp"
+#include "qirno/render/dynamic_batch.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Counts are truncated toward zero; one below 1 (NaN included) is refused.
+std::int64_t whole_count(double value, const char* what) {
+    const double t = std::trunc(value);
+    if (!(t >= 1.0) || t > 1e9)
+        throw QIRNO_Exception(std::string("QIRNO_ParticleSystem: ") + what + " " + std::to_string(value) +
+                              " is not a whole number from 1");
+    return static_cast<std::int64_t>(t);
+}
+
+} // namespace
+
+QIRNO_ParticleSystem::QIRNO_ParticleSystem(std::shared_ptr<QIRNO_Model> model, std::shared_ptr<QIRNO_Material> material,
+                                           double particleCount, double batchSize) {
+    inherit_(ClassRecord_);
+    if (model == nullptr)
+        throw QIRNO_Exception("QIRNO_ParticleSystem: no model given");
+    const std::int64_t count = whole_count(particleCount, "particle count");
+    const std::int64_t size = whole_count(batchSize, "batch size");
+    Material = std::move(material);
+    ParticleCount = count;
+    // 16 reals per particle: position, rotation, scale and colour
+    dynamicBatch_ = std::make_shared<QIRNO_DynamicBatch>(std::move(model), static_cast<double>(size), 16.0);
+    dynamicBatch_->freeze();
+}
+
+QIRNO_ParticleSystem&
+QIRNO_ParticleSystem::add_modules(std::initializer_list<std::shared_ptr<QIRNO_ParticleModule>> modules) {
+    Modules.insert(Modules.end(), modules.begin(), modules.end());
+    return *this;
+}
+
+void QIRNO_ParticleSystem::destroy() {
+    if (dynamicBatch_ == nullptr)
+        return;
+    QIRNO_Class::destroy();
+    dynamicBatch_->destroy();
+    dynamicBatch_ = nullptr;
+}
