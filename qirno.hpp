@@ -104,3 +104,8 @@
 #include "qirno/particles/particle_terrain.hpp"
 #include "qirno/particles/emission_modules.hpp"
 #include "qirno/particles/spawn_shape_modules.hpp"
+#include "qirno/particles/property_set_modules.hpp"
+#include "qirno/particles/property_mix_modules.hpp"
+#include "qirno/particles/property_health_modules.hpp"
+#include "qirno/particles/property_speed_modules.hpp"
+#include "qirno/particles/property_time_modules.hpp"
