@@ -10,6 +10,7 @@
 #include "qirno/importers/importers_state.hpp"
 #include "qirno/materials/materials_state.hpp"
 #include "qirno/model/model_state.hpp"
+#include "qirno/particles/particles_state.hpp"
 #include "qirno/render/render_state.hpp"
 #include "qirno/renderers/renderers_state.hpp"
 #include "qirno/resources/resources_state.hpp"
@@ -37,6 +38,7 @@ struct LibraryState {
     std::optional<RenderersState> renderers;
     std::optional<AnimationState> animation;
     std::optional<ImportersState> importers;
+    std::optional<ParticlesState> particles;
     // terrain, particles and the gizmo each add their member here, in that
     // order, and their shutdown to the front of qirno_shutdown()
 

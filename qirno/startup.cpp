@@ -6,6 +6,7 @@
 #include "qirno/library_state.hpp"
 #include "qirno/materials/materials_startup.hpp"
 #include "qirno/model/model_startup.hpp"
+#include "qirno/particles/particles_startup.hpp"
 #include "qirno/render/render_startup.hpp"
 #include "qirno/renderers/renderers_startup.hpp"
 #include "qirno/resources/resources_startup.hpp"
@@ -31,7 +32,8 @@ void qirno_startup() {
     qirno::detail::renderers_startup();
     qirno::detail::animation_startup();
     qirno::detail::importers_startup();
-    // terrain, particles and the gizmo start here, in that order
+    // terrain starts here, before the particles
+    qirno::detail::particles_startup();
     state.started = true;
 }
 
@@ -39,7 +41,8 @@ void qirno_shutdown() {
     auto& state = qirno::detail::library_state();
     // first, while every folder exists for the callbacks to use
     const std::exception_ptr failure = qirno::detail::core_cancel_pending_loads();
-    // the gizmo, particles and terrain shut down here, in that order
+    // the particles first; terrain shuts down after them
+    qirno::detail::particles_shutdown();
     qirno::detail::importers_shutdown();
     qirno::detail::animation_shutdown();
     qirno::detail::renderers_shutdown();

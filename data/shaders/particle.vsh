@@ -25,6 +25,9 @@ out vec2 v_TexCoordLightmap;
 out vec4 v_Colour;
 out vec4 v_InstanceID;
 out float v_HasLightmap;
+// Where the fragment lies on the target, 0 to 1 from the top left, for
+// soft particles.
+out vec4 v_ClipPos;
 
 vec3 rotate(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }
 
@@ -43,4 +46,5 @@ void main() {
     v_InstanceID = qirno_InstanceID;
     v_HasLightmap = 0.0;
     gl_Position = gm_Matrices[4] * vec4(position, 1.0);
+    v_ClipPos = gl_Position;
 }

@@ -18,9 +18,9 @@ public:
 
 // Spawns Count particles each time the update time an emitter has run since
 // its last burst reaches Interval seconds (tolerant), at most once per update;
-// the time beyond Interval is dropped. The time is counted per emitter and
-// from the start of every cycle, so two emitters of one system each burst on
-// their own clock.
+// the time beyond Interval is dropped. The time is counted per emitter, from
+// its construction and across its cycles, so two emitters of one system
+// each burst on their own clock.
 class QIRNO_EmissionOverTimeModule : public QIRNO_ParticleModule {
 public:
     static constexpr const char* ClassName_ = "QIRNO_EmissionOverTimeModule";

@@ -160,9 +160,6 @@ QIRNO_ParticleEmitter& QIRNO_ParticleEmitter::update(double deltaTime) {
     const bool timeOut = gm::real_ge(time_, System->Duration);
     if (timeOut && System->Loop)
         time_ = 0.0;
-    // the modules' timers run per emitter and per cycle
-    if (start)
-        moduleTimers_.clear();
 
     remove_dead_();
     if (ParticlesAlive > 0)

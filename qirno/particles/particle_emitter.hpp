@@ -86,9 +86,9 @@ public:
     std::int64_t particle_spawn_next() const { return particleSpawnNext_; }
     // The number of rows of both grids.
     std::int64_t row_count() const { return rowCount_; }
-    // A module's timer for this emitter, in seconds: each emitter keeps its
-    // own, 0 at first and again from the start of every cycle, so that
-    // emitters sharing a module do not share its timing.
+    // A module's timer for this emitter, in seconds, 0 until the module first
+    // sets it: each emitter keeps its own, so that emitters sharing a module
+    // do not share its timing. A cycle's restart leaves it running.
     double& module_timer(const QIRNO_ParticleModule& module) { return moduleTimers_[&module]; }
 
 private:

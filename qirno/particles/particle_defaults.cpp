@@ -1,0 +1,117 @@
+#include "qirno/particles/particle_defaults.hpp"
+
+#include "engine/gpu/vertex_buffer.hpp"
+#include "qirno/materials/asset_texture.hpp"
+#include "qirno/materials/particle_material.hpp"
+#include "qirno/materials/particle_shader.hpp"
+#include "qirno/model/mesh.hpp"
+#include "qirno/model/model.hpp"
+#include "qirno/model/node.hpp"
+#include "qirno/model/vertex_format.hpp"
+#include "qirno/model/vertex_format_record.hpp"
+#include "qirno/particles/particles_state.hpp"
+#include "qirno/render/render_pass.hpp"
+#include "qirno/shaders/base_shader.hpp"
+
+namespace qirno::detail {
+
+namespace {
+
+template <class T>
+const std::shared_ptr<T>& once(std::shared_ptr<T>& slot, auto build) {
+    if (slot == nullptr)
+        slot = build();
+    return slot;
+}
+
+// A cached format is made again once a caller has deleted its engine format.
+const std::shared_ptr<QIRNO_VertexFormat>& format_once(std::shared_ptr<QIRNO_VertexFormat>& slot, auto build) {
+    if (vertex_format_cache_stale(slot))
+        slot = build();
+    return slot;
+}
+
+} // namespace
+
+const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_particle() {
+    return format_once(particles_state().qirnoVFormatParticle, [] {
+        return std::make_shared<QIRNO_VertexFormat>(true, false, true, false, false, false, false);
+    });
+}
+
+const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_particle_batched() {
+    return format_once(particles_state().qirnoVFormatParticleBatched, [] {
+        return std::make_shared<QIRNO_VertexFormat>(true, false, true, false, false, false, true);
+    });
+}
+
+const std::shared_ptr<QIRNO_ParticleShader>& qirno_shader_particle_unlit() {
+    return once(particles_state().qirnoShaderParticleUnlit, [] {
+        return std::make_shared<QIRNO_ParticleShader>(gm::Shader(16), *qirno_vformat_particle_batched());
+    });
+}
+
+const std::shared_ptr<QIRNO_ParticleShader>& qirno_shader_particle_lit() {
+    return once(particles_state().qirnoShaderParticleLit, [] {
+        return std::make_shared<QIRNO_ParticleShader>(gm::Shader(28), *qirno_vformat_particle_batched());
+    });
+}
+
+const std::shared_ptr<QIRNO_BaseShader>& qirno_shader_particle_depth() {
+    return once(particles_state().qirnoShaderParticleDepth,
+                [] { return std::make_shared<QIRNO_BaseShader>(gm::Shader(24), *qirno_vformat_particle_batched()); });
+}
+
+const std::shared_ptr<QIRNO_ParticleMaterial>& qirno_material_particle_unlit() {
+    return once(particles_state().qirnoMaterialParticleUnlit, [] {
+        auto material = std::make_shared<QIRNO_ParticleMaterial>(qirno_shader_particle_unlit());
+        material->BaseOpacity = material_asset_texture(11);
+        material->AlphaTest = 0.01;
+        material->AlphaBlend = true;
+        material->ZWrite = false;
+        return material;
+    });
+}
+
+const std::shared_ptr<QIRNO_ParticleMaterial>& qirno_material_particle_lit() {
+    return once(particles_state().qirnoMaterialParticleLit, [] {
+        auto material = std::static_pointer_cast<QIRNO_ParticleMaterial>(qirno_material_particle_unlit()->clone());
+        material->set_shader(QIRNO_ERenderPass::Forward, qirno_shader_particle_lit());
+        material->ShadowmapBias = 0.01;
+        return material;
+    });
+}
+
+const std::shared_ptr<QIRNO_Model>& qirno_model_particle() {
+    return once(particles_state().qirnoModelParticle, [] {
+        auto model = std::make_shared<QIRNO_Model>();
+        auto node = std::make_shared<QIRNO_Node>(model);
+        auto mesh = std::make_shared<QIRNO_Mesh>(qirno_vformat_particle(), model);
+
+        // two triangles, counter-clockwise seen from +z; u = x + 0.5, v = y + 0.5
+        constexpr double corners[6][2] = {{-0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}};
+        const gm::VertexBuffer buffer = gm::vertex_create_buffer();
+        gm::vertex_begin(buffer, qirno_vformat_particle()->Raw);
+        for (const auto& c : corners) {
+            gm::vertex_position_3d(buffer, c[0], c[1], 0.0);
+            gm::vertex_texcoord(buffer, c[0] + 0.5, c[1] + 0.5);
+        }
+        gm::vertex_end(buffer);
+        mesh->VertexBuffer = buffer;
+
+        node->Name = "Root";
+        node->Meshes = {0};
+        node->IsRenderable = true;
+
+        model->VertexFormat = qirno_vformat_particle();
+        model->Meshes = {mesh};
+        model->NodeCount = 1;
+        model->RootNode = node;
+        model->MaterialCount = 1;
+        model->MaterialNames = {"Material"};
+        model->Materials = {qirno_material_particle_unlit()};
+        return model;
+    });
+}
+
+} // namespace qirno::detail
