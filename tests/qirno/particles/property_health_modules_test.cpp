@@ -1,6 +1,7 @@
 #include "qirno/particles/property_health_modules.hpp"
 
 #include "property_test_support.hpp"
+#include "support/debug_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,7 @@ TEST(MixFromHealthPropertyModules, EveryKindBlendsToTowardsFrom) {
         std::function<std::shared_ptr<QIRNO_ParticleModule>()> make;
         int first;
         std::vector<double> quarter;
+        std::size_t reports = 0;
     };
     const double s = std::sin(M_PI / 8), c = std::cos(M_PI / 8);
     const std::vector<Case> cases = {
@@ -110,6 +112,14 @@ TEST(MixFromHealthPropertyModules, EveryKindBlendsToTowardsFrom) {
          },
          P::RotationX,
          {0, 0, -s, c}},
+        {"vec3 at column 30: Z falls off the grid, X and Y written",
+         [] {
+             return std::make_shared<QIRNO_MixVec3FromHealthModule>(30, std::make_shared<QIRNO_Vec3>(4, 8, 12),
+                                                                    std::make_shared<QIRNO_Vec3>(0, 0, 0));
+         },
+         30,
+         {1, 2},
+         1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
@@ -117,8 +127,10 @@ TEST(MixFromHealthPropertyModules, EveryKindBlendsToTowardsFrom) {
         auto emitter = property_emitter({module});
         emitter->spawn_particle();
         set_cell(*emitter, P::HealthLeft, 0, 0.25);
+        qirno_test::DebugCapture debug;
         module->on_update(*emitter, 0);
         qirno_test::expect_near_all(cells(*emitter, k.first, 0, k.quarter.size()), k.quarter);
+        EXPECT_EQ(debug.lines().size(), k.reports);
     }
 }
 

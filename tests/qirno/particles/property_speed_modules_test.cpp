@@ -1,6 +1,7 @@
 #include "qirno/particles/property_speed_modules.hpp"
 
 #include "property_test_support.hpp"
+#include "support/debug_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ TEST(MixFromSpeedPropertyModules, EveryKindBlendsToTowardsFrom) {
         std::function<std::shared_ptr<QIRNO_ParticleModule>()> make;
         int first;
         std::vector<double> quarter;
+        std::size_t reports = 0;
     };
     const double s = std::sin(M_PI / 8), c = std::cos(M_PI / 8);
     const std::vector<Case> cases = {
@@ -107,6 +109,14 @@ TEST(MixFromSpeedPropertyModules, EveryKindBlendsToTowardsFrom) {
          },
          P::RotationX,
          {0, 0, 0, 1}},
+        {"vec3 at column 30: Z falls off the grid, X and Y written",
+         [] {
+             return std::make_shared<QIRNO_MixVec3FromSpeedModule>(30, std::make_shared<QIRNO_Vec3>(4, 8, 12),
+                                                                   std::make_shared<QIRNO_Vec3>(0, 0, 0));
+         },
+         30,
+         {1, 2},
+         1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
@@ -114,8 +124,10 @@ TEST(MixFromSpeedPropertyModules, EveryKindBlendsToTowardsFrom) {
         auto emitter = property_emitter({module});
         emitter->spawn_particle();
         set_cell(*emitter, P::VelocityY, 0, -0.25);
+        qirno_test::DebugCapture debug;
         module->on_update(*emitter, 0);
         qirno_test::expect_near_all(cells(*emitter, k.first, 0, k.quarter.size()), k.quarter);
+        EXPECT_EQ(debug.lines().size(), k.reports);
     }
 }
 
