@@ -109,3 +109,8 @@
 #include "qirno/particles/force_modules.hpp"
 #include "qirno/particles/collision_modules.hpp"
 #include "qirno/particles/add_modules.hpp"
+#include "qirno/particles/property_set_modules.hpp"
+#include "qirno/particles/property_mix_modules.hpp"
+#include "qirno/particles/property_health_modules.hpp"
+#include "qirno/particles/property_speed_modules.hpp"
+#include "qirno/particles/property_time_modules.hpp"
