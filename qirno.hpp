@@ -97,3 +97,4 @@
 #include "qirno/collision/plane_collider.hpp"
 #include "qirno/collision/frustum_collider.hpp"
 #include "qirno/collision/colmesh.hpp"
+#include "qirno/terrain/terrain.hpp"

@@ -31,5 +31,6 @@ std::optional<RenderState>& render_state_slot() { return library_state().render;
 std::optional<RenderersState>& renderers_state_slot() { return library_state().renderers; }
 std::optional<AnimationState>& animation_state_slot() { return library_state().animation; }
 std::optional<ImportersState>& importers_state_slot() { return library_state().importers; }
+std::optional<TerrainState>& terrain_state_slot() { return library_state().terrain; }
 
 } // namespace qirno::detail

@@ -15,6 +15,7 @@
 #include "qirno/resources/resources_state.hpp"
 #include "qirno/scene/scene_state.hpp"
 #include "qirno/shaders/shaders_state.hpp"
+#include "qirno/terrain/terrain_state.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -37,8 +38,9 @@ struct LibraryState {
     std::optional<RenderersState> renderers;
     std::optional<AnimationState> animation;
     std::optional<ImportersState> importers;
-    // terrain, particles and the gizmo each add their member here, in that
-    // order, and their shutdown to the front of qirno_shutdown()
+    std::optional<TerrainState> terrain;
+    // particles and the gizmo each add their member here, in that order, and
+    // their shutdown to the front of qirno_shutdown()
 
     // True from the end of qirno_startup() to the next qirno_shutdown().
     bool started = false;

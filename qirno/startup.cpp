@@ -11,6 +11,7 @@
 #include "qirno/resources/resources_startup.hpp"
 #include "qirno/scene/scene_startup.hpp"
 #include "qirno/shaders/shaders_startup.hpp"
+#include "qirno/terrain/terrain_startup.hpp"
 
 #include <exception>
 
@@ -31,7 +32,8 @@ void qirno_startup() {
     qirno::detail::renderers_startup();
     qirno::detail::animation_startup();
     qirno::detail::importers_startup();
-    // terrain, particles and the gizmo start here, in that order
+    qirno::detail::terrain_startup();
+    // particles and the gizmo start here, in that order
     state.started = true;
 }
 
@@ -39,7 +41,8 @@ void qirno_shutdown() {
     auto& state = qirno::detail::library_state();
     // first, while every folder exists for the callbacks to use
     const std::exception_ptr failure = qirno::detail::core_cancel_pending_loads();
-    // the gizmo, particles and terrain shut down here, in that order
+    // the gizmo and particles shut down here, in that order
+    qirno::detail::terrain_shutdown();
     qirno::detail::importers_shutdown();
     qirno::detail::animation_shutdown();
     qirno::detail::renderers_shutdown();
