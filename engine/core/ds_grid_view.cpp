@@ -48,6 +48,11 @@ std::span<double> RealGridView::column(std::int64_t x) const {
     return {cells_ + x * height_, static_cast<std::size_t>(height_)};
 }
 
+std::span<double> RealGridView::cells() const {
+    check("RealGridView::cells");
+    return {cells_, static_cast<std::size_t>(width_ * height_)};
+}
+
 double& RealGridView::at(std::int64_t x, std::int64_t y) const {
     check("RealGridView::at");
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {

@@ -32,6 +32,9 @@ public:
     // Column x (0 to width - 1), rows 0 to height - 1. A column outside the
     // grid, or a stale view, is a gm::Error.
     std::span<double> column(std::int64_t x) const;
+    // Every cell, column after column: cell (x, y) at x * height + y. A stale
+    // view is a gm::Error. For loops that index the whole grid themselves.
+    std::span<double> cells() const;
     // Cell (x, y); outside the grid, or on a stale view, a gm::Error.
     double& at(std::int64_t x, std::int64_t y) const;
     // Whether the grid still has the storage this view was made on.

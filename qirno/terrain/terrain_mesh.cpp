@@ -88,13 +88,21 @@ QIRNO_Terrain& QIRNO_Terrain::build_mesh() {
     const std::size_t quads = w > 1 && h > 1 ? static_cast<std::size_t>((w - 1) * (h - 1)) : 0;
     std::vector<std::uint8_t> bytes(quads * 6 * floats_per_vertex * sizeof(float));
     auto* out = reinterpret_cast<float*>(bytes.data());
+    const std::span<const double> z = heights.cells();
+    // the normal grids may be larger than the height grid: their own rows
+    const std::span<const double> sx = nx.cells(), sy = ny.cells(), sz = nz.cells();
+    const std::int64_t rx = nx.height(), ry = ny.height(), rz = nz.height();
     const double wd = static_cast<double>(w);
     const double hd = static_cast<double>(h);
     auto corner = [&](std::int64_t i, std::int64_t j) {
-        const auto y = static_cast<std::size_t>(j);
-        return Corner{
-            static_cast<double>(i), static_cast<double>(j), heights.column(i)[y],        nx.column(i)[y],
-            ny.column(i)[y],        nz.column(i)[y],        static_cast<double>(i) / wd, static_cast<double>(j) / hd};
+        return Corner{static_cast<double>(i),
+                      static_cast<double>(j),
+                      z[static_cast<std::size_t>(i * h + j)],
+                      sx[static_cast<std::size_t>(i * rx + j)],
+                      sy[static_cast<std::size_t>(i * ry + j)],
+                      sz[static_cast<std::size_t>(i * rz + j)],
+                      static_cast<double>(i) / wd,
+                      static_cast<double>(j) / hd};
     };
     for (std::int64_t i = 0; i + 1 < w; ++i)
         for (std::int64_t j = 0; j + 1 < h; ++j) {

@@ -18,19 +18,21 @@ struct CellTriangle {
 };
 
 CellTriangle cell_triangle(const gm::RealGridView& heights, double gx, double gy) {
+    const std::int64_t rows = heights.height();
     const double wMax = static_cast<double>(heights.width() - 1);
-    const double hMax = static_cast<double>(heights.height() - 1);
+    const double hMax = static_cast<double>(rows - 1);
     const double i = std::floor(gx);
     const double j = std::floor(gy);
-    const auto col = [&](double c) { return static_cast<std::int64_t>(gm::clamp(c, 0.0, wMax)); };
-    const auto row = [&](double r) { return static_cast<std::size_t>(gm::clamp(r, 0.0, hMax)); };
-    const std::span<double> left = heights.column(col(i));
-    const std::span<double> right = heights.column(col(i + 1));
+    // every index clamped into the grid, the neighbours' included
+    const auto col = [&](double c) { return static_cast<std::int64_t>(gm::clamp(c, 0.0, wMax)) * rows; };
+    const auto row = [&](double r) { return static_cast<std::int64_t>(gm::clamp(r, 0.0, hMax)); };
+    const std::span<const double> cells = heights.cells();
+    const std::int64_t left = col(i), right = col(i + 1), top = row(j), bottom = row(j + 1);
     CellTriangle t;
-    t.h1 = left[row(j)];
-    t.h2 = right[row(j)];
-    t.h3 = right[row(j + 1)];
-    t.h4 = left[row(j + 1)];
+    t.h1 = cells[static_cast<std::size_t>(left + top)];
+    t.h2 = cells[static_cast<std::size_t>(right + top)];
+    t.h3 = cells[static_cast<std::size_t>(right + bottom)];
+    t.h4 = cells[static_cast<std::size_t>(left + bottom)];
     t.fx = gm::frac(gx);
     t.fy = gm::frac(gy);
     t.a = gm::real_gt(t.fx, t.fy);
