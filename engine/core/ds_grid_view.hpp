@@ -42,6 +42,14 @@ public:
 
 private:
     friend RealGridView ds_grid_real_view(DsGrid grid);
+    // The same view's cells and size in one look-up, for a query that reads a
+    // few cells of a grid many times a frame. Not checked again: take it afresh
+    // after any of the calls that invalidate a view.
+    struct RealGridCells {
+        std::span<double> cells; // cell (x, y) at x * height + y
+        std::int64_t width = 0, height = 0;
+    };
+    RealGridCells ds_grid_real_cells(DsGrid grid);
     RealGridView(DsGrid grid, double* cells, std::int64_t width, std::int64_t height)
         : grid_(grid), cells_(cells), width_(width), height_(height) {}
     void check(const char* function) const;
@@ -56,5 +64,13 @@ private:
 // string, an array, ...) is a gm::Error naming the grid and the cell, as is
 // a handle that names no live grid.
 RealGridView ds_grid_real_view(DsGrid grid);
+// The same view's cells and size in one look-up, for a query that reads a
+// few cells of a grid many times a frame. Not checked again: take it afresh
+// after any of the calls that invalidate a view.
+struct RealGridCells {
+    std::span<double> cells; // cell (x, y) at x * height + y
+    std::int64_t width = 0, height = 0;
+};
+RealGridCells ds_grid_real_cells(DsGrid grid);
 
 } // namespace gm

@@ -7,11 +7,13 @@
 #include "qirno/model/renderable.hpp"
 
 #include "engine/core/ds.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/sprite.hpp"
 #include "engine/gpu/texture.hpp"
 #include "engine/gpu/vertex_buffer.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,9 +100,82 @@ public:
     gm::DsGrid splatmap_grid() const { return splatmapGrid_; }
 
 private:
+    // The triangle of the cell under grid point (gx, gy): its corner heights
+    // and where the point lies in it. Triangle A (corners 1, 2, 3) lies
+    // towards +X of the diagonal from (i, j) to (i + 1, j + 1), B (1, 3, 4)
+    // towards +Y; the diagonal itself is B's. Empty outside the area, which
+    // runs from 0 to Size on each axis with both ends kept within the
+    // engine's epsilon: one cell wider than the mesh, whose strip repeats the
+    // last column's and row's heights. A coordinate that is not a number (a
+    // zero scale at the terrain's own position) is outside.
+    struct CellTriangle {
+        double h1, h2, h3, h4;
+        double fx, fy;
+        bool a;
+    };
+    std::optional<CellTriangle> cell_triangle_(double x, double y) const;
+
     gm::DsGrid splatmapGrid_;
     gm::DsGrid height_;
     std::array<gm::DsGrid, 3> normal_{};
     std::array<gm::DsGrid, 3> normalSmooth_{};
     qirno::detail::LibraryStamp stamp_;
 };
+
+// Defined here: the particles ask for a height per particle and frame, and
+// inline the answer.
+inline std::optional<QIRNO_Terrain::CellTriangle> QIRNO_Terrain::cell_triangle_(double x, double y) const {
+    const double gx = (x - Position.X) / Scale.X;
+    const double gy = (y - Position.Y) / Scale.Y;
+    if (std::isnan(gx) || std::isnan(gy) || gm::real_lt(gx, 0.0) || gm::real_gt(gx, Size.X) || gm::real_lt(gy, 0.0) ||
+        gm::real_gt(gy, Size.Y))
+        return std::nullopt;
+    const gm::RealGridCells grid = gm::ds_grid_real_cells(height_);
+    const std::span<const double> cells = grid.cells;
+    const std::int64_t rows = grid.height;
+    const double wMax = static_cast<double>(grid.width - 1);
+    const double hMax = static_cast<double>(rows - 1);
+    const double i = std::floor(gx);
+    const double j = std::floor(gy);
+    // every index clamped into the grid, the neighbours' included
+    const auto col = [&](double c) { return static_cast<std::int64_t>(gm::clamp(c, 0.0, wMax)) * rows; };
+    const auto row = [&](double r) { return static_cast<std::int64_t>(gm::clamp(r, 0.0, hMax)); };
+    const std::int64_t left = col(i), right = col(i + 1), top = row(j), bottom = row(j + 1);
+    CellTriangle t;
+    t.h1 = cells[static_cast<std::size_t>(left + top)];
+    t.h2 = cells[static_cast<std::size_t>(right + top)];
+    t.h3 = cells[static_cast<std::size_t>(right + bottom)];
+    t.h4 = cells[static_cast<std::size_t>(left + bottom)];
+    t.fx = gm::frac(gx);
+    t.fy = gm::frac(gy);
+    t.a = gm::real_gt(t.fx, t.fy);
+    return t;
+}
+
+inline std::optional<double> QIRNO_Terrain::get_height(double x, double y) const {
+    const std::optional<CellTriangle> c = cell_triangle_(x, y);
+    if (!c)
+        return std::nullopt;
+    const CellTriangle& t = *c;
+    const double h = t.a ? t.h2 + (t.h1 - t.h2) * (1.0 - t.fx) + (t.h3 - t.h2) * t.fy
+                         : t.h4 + (t.h1 - t.h4) * (1.0 - t.fy) + (t.h3 - t.h4) * t.fx;
+    return Position.Z + h * Scale.Z;
+}
+
+// The flat normal of the triangle in world units, from its edges scaled by
+// Scale, so it is true also where the axes scale differently.
+inline std::optional<QIRNO_Vec3> QIRNO_Terrain::get_normal(double x, double y) const {
+    const std::optional<CellTriangle> c = cell_triangle_(x, y);
+    if (!c)
+        return std::nullopt;
+    const CellTriangle& t = *c;
+    QIRNO_Vec3 e1, e2;
+    if (t.a) {
+        e1 = QIRNO_Vec3(0.0, Scale.Y, (t.h3 - t.h2) * Scale.Z);
+        e2 = QIRNO_Vec3(-Scale.X, 0.0, (t.h1 - t.h2) * Scale.Z);
+    } else {
+        e1 = QIRNO_Vec3(0.0, -Scale.Y, (t.h1 - t.h4) * Scale.Z);
+        e2 = QIRNO_Vec3(Scale.X, 0.0, (t.h3 - t.h4) * Scale.Z);
+    }
+    return e1.Cross(e2).Normalize();
+}

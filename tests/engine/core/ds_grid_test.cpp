@@ -472,6 +472,20 @@ TEST_F(GridForms, TheViewReadsAndWritesColumns) {
     gm::ds_grid_destroy(empty);
 }
 
+TEST_F(GridForms, TheWholeGridAsOneSpanColumnAfterColumn) {
+    gm::DsGrid g = make(3, 4, false);
+    const gm::RealGridCells direct = gm::ds_grid_real_cells(g);
+    ASSERT_EQ(direct.cells.size(), 12u);
+    EXPECT_EQ(direct.cells.data(), gm::ds_grid_real_view(g).cells().data());
+    EXPECT_EQ(direct.width, 3);
+    EXPECT_EQ(direct.height, 4);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 4; ++y) EXPECT_EQ(direct.cells[std::size_t(x * 4 + y)], 10 * x + y);
+    // the same refusals as the view's
+    EXPECT_THROW(gm::ds_grid_real_cells(make(2, 2, true)), gm::Error);
+    EXPECT_THROW(gm::ds_grid_real_cells(gm::DsGrid(-1)), gm::Error);
+}
+
 TEST_F(GridForms, WhatInvalidatesAView) {
     struct Case {
         const char* label;
