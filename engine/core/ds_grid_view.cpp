@@ -27,15 +27,6 @@ RealGridView ds_grid_real_view(DsGrid grid) {
     return RealGridView(grid, g.reals.data(), g.width, g.height);
 }
 
-RealGridCells ds_grid_real_cells(DsGrid grid) {
-    detail::GridData& g = detail::core_state().grids.get(grid.id, "ds_grid_real_cells");
-    if (g.boxed) {
-        const RealGridView view = ds_grid_real_view(grid);
-        return {view.cells(), view.width(), view.height()};
-    }
-    return {{g.reals.data(), static_cast<std::size_t>(g.width * g.height)}, g.width, g.height};
-}
-
 bool RealGridView::valid() const {
     const detail::GridData* g = detail::find_if_alive(&detail::CoreState::grids, grid_.id);
     return g != nullptr && !g->boxed && g->reals.data() == cells_ && g->width == width_ && g->height == height_;
@@ -55,11 +46,6 @@ std::span<double> RealGridView::column(std::int64_t x) const {
                     std::to_string(width_) + " columns");
     }
     return {cells_ + x * height_, static_cast<std::size_t>(height_)};
-}
-
-std::span<double> RealGridView::cells() const {
-    check("RealGridView::cells");
-    return {cells_, static_cast<std::size_t>(width_ * height_)};
 }
 
 double& RealGridView::at(std::int64_t x, std::int64_t y) const {

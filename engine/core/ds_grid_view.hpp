@@ -32,9 +32,6 @@ public:
     // Column x (0 to width - 1), rows 0 to height - 1. A column outside the
     // grid, or a stale view, is a gm::Error.
     std::span<double> column(std::int64_t x) const;
-    // Every cell, column after column: cell (x, y) at x * height + y. A stale
-    // view is a gm::Error. For loops that index the whole grid themselves.
-    std::span<double> cells() const;
     // Cell (x, y); outside the grid, or on a stale view, a gm::Error.
     double& at(std::int64_t x, std::int64_t y) const;
     // Whether the grid still has the storage this view was made on.
@@ -42,14 +39,6 @@ public:
 
 private:
     friend RealGridView ds_grid_real_view(DsGrid grid);
-    // The same view's cells and size in one look-up, for a query that reads a
-    // few cells of a grid many times a frame. Not checked again: take it afresh
-    // after any of the calls that invalidate a view.
-    struct RealGridCells {
-        std::span<double> cells; // cell (x, y) at x * height + y
-        std::int64_t width = 0, height = 0;
-    };
-    RealGridCells ds_grid_real_cells(DsGrid grid);
     RealGridView(DsGrid grid, double* cells, std::int64_t width, std::int64_t height)
         : grid_(grid), cells_(cells), width_(width), height_(height) {}
     void check(const char* function) const;
@@ -64,13 +53,5 @@ private:
 // string, an array, ...) is a gm::Error naming the grid and the cell, as is
 // a handle that names no live grid.
 RealGridView ds_grid_real_view(DsGrid grid);
-// The same view's cells and size in one look-up, for a query that reads a
-// few cells of a grid many times a frame. Not checked again: take it afresh
-// after any of the calls that invalidate a view.
-struct RealGridCells {
-    std::span<double> cells; // cell (x, y) at x * height + y
-    std::int64_t width = 0, height = 0;
-};
-RealGridCells ds_grid_real_cells(DsGrid grid);
 
 } // namespace gm

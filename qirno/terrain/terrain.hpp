@@ -7,6 +7,7 @@
 #include "qirno/model/renderable.hpp"
 
 #include "engine/core/ds.hpp"
+#include "engine/core/ds_grid_span.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/sprite.hpp"
 #include "engine/gpu/texture.hpp"

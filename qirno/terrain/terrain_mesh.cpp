@@ -4,6 +4,7 @@
 #include "qirno/math/vec3.hpp"
 #include "qirno/model/vertex_format.hpp"
 
+#include "engine/core/ds_grid_span.hpp"
 #include "engine/core/math.hpp"
 
 #include <cstring>
@@ -75,23 +76,23 @@ QIRNO_Terrain& QIRNO_Terrain::build_mesh() {
         gm::vertex_delete_buffer(VertexBuffer);
         VertexBuffer = gm::VertexBuffer();
     }
-    const gm::RealGridView heights = gm::ds_grid_real_view(height_);
-    const std::int64_t w = heights.width();
-    const std::int64_t h = heights.height();
-    const gm::RealGridView nx = gm::ds_grid_real_view(normalSmooth_[0]);
-    const gm::RealGridView ny = gm::ds_grid_real_view(normalSmooth_[1]);
-    const gm::RealGridView nz = gm::ds_grid_real_view(normalSmooth_[2]);
-    if (nx.width() < w || nx.height() < h || ny.width() < w || ny.height() < h || nz.width() < w || nz.height() < h)
+    const gm::RealGridCells heights = gm::ds_grid_real_cells(height_);
+    const std::int64_t w = heights.width;
+    const std::int64_t h = heights.height;
+    const gm::RealGridCells nx = gm::ds_grid_real_cells(normalSmooth_[0]);
+    const gm::RealGridCells ny = gm::ds_grid_real_cells(normalSmooth_[1]);
+    const gm::RealGridCells nz = gm::ds_grid_real_cells(normalSmooth_[2]);
+    if (nx.width < w || nx.height < h || ny.width < w || ny.height < h || nz.width < w || nz.height < h)
         throw QIRNO_Exception("QIRNO_Terrain.build_mesh: the smoothed normal grids are smaller than the " +
                               std::to_string(w) + " x " + std::to_string(h) + " height grid");
 
     const std::size_t quads = w > 1 && h > 1 ? static_cast<std::size_t>((w - 1) * (h - 1)) : 0;
     std::vector<std::uint8_t> bytes(quads * 6 * floats_per_vertex * sizeof(float));
     auto* out = reinterpret_cast<float*>(bytes.data());
-    const std::span<const double> z = heights.cells();
+    const std::span<const double> z = heights.cells;
     // the normal grids may be larger than the height grid: their own rows
-    const std::span<const double> sx = nx.cells(), sy = ny.cells(), sz = nz.cells();
-    const std::int64_t rx = nx.height(), ry = ny.height(), rz = nz.height();
+    const std::span<const double> sx = nx.cells, sy = ny.cells, sz = nz.cells;
+    const std::int64_t rx = nx.height, ry = ny.height, rz = nz.height;
     const double wd = static_cast<double>(w);
     const double hd = static_cast<double>(h);
     auto corner = [&](std::int64_t i, std::int64_t j) {

@@ -3,6 +3,7 @@
 // model of their rules, and the real view.
 
 #include "engine/core/ds.hpp"
+#include "engine/core/ds_grid_span.hpp"
 #include "engine/core/ds_grid_view.hpp"
 #include "engine/core/error.hpp"
 #include "engine/engine_shutdown.hpp"
@@ -476,7 +477,7 @@ TEST_F(GridForms, TheWholeGridAsOneSpanColumnAfterColumn) {
     gm::DsGrid g = make(3, 4, false);
     const gm::RealGridCells direct = gm::ds_grid_real_cells(g);
     ASSERT_EQ(direct.cells.size(), 12u);
-    EXPECT_EQ(direct.cells.data(), gm::ds_grid_real_view(g).cells().data());
+    EXPECT_EQ(direct.cells.data(), gm::ds_grid_real_view(g).column(0).data());
     EXPECT_EQ(direct.width, 3);
     EXPECT_EQ(direct.height, 4);
     for (int x = 0; x < 3; ++x)

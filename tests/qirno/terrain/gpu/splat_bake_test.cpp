@@ -62,12 +62,13 @@ TEST_F(SplatBake, ASecondSplatmapOfAnotherSizeRewritesTheWholeGrid) {
     QIRNO_Terrain terrain;
     terrain.Splatmap = gm::sprite_get_texture(sprite_of(4, 4, {filled(4, 4, 255, 0, 0, 0)}), 0);
     terrain.build_layer_index();
-    terrain.Splatmap = gm::sprite_get_texture(sprite_of(6, 3, {filled(6, 3, 0, 0, 10, 20)}), 0);
+    // 49 wide: 1 / (1 / 49) is 49.00000000000001, rounded to whole texels
+    terrain.Splatmap = gm::sprite_get_texture(sprite_of(49, 3, {filled(49, 3, 0, 0, 10, 20)}), 0);
     terrain.build_layer_index();
-    ASSERT_EQ(gm::ds_grid_width(terrain.splatmap_grid()), 6);
+    ASSERT_EQ(gm::ds_grid_width(terrain.splatmap_grid()), 49);
     ASSERT_EQ(gm::ds_grid_height(terrain.splatmap_grid()), 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(packed(terrain, x, y), 10u << 8 | 20u);
+        for (int x = 0; x < 49; ++x) EXPECT_EQ(packed(terrain, x, y), 10u << 8 | 20u);
     terrain.destroy();
 }
 
