@@ -98,6 +98,7 @@
 #include "qirno/collision/plane_collider.hpp"
 #include "qirno/collision/frustum_collider.hpp"
 #include "qirno/collision/colmesh.hpp"
+#include "qirno/terrain/terrain.hpp"
 #include "qirno/particles/particle_property.hpp"
 #include "qirno/particles/particle_defaults.hpp"
 #include "qirno/particles/particle_module.hpp"

@@ -32,6 +32,7 @@ std::optional<GizmoState>& gizmo_state_slot() { return library_state().gizmo; }
 std::optional<RenderersState>& renderers_state_slot() { return library_state().renderers; }
 std::optional<AnimationState>& animation_state_slot() { return library_state().animation; }
 std::optional<ImportersState>& importers_state_slot() { return library_state().importers; }
+std::optional<TerrainState>& terrain_state_slot() { return library_state().terrain; }
 std::optional<ParticlesState>& particles_state_slot() { return library_state().particles; }
 
 } // namespace qirno::detail

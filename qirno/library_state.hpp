@@ -17,6 +17,7 @@
 #include "qirno/resources/resources_state.hpp"
 #include "qirno/scene/scene_state.hpp"
 #include "qirno/shaders/shaders_state.hpp"
+#include "qirno/terrain/terrain_state.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -40,7 +41,7 @@ struct LibraryState {
     std::optional<RenderersState> renderers;
     std::optional<AnimationState> animation;
     std::optional<ImportersState> importers;
-    // terrain adds its member before the particles'
+    std::optional<TerrainState> terrain;
     std::optional<ParticlesState> particles;
 
     // True from the end of qirno_startup() to the next qirno_shutdown().

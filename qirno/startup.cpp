@@ -13,6 +13,7 @@
 #include "qirno/resources/resources_startup.hpp"
 #include "qirno/scene/scene_startup.hpp"
 #include "qirno/shaders/shaders_startup.hpp"
+#include "qirno/terrain/terrain_startup.hpp"
 
 #include <exception>
 
@@ -34,7 +35,7 @@ void qirno_startup() {
     qirno::detail::renderers_startup();
     qirno::detail::animation_startup();
     qirno::detail::importers_startup();
-    // terrain starts here, before the particles
+    qirno::detail::terrain_startup();
     qirno::detail::particles_startup();
     state.started = true;
 }
@@ -43,8 +44,8 @@ void qirno_shutdown() {
     auto& state = qirno::detail::library_state();
     // first, while every folder exists for the callbacks to use
     const std::exception_ptr failure = qirno::detail::core_cancel_pending_loads();
-    // the particles first; terrain shuts down after them
     qirno::detail::particles_shutdown();
+    qirno::detail::terrain_shutdown();
     qirno::detail::importers_shutdown();
     qirno::detail::animation_shutdown();
     qirno::detail::renderers_shutdown();

@@ -3,6 +3,7 @@
 // model of their rules, and the real view.
 
 #include "engine/core/ds.hpp"
+#include "engine/core/ds_grid_span.hpp"
 #include "engine/core/ds_grid_view.hpp"
 #include "engine/core/error.hpp"
 #include "engine/engine_shutdown.hpp"
@@ -470,6 +471,20 @@ TEST_F(GridForms, TheViewReadsAndWritesColumns) {
     gm::DsGrid empty = gm::ds_grid_create(0, 0);
     EXPECT_EQ(gm::ds_grid_real_view(empty).width(), 0);
     gm::ds_grid_destroy(empty);
+}
+
+TEST_F(GridForms, TheWholeGridAsOneSpanColumnAfterColumn) {
+    gm::DsGrid g = make(3, 4, false);
+    const gm::RealGridCells direct = gm::ds_grid_real_cells(g);
+    ASSERT_EQ(direct.cells.size(), 12u);
+    EXPECT_EQ(direct.cells.data(), gm::ds_grid_real_view(g).column(0).data());
+    EXPECT_EQ(direct.width, 3);
+    EXPECT_EQ(direct.height, 4);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 4; ++y) EXPECT_EQ(direct.cells[std::size_t(x * 4 + y)], 10 * x + y);
+    // the same refusals as the view's
+    EXPECT_THROW(gm::ds_grid_real_cells(make(2, 2, true)), gm::Error);
+    EXPECT_THROW(gm::ds_grid_real_cells(gm::DsGrid(-1)), gm::Error);
 }
 
 TEST_F(GridForms, WhatInvalidatesAView) {

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "qirno/core/class.hpp"
+#include "qirno/core/state_generation.hpp"
+#include "qirno/math/vec2.hpp"
+#include "qirno/math/vec3.hpp"
+#include "qirno/model/renderable.hpp"
+
+#include "engine/core/ds.hpp"
+#include "engine/core/ds_grid_span.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/sprite.hpp"
+#include "engine/gpu/texture.hpp"
+#include "engine/gpu/vertex_buffer.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QIRNO_Material;
+class QIRNO_RenderQueue;
+class QIRNO_VertexFormat;
+
+// A height field read from a heightmap sprite: one grid entry per pixel, the
+// column being grid x and the row grid y (row 0 the image's top row), heights
+// in raw units 0 to 255. Position and Scale place the grid in the world only
+// when the terrain is queried or drawn; the grids and the mesh stay in grid
+// units, so moving or scaling a terrain needs no rebuild.
+//
+// Drawn as one static mesh with up to five material layers: Layer[0] is the
+// base, Layers 1 to 4 are blended over it by the splatmap's channels 0 to 3.
+class QIRNO_Terrain : public QIRNO_Class, public QIRNO_IRenderable {
+public:
+    static constexpr const char* ClassName_ = "QIRNO_Terrain";
+    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
+    // The one queue all terrains record into: right after the sky's
+    // (-4294967295), before the default queue (0).
+    static constexpr std::int64_t render_queue_priority = -4294967294LL;
+    static constexpr const char* render_queue_name = "Terrain";
+
+    // Without a heightmap the terrain keeps 1 x 1 grids, a Size of (0, 0)
+    // and no mesh. With one it reads `subimage`, smooths the heights, builds
+    // both normal sets and the mesh.
+    explicit QIRNO_Terrain(std::optional<gm::Sprite> heightmap = std::nullopt, double subimage = 0);
+    QIRNO_Terrain(gm::Sprite heightmap, double subimage = 0) : QIRNO_Terrain(std::optional(heightmap), subimage) {}
+
+    std::array<std::shared_ptr<QIRNO_Material>, 5> Layer{};
+    gm::Texture Splatmap;
+    QIRNO_Vec2 TextureRepeat{1.0, 1.0};
+    // World position of grid point (0, 0) at height 0.
+    QIRNO_Vec3 Position{0.0, 0.0, 0.0};
+    // Grid cells: the heightmap's width and height in pixels.
+    QIRNO_Vec2 Size{0.0, 0.0};
+    // World units per grid unit along X and Y, per height unit along Z.
+    QIRNO_Vec3 Scale{1.0, 1.0, 1.0};
+    std::shared_ptr<QIRNO_VertexFormat> VertexFormat;
+    // None until build_mesh.
+    gm::VertexBuffer VertexBuffer;
+
+    // The class's queue, made by the first terrain.
+    static std::shared_ptr<QIRNO_RenderQueue> RenderQueue();
+
+    // True inside Position .. Position + Size * Scale (inclusive, within the
+    // engine's epsilon).
+    bool in_bounds(double x, double y) const;
+    // A point drawn uniformly over the area, its Z on the surface. Draws
+    // exactly two values of the engine's random generator, x first.
+    QIRNO_Vec3 get_random_position() const;
+    // The raw height at grid point (i, j), both clamped into the grid.
+    double get_height_index(double i, double j) const;
+    // The world height and the world unit normal of the triangle under the
+    // point; each cell is split along its diagonal from (i, j) to
+    // (i + 1, j + 1), as the mesh is. Nothing outside the query area
+    // (Size cells, one wider than the mesh, within the engine's epsilon).
+    std::optional<double> get_height(double x, double y) const;
+    std::optional<QIRNO_Vec3> get_normal(double x, double y) const;
+    // The highest defined overlay (4 down to 1) whose splat weight at the
+    // point reaches the threshold, else 0 when the base layer is defined.
+    std::optional<int> get_layer(double x, double y, double threshold = 0.5) const;
+
+    QIRNO_Terrain& from_heightmap(gm::Sprite sprite, double subimage = 0);
+    QIRNO_Terrain& smooth_height();
+    QIRNO_Terrain& build_normals();
+    QIRNO_Terrain& build_smooth_normals();
+    QIRNO_Terrain& build_layer_index();
+    QIRNO_Terrain& build_mesh();
+
+    // Draws every defined layer at once in the current pass and state.
+    QIRNO_Terrain& submit();
+    // Records every defined layer into RenderQueue().
+    void render() override;
+    // Frees the grids and the mesh.
+    void destroy() override;
+
+    // The grids, for tests and tools that read them.
+    gm::DsGrid height_grid() const { return height_; }
+    gm::DsGrid normal_grid(int axis) const { return normal_[axis]; }
+    gm::DsGrid normal_smooth_grid(int axis) const { return normalSmooth_[axis]; }
+    gm::DsGrid splatmap_grid() const { return splatmapGrid_; }
+
+private:
+    // The triangle of the cell under grid point (gx, gy): its corner heights
+    // and where the point lies in it. Triangle A (corners 1, 2, 3) lies
+    // towards +X of the diagonal from (i, j) to (i + 1, j + 1), B (1, 3, 4)
+    // towards +Y; the diagonal itself is B's. Empty outside the area, which
+    // runs from 0 to Size on each axis with both ends kept within the
+    // engine's epsilon: one cell wider than the mesh, whose strip repeats the
+    // last column's and row's heights. A coordinate that is not a number (a
+    // zero scale at the terrain's own position) is outside.
+    struct CellTriangle {
+        double h1, h2, h3, h4;
+        double fx, fy;
+        bool a;
+    };
+    std::optional<CellTriangle> cell_triangle_(double x, double y) const;
+
+    gm::DsGrid splatmapGrid_;
+    gm::DsGrid height_;
+    std::array<gm::DsGrid, 3> normal_{};
+    std::array<gm::DsGrid, 3> normalSmooth_{};
+    qirno::detail::LibraryStamp stamp_;
+};
+
+// Defined here: the particles ask for a height per particle and frame, and
+// inline the answer.
+inline std::optional<QIRNO_Terrain::CellTriangle> QIRNO_Terrain::cell_triangle_(double x, double y) const {
+    const double gx = (x - Position.X) / Scale.X;
+    const double gy = (y - Position.Y) / Scale.Y;
+    if (std::isnan(gx) || std::isnan(gy) || gm::real_lt(gx, 0.0) || gm::real_gt(gx, Size.X) || gm::real_lt(gy, 0.0) ||
+        gm::real_gt(gy, Size.Y))
+        return std::nullopt;
+    const gm::RealGridCells grid = gm::ds_grid_real_cells(height_);
+    const std::span<const double> cells = grid.cells;
+    const std::int64_t rows = grid.height;
+    const double wMax = static_cast<double>(grid.width - 1);
+    const double hMax = static_cast<double>(rows - 1);
+    const double i = std::floor(gx);
+    const double j = std::floor(gy);
+    // every index clamped into the grid, the neighbours' included
+    const auto col = [&](double c) { return static_cast<std::int64_t>(gm::clamp(c, 0.0, wMax)) * rows; };
+    const auto row = [&](double r) { return static_cast<std::int64_t>(gm::clamp(r, 0.0, hMax)); };
+    const std::int64_t left = col(i), right = col(i + 1), top = row(j), bottom = row(j + 1);
+    CellTriangle t;
+    t.h1 = cells[static_cast<std::size_t>(left + top)];
+    t.h2 = cells[static_cast<std::size_t>(right + top)];
+    t.h3 = cells[static_cast<std::size_t>(right + bottom)];
+    t.h4 = cells[static_cast<std::size_t>(left + bottom)];
+    t.fx = gm::frac(gx);
+    t.fy = gm::frac(gy);
+    t.a = gm::real_gt(t.fx, t.fy);
+    return t;
+}
+
+inline std::optional<double> QIRNO_Terrain::get_height(double x, double y) const {
+    const std::optional<CellTriangle> c = cell_triangle_(x, y);
+    if (!c)
+        return std::nullopt;
+    const CellTriangle& t = *c;
+    const double h = t.a ? t.h2 + (t.h1 - t.h2) * (1.0 - t.fx) + (t.h3 - t.h2) * t.fy
+                         : t.h4 + (t.h1 - t.h4) * (1.0 - t.fy) + (t.h3 - t.h4) * t.fx;
+    return Position.Z + h * Scale.Z;
+}
+
+// The flat normal of the triangle in world units, from its edges scaled by
+// Scale, so it is true also where the axes scale differently.
+inline std::optional<QIRNO_Vec3> QIRNO_Terrain::get_normal(double x, double y) const {
+    const std::optional<CellTriangle> c = cell_triangle_(x, y);
+    if (!c)
+        return std::nullopt;
+    const CellTriangle& t = *c;
+    QIRNO_Vec3 e1, e2;
+    if (t.a) {
+        e1 = QIRNO_Vec3(0.0, Scale.Y, (t.h3 - t.h2) * Scale.Z);
+        e2 = QIRNO_Vec3(-Scale.X, 0.0, (t.h1 - t.h2) * Scale.Z);
+    } else {
+        e1 = QIRNO_Vec3(0.0, -Scale.Y, (t.h1 - t.h4) * Scale.Z);
+        e2 = QIRNO_Vec3(Scale.X, 0.0, (t.h3 - t.h4) * Scale.Z);
+    }
+    return e1.Cross(e2).Normalize();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace qirno::detail {
+
+// The terrain's programs (13 lit, 26 unlit, 4 the splatmap index, listed in
+// data/QIRNO/terrain.json) and its sprites, made in code with fixed seeds:
+//
+//   index  content (RGBA8)                              used as
+//   9      256 x 256 grey hills, opaque                 the default heightmap
+//   3      256 x 256: red and green mark two regions    the default splatmap (layers 1, 2)
+//   2      64 x 64 grass, 2 frames                      a layer: base colour, then normal
+//                                                       with smoothness
+//   14     64 x 64 dirt, 2 frames                       the same
+//
+// Sprite 17, which the bake stretches over its surface, is the materials
+// folder's opaque white.
+void terrain_register_assets();
+
+} // namespace qirno::detail
