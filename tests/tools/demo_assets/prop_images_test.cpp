@@ -50,7 +50,7 @@ TEST_F(DemoDataTest, EverySpriteHasItsFramesSizeAndOrigin) {
         {0, 1, 64, 64, 32, 32},  {1, 1, 256, 16, 0, 0}, {10, 1, 10, 10, 5, 5},   {13, 2, 64, 64, 0, 0},
         {15, 2, 64, 64, 32, 32}, {16, 2, 64, 64, 0, 0}, {18, 1, 32, 32, 16, 16},
     };
-    EXPECT_EQ(gm::detail::asset_manifest_of_kind("sprite").size(), cases.size() + 0);
+    EXPECT_EQ(gm::detail::asset_manifest_of_kind("sprite").size(), cases.size());
     for (const Case& c : cases) {
         SCOPED_TRACE("sprite " + std::to_string(c.index));
         const Loaded s = load(data, c.index);
