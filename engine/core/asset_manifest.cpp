@@ -95,6 +95,26 @@ void parse(std::vector<AssetEntry>& entries, const std::string& path) {
                 throw Error(where + ": \"size\" is not a number");
             entry.size = item["size"].get<double>();
         }
+        // sprites: the frame count of the strip and the origin
+        const auto whole = [&](const char* key, std::int64_t lo, int& into) {
+            if (!item.contains(key))
+                return;
+            const auto& value = item[key];
+            // an unsigned value beyond the signed range would wrap when read signed
+            const bool fits = value.is_number_unsigned()
+                                  ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(asset_index_max) &&
+                                        static_cast<std::int64_t>(value.get<std::uint64_t>()) >= lo
+                                  : value.is_number_integer() && value.get<std::int64_t>() >= lo &&
+                                        value.get<std::int64_t>() <= asset_index_max;
+            if (!fits)
+                throw Error(where + ": \"" + key + "\" of " + entry.kind + " " + entry.name + " is " + value.dump() +
+                            ", not a whole number from " + std::to_string(lo) + " to " +
+                            std::to_string(asset_index_max));
+            into = static_cast<int>(value.get<std::int64_t>());
+        };
+        whole("frames", 1, entry.frames);
+        whole("xorigin", -asset_index_max, entry.xorigin);
+        whole("yorigin", -asset_index_max, entry.yorigin);
         append(entries, where, std::move(entry));
     }
 }

@@ -18,6 +18,10 @@ struct AssetEntry {
     std::string name;
     std::vector<std::string> files;
     double size = 0.0; // fonts: the size in pixels
+    // Sprites: the frames side by side in the image, and the origin.
+    int frames = 1;
+    int xorigin = 0;
+    int yorigin = 0;
     // Where the entry came from: a manifest file, or the code that
     // registered it; errors name it.
     std::string source;
@@ -51,7 +55,8 @@ namespace detail {
 // Every asset: those registered in code, the library's manifests, the data
 // folder's assets.json and the manifests added on top, read on first use and
 // again after a change. A manifest is {"assets": [{"kind": ..., "index": ...,
-// "name": ..., "files": [...], "size": ...}, ...]}; a missing, unreadable or
+// "name": ..., "files": [...], "size": ..., "frames": ..., "xorigin": ...,
+// "yorigin": ...}, ...]}; a missing, unreadable or
 // malformed one, an index out of range, a second entry at a kind and index, or
 // a file name that leaves the data folder is a gm::Error naming the manifest,
 // the entry and the fault.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -74,6 +75,21 @@ TEST_F(AssetManifestTest, TheGamesManifestsSitOnTopOfTheLibrarys) {
     EXPECT_EQ(gm::detail::asset_find("shader", 101), nullptr);
 }
 
+// A sprite's frame count and origin are read as given; without them a
+// sprite is one frame with its origin at the top left.
+TEST_F(AssetManifestTest, ReadsASpritesFramesAndOrigin) {
+    gm::asset_manifest_add(dir.write("game.json", R"({"assets": [
+        {"kind": "sprite", "index": 40, "name": "SprStrip", "files": ["s.png"], "frames": 3, "xorigin": -4,
+         "yorigin": 12},
+        {"kind": "sprite", "index": 41, "name": "SprPlain", "files": ["p.png"]}]})"));
+    const gm::AssetEntry* strip = gm::detail::asset_find("sprite", 40);
+    const gm::AssetEntry* plain = gm::detail::asset_find("sprite", 41);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(std::tuple(strip->frames, strip->xorigin, strip->yorigin), std::tuple(3, -4, 12));
+    EXPECT_EQ(std::tuple(plain->frames, plain->xorigin, plain->yorigin), std::tuple(1, 0, 0));
+}
+
 // What a manifest must not hold is refused naming the fault and the value,
 // and the refused manifest changes nothing.
 TEST_F(AssetManifestTest, RefusesWhatItMustNotHold) {
@@ -101,6 +117,14 @@ TEST_F(AssetManifestTest, RefusesWhatItMustNotHold) {
          "sound SndUp names the file name \"sounds/../../secret.wav\", which leaves the data folder"},
         {"an absolute file name", manifest({entry("sound", "1", "SndAbs", "/dev/zero")}),
          "sound SndAbs names the absolute file name \"/dev/zero\""},
+        {"a sprite of no frames", R"({"assets": [{"kind": "sprite", "index": 3, "name": "SprNone", "frames": 0}]})",
+         "\"frames\" of sprite SprNone is 0, not a whole number from 1 to 65535"},
+        {"an origin that wraps when read signed",
+         R"({"assets": [{"kind": "sprite", "index": 3, "name": "SprWrapO", "xorigin": 18446744073709551615}]})",
+         "\"xorigin\" of sprite SprWrapO is 18446744073709551615, not a whole number from -65535 to 65535"},
+        {"an origin that is not whole",
+         R"({"assets": [{"kind": "sprite", "index": 3, "name": "SprHalf", "yorigin": 0.5}]})",
+         "\"yorigin\" of sprite SprHalf is 0.5"},
         {"not JSON", "{\"assets\": [", "is not valid JSON"},
         {"no assets array", "{\"things\": []}", "has no \"assets\" array"},
     };
