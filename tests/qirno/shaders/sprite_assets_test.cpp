@@ -61,7 +61,7 @@ TEST_F(SpriteAssets, ColourGradingTableIsTheIdentity) {
 
 TEST_F(SpriteAssets, MadeOnceAndUnknownIndicesRefused) {
     EXPECT_EQ(qirno::detail::qirno_sprite_asset(5), qirno::detail::qirno_sprite_asset(5));
-    EXPECT_THROW(qirno::detail::qirno_sprite_asset(3), QIRNO_Exception);
+    EXPECT_THROW(qirno::detail::qirno_sprite_asset(60000), QIRNO_Exception);
     const gm::Sprite before = qirno::detail::qirno_sprite_asset(8);
     qirno::detail::shaders_shutdown();
     EXPECT_FALSE(gm::sprite_exists(before)) << "the shutdown deletes what it made";

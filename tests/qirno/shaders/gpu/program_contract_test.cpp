@@ -105,6 +105,10 @@ const std::map<std::string, Declared>& contract() {
         {"u_fAngleBias", {GL_FLOAT, 1}},
         {"u_fDepthRange", {GL_FLOAT, 1}},
         {"u_texDepth", {GL_SAMPLER_2D, 1}},
+        // the terrain's layers and its splatmap bake
+        {"qirno_Splatmap", {GL_SAMPLER_2D, 1}},
+        {"qirno_SplatmapIndex", {GL_INT, 1}},
+        {"qirno_NormalMatrix", {GL_FLOAT_MAT4, 1}},
     };
     return c;
 }
