@@ -5,7 +5,7 @@
 #include "qirno/core/exception.hpp"
 #include "qirno/particles/particle_system.hpp"
 #include "qirno/render/dynamic_batch.hpp"
-#include "qirno/scene/scene_state.hpp"
+#include "qirno/scene/camera_state.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +44,7 @@ void QIRNO_ParticleEmitter::_draw(const DrawMethod& drawMethod, std::shared_ptr<
         // rows sorted by it exactly: the tolerant three-way comparison is not
         // an ordering a sort may rely on, and any order this gives is one it
         // allows. A NaN distance goes last.
-        const QIRNO_Vec3 camera = qirno::detail::scene_state().qirnoCameraPosition;
+        const QIRNO_Vec3 camera = qirno_camera_get_position();
         std::vector<double> distance(alive);
         for (std::size_t i = 0; i < alive; ++i) {
             const double d = gm::point_distance_3d(px[i], py[i], pz[i], camera.X, camera.Y, camera.Z);
