@@ -33,6 +33,8 @@ out vec2 v_TexCoordLightmap;
 out vec4 v_Colour;
 out vec4 v_InstanceID;
 out float v_HasLightmap;
+// The clip position, for the screen-space textures (see lit.fsh).
+out vec4 v_ScreenPos;
 
 invariant gl_Position;
 
@@ -55,4 +57,5 @@ void main() {
     v_InstanceID = qirno_InstanceID;
     v_HasLightmap = 0.0;
     gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0);
+    v_ScreenPos = gl_Position;
 }

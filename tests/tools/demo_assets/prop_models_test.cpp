@@ -96,8 +96,9 @@ TEST_F(DemoDataTest, TheSkySphereIsAUnitSphereSeenFromInside) {
             ASSERT_NEAR(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), 1.0, 1e-5);
             for (int k = 0; k < 3; ++k) ASSERT_NEAR(c[3 + k], -c[k], 1e-6);
             ASSERT_NEAR(std::acos(std::clamp<double>(c[2], -1, 1)) / pi, c[7], 1e-5);
-            if (std::abs(c[2]) < 0.999 && c[6] > 0.001 && c[6] < 0.999)
+            if (std::abs(c[2]) < 0.999 && c[6] > 0.001 && c[6] < 0.999) {
                 ASSERT_NEAR(std::atan2(c[1], c[0]) / (2 * pi) + 0.5, c[6], 1e-5);
+            }
         }
         // (b - a) x (c - a) points to the centre: against the position
         const float* a = corner[0];

@@ -47,8 +47,9 @@ TEST_F(HeightField, TransparentPixelsReadAsZeroWhateverTheSurfaceHeld) {
         if (call.kind == gm::GpuCallKind::TargetSet || call.kind == gm::GpuCallKind::Clear ||
             call.kind == gm::GpuCallKind::Submit || call.kind == gm::GpuCallKind::TargetReset) {
             order.push_back(call.kind);
-            if (call.kind == gm::GpuCallKind::Clear)
+            if (call.kind == gm::GpuCallKind::Clear) {
                 EXPECT_EQ(call.values, (std::vector<double>{0, 0}));
+            }
         }
     gm::gpu_recorder_stop();
     EXPECT_EQ(order, (std::vector<gm::GpuCallKind>{gm::GpuCallKind::TargetSet, gm::GpuCallKind::Clear,
