@@ -4,6 +4,7 @@
 #include "examples/particle_scene.hpp"
 
 #include "engine/core/image_codec.hpp"
+#include "support/golden_frame.hpp"
 #include "support/headless_gpu.hpp"
 #include "support/surface_pixels.hpp"
 
@@ -23,35 +24,8 @@ constexpr int size = 128;
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new HeadlessGpuEnvironment(size, "particle tests"));
 
-std::filesystem::path golden_path(const std::string& name) {
-    return std::filesystem::path(QIRNO_TESTS_SOURCE_DIR) / "qirno" / "particles" / "gpu" / "golden" / (name + ".png");
-}
-
 ::testing::AssertionResult matches_golden(const std::vector<std::uint8_t>& rgba, const std::string& name) {
-    const auto path = golden_path(name);
-    const char* update = std::getenv("QIRNO_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        if (!gm::detail::image_write_png(path.string(), size, size, rgba.data()))
-            return ::testing::AssertionFailure() << "could not write " << path;
-        return ::testing::AssertionSuccess();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return ::testing::AssertionFailure() << "no golden frame " << path;
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    gm::detail::RgbaImage golden;
-    if (!gm::detail::image_decode(file, golden) || golden.width != size || golden.height != size)
-        return ::testing::AssertionFailure() << path << " is no " << size << "x" << size << " image";
-    std::size_t off = 0;
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-        int d = 0;
-        for (std::size_t c = 0; c < 4; ++c) d = std::max(d, std::abs(int(rgba[i + c]) - int(golden.pixels[i + c])));
-        off += d > 8 ? 1 : 0;
-    }
-    const double share = double(off) / double(rgba.size() / 4);
-    if (share > 0.01)
-        return ::testing::AssertionFailure() << share * 100 << "% of the pixels differ by more than 8";
-    return ::testing::AssertionSuccess();
+    return matches_golden_file(golden_file("qirno/particles/gpu/golden/" + name + ".png"), size, size, rgba);
 }
 
 TEST(ParticleFrame, ThreeEffectsUnderASeedMatchTheStoredFrame) {

@@ -12,6 +12,7 @@
 #include "qirno/scene/camera.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
 #include "qirno/terrain/terrain_materials.hpp"
+#include "support/golden_frame.hpp"
 #include "support/surface_pixels.hpp"
 #include "support/test_meshes.hpp"
 
@@ -28,35 +29,8 @@ namespace {
 
 constexpr int width = 256, height = 160;
 
-std::filesystem::path golden_path() {
-    return std::filesystem::path(QIRNO_TESTS_SOURCE_DIR) / "qirno" / "terrain" / "gpu" / "golden" / "terrain.png";
-}
-
 ::testing::AssertionResult matches_golden(const std::vector<std::uint8_t>& rgba) {
-    const auto path = golden_path();
-    if (const char* update = std::getenv("QIRNO_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        std::filesystem::create_directories(path.parent_path());
-        if (!gm::detail::image_write_png(path.string(), width, height, rgba.data()))
-            return ::testing::AssertionFailure() << "could not write " << path;
-        return ::testing::AssertionSuccess();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return ::testing::AssertionFailure() << "no golden frame " << path;
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    gm::detail::RgbaImage golden;
-    if (!gm::detail::image_decode(file, golden) || golden.width != width || golden.height != height)
-        return ::testing::AssertionFailure() << path << " is not a " << width << " x " << height << " image";
-    std::size_t off = 0;
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-        int d = 0;
-        for (std::size_t c = 0; c < 4; ++c) d = std::max(d, std::abs(int(rgba[i + c]) - int(golden.pixels[i + c])));
-        off += d > 8 ? 1 : 0;
-    }
-    const double share = double(off) / double(rgba.size() / 4);
-    if (share > 0.01)
-        return ::testing::AssertionFailure() << share * 100 << "% of the pixels differ by more than 8";
-    return ::testing::AssertionSuccess();
+    return matches_golden_file(golden_file("qirno/terrain/gpu/golden/terrain.png"), width, height, rgba);
 }
 
 std::shared_ptr<QIRNO_DefaultMaterial> layer_material(int sprite, const QIRNO_Color& tint) {
