@@ -218,6 +218,9 @@ private:
     std::optional<QIRNO_Vec3> mouse_hit_(const Frame& frame, const QIRNO_Vec3& point, const QIRNO_Vec3& normal) const;
     // Drops entry i from both lists.
     void erase_entry_(std::size_t i);
+    // Drops the instances that no longer exist and, when any are left, moves
+    // Position to their mean; returns how many are left.
+    std::size_t drop_destroyed_and_center_();
     void set_default_callbacks_();
     // The model of EditType; throws for an EditType that names none.
     QIRNO_Model* model_of_edit_type_() const;

@@ -38,7 +38,8 @@ std::optional<QIRNO_Vec3> QIRNO_Gizmo::intersect_ray_plane(const QIRNO_Vec3& ori
     return origin.Add(direction.Scale(t));
 }
 
-QIRNO_Gizmo& QIRNO_Gizmo::update_position() {
+std::size_t QIRNO_Gizmo::drop_destroyed_and_center_() {
+    // walking from the end keeps the indices still to visit valid
     std::size_t count = Selected.size();
     double sumX = 0.0, sumY = 0.0, sumZ = 0.0;
     for (std::size_t i = count; i-- > 0;) {
@@ -55,6 +56,13 @@ QIRNO_Gizmo& QIRNO_Gizmo::update_position() {
     if (count > 0) {
         const double n = static_cast<double>(count);
         Position.Set(sumX / n, sumY / n, sumZ / n);
+    }
+    return count;
+}
+
+QIRNO_Gizmo& QIRNO_Gizmo::update_position() {
+    const std::size_t count = drop_destroyed_and_center_();
+    if (count > 0) {
         if (EditSpace == QIRNO_EEditSpace::Local) {
             const Instance last = Selected[count - 1];
             Rotation.Set(GetInstanceRotationX(last), GetInstanceRotationY(last), GetInstanceRotationZ(last));
@@ -88,23 +96,8 @@ void QIRNO_Gizmo::idle_step_() {
             EditSpace = 0;
     }
 
-    // walking from the end keeps the indices still to visit valid
-    std::size_t count = Selected.size();
-    double sumX = 0.0, sumY = 0.0, sumZ = 0.0;
-    for (std::size_t i = count; i-- > 0;) {
-        const Instance instance = Selected[i];
-        if (!InstanceExists(instance)) {
-            erase_entry_(i);
-            --count;
-            continue;
-        }
-        sumX += GetInstancePositionX(instance);
-        sumY += GetInstancePositionY(instance);
-        sumZ += GetInstancePositionZ(instance);
-    }
+    const std::size_t count = drop_destroyed_and_center_();
     if (count > 0) {
-        const double n = static_cast<double>(count);
-        Position.Set(sumX / n, sumY / n, sumZ / n);
         if (EditSpace == QIRNO_EEditSpace::Local) {
             const Instance last = Selected[count - 1];
             const QIRNO_Matrix world =
