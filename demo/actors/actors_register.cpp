@@ -1,0 +1,7 @@
+#include "demo/actors/actors_register.hpp"
+
+namespace demo {
+
+void actors_register() {}
+
+} // namespace demo
