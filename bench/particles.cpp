@@ -4,9 +4,13 @@
 // (goal: at most 1.2 times); and drawing those 100,000 particles through the
 // system's dynamic batch against GL instancing of the same quads with the
 // same 16 reals per particle packed and uploaded each frame (goal: at most
-// 1.5 times). Both sides do all their work inside the clock; the rounds
-// alternate which side goes first and the ratio is the median of the
-// rounds' ratios.
+// 1.0 times).
+//
+// Each iteration times one update or one frame's draw, both sides doing all
+// their work inside the clock: the updates in the thread's CPU time, the
+// draws from their first call to the end of a glFinish. The repetitions run
+// interleaved (bench/support/median_reporter.hpp); the table at the end
+// gives nanoseconds a particle and the median of the repetitions' ratios.
 #include "qirno.hpp"
 
 #include "engine/gm.hpp"
@@ -14,14 +18,17 @@
 #include "engine/gpu/graphics_state.hpp"
 
 #include "bench/support/headless_gpu.hpp"
+#include "bench/support/median_reporter.hpp"
 #include "bench/support/side_by_side.hpp"
 
+#include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -29,12 +36,13 @@ namespace {
 using P = QIRNO_EParticle;
 constexpr int particle_count = 100000;
 constexpr double delta_time = 1e6 / 60.0;
+constexpr double update_goal = 1.2;
+constexpr double draw_goal = 1.0;
 
-template <class Fn>
-double cpu_seconds(Fn&& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // The peer: the columns the update touches, as plain arrays, and the same
@@ -131,22 +139,51 @@ std::shared_ptr<QIRNO_ParticleEmitter> fill(const std::shared_ptr<QIRNO_Particle
     return emitter;
 }
 
-void run_update(int rounds) {
+// Both sides from the same start, three updates each: every cell the same
+// bits, or the peer does other arithmetic and the benchmark stops.
+void check_same_arithmetic() {
     auto system = make_system(nullptr);
     auto emitter = fill(system);
     Columns columns(*emitter);
-    const bench::SideBySide result = bench::alternate_rounds(
-        2, rounds, [&] { return cpu_seconds([&] { emitter->update(delta_time); }); },
-        [&] { return cpu_seconds([&] { columns.update(delta_time); }); });
-    std::printf("Update of %d live particles, CPU time per update\n", particle_count);
-    bench::print_side("emitter update", result.ours, 1);
-    bench::print_side("plain SoA loop", result.peer, 1);
-    bench::print_ratio(result, 1.2);
-    // both sides did the same arithmetic on the same start
-    const double a = gm::ds_grid_real_view(emitter->Particles).at(P::PositionZ, 77);
-    std::printf("check: row 77 z %.9f / %.9f\n", a, columns.c[P::PositionZ][77]);
+    for (int u = 0; u < 3; ++u) {
+        emitter->update(delta_time);
+        columns.update(delta_time);
+    }
+    const gm::RealGridView v = gm::ds_grid_real_view(emitter->Particles);
+    for (int k = 0; k < P::SIZE; ++k)
+        if (std::memcmp(v.column(k).data(), columns.c[k].data(), sizeof(double) * particle_count) != 0) {
+            std::fprintf(stderr, "the peer's column %d differs from the emitter's after three updates\n", k);
+            std::exit(1);
+        }
+    std::printf("check: both sides hold the same bits in every cell after three updates\n");
     emitter->destroy();
     system->destroy();
+}
+
+void update_emitter(benchmark::State& state) {
+    auto system = make_system(nullptr);
+    auto emitter = fill(system);
+    for (auto _ : state) {
+        const double start = thread_seconds();
+        emitter->update(delta_time);
+        state.SetIterationTime(thread_seconds() - start);
+    }
+    emitter->destroy();
+    system->destroy();
+}
+
+void update_soa_loop(benchmark::State& state) {
+    auto system = make_system(nullptr);
+    auto emitter = fill(system);
+    Columns columns(*emitter);
+    emitter->destroy();
+    system->destroy();
+    for (auto _ : state) {
+        const double start = thread_seconds();
+        columns.update(delta_time);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(thread_seconds() - start);
+    }
 }
 
 constexpr const char* batched_vertex = R"(#version 450 core
@@ -187,101 +224,145 @@ out vec4 o;
 void main() { o = v_Colour; }
 )";
 
-void run_draw(int rounds) {
-    const gm::Shader batchedProgram = gm::detail::shader_add_from_source(993, "particles", batched_vertex, fragment);
-    const gm::Shader instancedProgram =
-        gm::detail::shader_add_from_source(994, "instanced particles", instanced_vertex, fragment);
-    auto shader = std::make_shared<QIRNO_BaseShader>(batchedProgram, *qirno::detail::qirno_vformat_particle_batched());
-    auto material = std::make_shared<QIRNO_ParticleMaterial>(shader);
-    const gm::Surface surface = gm::surface_create(64, 64);
-    gm::surface_set_target(surface);
-    gm::detail::reset_current_matrices();
-    auto system = make_system(material);
-    auto emitter = fill(system);
-
-    // the peer's quad: the particle model's own six vertices
-    const auto bytes = gm::detail::vertex_buffer_bytes(qirno::detail::qirno_model_particle()->Meshes[0]->VertexBuffer);
-    const GLsizei stride = 20; // position and texture coordinates
-    GLuint buffers[2] = {0, 0}, vao = 0;
-    glCreateBuffers(2, buffers);
-    glNamedBufferData(buffers[0], static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
-    glNamedBufferData(buffers[1], static_cast<GLsizeiptr>(particle_count) * 64, nullptr, GL_DYNAMIC_DRAW);
-    glCreateVertexArrays(1, &vao);
-    glVertexArrayAttribFormat(vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
-    glVertexArrayAttribBinding(vao, 0, 0);
-    glEnableVertexArrayAttrib(vao, 0);
-    glVertexArrayVertexBuffer(vao, 0, buffers[0], 0, stride);
-    for (GLuint k = 0; k < 4; ++k) {
-        glVertexArrayAttribFormat(vao, 5 + k, 4, GL_FLOAT, GL_FALSE, 16 * k);
-        glVertexArrayAttribBinding(vao, 5 + k, 1);
-        glEnableVertexArrayAttrib(vao, 5 + k);
-    }
-    glVertexArrayVertexBuffer(vao, 1, buffers[1], 0, 64);
-    glVertexArrayBindingDivisor(vao, 1, 1);
-    const GLuint instancedGl = gm::detail::shader_gl_program(instancedProgram);
-    const GLint matrices = glGetUniformLocation(instancedGl, "gm_Matrices");
+// What both draw sides share: the particles, the target, and the peer's
+// buffers and program, made once for every repetition.
+struct DrawScene {
+    std::shared_ptr<QIRNO_ParticleMaterial> material;
+    std::shared_ptr<QIRNO_ParticleSystem> system;
+    std::shared_ptr<QIRNO_ParticleEmitter> emitter;
+    gm::Surface surface;
+    GLuint buffers[2] = {0, 0}, vao = 0, program = 0;
+    GLint matrices = -1;
     float identity[80] = {};
-    for (int m = 0; m < 5; ++m)
-        for (int d = 0; d < 4; ++d) identity[m * 16 + d * 5] = 1.0f;
-    std::vector<float> records(static_cast<std::size_t>(particle_count) * 16);
+    std::vector<float> records = std::vector<float>(static_cast<std::size_t>(particle_count) * 16);
 
-    const auto timeOurs = [&] {
-        const double s = bench::gl_seconds([&] { emitter->submit(); });
-        qirno_material_reset();
-        return s;
-    };
-    const auto timePeer = [&] {
-        const double s = bench::gl_seconds([&] {
-            // the same packing from the same columns, then one upload and draw
-            const gm::RealGridView v = gm::ds_grid_real_view(emitter->Particles);
-            const int columns[16] = {P::PositionX, P::PositionY, P::PositionZ, -1,        P::RotationX, P::RotationY,
-                                     P::RotationZ, P::RotationW, P::ScaleX,    P::ScaleY, P::ScaleZ,    -1,
-                                     P::ColorR,    P::ColorG,    P::ColorB,    P::ColorA};
-            for (int k = 0; k < 16; ++k) {
-                float* out = records.data() + k;
-                if (columns[k] < 0) {
-                    for (int i = 0; i < particle_count; ++i) out[i * 16] = 0.0f;
-                    continue;
-                }
-                const auto col = v.column(columns[k]);
-                const double scale = k >= 12 && k < 15 ? 1.0 / 255.0 : 1.0;
-                for (int i = 0; i < particle_count; ++i) out[i * 16] = static_cast<float>(col[i] * scale);
+    DrawScene() {
+        const gm::Shader batchedProgram =
+            gm::detail::shader_add_from_source(993, "particles", batched_vertex, fragment);
+        const gm::Shader instancedProgram =
+            gm::detail::shader_add_from_source(994, "instanced particles", instanced_vertex, fragment);
+        auto shader =
+            std::make_shared<QIRNO_BaseShader>(batchedProgram, *qirno::detail::qirno_vformat_particle_batched());
+        material = std::make_shared<QIRNO_ParticleMaterial>(shader);
+        surface = gm::surface_create(64, 64);
+        gm::surface_set_target(surface);
+        gm::detail::reset_current_matrices();
+        system = make_system(material);
+        emitter = fill(system);
+
+        // the peer's quad: the particle model's own six vertices
+        const auto bytes =
+            gm::detail::vertex_buffer_bytes(qirno::detail::qirno_model_particle()->Meshes[0]->VertexBuffer);
+        const GLsizei stride = 20; // position and texture coordinates
+        glCreateBuffers(2, buffers);
+        glNamedBufferData(buffers[0], static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+        glNamedBufferData(buffers[1], static_cast<GLsizeiptr>(particle_count) * 64, nullptr, GL_DYNAMIC_DRAW);
+        glCreateVertexArrays(1, &vao);
+        glVertexArrayAttribFormat(vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
+        glVertexArrayAttribBinding(vao, 0, 0);
+        glEnableVertexArrayAttrib(vao, 0);
+        glVertexArrayVertexBuffer(vao, 0, buffers[0], 0, stride);
+        for (GLuint k = 0; k < 4; ++k) {
+            glVertexArrayAttribFormat(vao, 5 + k, 4, GL_FLOAT, GL_FALSE, 16 * k);
+            glVertexArrayAttribBinding(vao, 5 + k, 1);
+            glEnableVertexArrayAttrib(vao, 5 + k);
+        }
+        glVertexArrayVertexBuffer(vao, 1, buffers[1], 0, 64);
+        glVertexArrayBindingDivisor(vao, 1, 1);
+        program = gm::detail::shader_gl_program(instancedProgram);
+        matrices = glGetUniformLocation(program, "gm_Matrices");
+        for (int m = 0; m < 5; ++m)
+            for (int d = 0; d < 4; ++d) identity[m * 16 + d * 5] = 1.0f;
+    }
+
+    // the same packing from the same columns, then one upload and draw
+    void draw_instanced() {
+        const gm::RealGridView v = gm::ds_grid_real_view(emitter->Particles);
+        const int columns[16] = {P::PositionX, P::PositionY, P::PositionZ, -1,        P::RotationX, P::RotationY,
+                                 P::RotationZ, P::RotationW, P::ScaleX,    P::ScaleY, P::ScaleZ,    -1,
+                                 P::ColorR,    P::ColorG,    P::ColorB,    P::ColorA};
+        for (int k = 0; k < 16; ++k) {
+            float* out = records.data() + k;
+            if (columns[k] < 0) {
+                for (int i = 0; i < particle_count; ++i) out[i * 16] = 0.0f;
+                continue;
             }
-            glNamedBufferSubData(buffers[1], 0, static_cast<GLsizeiptr>(records.size() * 4), records.data());
-            glUseProgram(instancedGl);
-            glUniformMatrix4fv(matrices, 5, GL_FALSE, identity);
-            glBindVertexArray(vao);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, particle_count);
-        });
+            const auto col = v.column(columns[k]);
+            const double scale = k >= 12 && k < 15 ? 1.0 / 255.0 : 1.0;
+            for (int i = 0; i < particle_count; ++i) out[i * 16] = static_cast<float>(col[i] * scale);
+        }
+        glNamedBufferSubData(buffers[1], 0, static_cast<GLsizeiptr>(records.size() * 4), records.data());
+        glUseProgram(program);
+        glUniformMatrix4fv(matrices, 5, GL_FALSE, identity);
+        glBindVertexArray(vao);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, particle_count);
+    }
+
+    ~DrawScene() {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(2, buffers);
+        emitter->destroy();
+        system->destroy();
+        material->destroy();
+        gm::surface_reset_target();
+        gm::surface_free(surface);
+    }
+};
+
+DrawScene* draw_scene = nullptr;
+
+void draw_batch(benchmark::State& state) {
+    for (auto _ : state) {
+        state.SetIterationTime(bench::gl_seconds([] { draw_scene->emitter->submit(); }));
+        qirno_material_reset();
+    }
+}
+
+void draw_instancing(benchmark::State& state) {
+    for (auto _ : state) {
+        state.SetIterationTime(bench::gl_seconds([] { draw_scene->draw_instanced(); }));
         gm::detail::gl_device_if_started()->cache().invalidate();
         gm::shader_reset();
-        return s;
-    };
-    const bench::SideBySide result = bench::alternate_rounds(1, rounds, timeOurs, timePeer);
-    std::printf("\nDrawing %d particles (%d draws of 32 through the batch; one instanced draw)\n", particle_count,
-                (particle_count + 31) / 32);
-    bench::print_side("emitter submit", result.ours, 1);
-    bench::print_side("GL instancing", result.peer, 1);
-    bench::print_ratio(result, 1.5);
-
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(2, buffers);
-    emitter->destroy();
-    system->destroy();
-    material->destroy();
-    gm::surface_reset_target();
-    gm::surface_free(surface);
+    }
 }
+
+class RatioReporter : public bench::MedianReporter {
+public:
+    RatioReporter() : MedianReporter(particle_count) {}
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-44s %10s %10s %8s %6s\n", "ns a particle (median)", "ours", "peer", "ratio", "goal");
+        row("update: emitter / plain SoA loop", "update/emitter", "update/soa_loop", update_goal);
+        row("draw: batch (3,125 draws of 32) / instancing", "draw/batch", "draw/instancing", draw_goal);
+    }
+
+private:
+    void row(const char* label, const char* ours, const char* peer, double goal) {
+        const double* a = nanoseconds(ours);
+        const double* b = nanoseconds(peer);
+        if (a == nullptr || b == nullptr)
+            return;
+        const double ratio = median_ratio(ours, peer);
+        std::printf("%-44s %10.2f %10.2f %8.3f %6.2f%s\n", label, *a, *b, ratio, goal, ratio <= goal ? "" : "  missed");
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     bench::start_headless_gpu();
     qirno_startup();
-    run_update(rounds);
-    run_draw(rounds);
+    check_same_arithmetic();
+    draw_scene = new DrawScene();
+    benchmark::RegisterBenchmark("update/emitter", update_emitter)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("update/soa_loop", update_soa_loop)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("draw/batch", draw_batch)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("draw/instancing", draw_instancing)->UseManualTime()->Unit(benchmark::kMillisecond);
+    RatioReporter reporter;
+    const int status = bench::run_interleaved(argc, argv, reporter);
+    delete draw_scene;
     qirno_shutdown();
     gm::gpu_shutdown();
-    return 0;
+    return status;
 }

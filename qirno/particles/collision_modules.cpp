@@ -4,6 +4,8 @@
 #include "engine/core/math.hpp"
 #include "qirno/particles/particle_emitter.hpp"
 
+#include <algorithm>
+
 namespace {
 using P = QIRNO_EParticle;
 }
@@ -42,14 +44,14 @@ void QIRNO_TerrainCollisionModule::on_update(QIRNO_ParticleEmitter& emitter, dou
 
 void QIRNO_CollisionKillModule::on_update(QIRNO_ParticleEmitter& emitter, double deltaTime) {
     (void)deltaTime;
-    const double last = static_cast<double>(emitter.ParticlesAlive - 1);
-    if (last < 0)
-        return;
-    const gm::DsGrid c = emitter.GridCompute, p = emitter.Particles;
-    gm::ds_grid_set_grid_region(c, p, P::HealthLeft, 0, P::HealthLeft, last, 0, 0);
-    gm::ds_grid_multiply_region(c, 0, 0, 0, last, -1.0);
-    gm::ds_grid_multiply_grid_region(c, p, P::HasCollided, 0, P::HasCollided, last, 0, 0);
-    gm::ds_grid_add_grid_region(p, c, 0, 0, 0, last, P::HealthLeft, 0);
+    const gm::RealGridView view = gm::ds_grid_real_view(emitter.Particles);
+    const auto rows = static_cast<std::size_t>(std::clamp<std::int64_t>(emitter.ParticlesAlive, 0, view.height()));
+    const std::span<double> health = view.column(P::HealthLeft).first(rows);
+    const std::span<const double> collided = view.column(P::HasCollided).first(rows);
+    // HealthLeft + (HealthLeft x -1) x HasCollided: a collided particle's
+    // health goes to 0, the others' stays (NaN and infinities as the
+    // arithmetic has them)
+    for (std::size_t i = 0; i < rows; ++i) health[i] = health[i] + (health[i] * -1.0) * collided[i];
 }
 
 void QIRNO_CollisionEventModule::on_update(QIRNO_ParticleEmitter& emitter, double deltaTime) {

@@ -34,6 +34,11 @@ constexpr double spawn_defaults[P::SIZE] = {
     255.0, 255.0, 255.0, 1.0, // colour
 };
 
+// The live count, clipped to the grid's rows as a region would be.
+std::size_t live_rows(std::int64_t alive, const gm::RealGridView& view) {
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(alive, 0, view.height()));
+}
+
 } // namespace
 
 QIRNO_ParticleEmitter::QIRNO_ParticleEmitter(std::shared_ptr<QIRNO_Vec3> position,
@@ -101,9 +106,12 @@ bool QIRNO_ParticleEmitter::finished(bool particlesDead) const {
 
 void QIRNO_ParticleEmitter::remove_dead_() {
     const QIRNO_ParticleSystem::ModuleList& modules = System->Modules;
+    gm::RealGridView view = gm::ds_grid_real_view(Particles);
+    std::span<const double> health = view.column(P::HealthLeft);
     for (std::int64_t i = 0; i < ParticlesAlive;) {
-        // the view is taken afresh: a hook may have written the grid
-        if (gm::real_gt(gm::ds_grid_real_view(Particles).at(P::HealthLeft, i), 0.0)) {
+        // a count set past the grid is refused by the checked read
+        const auto row = static_cast<std::size_t>(i);
+        if (gm::real_gt(row < health.size() ? health[row] : view.at(P::HealthLeft, i), 0.0)) {
             ++i;
             continue;
         }
@@ -114,39 +122,58 @@ void QIRNO_ParticleEmitter::remove_dead_() {
                 module->on_particle_finish(*this, i);
         }
         const std::int64_t last = ParticlesAlive - 1;
-        gm::RealGridView view = gm::ds_grid_real_view(Particles);
+        // taken afresh: a hook may have written the grid
+        view = gm::ds_grid_real_view(Particles);
         const double id = view.at(P::Id, i);
         gm::ds_grid_set_grid_region(Particles, Particles, 0, static_cast<double>(last), P::SIZE - 1,
                                     static_cast<double>(last), 0, static_cast<double>(i));
         view = gm::ds_grid_real_view(Particles);
         view.at(P::Id, last) = id;
         view.at(P::IsAlive, last) = 0.0;
+        health = view.column(P::HealthLeft);
         --ParticlesAlive;
     }
 }
 
+// Each pass below is the whole-region arithmetic of the update fused into one
+// loop over the live rows: the same operations on the same values in the
+// same order, so the same bits, without a trip through the scratch grid.
+
 void QIRNO_ParticleEmitter::integrate_positions_(double deltaSeconds) {
-    const double last = static_cast<double>(ParticlesAlive - 1);
+    const gm::RealGridView view = gm::ds_grid_real_view(Particles);
+    const std::size_t rows = live_rows(ParticlesAlive, view);
     const double halfDeltaSquared = deltaSeconds * deltaSeconds * 0.5;
-    gm::ds_grid_set_region(Particles, P::HasCollided, 0, P::HasCollided, last, 0.0);
-    gm::ds_grid_add_region(Particles, P::TimeAlive, 0, P::TimeAlive, last, deltaSeconds);
-    gm::ds_grid_set_grid_region(GridCompute, Particles, P::VelocityX, 0, P::VelocityZ, last, 0, 0);
-    gm::ds_grid_multiply_region(GridCompute, 0, 0, 2, last, deltaSeconds);
-    gm::ds_grid_add_grid_region(Particles, GridCompute, 0, 0, 2, last, P::PositionX, 0);
-    gm::ds_grid_set_grid_region(GridCompute, Particles, P::AccelerationPrevX, 0, P::AccelerationPrevZ, last, 0, 0);
-    gm::ds_grid_multiply_region(GridCompute, 0, 0, 2, last, halfDeltaSquared);
-    gm::ds_grid_add_grid_region(Particles, GridCompute, 0, 0, 2, last, P::PositionX, 0);
-    gm::ds_grid_set_region(Particles, P::AccelerationX, 0, P::AccelerationZ, last, 0.0);
+    const std::span<double> collided = view.column(P::HasCollided).first(rows),
+                            age = view.column(P::TimeAlive).first(rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        collided[i] = 0.0;
+        age[i] = age[i] + deltaSeconds;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const std::span<double> p = view.column(P::PositionX + k).first(rows),
+                                a = view.column(P::AccelerationX + k).first(rows);
+        const std::span<const double> v = view.column(P::VelocityX + k).first(rows),
+                                      prev = view.column(P::AccelerationPrevX + k).first(rows);
+        for (std::size_t i = 0; i < rows; ++i) {
+            p[i] = (p[i] + v[i] * deltaSeconds) + prev[i] * halfDeltaSquared;
+            a[i] = 0.0;
+        }
+    }
 }
 
 void QIRNO_ParticleEmitter::integrate_velocities_(double deltaSeconds) {
-    const double last = static_cast<double>(ParticlesAlive - 1);
-    gm::ds_grid_set_grid_region(GridCompute, Particles, P::AccelerationPrevX, 0, P::AccelerationPrevZ, last, 0, 0);
-    gm::ds_grid_add_grid_region(GridCompute, Particles, P::AccelerationX, 0, P::AccelerationZ, last, 0, 0);
-    gm::ds_grid_multiply_region(GridCompute, 0, 0, 2, last, deltaSeconds * 0.5);
-    gm::ds_grid_add_grid_region(Particles, GridCompute, 0, 0, 2, last, P::VelocityX, 0);
-    gm::ds_grid_set_grid_region(Particles, Particles, P::AccelerationX, 0, P::AccelerationZ, last, P::AccelerationPrevX,
-                                0);
+    const gm::RealGridView view = gm::ds_grid_real_view(Particles);
+    const std::size_t rows = live_rows(ParticlesAlive, view);
+    const double halfDelta = deltaSeconds * 0.5;
+    for (int k = 0; k < 3; ++k) {
+        const std::span<double> v = view.column(P::VelocityX + k).first(rows),
+                                prev = view.column(P::AccelerationPrevX + k).first(rows);
+        const std::span<const double> a = view.column(P::AccelerationX + k).first(rows);
+        for (std::size_t i = 0; i < rows; ++i) {
+            v[i] = v[i] + (prev[i] + a[i]) * halfDelta;
+            prev[i] = a[i];
+        }
+    }
 }
 
 QIRNO_ParticleEmitter& QIRNO_ParticleEmitter::update(double deltaTime) {

@@ -24,8 +24,9 @@ class QIRNO_ParticleSystem;
 // Each update removes the particles whose HealthLeft is used up (the last
 // live row moves into the gap, identifiers travel with their particles),
 // moves the rest by velocity Verlet, runs the modules and turns the
-// accelerations they gathered into velocity. Every pass over the live
-// particles is a whole-region grid operation.
+// accelerations they gathered into velocity. Each pass over the live
+// particles runs the arithmetic of whole-region grid operations over the
+// live rows.
 class QIRNO_ParticleEmitter : public QIRNO_Class {
 public:
     static constexpr const char* ClassName_ = "QIRNO_ParticleEmitter";
@@ -45,8 +46,8 @@ public:
     std::shared_ptr<QIRNO_ParticleSystem> System;
     // QIRNO_EParticle::SIZE columns by the row count; owned.
     gm::DsGrid Particles;
-    // 4 columns by the row count: scratch for whole-column arithmetic of the
-    // update and the modules; it means nothing between two uses.
+    // 4 columns by the row count: scratch for the modules' whole-column
+    // arithmetic; it means nothing between two uses.
     gm::DsGrid GridCompute;
     // 0 to the row count.
     std::int64_t ParticlesAlive = 0;
