@@ -23,20 +23,25 @@ uniform float qirno_FogRcpRange;
 
 out vec4 out_Colour;
 
-// The depth buffer's view depth over the far plane, packed most significant
-// first; a cleared (red or white) texel is far.
-float scene_depth(vec2 uv) {
-    vec3 bytes = texture(qirno_GBuffer, uv).rgb;
-    return dot(bytes, vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0));
+// The view depth of what the depth buffer holds at `uv`. The buffer packs
+// its value most significant first, a cleared (red or white) texel reading
+// as far (1): under a perspective projection the view depth over the far
+// plane, under an orthographic one the window depth, which that
+// projection's depth row turns back into the view depth.
+float scene_view_depth(vec2 uv) {
+    float stored = dot(texture(qirno_GBuffer, uv).rgb, vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0));
+    mat4 projection = gm_Matrices[1];
+    if (projection[2][3] != 0.0)
+        return stored * max(qirno_ZFar, 1e-6);
+    return (stored - projection[3][2]) / projection[2][2];
 }
 
 void main() {
     vec4 base = texture(gm_BaseTexture, v_TexCoord) * qirno_BaseOpacityMultiplier * v_Colour;
     if (qirno_SoftDistance > 0.0) {
         vec2 uv = v_ClipPos.xy / v_ClipPos.w * 0.5 + 0.5;
-        float zfar = max(qirno_ZFar, 1e-6);
         float own = (gm_Matrices[0] * vec4(v_WorldPos, 1.0)).z;
-        base.a *= clamp((scene_depth(uv) * zfar - own) / qirno_SoftDistance, 0.0, 1.0);
+        base.a *= clamp((scene_view_depth(uv) - own) / qirno_SoftDistance, 0.0, 1.0);
     }
     if (base.a < qirno_AlphaTest)
         discard;
