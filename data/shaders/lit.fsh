@@ -244,8 +244,30 @@ vec3 tone_map(vec3 x) {
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 
+#ifdef QIRNO_SOFT_PARTICLES
+// Soft particles: the alpha fades out where the particle comes within
+// qirno_SoftDistance in front of what the renderer's depth buffer holds
+// (read back into a view depth as particle_unlit.fsh reads it).
+uniform mat4 gm_Matrices[5];
+uniform sampler2D qirno_GBuffer;
+uniform float qirno_SoftDistance;
+uniform float qirno_ZFar;
+float soft_fade() {
+    if (qirno_SoftDistance <= 0.0)
+        return 1.0;
+    float stored = unpack_depth(texture(qirno_GBuffer, v_ScreenPos.xy / v_ScreenPos.w * 0.5 + 0.5).rgb);
+    mat4 p = gm_Matrices[1];
+    float scene = p[2][3] != 0.0 ? stored * max(qirno_ZFar, 1e-6) : (stored - p[3][2]) / p[2][2];
+    float own = (gm_Matrices[0] * vec4(v_WorldPos, 1.0)).z;
+    return clamp((scene - own) / qirno_SoftDistance, 0.0, 1.0);
+}
+#endif
+
 void main() {
     vec4 base = texture(gm_BaseTexture, v_TexCoord) * qirno_BaseOpacityMultiplier * v_Colour;
+#ifdef QIRNO_SOFT_PARTICLES
+    base.a *= soft_fade();
+#endif
     if (base.a < qirno_AlphaTest)
         discard;
     vec3 albedo = to_linear(base.rgb);

@@ -167,6 +167,10 @@ TEST(SoftParticles, FadeTowardAnOpaqueSurfaceAndStayFullFarFromIt) {
         {"unlit, orthographic, soft distance 1", qirno::detail::qirno_material_particle_unlit, 1.0, true,
          "unlit_orthographic"},
         {"unlit, soft distance 0: no fade", qirno::detail::qirno_material_particle_unlit, 0.0, false, "unlit_hard"},
+        {"lit, soft distance 1", qirno::detail::qirno_material_particle_lit, 1.0, false, "lit"},
+        {"lit, orthographic, soft distance 1", qirno::detail::qirno_material_particle_lit, 1.0, true,
+         "lit_orthographic"},
+        {"lit, soft distance 0: no fade", qirno::detail::qirno_material_particle_lit, 0.0, false, "lit_hard"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
