@@ -190,7 +190,7 @@ TEST(SoftParticles, FadeTowardAnOpaqueSurfaceAndStayFullFarFromIt) {
             const AlphaRow upper{wall, particle, both, size / 2 - static_cast<int>(1.5 * pixels_per_unit)};
             const AlphaRow lower{wall, particle, both, size / 2 + static_cast<int>(1.5 * pixels_per_unit)};
 
-            // a column's world x on the quad, and the wall's depth behind it
+            // how far behind the quad the wall lies along a column's view ray
             auto gap = [&](int x) {
                 const double wx = (x + 0.5 - centre) / pixels_per_unit;
                 return c.orthographic ? wx : camera_distance * wx / (camera_distance - wx);
