@@ -218,6 +218,20 @@ TEST_F(CharacterAssets, PosesShowTheirMotion) {
         const auto barrel = p.direction(19, gun, -1, 0, 0), top = p.direction(19, gun, 0, 0, 1);
         EXPECT_GT(barrel[0], 0.95) << "the barrel (-X of the gun) points ahead";
         EXPECT_GT(top[2], 0.95) << "the gun's top is up";
+        // the grip (the gun's origin) in the palm: on the forearm's line,
+        // past the wrist (0.55 from the elbow) and short of the fingertips
+        // (0.27 further)
+        const auto g =
+            gm::matrix_transform_vertex(gm::matrix_multiply(gun, p.player->get_node_transform(19).ToMatrix()), 0, 0, 0);
+        const auto elbow = p.at("RightLowerArm"), twist = p.at("RightLowerArmTwist");
+        const double ax = twist[0] - elbow[0], ay = twist[1] - elbow[1], az = twist[2] - elbow[2];
+        const double norm = std::hypot(ax, ay, az);
+        const double gx = g[0] - elbow[0], gy = g[1] - elbow[1], gz = g[2] - elbow[2];
+        const double along = (gx * ax + gy * ay + gz * az) / norm;
+        const double off = std::hypot(gx - along * ax / norm, gy - along * ay / norm, gz - along * az / norm);
+        EXPECT_GT(along, 0.6);
+        EXPECT_LT(along, 0.8);
+        EXPECT_LT(off, 0.05) << "the grip off the forearm's line";
         const auto light = gm::matrix_build(0, 0.5, -1, 0, -90, 0, 1, 1, 1);
         const auto beam = p.direction(*m->find_node_id("Head"), light, 1, -0.25, 0);
         EXPECT_GT(beam[0], 0.9) << "the flashlight shines ahead";
