@@ -4,17 +4,15 @@
 // zombie's four; then the aiming hand closer, from the right and from above,
 // and the day sky on the sky sphere as the sky dome draws it. Each pose comes
 // from the animation files through the animation player and is drawn skinned
-// with the default material on a skin laid out in the model's texture cells.
+// with the default material on the game's generated skins (sprites 13 and
+// 16).
 // Headless it draws one frame into character_contact_sheet.png, or into the
 // path given; the files are read from the data folder, where the build
 // generates them.
 #include "qirno.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
-#include "qirno/model/vertex_format_record.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -41,46 +39,6 @@ const Cell cells[] = {
     {"Zombie_Death", true},
 };
 constexpr int cell_count = int(std::size(cells));
-
-// A 64 x 64 skin in the model's 4 x 4 cells (head, face, torso, chest front,
-// pelvis, upper arm, lower arm, hand, upper leg, lower leg, foot, neck).
-gm::Sprite make_skin(bool zombie) {
-    constexpr int size = 64, cell = 16;
-    const std::uint32_t skin = zombie ? 0x7FA86B : 0xE0B090, shirt = zombie ? 0x6A5A48 : 0x3A6AB8;
-    const std::uint32_t trousers = zombie ? 0x40444A : 0x2A2E3A, shoes = 0x3A2A1E;
-    const std::uint32_t colours[12] = {zombie ? 0x5A7A4Au : 0x4A3020u,
-                                       skin,
-                                       shirt,
-                                       shirt,
-                                       trousers,
-                                       shirt,
-                                       skin,
-                                       skin,
-                                       trousers,
-                                       trousers,
-                                       shoes,
-                                       skin};
-    gm::detail::SpriteImage image;
-    image.width = image.height = size;
-    std::vector<std::uint8_t> px(size * size * 4);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const int c = (y / cell) * 4 + x / cell, u = x % cell, v = y % cell;
-            std::uint32_t rgb = c < 12 ? colours[c] : 0xFF00FF;
-            // eyes and a mouth on the face, a stripe across the chest
-            if (c == 1 && (((u == 4 || u == 11) && v >= 5 && v <= 7) || (v == 11 && u >= 5 && u <= 10)))
-                rgb = zombie ? 0xC02020 : 0x202020;
-            if (c == 3 && v >= 6 && v <= 8)
-                rgb = zombie ? 0x503A2A : 0xE8E8E8;
-            const std::size_t p = std::size_t(y * size + x) * 4;
-            px[p] = std::uint8_t(rgb >> 16);
-            px[p + 1] = std::uint8_t(rgb >> 8);
-            px[p + 2] = std::uint8_t(rgb);
-            px[p + 3] = 255;
-        }
-    image.frames.push_back(std::move(px));
-    return gm::detail::sprite_create(std::move(image));
-}
 
 // The pistol as the game has it: the generated OBJ through the library's
 // importer, its three slots given the game's silver, dark grey and black.
@@ -128,11 +86,14 @@ int main(int argc, char** argv) {
         const std::string data = gm::data_directory();
         const std::string folder = data + "/Assets/Character/";
         const auto model = QIRNO_Model::from_path(folder + "Character.qirno");
-        const gm::Sprite skins[2] = {make_skin(false), make_skin(true)};
-        std::vector<std::shared_ptr<QIRNO_Material>> materials[2];
-        for (int k = 0; k < 2; ++k) {
+        // the game's skins: the player's first look, the male and the
+        // female zombie
+        const gm::Sprite skins[2] = {gm::sprite_add(data + "/Sprites/Character.png", 2, false, false, 0, 0),
+                                     gm::sprite_add(data + "/Sprites/Zombie.png", 2, false, false, 0, 0)};
+        std::vector<std::shared_ptr<QIRNO_Material>> materials[3];
+        for (int k = 0; k < 3; ++k) {
             auto m = qirno::detail::qirno_default_material()->clone();
-            m->BaseOpacity = gm::sprite_get_texture(skins[k], 0);
+            m->BaseOpacity = gm::sprite_get_texture(skins[k == 0 ? 0 : 1], k == 2 ? 1 : 0);
             materials[k] = {m};
         }
         std::vector<std::shared_ptr<QIRNO_DefaultMaterial>> gunMaterials;
@@ -165,9 +126,10 @@ int main(int argc, char** argv) {
 
         // the gun's offset in the right hand's frame, as the player hangs it
         const auto gunOffset = gm::matrix_build(0, 0.1, 0.1, -90, 90, 0, 1, 1, 1);
-        const auto draw_figure = [&](QIRNO_AnimationPlayer& player, bool zombie, const std::vector<double>& body) {
+        const auto draw_figure = [&](QIRNO_AnimationPlayer& player, int skin, const std::vector<double>& body) {
             gm::matrix_set(gm::matrix_world, body);
-            player.submit(&materials[zombie ? 1 : 0]);
+            const bool zombie = skin > 0;
+            player.submit(&materials[skin]);
             if (!zombie) {
                 const auto hand = player.get_node_transform(19).ToMatrix();
                 gm::matrix_set(gm::matrix_world, gm::matrix_multiply(gm::matrix_multiply(gunOffset, hand), body));
@@ -188,7 +150,9 @@ int main(int argc, char** argv) {
             // for a fall
             const double x = sheet_w - (c * cell_w + 2.0);
             const double z = -(r + 1) * (cell_h + label_h / pixels_per_unit) + 0.2;
-            draw_figure(*player, cell.zombie, gm::matrix_build(x, 0, z, 0, 0, 0, 1, 1, 1));
+            // the zombies take turns, male and female
+            const int skin = cell.zombie ? 1 + i % 2 : 0;
+            draw_figure(*player, skin, gm::matrix_build(x, 0, z, 0, 0, 0, 1, 1, 1));
             players.push_back(player);
         }
         gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
@@ -213,7 +177,7 @@ int main(int argc, char** argv) {
                 look_flat(centre, eyes[v], ups[v], view_w / zoom, view_h / zoom);
                 gm::gpu_set_ztestenable(true);
                 gm::gpu_set_zwriteenable(true);
-                draw_figure(aim, false, gm::matrix_build_identity());
+                draw_figure(aim, 0, gm::matrix_build_identity());
                 gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
                 gm::gpu_set_ztestenable(false);
                 gm::surface_reset_target();
