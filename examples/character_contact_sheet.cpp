@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
         {
             QIRNO_AnimationPlayer& aim = *players[4];
             const auto grip = gm::matrix_multiply(gunOffset, aim.get_node_transform(19).ToMatrix());
-            // about the middle of the gun, a little behind the grip
+            // between the grip and the muzzle, so that the hand and the
+            // whole gun show
             const QIRNO_Vec3 centre(grip[12] + 0.15, grip[13], grip[14]);
             for (int v = 0; v < 2; ++v) {
                 closeUps[v] = gm::surface_create(view_w, view_h);
