@@ -1,16 +1,18 @@
 // The demo character in the middle of each of its animations, seen from its
-// right side (so facing left), in a grid: the player's nine animations (with a stand-in for
-// the pistol on the gun hand, at the game's offset), then the zombie's four. Each pose comes from the animation files
-// through the animation player and is drawn skinned with the default material on a skin laid out in the model's texture
-// cells. Headless it draws one frame into character_contact_sheet.png, or into the path given; the files are read from
-// the data folder, where the build generates them.
+// right side (so facing left), in a grid: the player's nine animations, with
+// the generated pistol in the gun hand at the game's offset, then the
+// zombie's four; then the aiming hand closer, from the right and from above,
+// and the day sky on the sky sphere as the sky dome draws it. Each pose comes
+// from the animation files through the animation player and is drawn skinned
+// with the default material on the game's generated skins (sprites 13 and
+// 16).
+// Headless it draws one frame into character_contact_sheet.png, or into the
+// path given; the files are read from the data folder, where the build
+// generates them.
 #include "qirno.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
-#include "qirno/model/vertex_format_record.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -38,76 +40,34 @@ const Cell cells[] = {
 };
 constexpr int cell_count = int(std::size(cells));
 
-// A 64 x 64 skin in the model's 4 x 4 cells (head, face, torso, chest front,
-// pelvis, upper arm, lower arm, hand, upper leg, lower leg, foot, neck).
-gm::Sprite make_skin(bool zombie) {
-    constexpr int size = 64, cell = 16;
-    const std::uint32_t skin = zombie ? 0x7FA86B : 0xE0B090, shirt = zombie ? 0x6A5A48 : 0x3A6AB8;
-    const std::uint32_t trousers = zombie ? 0x40444A : 0x2A2E3A, shoes = 0x3A2A1E;
-    const std::uint32_t colours[12] = {zombie ? 0x5A7A4Au : 0x4A3020u,
-                                       skin,
-                                       shirt,
-                                       shirt,
-                                       trousers,
-                                       shirt,
-                                       skin,
-                                       skin,
-                                       trousers,
-                                       trousers,
-                                       shoes,
-                                       skin};
-    gm::detail::SpriteImage image;
-    image.width = image.height = size;
-    std::vector<std::uint8_t> px(size * size * 4);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const int c = (y / cell) * 4 + x / cell, u = x % cell, v = y % cell;
-            std::uint32_t rgb = c < 12 ? colours[c] : 0xFF00FF;
-            // eyes and a mouth on the face, a stripe across the chest
-            if (c == 1 && (((u == 4 || u == 11) && v >= 5 && v <= 7) || (v == 11 && u >= 5 && u <= 10)))
-                rgb = zombie ? 0xC02020 : 0x202020;
-            if (c == 3 && v >= 6 && v <= 8)
-                rgb = zombie ? 0x503A2A : 0xE8E8E8;
-            const std::size_t p = std::size_t(y * size + x) * 4;
-            px[p] = std::uint8_t(rgb >> 16);
-            px[p + 1] = std::uint8_t(rgb >> 8);
-            px[p + 2] = std::uint8_t(rgb);
-            px[p + 3] = 255;
-        }
-    image.frames.push_back(std::move(px));
-    return gm::detail::sprite_create(std::move(image));
+// The pistol as the game has it: the generated OBJ through the library's
+// importer, its three slots given the game's silver, dark grey and black.
+std::shared_ptr<QIRNO_Model> load_gun(const std::string& path,
+                                      std::vector<std::shared_ptr<QIRNO_DefaultMaterial>>& materials) {
+    QIRNO_OBJImporter importer;
+    importer.FlipUVVertically = true;
+    const auto gun = importer.import_file(path);
+    importer.destroy();
+    gun->freeze();
+    const QIRNO_Color colours[3] = {QIRNO_Color(192, 192, 192), QIRNO_Color(32, 32, 32), QIRNO_Color(0, 0, 0)};
+    for (std::size_t k = 0; k < 3 && k < gun->Materials.size(); ++k) {
+        auto m = std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
+        m->set_base_opacity(colours[k]);
+        if (k == 0)
+            m->set_specular_color(colours[0]).set_normal_smoothness(QIRNO_Vec3(0, 0, 1), 0.8);
+        gun->Materials[k] = m;
+        materials.push_back(m);
+    }
+    return gun;
 }
 
-// A stand-in for the pistol in its own space: the grip about the origin,
-// the barrel along -X at the height of 0.2, the top at +Z.
-gm::VertexBuffer make_gun() {
-    const gm::VertexBuffer vb = gm::vertex_create_buffer();
-    gm::vertex_begin(vb, qirno::detail::qirno_vformat_default()->Raw);
-    const auto box = [&](std::array<double, 3> a, std::array<double, 3> b) {
-        for (int axis = 0; axis < 3; ++axis)
-            for (int side = 0; side < 2; ++side) {
-                const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-                std::array<std::array<double, 3>, 4> q;
-                for (int k = 0; k < 4; ++k) {
-                    q[k][axis] = side ? b[axis] : a[axis];
-                    q[k][u] = (k == 1 || k == 2) ? b[u] : a[u];
-                    q[k][v] = (k >= 2) ? b[v] : a[v];
-                }
-                std::array<double, 3> n{0, 0, 0};
-                n[axis] = side ? 1 : -1;
-                const int order[2][6] = {{0, 2, 1, 0, 3, 2}, {0, 1, 2, 0, 2, 3}};
-                for (int k : order[side]) {
-                    gm::vertex_position_3d(vb, q[k][0], q[k][1], q[k][2]);
-                    gm::vertex_normal(vb, n[0], n[1], n[2]);
-                    gm::vertex_texcoord(vb, 0.5, 0.5);
-                    gm::vertex_float4(vb, 1, 0, 0, 1);
-                }
-            }
-    };
-    box({-0.55, -0.04, 0.13}, {0.06, 0.04, 0.26});    // slide and barrel
-    box({-0.05, -0.035, -0.14}, {0.06, 0.035, 0.14}); // grip
-    gm::vertex_end(vb);
-    return vb;
+// The view and projection of a flat picture of `w` x `h` units about
+// `centre`, seen from `eye` (relative to it) with `up` upwards.
+void look_flat(const QIRNO_Vec3& centre, const QIRNO_Vec3& eye, const QIRNO_Vec3& up, double w, double h) {
+    gm::matrix_set(gm::matrix_view, gm::matrix_build_lookat(centre.X + eye.X, centre.Y + eye.Y, centre.Z + eye.Z,
+                                                            centre.X, centre.Y, centre.Z, up.X, up.Y, up.Z));
+    gm::matrix_set(gm::matrix_projection, gm::matrix_build_projection_ortho(w, -h, 1, 100));
+    qirno_camera_set_position(QIRNO_Vec3(centre.X + eye.X, centre.Y + eye.Y, centre.Z + eye.Z));
 }
 
 } // namespace
@@ -123,19 +83,30 @@ int main(int argc, char** argv) {
         gm::gpu_startup(config);
         qirno_startup();
 
-        const std::string folder = gm::data_directory() + "/Assets/Character/";
+        const std::string data = gm::data_directory();
+        const std::string folder = data + "/Assets/Character/";
         const auto model = QIRNO_Model::from_path(folder + "Character.qirno");
-        const gm::Sprite skins[2] = {make_skin(false), make_skin(true)};
-        std::vector<std::shared_ptr<QIRNO_Material>> materials[2];
-        for (int k = 0; k < 2; ++k) {
+        // the game's skins: the player's first look, the male and the
+        // female zombie
+        const gm::Sprite skins[2] = {gm::sprite_add(data + "/Sprites/Character.png", 2, false, false, 0, 0),
+                                     gm::sprite_add(data + "/Sprites/Zombie.png", 2, false, false, 0, 0)};
+        std::vector<std::shared_ptr<QIRNO_Material>> materials[3];
+        for (int k = 0; k < 3; ++k) {
             auto m = qirno::detail::qirno_default_material()->clone();
-            m->BaseOpacity = gm::sprite_get_texture(skins[k], 0);
+            m->BaseOpacity = gm::sprite_get_texture(skins[k == 0 ? 0 : 1], k == 2 ? 1 : 0);
             materials[k] = {m};
         }
-        auto gunMaterial =
-            std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
-        gunMaterial->set_base_opacity(QIRNO_Color(60, 60, 64));
-        const gm::VertexBuffer gun = make_gun();
+        std::vector<std::shared_ptr<QIRNO_DefaultMaterial>> gunMaterials;
+        const auto gun = load_gun(data + "/Assets/Pistol.obj", gunMaterials);
+
+        // the sky dome: the sphere with a clone of the library's sky material
+        // showing the day sky
+        const auto sphere = QIRNO_Model::from_path(data + "/QIRNO/Models/Sphere.qirno");
+        sphere->freeze();
+        const gm::Sprite skyImage = gm::sprite_add(data + "/QIRNO/Skies/Sky+60.png", 1, false, true, 0, 0);
+        const auto skyMaterial = qirno::detail::qirno_material_sky()->clone();
+        skyMaterial->BaseOpacity = gm::sprite_get_texture(skyImage, 0);
+        const std::vector<std::shared_ptr<QIRNO_Material>> skyMaterials = {skyMaterial};
 
         qirno_light_directional_set(std::make_shared<QIRNO_DirectionalLight>(QIRNO_Color(255, 248, 235, 1.5),
                                                                              QIRNO_Vec3(0.4, 0.8, -0.6).Normalize()));
@@ -148,14 +119,24 @@ int main(int argc, char** argv) {
         // seen from its right (-Y), the character faces left: the picture's
         // x grows towards -X
         const double sheet_w = width / pixels_per_unit, sheet_h = height / pixels_per_unit;
-        gm::matrix_set(gm::matrix_view,
-                       gm::matrix_build_lookat(sheet_w / 2, -50, -sheet_h / 2, sheet_w / 2, 0, -sheet_h / 2, 0, 0, 1));
-        gm::matrix_set(gm::matrix_projection, gm::matrix_build_projection_ortho(sheet_w, -sheet_h, 1, 100));
-        qirno_camera_set_position(QIRNO_Vec3(sheet_w / 2, -50, -sheet_h / 2));
+        look_flat(QIRNO_Vec3(sheet_w / 2, 0, -sheet_h / 2), QIRNO_Vec3(0, -50, 0), QIRNO_Vec3(0, 0, 1), sheet_w,
+                  sheet_h);
         gm::gpu_set_ztestenable(true);
         gm::gpu_set_zwriteenable(true);
 
+        // the gun's offset in the right hand's frame, as the player hangs it
         const auto gunOffset = gm::matrix_build(0, 0.1, 0.1, -90, 90, 0, 1, 1, 1);
+        const auto draw_figure = [&](QIRNO_AnimationPlayer& player, int skin, const std::vector<double>& body) {
+            gm::matrix_set(gm::matrix_world, body);
+            const bool zombie = skin > 0;
+            player.submit(&materials[skin]);
+            if (!zombie) {
+                const auto hand = player.get_node_transform(19).ToMatrix();
+                gm::matrix_set(gm::matrix_world, gm::matrix_multiply(gm::matrix_multiply(gunOffset, hand), body));
+                gun->submit();
+            }
+            qirno_material_reset();
+        };
         std::vector<std::shared_ptr<QIRNO_AnimationPlayer>> players;
         for (int i = 0; i < cell_count; ++i) {
             const Cell& cell = cells[i];
@@ -169,41 +150,99 @@ int main(int argc, char** argv) {
             // for a fall
             const double x = sheet_w - (c * cell_w + 2.0);
             const double z = -(r + 1) * (cell_h + label_h / pixels_per_unit) + 0.2;
-            const auto body = gm::matrix_build(x, 0, z, 0, 0, 0, 1, 1, 1);
-            gm::matrix_set(gm::matrix_world, body);
-            player->submit(&materials[cell.zombie ? 1 : 0]);
-            if (!cell.zombie) {
-                const auto hand = player->get_node_transform(19).ToMatrix();
-                gm::matrix_set(gm::matrix_world, gm::matrix_multiply(gm::matrix_multiply(gunOffset, hand), body));
-                if (gunMaterial->apply(*qirno::detail::qirno_vformat_default()))
-                    gm::vertex_submit(gun, gm::pr_trianglelist, gunMaterial->BaseOpacity);
-            }
-            qirno_material_reset();
+            // the zombies take turns, male and female
+            const int skin = cell.zombie ? 1 + i % 2 : 0;
+            draw_figure(*player, skin, gm::matrix_build(x, 0, z, 0, 0, 0, 1, 1, 1));
             players.push_back(player);
         }
         gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
-        gm::gpu_set_ztestenable(false);
         gm::surface_reset_target();
 
-        // captions under each figure, in the frame's own 2D view
-        gm::surface_set_target(frame);
-        gm::draw_set_colour(gm::c_white);
-        for (int i = 0; i < cell_count; ++i) {
-            const int r = i / columns, c = i % columns;
-            const double y = (r + 1) * (cell_h * pixels_per_unit + label_h) - label_h + 2;
-            gm::draw_text(c * cell_w * pixels_per_unit + 6, y, cells[i].animation);
+        // the gun hand of the aim, closer, in the next free cell
+        const int view_w = int(cell_w * pixels_per_unit / 2), view_h = int(cell_h * pixels_per_unit);
+        const double zoom = 3.5 * pixels_per_unit;
+        // from the right and from above (the character's left at the top)
+        const QIRNO_Vec3 eyes[2] = {QIRNO_Vec3(0, -50, 0), QIRNO_Vec3(0, 0, 50)};
+        const QIRNO_Vec3 ups[2] = {QIRNO_Vec3(0, 0, 1), QIRNO_Vec3(0, 1, 0)};
+        gm::Surface closeUps[2];
+        {
+            QIRNO_AnimationPlayer& aim = *players[4];
+            const auto grip = gm::matrix_multiply(gunOffset, aim.get_node_transform(19).ToMatrix());
+            // between the grip and the muzzle, so that the hand and the
+            // whole gun show
+            const QIRNO_Vec3 centre(grip[12] + 0.15, grip[13], grip[14]);
+            for (int v = 0; v < 2; ++v) {
+                closeUps[v] = gm::surface_create(view_w, view_h);
+                gm::surface_set_target(closeUps[v]);
+                gm::draw_clear_alpha(0x8C8680, 1.0);
+                look_flat(centre, eyes[v], ups[v], view_w / zoom, view_h / zoom);
+                gm::gpu_set_ztestenable(true);
+                gm::gpu_set_zwriteenable(true);
+                draw_figure(aim, 0, gm::matrix_build_identity());
+                gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
+                gm::gpu_set_ztestenable(false);
+                gm::surface_reset_target();
+            }
         }
+
+        // the day sky as the sky dome draws it: the sphere a thousand times
+        // its size about the camera, recorded into the sky's queue and
+        // replayed, looking a little to the right of the sun
+        const gm::Surface skyView = gm::surface_create(view_w * 2, view_h);
+        {
+            gm::surface_set_target(skyView);
+            gm::draw_clear_alpha(gm::c_black, 1.0);
+            const QIRNO_Vec3 eye(0, 0, 2);
+            const double azimuth = 0.35, pitch = 28 * M_PI / 180;
+            gm::matrix_set(gm::matrix_view,
+                           gm::matrix_build_lookat(eye.X, eye.Y, eye.Z, eye.X + std::cos(pitch) * std::cos(azimuth),
+                                                   eye.Y + std::cos(pitch) * std::sin(azimuth), eye.Z + std::sin(pitch),
+                                                   0, 0, 1));
+            gm::matrix_set(gm::matrix_projection,
+                           gm::matrix_build_projection_perspective_fov(-80, -double(view_w * 2) / view_h, 1, 3000));
+            qirno_camera_set_position(eye);
+            gm::matrix_set(gm::matrix_world, gm::matrix_build(eye.X, eye.Y, eye.Z, 0, 0, 0, 1000, 1000, 1000));
+            sphere->render(&skyMaterials);
+            qirno_render_pass_set(QIRNO_ERenderPass::Forward);
+            for (const auto& queue : qirno_render_queues_get()) {
+                queue->submit();
+                queue->clear();
+            }
+            qirno_material_reset();
+            gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
+            gm::surface_reset_target();
+        }
+
+        // the two views and the captions under each cell, in the frame's
+        // own 2D view
+        gm::surface_set_target(frame);
+        const auto cell_x = [](int i) { return (i % columns) * cell_w * pixels_per_unit; };
+        const auto cell_y = [](int i) { return (i / columns) * (cell_h * pixels_per_unit + label_h); };
+        for (int v = 0; v < 2; ++v) gm::draw_surface(closeUps[v], cell_x(cell_count) + v * view_w, cell_y(cell_count));
+        gm::draw_surface(skyView, cell_x(cell_count + 1), cell_y(cell_count + 1));
+        gm::draw_set_colour(gm::c_white);
+        const auto caption = [&](int i, const char* text) {
+            gm::draw_text(cell_x(i) + 6, cell_y(i) + cell_h * pixels_per_unit + 2, text);
+        };
+        for (int i = 0; i < cell_count; ++i) caption(i, cells[i].animation);
+        caption(cell_count, "Aim: the pistol, side and top");
+        caption(cell_count + 1, "Sphere with Sky+60");
         gm::surface_reset_target();
 
         const bool saved = gm::surface_save(frame, path);
         std::printf(saved ? "wrote %s\n" : "could not write %s\n", path.c_str());
         for (auto& p : players) p->destroy();
         for (auto& list : materials) list[0]->destroy();
-        gunMaterial->destroy();
+        for (auto& m : gunMaterials) m->destroy();
+        skyMaterial->destroy();
+        gun->destroy();
+        sphere->destroy();
         model->destroy();
-        gm::vertex_delete_buffer(gun);
+        gm::surface_free(skyView);
+        for (gm::Surface view : closeUps) gm::surface_free(view);
         gm::surface_free(frame);
         qirno_shutdown();
+        gm::sprite_delete(skyImage);
         for (gm::Sprite s : skins) gm::sprite_delete(s);
         gm::gpu_shutdown();
         return saved ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "tools/demo_assets/character_model.hpp"
 
 #include "tools/demo_assets/character_rig.hpp"
+#include "tools/demo_assets/skin_layout.hpp"
 
 #include "qirno/math/dual_quaternion.hpp"
 #include "qirno/model/mesh.hpp"
@@ -114,16 +115,45 @@ void write_vertex(gm::VertexBuffer vb, const Box& box, const Vec& p, const Face&
     gm::vertex_float4(vb, shared ? 0.5 : 1.0, shared ? 0.5 : 0.0, 0, 0);
 }
 
+// Where a part's faces land in the skins' bands (skin_layout.hpp): the
+// head's front shows the face, its other faces the hair; bare arms, hands
+// and the neck are skin; the trunk and upper arms the shirt; the hips and
+// legs the trousers, the feet the shoes. Each rectangle keeps clear of its
+// band's edges (the shoes, two texels high, of their own too) so that
+// filtering never mixes in a neighbour.
+struct UvRect {
+    double u0, v0, u1, v1;
+};
+UvRect skin_rect(Cell cell) {
+    using namespace demo_assets;
+    const double inset = skin_band_inset, texel = 1.0 / skin_height;
+    const auto band = [&](SkinBand b) {
+        return UvRect{inset, skin_band_v0_inner(b), 1 - inset, skin_band_v1_inner(b)};
+    };
+    switch (cell) {
+    case CellFace:
+        return {skin_face_u0 + inset, skin_band_v0_inner(SkinBand::Face), skin_face_u1 - inset,
+                skin_band_v1_inner(SkinBand::Face)};
+    case CellHead:
+        return {skin_hair_u0 + inset, skin_band_v0_inner(SkinBand::Face), skin_hair_u1 - inset,
+                skin_band_v1_inner(SkinBand::Face)};
+    case CellNeck:
+    case CellLowerArm:
+    case CellHand: return band(SkinBand::Skin);
+    case CellTorso:
+    case CellChestFront:
+    case CellUpperArm: return band(SkinBand::Shirt);
+    case CellFoot: return {inset, skin_shoes_v0 + texel / 2, 1 - inset, 1 - texel / 2};
+    default: return {inset, skin_band_v0_inner(SkinBand::Trousers), 1 - inset, skin_shoes_v0 - inset};
+    }
+}
+
 void write_box(gm::VertexBuffer vb, const Box& box) {
     const auto quads = faces(box.min, box.max);
     for (std::size_t f = 0; f < quads.size(); ++f) {
         const Face& face = quads[f];
-        const int cell = f == 0 && box.front != CellCount ? box.front : box.cell;
-        // a texel's inset keeps the neighbouring cells from bleeding in
-        constexpr double inset = 1.0 / 128.0, size = 1.0 / cell_columns;
-        const double u0 = (cell % cell_columns) * size + inset, v0 = (cell / cell_columns) * size + inset;
-        const double u1 = u0 + size - 2 * inset, v1 = v0 + size - 2 * inset;
-        const std::array<std::pair<double, double>, 4> uv{{{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}};
+        const UvRect r = skin_rect(f == 0 && box.front != CellCount ? box.front : box.cell);
+        const std::array<std::pair<double, double>, 4> uv{{{r.u0, r.v0}, {r.u1, r.v0}, {r.u1, r.v1}, {r.u0, r.v1}}};
         // two triangles, counter-clockwise seen from outside
         for (int k : {0, 3, 2, 0, 2, 1}) write_vertex(vb, box, face.corners[k], face, uv[k].first, uv[k].second);
     }

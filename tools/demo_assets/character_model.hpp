@@ -9,10 +9,9 @@
 
 namespace character {
 
-// Texture cells: the skin pictures are 4 x 4 cells, numbered by rows from
-// the top left, and every body part takes one cell (all faces of its box
-// show the whole cell, the head's and chest's fronts have cells of their
-// own). Each skin frame (player and zombie alike) covers the whole texture.
+// What a box's faces show of the skins (skin_layout.hpp): each body part
+// names its look, which the model maps into the skins' bands (the head's
+// and the chest's fronts name their own).
 enum Cell : int {
     CellHead,
     CellFace,
@@ -28,7 +27,6 @@ enum Cell : int {
     CellNeck,
     CellCount
 };
-constexpr int cell_columns = 4;
 
 // The character model, loaded, not frozen; its vertex buffer is made
 // without a graphics context.

@@ -85,7 +85,8 @@ std::string prop_pistol_obj() {
     obj.group("Body");
     obj.box({-0.50, -0.035, 0.165}, {0.07, 0.035, 0.255}); // slide, the barrel inside it
     obj.group("Dark");
-    obj.box({-0.05, -0.032, -0.04}, {0.07, 0.032, 0.165});  // grip about the origin
+    // the grip about the origin; its butt shows under the fist that holds it
+    obj.box({-0.05, -0.032, -0.10}, {0.07, 0.032, 0.165});
     obj.box({-0.30, -0.030, 0.130}, {-0.05, 0.030, 0.165}); // frame under the slide
     obj.group("Black");
     obj.box({-0.14, -0.008, 0.070}, {-0.11, 0.008, 0.130}); // trigger

@@ -8,18 +8,23 @@
 #include "qirno/math/dual_quaternion.hpp"
 #include "qirno/model/model.hpp"
 #include "qirno/model/node.hpp"
+#include "tools/demo_assets/sprite_images.hpp"
 
 #include "engine/core/matrix.hpp"
+#include "engine/gpu/vertex_buffer.hpp"
+#include "engine/gpu/vertex_format.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +166,87 @@ TEST_F(CharacterAssets, AnimationsHaveTheNamesLengthsAndLoopsTheGameNeeds) {
     EXPECT_GE(death->Duration / death->TicsPerSecond, 1.0);
 }
 
+// What the player sees of the skins on each part: the colour under the
+// middle of every triangle of the model, in both looks of the player's skin
+// (sprite 13), is the colour the skin painted for that part.
+TEST_F(CharacterAssets, EveryPartWearsItsColourOfThePlayersSkin) {
+    const auto m = model();
+    ASSERT_EQ(m->Meshes.size(), 1u);
+    const gm::VertexBuffer vb = m->Meshes[0]->VertexBuffer;
+    const auto layout = gm::detail::vertex_buffer_layout(vb);
+    ASSERT_NE(layout, nullptr);
+    // the animated format: position, normal, uv, then tangent, bones and
+    // weights as three four-float texture coordinates
+    std::size_t uvAt = 0, normalAt = 0;
+    std::vector<std::size_t> fours;
+    for (const gm::VertexAttribute& a : layout->attributes) {
+        if (a.usage == gm::vertex_usage_texcoord && a.components == 2)
+            uvAt = a.offset;
+        if (a.usage == gm::vertex_usage_texcoord && a.components == 4)
+            fours.push_back(a.offset);
+        if (a.usage == gm::vertex_usage_normal)
+            normalAt = a.offset;
+    }
+    ASSERT_EQ(fours.size(), 3u);
+    const std::size_t boneAt = fours[1];
+    const auto bytes = gm::detail::vertex_buffer_bytes(vb);
+    const auto value = [&](std::size_t vertex, std::size_t at, int k) {
+        float f;
+        std::memcpy(&f, bytes.data() + vertex * layout->stride + at + 4 * k, 4);
+        return double(f);
+    };
+
+    demo_assets::SpriteStrip skin;
+    for (auto& strip : demo_assets::sprite_strips())
+        if (strip.index == 13)
+            skin = strip;
+    ASSERT_EQ(skin.frames, 2);
+    const auto colour = [&](int frame, double u, double v) {
+        const int x = frame * skin.frameWidth + std::min(int(u * skin.frameWidth), skin.frameWidth - 1);
+        const int y = std::min(int(v * skin.height), skin.height - 1);
+        const std::size_t at = (std::size_t(y) * skin.frameWidth * skin.frames + x) * 4;
+        return std::array<int, 3>{skin.rgba[at], skin.rgba[at + 1], skin.rgba[at + 2]};
+    };
+    // where each look lies in the picture, and the parts that wear it
+    struct Look {
+        const char* what;
+        double u, v;
+        std::set<int> bones;
+    };
+    const Look looks[] = {
+        {"hair on the head, but for its face", 0.25, 0.125, {6}},
+        {"bare skin on the neck, forearms and hands", 0.5, 0.375, {5, 9, 10, 17, 18, 19}},
+        {"the shirt on the trunk and upper arms", 0.5, 0.625, {2, 3, 4, 8, 16}},
+        {"the trousers on the hips and legs", 0.5, 0.85, {1, 12, 13, 21, 22}},
+        {"shoes on the feet", 0.5, 0.99, {14, 23}},
+    };
+    const std::size_t count = bytes.size() / layout->stride;
+    std::set<int> seen;
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.what);
+        for (int frame = 0; frame < 2; ++frame) {
+            const auto want = colour(frame, look.u, look.v);
+            int worst = 0;
+            for (std::size_t t = 0; t + 2 < count; t += 3) {
+                const int bone = int(value(t, boneAt, 0));
+                // the head's front shows the face
+                if (!look.bones.count(bone) || (bone == 6 && value(t, normalAt, 0) > 0.5))
+                    continue;
+                seen.insert(bone);
+                const double u = (value(t, uvAt, 0) + value(t + 1, uvAt, 0) + value(t + 2, uvAt, 0)) / 3;
+                const double v = (value(t, uvAt, 1) + value(t + 1, uvAt, 1) + value(t + 2, uvAt, 1)) / 3;
+                const auto got = colour(frame, u, v);
+                worst = std::max(worst,
+                                 std::abs(got[0] - want[0]) + std::abs(got[1] - want[1]) + std::abs(got[2] - want[2]));
+            }
+            EXPECT_LT(worst, 60) << "frame " << frame;
+        }
+    }
+    std::set<int> all;
+    for (const Look& look : looks) all.insert(look.bones.begin(), look.bones.end());
+    EXPECT_EQ(seen, all) << "a part with no triangles";
+}
+
 // ---- poses, through the library's player
 
 struct Posed {
@@ -218,6 +304,20 @@ TEST_F(CharacterAssets, PosesShowTheirMotion) {
         const auto barrel = p.direction(19, gun, -1, 0, 0), top = p.direction(19, gun, 0, 0, 1);
         EXPECT_GT(barrel[0], 0.95) << "the barrel (-X of the gun) points ahead";
         EXPECT_GT(top[2], 0.95) << "the gun's top is up";
+        // the grip (the gun's origin) in the palm: on the forearm's line,
+        // past the wrist (0.55 from the elbow) and short of the fingertips
+        // (0.27 further)
+        const auto g =
+            gm::matrix_transform_vertex(gm::matrix_multiply(gun, p.player->get_node_transform(19).ToMatrix()), 0, 0, 0);
+        const auto elbow = p.at("RightLowerArm"), twist = p.at("RightLowerArmTwist");
+        const double ax = twist[0] - elbow[0], ay = twist[1] - elbow[1], az = twist[2] - elbow[2];
+        const double norm = std::hypot(ax, ay, az);
+        const double gx = g[0] - elbow[0], gy = g[1] - elbow[1], gz = g[2] - elbow[2];
+        const double along = (gx * ax + gy * ay + gz * az) / norm;
+        const double off = std::hypot(gx - along * ax / norm, gy - along * ay / norm, gz - along * az / norm);
+        EXPECT_GT(along, 0.6);
+        EXPECT_LT(along, 0.8);
+        EXPECT_LT(off, 0.05) << "the grip off the forearm's line";
         const auto light = gm::matrix_build(0, 0.5, -1, 0, -90, 0, 1, 1, 1);
         const auto beam = p.direction(*m->find_node_id("Head"), light, 1, -0.25, 0);
         EXPECT_GT(beam[0], 0.9) << "the flashlight shines ahead";
