@@ -4,31 +4,38 @@
 //            512 x 512 terrain (Position and Scale set), against a plain loop
 //            over a column-major std::vector<double> of the same heights
 //            doing the same area test, clamped triangle interpolation and
-//            normal, each query on its own as the terrain's are; goal at
-//            most 1.2x
+//            normal; goal at most 1.2x
 //   mesh     build_mesh of the 512 x 512 field (1,566,726 vertices of 48
 //            bytes) against a plain loop writing the same bytes into a
-//            std::vector; goal at most 1.5x. The bytes are checked equal.
+//            std::vector; goal at most 1.5x
 //
-// Both sides run on the engine's null device (no driver), in alternating
-// rounds, which side goes first alternating too; the ratio is the median of
-// the rounds' ratios.
+// Each query stands on its own on both sides: a compiler barrier between the
+// height and the normal of a point keeps the optimiser from sharing one
+// query's cell with the other's, so each side finds the cell twice, as a
+// caller asking at two different moments would. Before timing, the meshes
+// are checked to be the same bytes and the answers the same numbers.
 //
-//   bench_terrain [rounds]       (default 9)
+// Both sides run on the engine's null device (no driver), every repetition
+// of every benchmark in a shuffled order; the ratio is the median over the
+// repetitions, in CPU time.
+//
+//   bench_terrain [Google Benchmark flags]
 
 #include "qirno.hpp"
 #include "support/headless_gpu.hpp"
-#include "support/side_by_side.hpp"
+#include "support/median_reporter.hpp"
 
 #include "engine/core/ds.hpp"
 #include "engine/engine_shutdown.hpp"
 #include "engine/gpu/vertex_buffer.hpp"
 
-#include <chrono>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <vector>
@@ -37,22 +44,12 @@ namespace {
 
 constexpr int size = 512;
 constexpr int points = 1000000;
-constexpr double query_goal = 1.2;
-constexpr double mesh_goal = 1.5;
+constexpr std::size_t mesh_bytes = std::size_t(size - 1) * (size - 1) * 6 * 48;
 const QIRNO_Vec3 position(10, 20, 3);
 const QIRNO_Vec3 scale(4, 4, 0.5);
 
 double field(int i, int j) {
     return 127.5 + 60 * std::sin(i * 0.05) * std::cos(j * 0.07) + 40 * std::sin((i + j) * 0.013);
-}
-
-double sink = 0.0;
-
-template <class Fn>
-double seconds(Fn&& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The plain side: the heights column-major, and the same arithmetic.
@@ -79,7 +76,7 @@ struct PlainField {
         c.a = c.fx - c.fy > 0.00001;
         return true;
     }
-    // Like the terrain's two queries, each on its own.
+    // Like the terrain's two queries.
     std::optional<double> height(double x, double y) const {
         Cell c;
         if (!cell(x, y, c))
@@ -104,10 +101,10 @@ struct PlainField {
 
 // The mesh's bytes by a plain loop over plain arrays: the same layout and
 // the same tangent as the terrain's.
-std::vector<std::uint8_t> plain_mesh(const std::vector<double>& h, const std::vector<double> (&n)[3]) {
-    const std::size_t quads = std::size_t(size - 1) * (size - 1);
-    std::vector<std::uint8_t> bytes(quads * 6 * 48);
-    float* out = reinterpret_cast<float*>(bytes.data());
+// The bytes are left unset until written, as the terrain leaves its own.
+std::unique_ptr<std::uint8_t[]> plain_mesh(const std::vector<double>& h, const std::vector<double> (&n)[3]) {
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(mesh_bytes);
+    float* out = reinterpret_cast<float*>(bytes.get());
     const double inv = 1.0 / size;
     auto emit = [&](long i, long j, const double t[4]) {
         const std::size_t k = static_cast<std::size_t>(i * size + j);
@@ -154,25 +151,21 @@ std::vector<std::uint8_t> plain_mesh(const std::vector<double>& h, const std::ve
     return bytes;
 }
 
-void report(const char* name, const bench::SideBySide& r, double goal) {
-    const double ratio = bench::median(r.ratios);
-    std::printf("%-8s ours %9.3f ms  plain %9.3f ms  ratio %.3f  goal <= %.1f%s\n", name, bench::median(r.ours) * 1e3,
-                bench::median(r.peer) * 1e3, ratio, goal, ratio <= goal ? "" : "  MISSED");
-}
+// What both sides read, made once before the benchmarks run: the terrain
+// with its heights and smoothed normals, the same numbers in plain vectors,
+// and the points.
+struct Scene {
+    QIRNO_Terrain terrain;
+    PlainField plain;
+    std::vector<double> normals[3];
+    std::vector<double> xs, ys;
+    std::unique_ptr<std::uint8_t[]> plainBytes;
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    bench::start_headless_gpu(64, 64, gm::GpuDeviceKind::null);
-    qirno_startup();
-    {
-        QIRNO_Terrain terrain;
+    Scene() {
         terrain.Size = QIRNO_Vec2(size, size);
         terrain.Position = position;
         terrain.Scale = scale;
         gm::ds_grid_resize(terrain.height_grid(), size, size);
-        PlainField plain;
         plain.h.resize(std::size_t(size) * size);
         for (int axis = 0; axis < 3; ++axis) {
             gm::ds_grid_resize(terrain.normal_grid(axis), size, size);
@@ -182,7 +175,6 @@ int main(int argc, char** argv) {
         for (int i = 0; i < size; ++i)
             for (int j = 0; j < size; ++j) view.at(i, j) = plain.h[std::size_t(i) * size + j] = field(i, j);
         terrain.build_normals().build_smooth_normals();
-        std::vector<double> normals[3];
         for (int axis = 0; axis < 3; ++axis) {
             const gm::RealGridView n = gm::ds_grid_real_view(terrain.normal_smooth_grid(axis));
             for (int i = 0; i < size; ++i) {
@@ -190,58 +182,124 @@ int main(int argc, char** argv) {
                 normals[axis].insert(normals[axis].end(), column.begin(), column.end());
             }
         }
-
         std::mt19937 rng(24);
         std::uniform_real_distribution<double> ux(position.X, position.X + size * scale.X);
         std::uniform_real_distribution<double> uy(position.Y, position.Y + size * scale.Y);
-        std::vector<double> xs(points), ys(points);
+        xs.resize(points), ys.resize(points);
         for (int k = 0; k < points; ++k) xs[k] = ux(rng), ys[k] = uy(rng);
+    }
+};
 
-        const auto queries = bench::alternate_rounds(
-            1, rounds,
-            [&] {
-                return seconds([&] {
-                    double s = 0;
-                    for (int k = 0; k < points; ++k) {
-                        s += *terrain.get_height(xs[k], ys[k]);
-                        const QIRNO_Vec3 n = *terrain.get_normal(xs[k], ys[k]);
-                        s += n.X + n.Y + n.Z;
-                    }
-                    sink += s;
-                });
-            },
-            [&] {
-                return seconds([&] {
-                    double s = 0;
-                    for (int k = 0; k < points; ++k) {
-                        s += *plain.height(xs[k], ys[k]);
-                        const QIRNO_Vec3 n = *plain.normal(xs[k], ys[k]);
-                        s += n.X + n.Y + n.Z;
-                    }
-                    sink += s;
-                });
-            });
-        std::vector<std::uint8_t> plainBytes;
-        const auto mesh = bench::alternate_rounds(
-            1, rounds, [&] { return seconds([&] { terrain.build_mesh(); }); },
-            [&] { return seconds([&] { plainBytes = plain_mesh(plain.h, normals); }); });
-        const auto ours = gm::detail::vertex_buffer_bytes(terrain.VertexBuffer);
-        const bool same =
-            ours.size() == plainBytes.size() && std::memcmp(ours.data(), plainBytes.data(), ours.size()) == 0;
-        // the same answers too, at the first points
-        double worst = 0;
-        for (int k = 0; k < 1000; ++k) {
-            worst = std::max(worst, std::fabs(*plain.height(xs[k], ys[k]) - *terrain.get_height(xs[k], ys[k])));
-            worst = std::max(worst, std::fabs(plain.normal(xs[k], ys[k])->X - terrain.get_normal(xs[k], ys[k])->X));
+Scene* scene = nullptr;
+
+void BM_Queries_Terrain(benchmark::State& state) {
+    const QIRNO_Terrain& terrain = scene->terrain;
+    const double* xs = scene->xs.data();
+    const double* ys = scene->ys.data();
+    for (auto _ : state) {
+        double s = 0;
+        for (int k = 0; k < points; ++k) {
+            s += *terrain.get_height(xs[k], ys[k]);
+            benchmark::ClobberMemory();
+            const QIRNO_Vec3 n = *terrain.get_normal(xs[k], ys[k]);
+            s += n.X + n.Y + n.Z;
         }
+        benchmark::DoNotOptimize(s);
+    }
+}
 
-        std::printf("terrain %d x %d, %d points, %d rounds\n", size, size, points, rounds);
-        report("queries", queries, query_goal);
-        report("mesh", mesh, mesh_goal);
-        std::printf("mesh bytes %s; largest query difference %.3g (%g)\n", same ? "equal" : "DIFFER", worst, sink * 0);
-        terrain.destroy();
+void BM_Queries_Plain(benchmark::State& state) {
+    const PlainField& plain = scene->plain;
+    const double* xs = scene->xs.data();
+    const double* ys = scene->ys.data();
+    for (auto _ : state) {
+        double s = 0;
+        for (int k = 0; k < points; ++k) {
+            s += *plain.height(xs[k], ys[k]);
+            benchmark::ClobberMemory();
+            const QIRNO_Vec3 n = *plain.normal(xs[k], ys[k]);
+            s += n.X + n.Y + n.Z;
+        }
+        benchmark::DoNotOptimize(s);
+    }
+}
+
+// Each build replaces the last one's buffer, inside the clock on both sides.
+void BM_Mesh_Terrain(benchmark::State& state) {
+    for (auto _ : state) scene->terrain.build_mesh();
+}
+
+void BM_Mesh_Plain(benchmark::State& state) {
+    for (auto _ : state) {
+        scene->plainBytes = plain_mesh(scene->plain.h, scene->normals);
+        benchmark::DoNotOptimize(scene->plainBytes.get());
+    }
+}
+
+BENCHMARK(BM_Queries_Terrain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Queries_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mesh_Terrain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mesh_Plain)->Unit(benchmark::kMillisecond);
+
+// Both sides answer alike: the mesh bytes, and every query to the bit.
+void check_same_answers() {
+    scene->terrain.build_mesh();
+    scene->plainBytes = plain_mesh(scene->plain.h, scene->normals);
+    const auto ours = gm::detail::vertex_buffer_bytes(scene->terrain.VertexBuffer);
+    const bool same = ours.size() == mesh_bytes && std::memcmp(ours.data(), scene->plainBytes.get(), mesh_bytes) == 0;
+    long differ = 0;
+    for (int k = 0; k < points; ++k) {
+        const double x = scene->xs[k], y = scene->ys[k];
+        const QIRNO_Vec3 a = *scene->terrain.get_normal(x, y), b = *scene->plain.normal(x, y);
+        differ +=
+            *scene->terrain.get_height(x, y) != *scene->plain.height(x, y) || a.X != b.X || a.Y != b.Y || a.Z != b.Z;
+    }
+    std::printf("terrain %d x %d, %d points: mesh bytes %s, %ld points answer differently\n\n", size, size, points,
+                same ? "equal" : "DIFFER", differ);
+}
+
+class RatioReporter : public bench::MedianReporter {
+public:
+    RatioReporter() : MedianReporter(1.0, true) {}
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const struct {
+            const char* name;
+            const char* ours;
+            const char* plain;
+            double goal;
+        } pairs[] = {{"queries", "BM_Queries_Terrain", "BM_Queries_Plain", 1.2},
+                     {"mesh", "BM_Mesh_Terrain", "BM_Mesh_Plain", 1.5}};
+        std::printf("\n%-8s %12s %12s %8s %6s\n", "pair", "terrain ms", "plain ms", "ratio", "goal");
+        for (const auto& p : pairs) {
+            const double* ours = nanoseconds(p.ours);
+            const double* plain = nanoseconds(p.plain);
+            if (ours == nullptr || plain == nullptr)
+                continue;
+            const double ratio = median_ratio(p.ours, p.plain);
+            std::printf("%-8s %12.3f %12.3f %8.3f %6.1f%s\n", p.name, *ours * 1e-6, *plain * 1e-6, ratio, p.goal,
+                        ratio <= p.goal ? "" : "  missed");
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::start_headless_gpu(64, 64, gm::GpuDeviceKind::null);
+    qirno_startup();
+    int status = 0;
+    {
+        Scene made;
+        scene = &made;
+        check_same_answers();
+        RatioReporter reporter;
+        status = bench::run_interleaved(argc, argv, reporter);
+        made.terrain.destroy();
+        scene = nullptr;
     }
     qirno_shutdown();
     gm::engine_shutdown();
-    return 0;
+    return status;
 }

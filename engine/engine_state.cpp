@@ -1,6 +1,7 @@
 #include "engine/engine_state.hpp"
 
 #include "engine/engine_shutdown.hpp"
+#include "engine/core/ds_grid_span.hpp"
 #include "engine/gpu/context.hpp"
 
 #include <memory>
@@ -68,6 +69,7 @@ void engine_shutdown() {
     // unhooked before it is destroyed, so nothing reached from a destructor
     // inside the teardown sees it
     delete std::exchange(current, nullptr);
+    detail::grid_storage_changed();
 }
 
 } // namespace gm

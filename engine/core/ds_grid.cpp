@@ -3,6 +3,7 @@
 #include "engine/core/ds.hpp"
 #include "engine/core/ds_data.hpp"
 #include "engine/core/ds_grid_cells.hpp"
+#include "engine/core/ds_grid_span.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -303,7 +304,10 @@ DsGrid ds_grid_create(double w, double h) {
     return DsGrid(grids().add(std::move(g)));
 }
 
-void ds_grid_destroy(DsGrid grid) { detail::erase_if_alive(&detail::CoreState::grids, grid.id); }
+void ds_grid_destroy(DsGrid grid) {
+    detail::erase_if_alive(&detail::CoreState::grids, grid.id);
+    detail::grid_storage_changed();
+}
 
 bool ds_grid_exists(DsGrid grid) { return detail::exists_if_alive(&detail::CoreState::grids, grid.id); }
 std::int64_t ds_grid_width(DsGrid grid) { return grids().get(grid.id, "ds_grid_width").width; }
@@ -332,6 +336,7 @@ void ds_grid_resize(DsGrid grid, double w, double h) {
         }
     }
     g = std::move(resized);
+    detail::grid_storage_changed();
 }
 
 void ds_grid_clear(DsGrid grid, const Value& value) {
@@ -347,6 +352,7 @@ void ds_grid_clear(DsGrid grid, const Value& value) {
         g.values.assign(cells, value);
         g.boxed = true;
     }
+    detail::grid_storage_changed();
 }
 
 Value ds_grid_get(DsGrid grid, double x, double y) {
@@ -372,6 +378,7 @@ void ds_grid_copy(DsGrid dest, DsGrid src) {
     GridData& s = grids().get(src.id, "ds_grid_copy");
     GridData copy = s;
     grids().get(dest.id, "ds_grid_copy") = std::move(copy);
+    detail::grid_storage_changed();
 }
 
 void ds_grid_set_region(DsGrid grid, double x1, double y1, double x2, double y2, const Value& value) {

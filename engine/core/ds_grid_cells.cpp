@@ -1,5 +1,7 @@
 #include "engine/core/ds_grid_cells.hpp"
 
+#include "engine/core/ds_grid_span.hpp"
+
 namespace gm::detail {
 
 std::optional<double> stored_real(const Value& value) {
@@ -31,6 +33,7 @@ void box(GridData& g) {
     g.values.assign(g.reals.begin(), g.reals.end());
     g.reals = {};
     g.boxed = true;
+    grid_storage_changed();
 }
 
 std::optional<std::size_t> unbox(GridData& g) {
@@ -45,6 +48,7 @@ std::optional<std::size_t> unbox(GridData& g) {
     g.reals = std::move(reals);
     g.values = {};
     g.boxed = false;
+    grid_storage_changed();
     return std::nullopt;
 }
 

@@ -120,6 +120,10 @@ private:
     gm::DsGrid height_;
     std::array<gm::DsGrid, 3> normal_{};
     std::array<gm::DsGrid, 3> normalSmooth_{};
+    // The heights' cells between queries; a query only reads them, and takes
+    // them afresh when the grid may have been resized, copied over, boxed or
+    // destroyed through any holder of its handle.
+    mutable gm::RealGridCellsCache heightCells_;
     qirno::detail::LibraryStamp stamp_;
 };
 
@@ -131,7 +135,7 @@ inline std::optional<QIRNO_Terrain::CellTriangle> QIRNO_Terrain::cell_triangle_(
     if (std::isnan(gx) || std::isnan(gy) || gm::real_lt(gx, 0.0) || gm::real_gt(gx, Size.X) || gm::real_lt(gy, 0.0) ||
         gm::real_gt(gy, Size.Y))
         return std::nullopt;
-    const gm::RealGridCells grid = gm::ds_grid_real_cells(height_);
+    const gm::RealGridCells& grid = heightCells_.get(height_);
     const std::span<const double> cells = grid.cells;
     const std::int64_t rows = grid.height;
     const double wMax = static_cast<double>(grid.width - 1);

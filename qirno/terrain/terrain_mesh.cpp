@@ -87,7 +87,9 @@ QIRNO_Terrain& QIRNO_Terrain::build_mesh() {
                               std::to_string(w) + " x " + std::to_string(h) + " height grid");
 
     const std::size_t quads = w > 1 && h > 1 ? static_cast<std::size_t>((w - 1) * (h - 1)) : 0;
-    std::vector<std::uint8_t> bytes(quads * 6 * floats_per_vertex * sizeof(float));
+    // unwritten until the loop below writes every byte, and taken over by the
+    // buffer as it is
+    gm::detail::VertexBytes bytes(quads * 6 * floats_per_vertex * sizeof(float));
     auto* out = reinterpret_cast<float*>(bytes.data());
     const std::span<const double> z = heights.cells;
     // the normal grids may be larger than the height grid: their own rows
