@@ -106,6 +106,7 @@
 #include "qirno/particles/particle_emitter.hpp"
 #include "qirno/particles/particle_terrain.hpp"
 #include "qirno/particles/emission_modules.hpp"
+#include "qirno/particles/burst_rotation_modules.hpp"
 #include "qirno/particles/spawn_shape_modules.hpp"
 #include "qirno/particles/force_modules.hpp"
 #include "qirno/particles/collision_modules.hpp"
