@@ -71,6 +71,8 @@ struct GameState {
 
     GuiState gui;
 
+    double score = 0.0; // the engine's built-in global score
+
     GameState() = default;
     GameState(const GameState&) = delete;
     GameState& operator=(const GameState&) = delete;
