@@ -1,6 +1,6 @@
 #include "demo/effects/particle_presets.hpp"
 
-#include "qirno/particles/particle_defaults.hpp"
+#include "qirno.hpp"
 
 namespace demo {
 

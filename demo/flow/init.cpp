@@ -3,16 +3,18 @@
 #include "demo/game_globals.hpp"
 #include "demo/rooms.hpp"
 #include "qirno.hpp"
-#include "qirno/terrain/terrain_materials.hpp"
 
 namespace demo {
 
 namespace {
 
+// The library's terrain material, the shared one, by its registered name.
+std::shared_ptr<QIRNO_Material> terrain_material() { return qirno_material_get("QIRNO_MATERIAL_TERRAIN"); }
+
 // A clone of the terrain material with the two frames of a sprite asset as
 // its base colour and its normal and smoothness.
 std::shared_ptr<QIRNO_Material> terrain_layer(int sprite) {
-    auto layer = std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_material_terrain()->clone());
+    auto layer = std::static_pointer_cast<QIRNO_DefaultMaterial>(terrain_material()->clone());
     layer->BaseOpacity = gm::sprite_get_texture(gm::sprite_asset(sprite), 0);
     layer->NormalSmoothness = gm::sprite_get_texture(gm::sprite_asset(sprite), 1);
     return layer;
@@ -24,8 +26,7 @@ void OInit::on_create() {
     gm::randomize();
     global().day = gm::choose(true, false);
     // before the layer clones below, so that they inherit the depth shader
-    qirno::detail::qirno_material_terrain()->set_shader(QIRNO_ERenderPass::DepthOnly,
-                                                        qirno::detail::qirno_shader_default_depth());
+    terrain_material()->set_shader(QIRNO_ERenderPass::DepthOnly, qirno::detail::qirno_shader_default_depth());
     qirno::detail::qirno_default_material()->set_shader(QIRNO_ERenderPass::DepthOnly,
                                                         qirno::detail::qirno_shader_default_depth());
     global().resourceManager = std::make_shared<QIRNO_ResourceManager>();
