@@ -31,7 +31,17 @@ std::string describe(const AssetEntry& entry) {
     return entry.kind + " " + std::to_string(entry.index) + " \"" + entry.name + "\" (" + entry.source + ")";
 }
 
-// An entry's own faults: its index and its file names.
+bool is_identifier(const std::string& name) {
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (name.empty() || !letter(name[0]))
+        return false;
+    for (const char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9'))
+            return false;
+    return true;
+}
+
+// An entry's own faults: its index, its file names and its defines.
 void check_entry(const std::string& where, const AssetEntry& entry) {
     if (entry.index < 0 || entry.index > asset_index_max)
         throw Error(where + ": index " + std::to_string(entry.index) + " of " + entry.kind + " " + entry.name +
@@ -39,6 +49,12 @@ void check_entry(const std::string& where, const AssetEntry& entry) {
     for (const std::string& file : entry.files)
         if (const std::string fault = detail::asset_file_name_fault(file); !fault.empty())
             throw Error(where + ": " + entry.kind + " " + entry.name + " names " + fault);
+    // a plain identifier only: anything else would put lines of its own into
+    // the shader's source
+    for (const std::string& name : entry.defines)
+        if (!is_identifier(name))
+            throw Error(where + ": define \"" + name + "\" of " + entry.kind + " " + entry.name +
+                        " is not an identifier");
 }
 
 // Appends an entry, refusing a second one at the same kind and index.
@@ -94,6 +110,16 @@ void parse(std::vector<AssetEntry>& entries, const std::string& path) {
             if (!item["size"].is_number())
                 throw Error(where + ": \"size\" is not a number");
             entry.size = item["size"].get<double>();
+        }
+        if (item.contains("defines")) {
+            if (!item["defines"].is_array())
+                throw Error(where + ": \"defines\" is not an array");
+            for (const auto& name : item["defines"]) {
+                if (!name.is_string())
+                    throw Error(where + ": define " + name.dump() + " of " + entry.kind + " " + entry.name +
+                                " is not a string");
+                entry.defines.push_back(name.get<std::string>());
+            }
         }
         // sprites: the frame count of the strip and the origin
         const auto whole = [&](const char* key, std::int64_t lo, int& into) {

@@ -18,6 +18,9 @@ struct AssetEntry {
     std::string name;
     std::vector<std::string> files;
     double size = 0.0; // fonts: the size in pixels
+    // Shaders: names defined (#define NAME) at the top of both stages, so
+    // that programs of one source differ by what they switch on.
+    std::vector<std::string> defines;
     // Sprites: the frames side by side in the image, and the origin.
     int frames = 1;
     int xorigin = 0;
@@ -56,9 +59,10 @@ namespace detail {
 // folder's assets.json and the manifests added on top, read on first use and
 // again after a change. A manifest is {"assets": [{"kind": ..., "index": ...,
 // "name": ..., "files": [...], "size": ..., "frames": ..., "xorigin": ...,
-// "yorigin": ...}, ...]}; a missing, unreadable or
-// malformed one, an index out of range, a second entry at a kind and index, or
-// a file name that leaves the data folder is a gm::Error naming the manifest,
+// "yorigin": ..., "defines": [...]}, ...]}; a missing, unreadable or
+// malformed one, an index out of range, a second entry at a kind and index, a
+// define that is not a plain identifier, or a file name that leaves the data
+// folder is a gm::Error naming the manifest,
 // the entry and the fault.
 const std::vector<AssetEntry>& asset_manifest();
 // The entries of one kind.

@@ -1,5 +1,6 @@
 #include "engine/gpu/shader.hpp"
 
+#include <string>
 #include <vector>
 
 #include "engine/core/debug.hpp"
@@ -58,6 +59,27 @@ void build(detail::Device& device, ShaderAsset& asset, const std::string& vs, co
         show_debug_message("shader " + asset.name + " failed to build: " + log);
 }
 
+// The source with a #define line per name after its #version line (which
+// must stay first), and the line count set back so that the compiler's
+// messages name the file's own lines.
+std::string with_defines(const std::string& source, const std::vector<std::string>& defines) {
+    if (defines.empty())
+        return source;
+    std::size_t at = 0;
+    int next_line = 1;
+    if (source.rfind("#version", 0) == 0) {
+        const std::size_t end = source.find('\n');
+        at = end == std::string::npos ? source.size() : end + 1;
+        next_line = 2;
+    }
+    std::string lines = at == source.size() && at > 0 && source.back() != '\n' ? "\n" : "";
+    for (const std::string& name : defines) lines += "#define " + name + "\n";
+    lines += "#line " + std::to_string(next_line) + "\n";
+    std::string out = source;
+    out.insert(at, lines);
+    return out;
+}
+
 void build_from_manifest(detail::Device& device, const AssetEntry& entry) {
     ShaderAsset& asset = registry().assets[entry.index];
     asset.name = entry.name;
@@ -77,6 +99,7 @@ void build_from_manifest(detail::Device& device, const AssetEntry& entry) {
             return;
         }
     }
+    for (std::string& source : sources) source = with_defines(source, entry.defines);
     build(device, asset, sources[0], sources[1]);
 }
 

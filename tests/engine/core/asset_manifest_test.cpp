@@ -125,6 +125,12 @@ TEST_F(AssetManifestTest, RefusesWhatItMustNotHold) {
         {"an origin that is not whole",
          R"({"assets": [{"kind": "sprite", "index": 3, "name": "SprHalf", "yorigin": 0.5}]})",
          "\"yorigin\" of sprite SprHalf is 0.5"},
+        {"a define that would add lines of its own",
+         R"({"assets": [{"kind": "shader", "index": 3, "name": "ShLines", "defines": ["A\n#error"]}]})",
+         "define \"A\n#error\" of shader ShLines is not an identifier"},
+        {"a define that is not a string",
+         R"({"assets": [{"kind": "shader", "index": 3, "name": "ShNum", "defines": [7]}]})",
+         "define 7 of shader ShNum is not a string"},
         {"not JSON", "{\"assets\": [", "is not valid JSON"},
         {"no assets array", "{\"things\": []}", "has no \"assets\" array"},
     };

@@ -14,6 +14,15 @@ out vec4 o;
 void main() { o = vec4(1.0); }
 )";
 
+// Builds only where both names are defined, and after the #version line.
+constexpr const char* switched_source = R"(#version 450 core
+#if !defined(FIRST) || !defined(SECOND)
+#error a define is missing
+#endif
+out vec4 o;
+void main() { o = vec4(1.0); }
+)";
+
 // A manifest that gains shaders after the graphics layer started (a library
 // folder's start-up names its manifest later) builds them on first use; a
 // source that is no regular file is refused without reading it.
@@ -23,10 +32,14 @@ protected:
         GpuTest::SetUp();
         dir_.write("late.vsh", std::string(qirno_test::clipVertexSource));
         dir_.write("late.fsh", std::string(fragment_source));
+        dir_.write("switched.fsh", std::string(switched_source));
         std::filesystem::create_symlink("/dev/zero", dir_.file("zero.fsh"));
         dir_.write("assets.json", R"({"assets": [
             {"kind": "shader", "index": 900, "name": "ShLate", "files": ["late.vsh", "late.fsh"]},
-            {"kind": "shader", "index": 901, "name": "ShZero", "files": ["late.vsh", "zero.fsh"]}]})");
+            {"kind": "shader", "index": 901, "name": "ShZero", "files": ["late.vsh", "zero.fsh"]},
+            {"kind": "shader", "index": 903, "name": "ShPlain", "files": ["late.vsh", "switched.fsh"]},
+            {"kind": "shader", "index": 904, "name": "ShSwitched", "files": ["late.vsh", "switched.fsh"],
+             "defines": ["FIRST", "SECOND"]}]})");
         ::setenv("QIRNO_DATA_DIR", dir_.path().c_str(), 1);
         detail::asset_manifest_reset();
     }
@@ -46,6 +59,12 @@ TEST_F(ManifestShaders, ALaterEntryIsBuiltOnFirstUse) {
     shader_reset();
     EXPECT_FALSE(shader_is_compiled(Shader(901)));
     EXPECT_THROW(shader_set(Shader(902)), Error);
+}
+
+// Two programs of one source differ by the names their entries define.
+TEST_F(ManifestShaders, DefinesSwitchPartsOfOneSource) {
+    EXPECT_FALSE(shader_is_compiled(Shader(903)));
+    EXPECT_TRUE(shader_is_compiled(Shader(904)));
 }
 
 } // namespace
