@@ -13,7 +13,8 @@ enum class GpuCallKind {
     Uniform,      // shader, name, values (floats or ints as given, after the type-aware mapping)
     State,        // name: the setter, values: its arguments
     TextureStage, // stage, texture
-    Submit,       // shader, format, primitive, vertex_count, texture
+    Submit,       // shader, format, primitive, vertex_count, texture; a 2D draw's values are its vertices,
+                  // six each: x, y, red, green, blue, alpha (0 to 255)
     Clear,        // values: colour, alpha
     TargetSet,    // surface
     TargetReset,  // surface: the target now current, -1 for the back buffer
