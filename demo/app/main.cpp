@@ -11,7 +11,6 @@
 #include "engine/platform/input.hpp"
 #include "engine/platform/window.hpp"
 #include "qirno.hpp"
-#include "qirno/startup.hpp"
 
 #include <cstdio>
 #include <filesystem>
