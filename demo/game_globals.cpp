@@ -1,5 +1,7 @@
 #include "demo/game_globals.hpp"
 
+#include "demo/effects/particle_presets.hpp"
+
 namespace demo {
 
 namespace {
@@ -11,6 +13,9 @@ GameGlobals& state() {
 
 GameGlobals& global() { return state(); }
 
-void global_reset() { state() = GameGlobals(); }
+void global_reset() {
+    state() = GameGlobals();
+    particle_presets_reset();
+}
 
 } // namespace demo

@@ -78,27 +78,42 @@ std::shared_ptr<QIRNO_ParticleSystem> build_gunfire() {
 
 } // namespace
 
-// Each system lives for the rest of the run; the library's shutdown frees
-// the GPU objects it holds, so the statics keep only memory past it.
-std::shared_ptr<QIRNO_ParticleSystem> DissolveParticleSystem() {
-    static std::shared_ptr<QIRNO_ParticleSystem> _particleSystem;
-    if (!_particleSystem)
-        _particleSystem = build_dissolve();
+namespace {
+
+// The systems of the run: built on first use and kept until the run ends.
+struct Presets {
+    std::shared_ptr<QIRNO_ParticleSystem> dissolve;
+    std::shared_ptr<QIRNO_ParticleSystem> dirt;
+    std::shared_ptr<QIRNO_ParticleSystem> gunfire;
+};
+Presets& presets() {
+    static Presets _particleSystem;
     return _particleSystem;
+}
+
+} // namespace
+
+std::shared_ptr<QIRNO_ParticleSystem> DissolveParticleSystem() {
+    auto& system = presets().dissolve;
+    if (!system)
+        system = build_dissolve();
+    return system;
 }
 
 std::shared_ptr<QIRNO_ParticleSystem> DirtParticleSystem() {
-    static std::shared_ptr<QIRNO_ParticleSystem> _particleSystem;
-    if (!_particleSystem)
-        _particleSystem = build_dirt();
-    return _particleSystem;
+    auto& system = presets().dirt;
+    if (!system)
+        system = build_dirt();
+    return system;
 }
 
 std::shared_ptr<QIRNO_ParticleSystem> GunfireParticleSystem() {
-    static std::shared_ptr<QIRNO_ParticleSystem> _particleSystem;
-    if (!_particleSystem)
-        _particleSystem = build_gunfire();
-    return _particleSystem;
+    auto& system = presets().gunfire;
+    if (!system)
+        system = build_gunfire();
+    return system;
 }
+
+void particle_presets_reset() { presets() = Presets(); }
 
 } // namespace demo

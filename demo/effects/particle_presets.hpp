@@ -16,4 +16,8 @@ std::shared_ptr<QIRNO_ParticleSystem> DirtParticleSystem();
 // A muzzle flash: ten additive particles for a tenth of a second.
 std::shared_ptr<QIRNO_ParticleSystem> GunfireParticleSystem();
 
+// Forgets the three systems, for a run that starts afresh (the engine and
+// the library started again, which frees what they held).
+void particle_presets_reset();
+
 } // namespace demo
