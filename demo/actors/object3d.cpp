@@ -9,6 +9,7 @@ void OObject3D::on_create() {
     z = 0.0;
     zspeed = 0.0;
     onGround = false;
+    publish_z_();
 }
 
 void OObject3D::on_end_step() {
@@ -24,16 +25,17 @@ void OObject3D::on_end_step() {
     const std::optional<double> height = ground.get_height(x, y);
     if (!height) {
         onGround = false;
-        return;
+    } else {
+        if (gm::real_gt(zspeed, 0.0))
+            onGround = false;
+        if (gm::real_lt(z, *height))
+            onGround = true;
+        if (onGround) {
+            z = *height;
+            zspeed = 0.0;
+        }
     }
-    if (gm::real_gt(zspeed, 0.0))
-        onGround = false;
-    if (gm::real_lt(z, *height))
-        onGround = true;
-    if (onGround) {
-        z = *height;
-        zspeed = 0.0;
-    }
+    publish_z_();
 }
 
 } // namespace demo

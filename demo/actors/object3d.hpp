@@ -25,6 +25,11 @@ public:
     void on_create() override;
     // Moves the actor, applies gravity and lands it on the terrain.
     void on_end_step() override;
+
+protected:
+    // Makes `z` readable by name as well (variable_instance_get), as the
+    // camera that follows an instance reads it.
+    void publish_z_() { variable_set("z", z); }
 };
 
 } // namespace demo

@@ -21,6 +21,7 @@ void OPlayer::on_step() {
     const double deltaTime = gm::delta_time();
 
     camera->Zoom = qirno_lerp_delta_time(camera->Zoom, aiming ? zoomAim : zoomIdle, 0.2, deltaTime * speed);
+    publish_z_();
     camera->update(deltaTime * speed);
 
     QIRNO_Terrain& ground = actor_links::terrain();

@@ -126,3 +126,22 @@ std::vector<std::string> sound_lines() {
 }
 
 } // namespace actors_test
+
+namespace actors_test {
+
+void ActorsTest::unpause() { tap_button(gm::mb_left); }
+
+void ActorsTest::demo_night() { demo::global().day = false; }
+
+std::vector<int> sounds_played() {
+    std::vector<int> sounds;
+    const std::string call = "audio_play_sound_at(";
+    for (const std::string& line : sound_lines())
+        if (line.rfind(call, 0) == 0)
+            sounds.push_back(std::stoi(line.substr(call.size())));
+    return sounds;
+}
+
+std::string state_name(const QIRNO_StateMachine& machine) { return machine.State ? machine.State->Name : ""; }
+
+} // namespace actors_test

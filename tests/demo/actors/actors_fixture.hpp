@@ -50,6 +50,10 @@ protected:
     // A key or button pressed for one frame and released after it.
     void tap_key(int code);
     void tap_button(int code);
+    // A left click into the paused game: mouse look on, the game plays.
+    void unpause();
+    // The night scene from now on.
+    static void demo_night();
 
     std::shared_ptr<QIRNO_Terrain> terrain;
     std::shared_ptr<QIRNO_ResourceManager> manager;
@@ -57,5 +61,9 @@ protected:
 
 // The audio calls logged since the last clear, one line each.
 std::vector<std::string> sound_lines();
+// The sound assets those calls played, in order.
+std::vector<int> sounds_played();
+// The name of a machine's current state, "" for none.
+std::string state_name(const QIRNO_StateMachine& machine);
 
 } // namespace actors_test
