@@ -8,14 +8,20 @@
 // the time the game, the library and the engine layer spend outside the GL
 // driver. Goal: that share at most 10% of the frame at every thread count.
 //
-// `bench_demo_frame` runs everything; `bench_demo_frame gl` or `null` times
-// one process's frames and prints the median in milliseconds and whether the
-// scene was lit by day (1) as asked.
+// `bench_demo_frame` runs everything; `bench_demo_frame gl`, `null` or
+// `recorded` (GL with the calls recorded) times one process's frames and
+// prints the median in milliseconds, whether the scene was a running day
+// game (1) as asked, and the draws the device got in the last frame (0 where
+// they are not recorded), so that the run shows the null device replaying
+// the same frame as the driver.
 #include "demo/actors/player.hpp"
 #include "demo/demo_game.hpp"
 #include "demo/game_globals.hpp"
 #include "demo/rooms.hpp"
 #include "engine/gm.hpp"
+#include "engine/gpu/graphics_state.hpp"
+#include "engine/gpu/recording_device.hpp"
+#include "engine/platform/frame_clock.hpp"
 #include "qirno.hpp"
 
 #include "bench/support/headless_gpu.hpp"
@@ -44,7 +50,13 @@ double median(std::vector<double> values) {
 struct Timing {
     double ms = -1.0;
     int day = -1;
+    long draws = 0;
 };
+
+// The recording device's log, when the device records; null otherwise.
+gm::detail::RecordingDevice* recorder() {
+    return dynamic_cast<gm::detail::RecordingDevice*>(gm::detail::gpu_device_if_started());
+}
 
 void frame() {
     const gm::Surface target = gm::application_surface();
@@ -72,6 +84,9 @@ Timing time_frames(gm::GpuDeviceKind device) {
         // mouse look on: the game runs rather than waits in the pause
         if (demo::OPlayer* player = gm::first<demo::OPlayer>(); player && player->camera)
             player->camera->set_mouselook(true);
+        // the log would otherwise grow over the run
+        if (auto* log = recorder())
+            log->clear_calls();
         const auto start = std::chrono::steady_clock::now();
         frame();
         const auto end = std::chrono::steady_clock::now();
@@ -79,6 +94,8 @@ Timing time_frames(gm::GpuDeviceKind device) {
             frames.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
     result.ms = median(frames);
+    if (auto* log = recorder())
+        for (const auto& call : log->calls()) result.draws += call.kind == gm::detail::DeviceCallKind::Draw ? 1 : 0;
     result.day = demo::global().day && gm::real_eq(demo::global().gameSpeed, 1) ? 1 : 0;
     gm::game_end();
     qirno_shutdown();
@@ -95,7 +112,7 @@ Timing run_child(const std::string& self, const char* mode, int threads) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return timing;
-    if (std::fscanf(pipe, "%lf %d", &timing.ms, &timing.day) != 2)
+    if (std::fscanf(pipe, "%lf %d %ld", &timing.ms, &timing.day, &timing.draws) != 3)
         timing.ms = -1.0;
     pclose(pipe);
     return timing;
@@ -106,13 +123,17 @@ Timing run_child(const std::string& self, const char* mode, int threads) {
 int main(int argc, char** argv) {
     if (argc > 1) {
         const std::string mode = argv[1];
-        if (mode != "gl" && mode != "null") {
-            std::fprintf(stderr, "usage: %s [gl | null]\n", argv[0]);
+        const gm::GpuDeviceKind device = mode == "gl"         ? gm::GpuDeviceKind::gl
+                                         : mode == "null"     ? gm::GpuDeviceKind::null
+                                         : mode == "recorded" ? gm::GpuDeviceKind::recorded_gl
+                                                              : gm::GpuDeviceKind(-1);
+        if (device == gm::GpuDeviceKind(-1)) {
+            std::fprintf(stderr, "usage: %s [gl | null | recorded]\n", argv[0]);
             return 2;
         }
         try {
-            const Timing timing = time_frames(mode == "gl" ? gm::GpuDeviceKind::gl : gm::GpuDeviceKind::null);
-            std::printf("%.3f %d\n", timing.ms, timing.day);
+            const Timing timing = time_frames(device);
+            std::printf("%.3f %d %ld\n", timing.ms, timing.day, timing.draws);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "bench_demo_frame: %s\n", e.what());
             return 1;
@@ -124,6 +145,8 @@ int main(int argc, char** argv) {
     std::printf("%-8s %12s %22s %8s %6s\n", "threads", "frame (ms)", "game+library (ms)", "share", "goal");
     // resolved here: inside the shell that popen starts it would name the shell
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const Timing recorded = run_child(self, "recorded", 4);
+    long nullDraws = -1;
     bool missed = false;
     for (const int threads : {1, 4, 8}) {
         const Timing gl = run_child(self, "gl", threads);
@@ -133,10 +156,13 @@ int main(int argc, char** argv) {
             missed = true;
             continue;
         }
+        nullDraws = null.draws;
         const double share = null.ms / gl.ms;
         missed = missed || share > 0.10;
         std::printf("%-8d %12.2f %22.2f %7.1f%% %6s%s\n", threads, gl.ms, null.ms, share * 100.0, "<=10%",
                     share > 0.10 ? "  MISSED" : "");
     }
+    std::printf("draws a frame: %ld on the null device, %ld on the GL device%s\n", nullDraws, recorded.draws,
+                nullDraws == recorded.draws ? "" : "  (the frames differ)");
     return missed ? 1 : 0;
 }
