@@ -3,7 +3,8 @@
 // writes frames into a folder, which it names. The deterministic mode's
 // flags (engine/game/deterministic_args.hpp) choose that mode explicitly.
 //
-//   demo                      windowed, or headless into demo_frames/
+//   demo                      windowed, or headless into demo_frames/ (90
+//                             frames: paused, a click, then a walk)
 //   demo --deterministic --frames=600 --capture=120,599 --size=1280x720 --out=shots
 #include "demo/demo_game.hpp"
 #include "demo/rooms.hpp"
@@ -14,12 +15,20 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace {
 
 constexpr int window_width = 1280;
 constexpr int window_height = 720;
+
+// The headless run's own input: paused at first, a click starts the game,
+// then the player walks forward.
+const char* const own_script = "0  -  -     640,360\n"
+                               "10 -  left  640,360\n"
+                               "12 -  -     -\n"
+                               "20 W  -     -\n";
 
 // The game in its window until the window is closed.
 void play() {
@@ -76,8 +85,11 @@ int main(int argc, char** argv) {
             config->frames = 90;
             config->width = window_width;
             config->height = window_height;
-            config->capture = {30, 89};
+            config->capture = {5, 89};
             config->output_dir = "demo_frames";
+            std::filesystem::create_directories(config->output_dir);
+            config->input_script = config->output_dir + "/input.txt";
+            std::ofstream(config->input_script) << own_script;
             std::printf("no display: running the deterministic mode, frames go to %s/\n", config->output_dir.c_str());
         }
         if (config)

@@ -24,6 +24,7 @@ protected:
         qirno_test::restart_on_null_device(config);
         gm::platform_set_fixed_step_us(16667);
         gm::random_set_seed(7);
+        gm::detail::random_fix_seeds(true); // the game reseeds; the tests repeat all the same
         demo::demo_register();
     }
     void TearDown() override {
