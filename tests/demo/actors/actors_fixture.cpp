@@ -49,15 +49,12 @@ void ActorsTest::SetUp() {
     config.device = gm::GpuDeviceKind::null;
     gm::gpu_startup(config);
     qirno_startup();
-    // the game names its files from the folder that holds Data/
-    gm::set_working_directory(std::filesystem::path(gm::data_directory()).parent_path().string());
     gm::platform_set_fixed_step_us(16667);
     gm::random_set_seed(7);
     gm::audio_log_enable(true);
     gm::audio_log_clear();
 
     demo::demo_register();
-    gm::detail::asset_manifest_add_library("demo/assets.json");
     const gm::ObjectIndex forwarder = gm::object_add<LoadForwarder>("LoadForwarder");
 
     terrain = std::make_shared<QIRNO_Terrain>();
