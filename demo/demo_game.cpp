@@ -1,9 +1,53 @@
 #include "demo/demo_game.hpp"
 
 #include "demo/actors/actors_register.hpp"
+#include "demo/actors/zombie.hpp"
+#include "demo/effects/particle_emitters.hpp"
+#include "demo/flow/game_over.hpp"
+#include "demo/flow/init.hpp"
+#include "demo/flow/main_controller.hpp"
+#include "demo/flow/sky.hpp"
+#include "demo/game_globals.hpp"
+#include "demo/rooms.hpp"
+#include "engine/gm.hpp"
+
+#include <filesystem>
 
 namespace demo {
 
-void demo_register() { actors_register(); }
+namespace {
+
+// Rooms read from data carry no creation code of their instances: the room's
+// own gives the zombie it places (the only one when the room starts) its
+// creation code.
+void demo_room_creation_code() {
+    gm::with<OZombie>([](OZombie& zombie) {
+        OZombie::roomCreationCode(zombie);
+        return false;
+    });
+}
+
+} // namespace
+
+void demo_register() {
+    global_reset();
+    const std::filesystem::path data = gm::data_directory();
+    gm::set_working_directory(std::filesystem::absolute(data).parent_path().string());
+    gm::asset_manifest_add((data / "demo/assets.json").string());
+    gm::asset_manifest_add((data / "demo/rooms.json").string());
+
+    gm::object_add<OInit>("OInit");
+    gm::object_add<OMain>("OMain");
+    gm::object_add<OSky>("OSky");
+    gm::object_add<OGameOver>("OGameOver");
+    gm::object_add<OParticleEmitter>("OParticleEmitter");
+    gm::object_add<ODirtEmitter, OParticleEmitter>("ODirtEmitter");
+    gm::object_add<ODissolveEmitter, OParticleEmitter>("ODissolveEmitter");
+    gm::object_add<OGunfireEmitter, OParticleEmitter>("OGunfireEmitter");
+    actors_register();
+
+    gm::room_add_from_manifest();
+    gm::room_set_creation_code(room_demo, demo_room_creation_code);
+}
 
 } // namespace demo

@@ -4,8 +4,10 @@
 
 namespace demo {
 
-// Registers the game's objects (in the order of their object indices) and
-// its rooms, and adds its asset manifest. Once per engine start.
+// Registers the game's objects (parents before children) and its rooms, adds
+// its asset manifests and makes the data folder's parent the working folder,
+// so that the game's "Data/..." paths resolve. Resets the game's globals.
+// Once per engine start, after qirno_startup().
 void demo_register();
 
 } // namespace demo

@@ -263,6 +263,47 @@ float soft_fade() {
 }
 #endif
 
+#ifdef QIRNO_ZOMBIE_DISSOLVE
+// The zombies' program: the surface dissolves where a noise over the texture
+// coordinates lies below the threshold, with an edge of the dissolve colour
+// over the range beyond it, and the silhouette colour is blended over the
+// result by its alpha. The threshold is mapped so that 0 dissolves nothing
+// (not even an edge) and 1 everything. The lit shading below runs as
+// lit_main.
+uniform vec3 u_vDissolveColor;
+uniform float u_fDissolveThreshold;
+uniform float u_fDissolveRange;
+uniform vec2 u_vDissolveScale;
+uniform vec4 u_vSilhouette;
+
+float dissolve_hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+
+// Smooth value noise in [0, 1).
+float dissolve_noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    float bottom = mix(dissolve_hash(i), dissolve_hash(i + vec2(1.0, 0.0)), f.x);
+    float top = mix(dissolve_hash(i + vec2(0.0, 1.0)), dissolve_hash(i + vec2(1.0, 1.0)), f.x);
+    return min(mix(bottom, top, f.y), 0.99999);
+}
+
+void lit_main();
+
+void main() {
+    float range = max(u_fDissolveRange, 1e-4);
+    float threshold = u_fDissolveThreshold * (1.0 + range) - range;
+    float noise = dissolve_noise(v_TexCoord * u_vDissolveScale);
+    if (noise < threshold)
+        discard;
+    lit_main();
+    float edge = 1.0 - smoothstep(threshold, threshold + range, noise);
+    out_Colour.rgb = mix(out_Colour.rgb, u_vDissolveColor, edge);
+    out_Colour.rgb = mix(out_Colour.rgb, u_vSilhouette.rgb, clamp(u_vSilhouette.a, 0.0, 1.0));
+}
+#define main lit_main
+#endif
+
 void main() {
     vec4 base = texture(gm_BaseTexture, v_TexCoord) * qirno_BaseOpacityMultiplier * v_Colour;
 #ifdef QIRNO_SOFT_PARTICLES

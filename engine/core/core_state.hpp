@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace gm::detail {
 
@@ -47,6 +48,9 @@ struct CoreState {
     // Frames may hold the graphics layer's textures, freed with them.
     Pool<SpriteImage> sprites{"sprite"};
     Pool<TextFileData> text_files{"text file"};
+    // the sprites of the game data's sprite assets, by asset index, each made
+    // on first use (sprite_asset)
+    std::unordered_map<std::int64_t, std::int64_t> sprite_assets;
 
     // ---- async loads and saves --------------------------------------------
     std::int64_t next_async_request = 1;

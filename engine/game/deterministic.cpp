@@ -42,8 +42,9 @@ void check(const DeterministicConfig& config) {
 // Ends the room and closes the context the run opened, however it leaves.
 class RunScope {
 public:
-    explicit RunScope(bool opened_context) : opened_context_(opened_context) {}
+    explicit RunScope(bool opened_context) : opened_context_(opened_context) { detail::random_fix_seeds(true); }
     ~RunScope() {
+        detail::random_fix_seeds(false);
         while (surface_reset_target()) {
         }
         try {

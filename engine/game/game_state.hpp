@@ -63,6 +63,7 @@ struct GameState {
 
     std::mt19937 random{0u};
     std::uint32_t random_seed = 0;
+    bool random_seeds_fixed = false; // randomize draws its seed (deterministic mode)
 
     // sprites never change their pixels, and their ids are never reused, so
     // a mask's bounds are worked out once per sprite
@@ -70,6 +71,8 @@ struct GameState {
     PotentialSettings potential;
 
     GuiState gui;
+
+    double score = 0.0; // the engine's built-in global score
 
     GameState() = default;
     GameState(const GameState&) = delete;

@@ -45,7 +45,16 @@ void random_set_seed(std::uint32_t seed) {
 
 std::uint32_t random_get_seed() { return detail::game_state().random_seed; }
 
+namespace detail {
+void random_fix_seeds(bool fixed) { game_state().random_seeds_fixed = fixed; }
+} // namespace detail
+
 std::uint32_t randomize() {
+    if (detail::game_state().random_seeds_fixed) {
+        const std::uint32_t seed = static_cast<std::uint32_t>(detail::game_state().random());
+        random_set_seed(seed);
+        return seed;
+    }
     std::random_device device;
     const auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     const auto seed = static_cast<std::uint32_t>(device() ^ ticks ^ (ticks >> 32));

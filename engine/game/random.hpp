@@ -23,9 +23,13 @@ double irandom_range(double a, double b);
 void random_set_seed(std::uint32_t seed);
 std::uint32_t random_get_seed();
 // Seeds the generator from the clock and a device source; returns the seed.
+// While seeds are fixed (the deterministic mode) the new seed is a draw of
+// the generator itself, so a run that reseeds still repeats.
 std::uint32_t randomize();
 
 namespace detail {
+// Fixes or frees randomize's seeds; free when the engine starts.
+void random_fix_seeds(bool fixed);
 // A draw in [0, count), count > 0.
 std::size_t random_index(std::size_t count);
 } // namespace detail

@@ -256,6 +256,12 @@ void draw_with(const char* name, Primitive primitive, const Vertex2D* vertices, 
         call.shader = current_shader_index();
         call.vertex_count = count;
         call.texture = handle;
+        // what the 2D draw put where: x, y, red, green, blue, alpha (0 to 255) per vertex
+        call.values.reserve(static_cast<std::size_t>(count) * 6);
+        for (int i = 0; i < count; ++i) {
+            const Vertex2D& v = vertices[i];
+            call.values.insert(call.values.end(), {v.x, v.y, double(v.r), double(v.g), double(v.b), double(v.a)});
+        }
         gpu_record(std::move(call));
     }
     Device& device = gpu_device(name);

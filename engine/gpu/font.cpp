@@ -1,4 +1,5 @@
 #include "engine/gpu/font.hpp"
+#include "engine/gpu/recorder.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -292,6 +293,7 @@ void draw_lines(double x, double y, const std::string& text, double separation, 
     }
     detail::draw_vertices("draw_text", detail::Primitive::Triangles, vertices.data(), static_cast<int>(vertices.size()),
                           font.texture);
+    detail::gpu_record_text(text, {x, y, double(reg.halign), double(reg.valign)});
 }
 
 } // namespace

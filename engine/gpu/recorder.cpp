@@ -23,6 +23,13 @@ void gpu_record(GpuCall call) {
     if (recorder().on)
         recorder().calls.push_back(std::move(call));
 }
+void gpu_record_text(const std::string& text, std::vector<double> at) {
+    auto& calls = recorder().calls;
+    if (!recorder().on || calls.empty() || calls.back().kind != GpuCallKind::Submit || calls.back().name != "draw_text")
+        return;
+    calls.back().text = text;
+    calls.back().text_at = std::move(at);
+}
 } // namespace detail
 
 } // namespace gm

@@ -13,7 +13,8 @@ enum class GpuCallKind {
     Uniform,      // shader, name, values (floats or ints as given, after the type-aware mapping)
     State,        // name: the setter, values: its arguments
     TextureStage, // stage, texture
-    Submit,       // shader, format, primitive, vertex_count, texture
+    Submit,       // shader, format, primitive, vertex_count, texture; a 2D draw's values are its vertices,
+                  // six each: x, y, red, green, blue, alpha (0 to 255)
     Clear,        // values: colour, alpha
     TargetSet,    // surface
     TargetReset,  // surface: the target now current, -1 for the back buffer
@@ -30,6 +31,9 @@ struct GpuCall {
     int primitive = 0;
     std::int64_t vertex_count = 0;
     std::int64_t surface = -1;
+    // A draw_text's text and where it was asked for: x, y, halign, valign.
+    std::string text;
+    std::vector<double> text_at;
 };
 
 // Clears the log and starts recording; recording works with or without a context.
@@ -42,6 +46,8 @@ void gpu_recorder_clear();
 
 namespace detail {
 void gpu_record(GpuCall call);
+// Gives the text and its anchor to the draw_text just recorded.
+void gpu_record_text(const std::string& text, std::vector<double> at);
 } // namespace detail
 
 } // namespace gm

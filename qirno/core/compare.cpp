@@ -13,5 +13,7 @@ bool qirno_cmp(double a, double b) {
 
 double qirno_lerp_delta_time(double from, double to, double factor, double deltaTime) {
     const double frames = deltaTime / gm::game_get_speed(gm::gamespeed_microseconds);
-    return gm::lerp(from, to, factor * frames);
+    // a long frame (the first one after a room's set-up) lands on the target
+    // instead of past it
+    return gm::lerp(from, to, gm::clamp(factor * frames, 0.0, 1.0));
 }

@@ -8,6 +8,7 @@
 bool qirno_cmp(double a, double b);
 
 // Moves `from` towards `to` by `factor` of the remaining distance per frame
-// at the game's target speed, scaled to `deltaTime` (microseconds). Not
-// clamped: a long frame overshoots the target.
+// at the game's target speed, scaled to `deltaTime` (microseconds). The
+// share of the distance covered is clamped to [0, 1], so a long frame lands
+// on the target rather than past it.
 double qirno_lerp_delta_time(double from, double to, double factor, double deltaTime);

@@ -28,6 +28,20 @@ TEST_F(RandomTest, AFixedSeedRepeatsTheDraws) {
     EXPECT_EQ(gm::random_get_seed(), seed);
 }
 
+// With seeds fixed (the deterministic mode) a game that reseeds repeats.
+TEST_F(RandomTest, RandomizeRepeatsWhileSeedsAreFixed) {
+    auto reseeded = [] {
+        gm::random_set_seed(5);
+        const std::uint32_t seed = gm::randomize();
+        return std::make_pair(seed, gm::random(1));
+    };
+    gm::detail::random_fix_seeds(true);
+    const auto first = reseeded();
+    EXPECT_EQ(reseeded(), first);
+    gm::detail::random_fix_seeds(false);
+    EXPECT_NE(reseeded().first, first.first);
+}
+
 TEST_F(RandomTest, DrawsStayInTheirRanges) {
     gm::random_set_seed(7);
     struct Case {

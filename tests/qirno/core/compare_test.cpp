@@ -37,7 +37,7 @@ private:
     double previous_ = 60;
 };
 
-TEST_F(LerpDeltaTime, ScalesTheFactorByElapsedFramesWithoutClamping) {
+TEST_F(LerpDeltaTime, ScalesTheFactorByElapsedFramesAndStopsAtTheTarget) {
     const double frame = 1000000.0 / 60.0;
     struct Case {
         const char* label;
@@ -46,7 +46,9 @@ TEST_F(LerpDeltaTime, ScalesTheFactorByElapsedFramesWithoutClamping) {
     const std::vector<Case> cases = {
         {"one frame", 0, 10, 0.5, frame, 5},
         {"two frames", 0, 10, 0.5, 2 * frame, 10},
-        {"four frames overshoot", 0, 10, 0.5, 4 * frame, 20},
+        {"four frames land on the target", 0, 10, 0.5, 4 * frame, 10},
+        {"a long first frame lands on the target", 1, 4, 0.05, 120 * frame, 4},
+        {"a negative factor stays put", 2, 8, -0.5, frame, 2},
         {"no time", 3, 7, 0.25, 0, 3},
     };
     for (const Case& c : cases) {

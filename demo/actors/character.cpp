@@ -1,0 +1,75 @@
+#include "demo/actors/character.hpp"
+
+#include "demo/actors/actor_links.hpp"
+
+namespace demo {
+
+void OCharacter::ReceiveDamage(double damage) {
+    hp -= damage;
+    hurt = 1.0;
+}
+
+void OCharacter::onModCharacterLoaded(const QIRNO_Exception* error, const QIRNO_LoadResult& model) {
+    if (error != nullptr)
+        return;
+    if (const auto* resource = std::get_if<std::shared_ptr<QIRNO_Resource>>(&model))
+        if (auto loaded = std::dynamic_pointer_cast<QIRNO_Model>(*resource))
+            loaded->freeze();
+}
+
+void OCharacter::onFootstep() {
+    const int sound = gm::choose(21, 18, 19, 23, 8, 15, 12, 10, 13, 14);
+    gm::audio_play_sound_at(sound, x, y, z, 1, 200, 1, false, 1);
+    actor_links::dirt_spawn(QIRNO_Vec3(x, y, z));
+}
+
+void OCharacter::on_create() {
+    OObject3D::on_create();
+    modCharacter = std::dynamic_pointer_cast<QIRNO_Model>(
+        actor_links::resource_manager().load(model_path, std::nullopt, &OCharacter::onModCharacterLoaded));
+    hpMax = 100.0;
+    hp = hpMax;
+    hurt = 0.0;
+    speedWalk = 0.225;
+    directionBody = direction;
+    matrixBody = gm::matrix_build_identity();
+    animationPlayer = std::make_shared<QIRNO_AnimationPlayer>(modCharacter);
+    // the player lives until Clean Up, when it goes with the listener; the
+    // id keeps a late event from reaching a character already gone
+    animationPlayer->on_event("Footstep", [id = id()](const gm::Value&, const gm::Value&) {
+        if (auto* character = gm::instance_find<OCharacter>(id))
+            character->onFootstep();
+    });
+    animationStateMachine = std::make_shared<QIRNO_AnimationStateMachine>(animationPlayer);
+}
+
+void OCharacter::on_end_step() {
+    const double speed = actor_links::game_speed();
+    OObject3D::on_end_step();
+    if (gm::real_lt(z, fall_out_height))
+        hp = 0.0;
+    animationStateMachine->update(gm::delta_time() * speed);
+    directionBody += gm::angle_difference(direction, directionBody) * speed * 0.2;
+    matrixBody = gm::matrix_build(x, y, z, 0, 0, directionBody, 10, 10, 10);
+}
+
+void OCharacter::on_draw() {
+    qirno_set_instance_id(static_cast<double>(id()));
+    gm::matrix_set(gm::matrix_world, matrixBody);
+    animationPlayer->render();
+}
+
+void OCharacter::on_draw_post() {
+    hurt = gm::max(0.0, hurt - gm::delta_time() * actor_links::game_speed() * 0.000001 * 2.0);
+}
+
+void OCharacter::on_clean_up() {
+    if (animationPlayer)
+        animationPlayer->destroy();
+    animationPlayer = nullptr;
+    if (animationStateMachine)
+        animationStateMachine->destroy();
+    animationStateMachine = nullptr;
+}
+
+} // namespace demo

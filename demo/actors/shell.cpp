@@ -1,0 +1,59 @@
+#include "demo/actors/shell.hpp"
+
+#include "demo/actors/actor_links.hpp"
+#include "demo/actors/character.hpp"
+
+namespace demo {
+
+void OShell::sync_batch_instance_() {
+    QIRNO_BatchInstance& instance = *batchInstance_;
+    instance.x = x;
+    instance.y = y;
+    instance.z = z;
+    instance.image_xscale = image_xscale;
+    instance.image_angle = image_angle;
+    instance.id = static_cast<double>(id());
+}
+
+void OShell::on_create() {
+    OObject3D::on_create();
+    sync_batch_instance_();
+    if (QIRNO_DynamicBatch* batch = actor_links::shell_batch())
+        batch->add_instance(batchInstance_);
+}
+
+void OShell::on_end_step() {
+    OObject3D::on_end_step();
+    const double speed = actor_links::game_speed();
+
+    if (onGround && alarm[0] == -1) {
+        const int sound = gm::choose(3, 25, 6, 16, 5, 7, 17, 24);
+        gm::audio_play_sound_at(sound, x, y, z, 1, 100, 1, false, 1);
+        alarm[0] = lifetime_steps;
+    }
+    if (onGround) {
+        // a long frame stops the shell rather than sending it back
+        const double steps = gm::delta_time() * speed / gm::game_get_speed(gm::gamespeed_microseconds);
+        speedCurrent *= std::max(0.0, 1.0 - 0.05 * steps);
+    }
+    sync_batch_instance_();
+    if (QIRNO_DynamicBatch* batch = actor_links::shell_batch())
+        batch->update_instance(*batchInstance_);
+
+    // one that left the terrain never lands: it goes where a character
+    // would count as fallen out of the world
+    if (gm::real_lt(z, OCharacter::fall_out_height))
+        gm::instance_destroy();
+}
+
+void OShell::on_alarm(int number) {
+    if (number == 0)
+        gm::instance_destroy();
+}
+
+void OShell::on_clean_up() {
+    if (QIRNO_DynamicBatch* batch = actor_links::shell_batch())
+        batch->remove_instance(*batchInstance_);
+}
+
+} // namespace demo

@@ -1,0 +1,17 @@
+#include "demo/draw_text_shadow.hpp"
+
+#include "engine/core/value.hpp"
+#include "engine/gpu/font.hpp"
+
+namespace demo {
+
+void DrawTextShadow(double x, double y, const std::string& text, double textColor, double shadowColor, double alpha) {
+    gm::draw_text_color(x + 2, y + 2, text, shadowColor, shadowColor, shadowColor, shadowColor, alpha);
+    gm::draw_text_color(x, y, text, textColor, textColor, textColor, textColor, alpha);
+}
+
+void DrawTextShadow(double x, double y, double value, double textColor, double shadowColor, double alpha) {
+    DrawTextShadow(x, y, gm::string(value), textColor, shadowColor, alpha);
+}
+
+} // namespace demo

@@ -1,0 +1,11 @@
+#pragma once
+
+// The game's rooms by index, as its data adds them.
+
+namespace demo {
+
+inline constexpr int room_start = 0;     // holds OInit
+inline constexpr int room_demo = 1;      // RmDemo: the game
+inline constexpr int room_game_over = 2; // holds OGameOver
+
+} // namespace demo

@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "demo/actors/actors_register.hpp"
-
-TEST(ActorsRegister, Links) { SUCCEED(); }

@@ -1,0 +1,196 @@
+// The game played from start to game over and back, scripted, under a seed,
+// on the null device: the course of the game, its sounds, and two runs that
+// match byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "playthrough_fixture.hpp"
+
+namespace playthrough_test {
+namespace {
+
+// Click into the game; turn the camera toward the placed zombie and run to
+// it; punch it to death with a click every 12 frames (every other one
+// lands on a chain point); step to the gun it drops and pick it up; turn to
+// the nearer zombie of the second wave, aim and shoot it; stand until the
+// zombies have killed the player; on the game-over screen click too early,
+// then late enough to play again.
+const char* const script = R"(# the mouse at the window's centre, where mouse look will hold it
+0    -   -      160,90
+3    -   left   -
+4    -   -      -
+5    -   -      189,90
+6    W   -      -
+48   -   -      -
+50  -  left  -
+51  -  -  -
+62  -  left  -
+63  -  -  -
+74  -  left  -
+75  -  -  -
+86  -  left  -
+87  -  -  -
+98  -  left  -
+99  -  -  -
+110  -  left  -
+111  -  -  -
+122  -  left  -
+123  -  -  -
+134  -  left  -
+135  -  -  -
+146  -  left  -
+147  -  -  -
+158  -  left  -
+159  -  -  -
+170  -  left  -
+171  -  -  -
+182  -  left  -
+183  -  -  -
+194  -  left  -
+195  -  -  -
+206  -  left  -
+207  -  -  -
+218  -  left  -
+219  -  -  -
+270 W - -
+271 - - -
+300 E - -
+301 - - -
+390 - - 123,90
+392 - right -
+393 - - -
+410 - left -
+411 - - -
+770 - left -
+771 - - -
+800 - left -
+801 - - -
+)";
+
+PlaythroughRun the_run() {
+    PlaythroughRun run;
+    run.script = script;
+    run.frames = 840;
+    run.seed = 11;
+    run.verbose = std::getenv("PLAYTHROUGH_VERBOSE") != nullptr;
+    return run;
+}
+
+// The sounds played that are not footsteps, by asset, in order.
+std::vector<int> sounds_besides_footsteps(const std::string& log) {
+    const std::set<int> footsteps{21, 18, 19, 23, 8, 15, 12, 10, 13, 14};
+    const std::string call = "audio_play_sound_at(";
+    std::vector<int> sounds;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(call, 0) == 0) {
+            const int sound = std::stoi(line.substr(call.size()));
+            if (footsteps.count(sound) == 0)
+                sounds.push_back(sound);
+        }
+    return sounds;
+}
+
+TEST(Playthrough, FromThePauseToGameOverAndBack) {
+    const Playthrough result = play(the_run());
+    const std::vector<std::string> expected{
+        "room 1",
+        "score 0.00",
+        "bonus 0.00",
+        "wave 1.00",
+        "player Idle",
+        "player-hp 100.00",
+        "player-ammo 0.00",
+        "zombie0 Deactivated",
+        "zombie0-hp 100.00",
+        "player Run",
+        "zombie0 Idle",
+        "player Walk",
+        "player PunchRight",
+        "zombie0-hp 83.00",
+        "zombie0 Attack",
+        "player PunchLeft",
+        "player PunchRight",
+        "zombie0-hp 65.00",
+        "player-hp 66.67",
+        "player PunchLeft",
+        "zombie0-hp 47.00",
+        "zombie0 Idle",
+        "zombie0 Attack",
+        "player PunchRight",
+        "zombie0-hp 28.00",
+        "player PunchLeft",
+        "player PunchRight",
+        "player-hp 33.33",
+        "zombie0-hp 11.00",
+        "player PunchLeft",
+        "zombie0-hp -6.00",
+        "zombie0 Idle",
+        "zombie0 Death",
+        "zombie0-hp 0.00",
+        "player Idle",
+        "player Run",
+        "player Walk",
+        "score 1.00",
+        "bonus 6.00",
+        "wave 2.00",
+        "zombie1 Deactivated",
+        "zombie1-hp 100.00",
+        "zombie2 Deactivated",
+        "zombie2-hp 100.00",
+        "player Idle",
+        "player InteractGround",
+        "zombie2 Idle",
+        "zombie2 Walk",
+        "zombie1 Idle",
+        "zombie1 Walk",
+        "player-ammo 3.00",
+        "player Idle",
+        "player Aim",
+        "player Shoot",
+        "player-ammo 2.00",
+        "zombie2-hp 49.00",
+        "player Aim",
+        "zombie2 Idle",
+        "zombie2 Attack",
+        "player-hp -0.00",
+        "room 2",
+        "room 1",
+        "score 0.00",
+        "bonus 0.00",
+        "wave 1.00",
+        "player Idle",
+        "player-hp 100.00",
+        "player-ammo 0.00",
+        "zombie3 Deactivated",
+        "zombie3-hp 100.00",
+    };
+    EXPECT_EQ(events(result), expected);
+}
+
+TEST(Playthrough, Sounds) {
+    const Playthrough result = play(the_run());
+    // a punch that lands: the zombie's hit sound (0 or 1), then the punch's
+    // (22); one that misses: 11; the zombie's strikes: 22 when they hurt,
+    // 11 when they miss; the shot: the gunshot (26), the zombie's hit sound
+    // and the bullet's (0 or 1); its shell landing (5)
+    EXPECT_EQ(sounds_besides_footsteps(result.soundLog),
+              (std::vector<int>{1, 22, 11, 0, 22, 22, 0, 22, 0, 22, 11, 0, 22, 22, 0, 22, 26, 1, 0, 5, 22}));
+}
+
+TEST(Playthrough, TwoRunsAreTheSame) {
+    PlaythroughRun run = the_run();
+    run.capture = {100, 420, 760};
+    const Playthrough first = play(run);
+    const Playthrough second = play(run);
+    EXPECT_EQ(first.trace, second.trace);
+    EXPECT_EQ(first.soundLog, second.soundLog);
+    ASSERT_EQ(first.frames.size(), 3u);
+    EXPECT_EQ(first.frames, second.frames);
+}
+
+} // namespace
+} // namespace playthrough_test
