@@ -1,0 +1,26 @@
+// The scripted game played in a window on a display (an X server such as
+// Xvfb), its input coming through the window's own path: the same game as
+// without a driver. Skipped where no window can open (QIRNO_HEADLESS=1 or
+// no display).
+#include <gtest/gtest.h>
+
+#include "../playthrough_script.hpp"
+#include "engine/platform/window.hpp"
+
+namespace playthrough_test {
+namespace {
+
+TEST(PlaythroughWindow, PlaysTheSameGameInAWindow) {
+    if (gm::platform_wants_headless(false))
+        GTEST_SKIP() << "no display to open a window on";
+    PlaythroughRun run = the_run();
+    run.device = gm::GpuDeviceKind::gl;
+    run.headless = false;
+    const Playthrough windowed = play(run);
+    const Playthrough logic = play(the_run());
+    EXPECT_EQ(windowed.trace, logic.trace);
+    EXPECT_EQ(windowed.soundLog, logic.soundLog);
+}
+
+} // namespace
+} // namespace playthrough_test
