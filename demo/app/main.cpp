@@ -59,6 +59,11 @@ void play() {
 
 // The deterministic mode: headless, on a fixed clock and seed.
 void run_headless(gm::DeterministicConfig config) {
+    // the engine reads and writes relative paths against the game's working
+    // folder, which the game moves to its data; the caller meant its own
+    for (std::string* path : {&config.output_dir, &config.input_script, &config.sound_log})
+        if (!path->empty())
+            *path = std::filesystem::absolute(*path).string();
     gm::GpuConfig gpu;
     gpu.width = config.width;
     gpu.height = config.height;
@@ -86,7 +91,8 @@ int main(int argc, char** argv) {
             config->width = window_width;
             config->height = window_height;
             config->capture = {5, 89};
-            config->output_dir = "demo_frames";
+            // absolute: the game's working folder is its data folder's parent
+            config->output_dir = std::filesystem::absolute("demo_frames").string();
             std::filesystem::create_directories(config->output_dir);
             config->input_script = config->output_dir + "/input.txt";
             std::ofstream(config->input_script) << own_script;

@@ -4,6 +4,8 @@
 #include "demo/game_globals.hpp"
 #include "engine/gm.hpp"
 
+#include <string>
+
 namespace demo {
 
 namespace {
@@ -14,6 +16,12 @@ struct TimeOfDay {
 };
 constexpr TimeOfDay by_day{"Data/QIRNO/Skies/Sky+60.png", "Data/QIRNO/Skies/IBL+60.png"};
 constexpr TimeOfDay by_night{"Data/QIRNO/Skies/Sky-15.png", "Data/QIRNO/Skies/IBL-15.png"};
+
+// A required image or model that did not load: said once, and the game goes
+// on without it.
+void report_missing(const std::string& path, const QIRNO_Exception& error) {
+    qirno::detail::qirno_error("Could not load " + path + ": " + error.Message);
+}
 
 QIRNO_Color color_from_constant(double constant) {
     QIRNO_Color color;
@@ -35,10 +43,14 @@ void OSky::on_create() {
     sunLight->ShadowmapResolution = 4096;
     qirno_light_directional_set(sunLight);
     const TimeOfDay& images = g.day ? by_day : by_night;
-    qirno_sprite_add_async(images.sky, [this](const QIRNO_Exception* error, const gm::Sprite& sprite) {
+    qirno_sprite_add_async(images.sky, [this, &images](const QIRNO_Exception* error, const gm::Sprite& sprite) {
+        if (error != nullptr)
+            report_missing(images.sky, *error);
         onSkyTextureLoaded(error, sprite);
     });
-    qirno_sprite_add_async(images.ibl, [this](const QIRNO_Exception* error, const gm::Sprite& sprite) {
+    qirno_sprite_add_async(images.ibl, [this, &images](const QIRNO_Exception* error, const gm::Sprite& sprite) {
+        if (error != nullptr)
+            report_missing(images.ibl, *error);
         onIblTextureLoaded(error, sprite);
     });
     if (g.day) {
@@ -54,8 +66,10 @@ void OSky::on_create() {
 }
 
 void OSky::onModSkyLoaded(const QIRNO_Exception* error, const QIRNO_LoadResult& model) {
-    if (error != nullptr)
+    if (error != nullptr) {
+        report_missing(sphere_path, *error);
         return;
+    }
     if (const auto* resource = std::get_if<std::shared_ptr<QIRNO_Resource>>(&model))
         std::static_pointer_cast<QIRNO_Model>(*resource)->freeze();
 }

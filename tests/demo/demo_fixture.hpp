@@ -33,6 +33,7 @@ protected:
         qirno_shutdown();
         gm::engine_shutdown();
         demo::global_reset();
+        gm::detail::asset_manifest_reset(); // the game's manifests go too
     }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) gm::game_frame();

@@ -1,0 +1,168 @@
+// The demo room's whole frame at 1280 x 720 as the game runs it: every
+// object's events, the renderer with the sun's 4096 shadow map, the depth
+// pass, ambient occlusion and the post-processor with FXAA, by day, with the
+// game running (not paused). Timed at LP_NUM_THREADS 1, 4 and 8 (llvmpipe
+// reads it when the context starts, so each count is a process of its own:
+// the benchmark runs itself once per count). Beside each, the same frames on
+// the engine's null device, which records every driver call and issues none:
+// the time the game, the library and the engine layer spend outside the GL
+// driver. Goal: that share at most 10% of the frame at every thread count.
+//
+// `bench_demo_frame` runs everything; `bench_demo_frame gl`, `null` or
+// `recorded` (GL with the calls recorded) times one process's frames and
+// prints the median in milliseconds, whether the scene was a running day
+// game (1) as asked, and the draws the device got in the last frame (0 where
+// they are not recorded), so that the run shows the null device replaying
+// the same frame as the driver.
+#include "demo/actors/player.hpp"
+#include "demo/demo_game.hpp"
+#include "demo/game_globals.hpp"
+#include "demo/rooms.hpp"
+#include "engine/gm.hpp"
+#include "engine/gpu/graphics_state.hpp"
+#include "engine/gpu/recording_device.hpp"
+#include "engine/platform/frame_clock.hpp"
+#include "qirno.hpp"
+
+#include "bench/support/headless_gpu.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int width = 1280;
+constexpr int height = 720;
+constexpr int warmup_frames = 10;
+constexpr int timed_frames = 15;
+// a seed whose first game is by day, so that the sun casts its shadows
+constexpr std::uint32_t day_seed = 2;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Timing {
+    double ms = -1.0;
+    int day = -1;
+    long draws = 0;
+};
+
+// The recording device's log, when the device records; null otherwise.
+gm::detail::RecordingDevice* recorder() {
+    return dynamic_cast<gm::detail::RecordingDevice*>(gm::detail::gpu_device_if_started());
+}
+
+void frame() {
+    const gm::Surface target = gm::application_surface();
+    gm::surface_set_target(target);
+    gm::draw_clear(gm::c_black);
+    gm::game_frame();
+    while (gm::surface_get_target() != target && gm::surface_reset_target()) {
+    }
+    gm::surface_reset_target();
+    // a read-back waits for the driver to finish the frame
+    (void)gm::surface_getpixel(target, width / 2, height / 2);
+}
+
+Timing time_frames(gm::GpuDeviceKind device) {
+    bench::start_headless_gpu(width, height, device);
+    qirno_startup();
+    demo::demo_register();
+    gm::platform_set_fixed_step_us(16667);
+    gm::detail::random_fix_seeds(true);
+    gm::random_set_seed(day_seed);
+    gm::game_start(demo::room_start);
+    Timing result;
+    std::vector<double> frames;
+    for (int i = 0; i < warmup_frames + timed_frames; ++i) {
+        // mouse look on: the game runs rather than waits in the pause
+        if (demo::OPlayer* player = gm::first<demo::OPlayer>(); player && player->camera)
+            player->camera->set_mouselook(true);
+        // the log would otherwise grow over the run
+        if (auto* log = recorder())
+            log->clear_calls();
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const auto end = std::chrono::steady_clock::now();
+        if (i >= warmup_frames)
+            frames.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    result.ms = median(frames);
+    if (auto* log = recorder())
+        for (const auto& call : log->calls()) result.draws += call.kind == gm::detail::DeviceCallKind::Draw ? 1 : 0;
+    result.day = demo::global().day && gm::real_eq(demo::global().gameSpeed, 1) ? 1 : 0;
+    gm::game_end();
+    qirno_shutdown();
+    gm::engine_shutdown();
+    return result;
+}
+
+// Runs this program again with `mode` under LP_NUM_THREADS=threads and reads
+// what it prints.
+Timing run_child(const std::string& self, const char* mode, int threads) {
+    const std::string command =
+        "LP_NUM_THREADS=" + std::to_string(threads) + " QIRNO_HEADLESS=1 '" + self + "' " + mode;
+    Timing timing;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return timing;
+    if (std::fscanf(pipe, "%lf %d %ld", &timing.ms, &timing.day, &timing.draws) != 3)
+        timing.ms = -1.0;
+    pclose(pipe);
+    return timing;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const std::string mode = argv[1];
+        const gm::GpuDeviceKind device = mode == "gl"         ? gm::GpuDeviceKind::gl
+                                         : mode == "null"     ? gm::GpuDeviceKind::null
+                                         : mode == "recorded" ? gm::GpuDeviceKind::recorded_gl
+                                                              : gm::GpuDeviceKind(-1);
+        if (device == gm::GpuDeviceKind(-1)) {
+            std::fprintf(stderr, "usage: %s [gl | null | recorded]\n", argv[0]);
+            return 2;
+        }
+        try {
+            const Timing timing = time_frames(device);
+            std::printf("%.3f %d %ld\n", timing.ms, timing.day, timing.draws);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_demo_frame: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+    std::printf("demo frame: %d x %d, the demo room by day, shadows 4096, SSAO, FXAA; medians of %d frames\n", width,
+                height, timed_frames);
+    std::printf("%-8s %12s %22s %8s %6s\n", "threads", "frame (ms)", "game+library (ms)", "share", "goal");
+    // resolved here: inside the shell that popen starts it would name the shell
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const Timing recorded = run_child(self, "recorded", 4);
+    long nullDraws = -1;
+    bool missed = false;
+    for (const int threads : {1, 4, 8}) {
+        const Timing gl = run_child(self, "gl", threads);
+        const Timing null = run_child(self, "null", threads);
+        if (gl.ms <= 0 || null.ms < 0 || gl.day != 1 || null.day != 1) {
+            std::printf("%-8d a run failed or was not a running day game\n", threads);
+            missed = true;
+            continue;
+        }
+        nullDraws = null.draws;
+        const double share = null.ms / gl.ms;
+        missed = missed || share > 0.10;
+        std::printf("%-8d %12.2f %22.2f %7.1f%% %6s%s\n", threads, gl.ms, null.ms, share * 100.0, "<=10%",
+                    share > 0.10 ? "  MISSED" : "");
+    }
+    std::printf("draws a frame: %ld on the null device, %ld on the GL device%s\n", nullDraws, recorded.draws,
+                nullDraws == recorded.draws ? "" : "  (the frames differ)");
+    return missed ? 1 : 0;
+}
