@@ -21,6 +21,7 @@
 #include "demo/game_globals.hpp"
 #include "demo/rooms.hpp"
 #include "qirno.hpp"
+#include "support/driver_pin.hpp"
 #include "support/temp_dir.hpp"
 
 namespace playthrough_test {
@@ -117,6 +118,8 @@ inline Playthrough play(const PlaythroughRun& run) {
     gpu.headless = run.headless;
     gpu.device = run.device;
     gm::gpu_startup(gpu);
+    if (run.device == gm::GpuDeviceKind::gl)
+        qirno_test::pin_driver_libraries();
     qirno_startup();
     demo::demo_register();
     gm::object_add<detail::Observer>("PlaythroughObserver");
