@@ -1,5 +1,7 @@
 #include "demo/actors/shell.hpp"
 
+#include <utility>
+
 #include "demo/actors/actor_links.hpp"
 #include "demo/actors/character.hpp"
 
@@ -26,7 +28,8 @@ void OShell::on_end_step() {
     OObject3D::on_end_step();
     const double speed = actor_links::game_speed();
 
-    if (onGround && alarm[0] == -1) {
+    // read without reaching for writing, which would start the alarm count
+    if (onGround && std::as_const(alarm)[0] == -1) {
         const int sound = gm::choose(3, 25, 6, 16, 5, 7, 17, 24);
         gm::audio_play_sound_at(sound, x, y, z, 1, 100, 1, false, 1);
         alarm[0] = lifetime_steps;

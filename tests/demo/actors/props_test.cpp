@@ -7,6 +7,7 @@
 #include "demo/actors/gun.hpp"
 #include "demo/actors/player.hpp"
 #include "demo/actors/shell.hpp"
+#include "demo/flow/main_controller.hpp"
 #include "demo/game_globals.hpp"
 
 namespace actors_test {
@@ -177,6 +178,27 @@ TEST_F(Props, AShellPastTheTerrainsEdgeGoesBelowTheFallOutHeight) {
     EXPECT_FALSE(gm::instance_exists(id));
     EXPECT_LT(lowest, -190);
     EXPECT_GE(lowest, -200);
+}
+
+} // namespace
+} // namespace actors_test
+
+namespace actors_test {
+namespace {
+
+TEST_F(Props, ShellsJoinAndLeaveTheControllersBatch) {
+    demo::OMain& main = make<demo::OMain>(0, 0);
+    ASSERT_NE(main.batchShell, nullptr);
+    OShell& first = make<OShell>(320, 320);
+    OShell& second = make<OShell>(330, 320);
+    EXPECT_DOUBLE_EQ(main.batchShell->InstanceCount, 2);
+    gm::instance_destroy(first.id());
+    EXPECT_DOUBLE_EQ(main.batchShell->InstanceCount, 1);
+    // once the controller has cleaned up, a shell leaves nothing to touch
+    gm::instance_destroy(main.id());
+    EXPECT_EQ(main.batchShell, nullptr);
+    gm::instance_destroy(second.id());
+    EXPECT_FALSE(gm::instance_exists(second.id()));
 }
 
 } // namespace
