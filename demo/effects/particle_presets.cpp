@@ -50,6 +50,7 @@ std::shared_ptr<QIRNO_ParticleSystem> build_dirt() {
     // no emission: the footsteps spawn every particle
     system->add_modules(
         std::make_shared<QIRNO_SetColorModule>(QIRNO_EParticle::ColorR, std::make_shared<QIRNO_Color>(153, 140, 127)),
+        std::make_shared<QIRNO_RandomRotationModule>(),
         std::make_shared<QIRNO_MixRealModule>(QIRNO_EParticle::VelocityZ, 4),
         std::make_shared<QIRNO_MixVec3Module>(QIRNO_EParticle::ScaleX, vec3(20), vec3(30)),
         std::make_shared<QIRNO_AddRealOverTimeModule>(QIRNO_EParticle::HealthLeft, -1, 1),
@@ -69,6 +70,7 @@ std::shared_ptr<QIRNO_ParticleSystem> build_gunfire() {
     system->add_modules(std::make_shared<QIRNO_EmissionModule>(10),
                         std::make_shared<QIRNO_MixColorModule>(QIRNO_EParticle::ColorR, color_from_constant(255),
                                                                color_from_constant(65535)),
+                        std::make_shared<QIRNO_RandomRotationModule>(),
                         std::make_shared<QIRNO_MixVec3Module>(QIRNO_EParticle::ScaleX, vec3(3), vec3(8)),
                         std::make_shared<QIRNO_AddRealOverTimeModule>(QIRNO_EParticle::HealthLeft, -1, 0.1),
                         std::make_shared<QIRNO_MixRealFromHealthModule>(QIRNO_EParticle::ColorA, 1, 0));
