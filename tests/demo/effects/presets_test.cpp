@@ -59,8 +59,9 @@ TEST_F(Presets, EachIsBuiltOnceWithItsSettingsAndTheDefaultsStayUntouched) {
          gm::bm_normal,
          2,
          gm::sprite_get_texture(gm::sprite_asset(15), 0),
-         {"QIRNO_SetColorModule", "QIRNO_MixRealModule", "QIRNO_MixVec3Module", "QIRNO_AddRealOverTimeModule",
-          "QIRNO_AddVec3OverTimeModule", "QIRNO_MixRealFromHealthModule", "QIRNO_GravityModule"}},
+         {"QIRNO_SetColorModule", "QIRNO_RandomRotationModule", "QIRNO_MixRealModule", "QIRNO_MixVec3Module",
+          "QIRNO_AddRealOverTimeModule", "QIRNO_AddVec3OverTimeModule", "QIRNO_MixRealFromHealthModule",
+          "QIRNO_GravityModule"}},
         {"gunfire",
          demo::GunfireParticleSystem,
          10,
@@ -70,8 +71,8 @@ TEST_F(Presets, EachIsBuiltOnceWithItsSettingsAndTheDefaultsStayUntouched) {
          gm::bm_add,
          0,
          gm::sprite_get_texture(gm::sprite_asset(0), 0),
-         {"QIRNO_EmissionModule", "QIRNO_MixColorModule", "QIRNO_MixVec3Module", "QIRNO_AddRealOverTimeModule",
-          "QIRNO_MixRealFromHealthModule"}},
+         {"QIRNO_EmissionModule", "QIRNO_MixColorModule", "QIRNO_RandomRotationModule", "QIRNO_MixVec3Module",
+          "QIRNO_AddRealOverTimeModule", "QIRNO_MixRealFromHealthModule"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -70,7 +70,7 @@ inline PlaythroughRun the_run() {
     PlaythroughRun run;
     run.script = script;
     run.frames = 840;
-    run.seed = 11;
+    run.seed = 57;
     run.verbose = std::getenv("PLAYTHROUGH_VERBOSE") != nullptr;
     return run;
 }

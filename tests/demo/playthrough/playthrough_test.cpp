@@ -41,32 +41,34 @@ TEST(Playthrough, FromThePauseToGameOverAndBack) {
         "zombie0-hp 100.00",
         "player Run",
         "zombie0 Idle",
+        "zombie0 Walk",
+        "zombie0 Idle",
         "player Walk",
-        "player PunchRight",
-        "zombie0-hp 83.00",
         "zombie0 Attack",
+        "player PunchRight",
+        "zombie0-hp 81.00",
         "player PunchLeft",
         "player PunchRight",
-        "zombie0-hp 65.00",
+        "zombie0-hp 64.00",
         "player-hp 66.67",
         "player PunchLeft",
-        "zombie0-hp 47.00",
+        "zombie0-hp 46.00",
+        "zombie0 Idle",
+        "zombie0 Walk",
         "zombie0 Idle",
         "zombie0 Attack",
         "player PunchRight",
-        "zombie0-hp 28.00",
+        "zombie0-hp 30.00",
         "player PunchLeft",
+        "zombie0-hp 14.00",
         "player PunchRight",
+        "zombie0-hp -5.00",
         "player-hp 33.33",
-        "zombie0-hp 11.00",
         "player PunchLeft",
-        "zombie0-hp -6.00",
+        "zombie0-hp -25.00",
         "zombie0 Idle",
         "zombie0 Death",
         "zombie0-hp 0.00",
-        "player Idle",
-        "player Run",
-        "player Walk",
         "score 1.00",
         "bonus 6.00",
         "wave 2.00",
@@ -75,17 +77,20 @@ TEST(Playthrough, FromThePauseToGameOverAndBack) {
         "zombie2 Deactivated",
         "zombie2-hp 100.00",
         "player Idle",
-        "player InteractGround",
-        "zombie2 Idle",
-        "zombie2 Walk",
+        "player Run",
+        "player Walk",
         "zombie1 Idle",
         "zombie1 Walk",
-        "player-ammo 3.00",
+        "player Idle",
+        "zombie2 Idle",
+        "zombie2 Walk",
+        "player InteractGround",
+        "player-ammo 6.00",
         "player Idle",
         "player Aim",
         "player Shoot",
-        "player-ammo 2.00",
-        "zombie2-hp 49.00",
+        "player-ammo 5.00",
+        "zombie1-hp 49.00",
         "player Aim",
         "zombie2 Idle",
         "zombie2 Attack",
@@ -100,6 +105,9 @@ TEST(Playthrough, FromThePauseToGameOverAndBack) {
         "player-ammo 0.00",
         "zombie3 Deactivated",
         "zombie3-hp 100.00",
+        "player PunchRight",
+        "zombie3 Idle",
+        "zombie3 Walk",
     };
     EXPECT_EQ(events(result), expected);
 }
@@ -108,10 +116,12 @@ TEST(Playthrough, Sounds) {
     const Playthrough result = play(the_run());
     // a punch that lands: the zombie's hit sound (0 or 1), then the punch's
     // (22); one that misses: 11; the zombie's strikes: 22 when they hurt,
-    // 11 when they miss; the shot: the gunshot (26), the zombie's hit sound
-    // and the bullet's (0 or 1); its shell landing (5)
+    // 11 when they miss; the shot: a gunshot (2, 4, 9, 20 or 26), the
+    // zombie's hit sound
+    // and the bullet's (0 or 1); its shell landing (3, 5, 6, 7, 16, 17, 24
+    // or 25)
     EXPECT_EQ(sounds_besides_footsteps(result.soundLog),
-              (std::vector<int>{1, 22, 11, 0, 22, 22, 0, 22, 0, 22, 11, 0, 22, 22, 0, 22, 26, 1, 0, 5, 22}));
+              (std::vector<int>{1, 22, 11, 1, 22, 22, 1, 22, 1, 22, 0, 22, 0, 22, 22, 0, 22, 9, 0, 0, 17, 22, 11}));
 }
 
 TEST(Playthrough, TwoRunsAreTheSame) {
