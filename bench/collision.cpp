@@ -11,9 +11,9 @@
 //
 // Our side works as a game does: one QIRNO_Ray whose vectors are rewritten
 // in place, through the ray, for each case, and colliders built once. Both
-// sides read the same flat arrays of case data; the spheres lie side by side
-// by value, their centres in one block, as the peer's centres do. Bullet is used in double precision, as the
-// library computes.
+// sides read the same flat arrays of case data; the shapes lie side by side
+// by value, their vectors in one block each, as the peer's shape data does.
+// Bullet is used in double precision, as the library computes.
 
 #define GLM_ENABLE_EXPERIMENTAL
 #include "qirno/collision/aabb_collider.hpp"
@@ -59,8 +59,10 @@ struct Inputs {
     std::vector<glm::dvec3> origins, directions;
     std::vector<std::uint32_t> shape;
 
-    // boxes
-    std::vector<std::unique_ptr<QIRNO_AABBCollider>> boxes;
+    // boxes, held by value side by side, each centre beside its half-extent
+    // in one block, as the peer's corners lie in two arrays
+    std::vector<QIRNO_AABBCollider> boxes;
+    std::shared_ptr<std::vector<QIRNO_Vec3>> ourBoxVectors;
     std::vector<btVector3> boxMin, boxMax;
     // spheres
     // held by value, side by side, their centres side by side in one block
@@ -73,7 +75,9 @@ struct Inputs {
     std::vector<std::unique_ptr<btCollisionObject>> btObjects;
     // planes, with every ray origin on the front side, where a one-sided and
     // a two-sided cast agree
-    std::vector<std::unique_ptr<QIRNO_PlaneCollider>> planes;
+    // held by value, their normals in one block, as the spheres
+    std::vector<QIRNO_PlaneCollider> planes;
+    std::shared_ptr<std::vector<QIRNO_Vec3>> ourNormals;
     std::vector<glm::dvec3> planeNormal;
     std::vector<double> planeDistance;
     std::vector<glm::dvec3> planeOrigins;
@@ -101,6 +105,10 @@ const Inputs& inputs() {
         std::mt19937_64 rng(15);
         in.spheres = std::vector<QIRNO_SphereCollider>(shape_count);
         in.ourCentres = std::make_shared<std::vector<QIRNO_Vec3>>(shape_count);
+        in.boxes = std::vector<QIRNO_AABBCollider>(shape_count);
+        in.ourBoxVectors = std::make_shared<std::vector<QIRNO_Vec3>>(2 * shape_count);
+        in.planes = std::vector<QIRNO_PlaneCollider>(shape_count);
+        in.ourNormals = std::make_shared<std::vector<QIRNO_Vec3>>(shape_count);
         std::uniform_real_distribution<double> unit(-1, 1);
         const auto vec = [&](double scale) { return glm::dvec3(unit(rng), unit(rng), unit(rng)) * scale; };
 
@@ -108,8 +116,12 @@ const Inputs& inputs() {
             // a box and a sphere about each centre, so that one aim serves both
             const glm::dvec3 c = vec(10);
             const glm::dvec3 h = glm::abs(vec(3)) + 0.25;
-            in.boxes.push_back(
-                std::make_unique<QIRNO_AABBCollider>(QIRNO_Vec3(c.x, c.y, c.z), QIRNO_Vec3(h.x, h.y, h.z)));
+            QIRNO_Vec3& boxCentre = (*in.ourBoxVectors)[2 * s];
+            QIRNO_Vec3& boxSize = (*in.ourBoxVectors)[2 * s + 1];
+            boxCentre.Set(c.x, c.y, c.z);
+            boxSize.Set(h.x, h.y, h.z);
+            in.boxes[s].Position = std::shared_ptr<QIRNO_Vec3>(in.ourBoxVectors, &boxCentre);
+            in.boxes[s].Size = std::shared_ptr<QIRNO_Vec3>(in.ourBoxVectors, &boxSize);
             in.boxMin.emplace_back(c.x - h.x, c.y - h.y, c.z - h.z);
             in.boxMax.emplace_back(c.x + h.x, c.y + h.y, c.z + h.z);
 
@@ -129,7 +141,10 @@ const Inputs& inputs() {
 
             const glm::dvec3 n = glm::normalize(vec(1) + glm::dvec3(0, 0, 1e-3));
             const double d = unit(rng) * 10;
-            in.planes.push_back(std::make_unique<QIRNO_PlaneCollider>(QIRNO_Vec3(n.x, n.y, n.z), d));
+            QIRNO_Vec3& normal = (*in.ourNormals)[s];
+            normal.Set(n.x, n.y, n.z);
+            in.planes[s].Normal = std::shared_ptr<QIRNO_Vec3>(in.ourNormals, &normal);
+            in.planes[s].Distance = d;
             in.planeNormal.push_back(n);
             in.planeDistance.push_back(d);
         }
@@ -153,7 +168,7 @@ const Inputs& inputs() {
             do {
                 origin = vec(20);
             } while (glm::length(origin - in.sphereCentre[s]) <= in.sphereRadius[s] ||
-                     in.boxes[s]->TestPoint(QIRNO_Vec3(origin.x, origin.y, origin.z)));
+                     in.boxes[s].TestPoint(QIRNO_Vec3(origin.x, origin.y, origin.z)));
             const glm::dvec3 aim = in.sphereCentre[s] + vec(4);
             in.origins.push_back(origin);
             in.directions.push_back(glm::normalize(aim - origin));
@@ -216,7 +231,7 @@ PeerHit peerHit;
 }
 
 [[gnu::always_inline]] inline bool box_qirno(const Inputs& in, std::size_t k, double& sink) {
-    const bool hit = in.boxes[in.shape[k]]->Raycast(our_ray().at(in.origins[k], in.directions[k]), &ourHit);
+    const bool hit = in.boxes[in.shape[k]].Raycast(our_ray().at(in.origins[k], in.directions[k]), &ourHit);
     if (hit)
         add_hit(sink, ourHit);
     return hit;
@@ -281,7 +296,7 @@ PeerHit peerHit;
 }
 
 [[gnu::always_inline]] inline bool plane_qirno(const Inputs& in, std::size_t k, double& sink) {
-    const bool hit = in.planes[in.shape[k]]->Raycast(our_ray().at(in.planeOrigins[k], in.directions[k]), &ourHit);
+    const bool hit = in.planes[in.shape[k]].Raycast(our_ray().at(in.planeOrigins[k], in.directions[k]), &ourHit);
     if (hit)
         add_hit(sink, ourHit);
     return hit;

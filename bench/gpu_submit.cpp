@@ -5,10 +5,13 @@
 // Rounds alternate which side goes first, so that both see the same machine,
 // and medians count: on a shared machine the best run of either side is
 // mostly luck. Each run ends with glFinish, so the rasterizer's work is in
-// both times alike. `bench_gpu_submit 1` runs a single round, for callgrind.
+// both times alike. `bench_gpu_submit 1` runs a single round, for callgrind;
+// `bench_gpu_submit trace` prints the GL calls of four draws of each side
+// instead of timing them.
 #include "engine/gm.hpp"
 #include "engine/gpu/backend/gl_device.hpp"
 
+#include "bench/support/gl_call_log.hpp"
 #include "bench/support/headless_gpu.hpp"
 #include "bench/support/plain_vertex_array.hpp"
 #include "bench/support/side_by_side.hpp"
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,17 +60,17 @@ struct Plain {
 };
 
 // Out of line, so that an instruction profile can tell the two sides apart.
-[[gnu::noinline]] void run_ours(int handle, gm::VertexBuffer vb) {
-    for (int i = 0; i < draws; ++i) {
+[[gnu::noinline]] void run_ours(int handle, gm::VertexBuffer vb, int count = draws) {
+    for (int i = 0; i < count; ++i) {
         gm::shader_set_uniform_f(handle, offset_x(i), offset_y(i), 0, 0);
         gm::vertex_submit(vb, gm::pr_trianglelist, gm::Texture{});
     }
 }
 
-[[gnu::noinline]] void run_plain(const Plain& p) {
+[[gnu::noinline]] void run_plain(const Plain& p, int count = draws) {
     glUseProgram(p.program);
     glBindVertexArray(p.vao);
-    for (int i = 0; i < draws; ++i) {
+    for (int i = 0; i < count; ++i) {
         glUniform4f(p.offset, float(offset_x(i)), float(offset_y(i)), 0.0f, 0.0f);
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
@@ -74,9 +78,11 @@ struct Plain {
 
 } // namespace
 
-// An optional argument sets the number of rounds (1 under callgrind).
+// An optional argument sets the number of rounds (1 under callgrind), or
+// asks for the trace.
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_rounds;
+    const bool trace = argc > 1 && std::string(argv[1]) == "trace";
+    const int rounds = argc > 1 && !trace ? std::max(1, std::atoi(argv[1])) : default_rounds;
     bench::start_headless_gpu();
     const gm::Shader shader = gm::detail::shader_add_from_source(990, "bench", vertex_source, fragment_source);
     const gm::Surface surface = gm::surface_create(64, 64);
@@ -110,21 +116,37 @@ int main(int argc, char** argv) {
         bench::plain_vertex_array(vb, 16, {{0, 3, GL_FLOAT, GL_FALSE, 0}, {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 12}});
     plain.vao = vertices.vao;
 
-    const bench::SideBySide result = bench::alternate_rounds(
-        warmup_rounds, rounds, [&] { return bench::gl_seconds([&] { run_ours(handle, vb); }); },
-        [&] {
-            const double seconds = bench::gl_seconds([&] { run_plain(plain); });
-            // the engine's cache must not trust bindings made behind its back
-            gm::detail::gl_device_if_started()->cache().invalidate();
-            return seconds;
-        });
+    if (trace) {
+        // after a run of each side, so that neither shows first-use work
+        run_ours(handle, vb);
+        run_plain(plain);
+        gm::detail::gl_device_if_started()->cache().invalidate();
+        run_ours(handle, vb);
+        bench::install_gl_call_log();
+        bench::GlCallLog& log = bench::gl_call_log();
+        log.on = true;
+        run_ours(handle, vb, 4);
+        const std::size_t oursEnd = log.calls.size();
+        run_plain(plain, 4);
+        log.on = false;
+        bench::print_gl_calls("vertex_submit, four draws:", 0, oursEnd);
+        bench::print_gl_calls("plain OpenGL, four draws:", oursEnd, log.calls.size());
+    } else {
+        const bench::SideBySide result = bench::alternate_rounds(
+            warmup_rounds, rounds, [&] { return bench::gl_seconds([&] { run_ours(handle, vb); }); },
+            [&] {
+                const double seconds = bench::gl_seconds([&] { run_plain(plain); });
+                // the engine's cache must not trust bindings made behind its back
+                gm::detail::gl_device_if_started()->cache().invalidate();
+                return seconds;
+            });
+        std::printf("%d draws a run, medians of %d rounds (after %d warm-up rounds)\n", draws, rounds, warmup_rounds);
+        bench::print_side("vertex_submit:", result.ours, draws);
+        bench::print_side("plain OpenGL:", result.peer, draws);
+        bench::print_ratio(result, 1.1);
+    }
     gm::shader_reset();
     bench::delete_plain_vertex_array(vertices);
-
-    std::printf("%d draws a run, medians of %d rounds (after %d warm-up rounds)\n", draws, rounds, warmup_rounds);
-    bench::print_side("vertex_submit:", result.ours, draws);
-    bench::print_side("plain OpenGL:", result.peer, draws);
-    bench::print_ratio(result, 1.1);
 
     gm::surface_reset_target();
     gm::surface_free(surface);

@@ -8,13 +8,16 @@
 // and the ratio (goal: at most 1.3x).
 //
 // Rounds alternate which side goes first and medians count, as in
-// bench_gpu_submit. `bench_material_switch 1` runs a single round.
+// bench_gpu_submit. `bench_material_switch 1` runs a single round;
+// `bench_material_switch trace` prints the GL calls of four draws of each
+// side instead of timing them.
 #include "qirno.hpp"
 #include "qirno/materials/default_material.hpp"
 #include "qirno/shaders/default_shader.hpp"
 
 #include "engine/gpu/backend/gl_device.hpp"
 
+#include "bench/support/gl_call_log.hpp"
 #include "bench/support/headless_gpu.hpp"
 #include "bench/support/plain_vertex_array.hpp"
 #include "bench/support/side_by_side.hpp"
@@ -26,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -92,8 +96,8 @@ struct Plain {
 };
 
 [[gnu::noinline]] void run_ours(std::array<QIRNO_DefaultMaterial*, 2> materials, const QIRNO_VertexFormat& format,
-                                gm::VertexBuffer vb) {
-    for (int i = 0; i < draws; ++i) {
+                                gm::VertexBuffer vb, int count = draws) {
+    for (int i = 0; i < count; ++i) {
         QIRNO_DefaultMaterial& m = *materials[i & 1];
         if (m.apply(format))
             gm::vertex_submit(vb, gm::pr_trianglelist, m.BaseOpacity);
@@ -101,10 +105,10 @@ struct Plain {
     qirno_material_reset();
 }
 
-[[gnu::noinline]] void run_plain(const Plain& p) {
+[[gnu::noinline]] void run_plain(const Plain& p, int count = draws) {
     glUseProgram(p.program);
     glBindVertexArray(p.vao);
-    for (int i = 0; i < draws; ++i) {
+    for (int i = 0; i < count; ++i) {
         const PlainMaterial& m = p.materials[i & 1];
         m.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -163,7 +167,8 @@ GLuint plain_texture(std::uint8_t red) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_rounds;
+    const bool trace = argc > 1 && std::string(argv[1]) == "trace";
+    const int rounds = argc > 1 && !trace ? std::max(1, std::atoi(argv[1])) : default_rounds;
     bench::start_headless_gpu();
     qirno_startup();
     const gm::Shader program =
@@ -243,42 +248,68 @@ int main(int argc, char** argv) {
     plain.vao = vertices.vao;
     gm::detail::gl_device_if_started()->cache().invalidate();
 
-    // the process's voluntary context switches inside each side's runs: a
-    // draw that makes the driver wait for its rasterizer threads shows here
-    long oursWaits = 0, plainWaits = 0;
-    const bench::SideBySide result = bench::alternate_rounds(
-        warmup_rounds, rounds,
-        [&] {
-            const long before = bench::voluntary_switches();
-            const double seconds = bench::gl_seconds([&] { run_ours({&a, &b}, format, vb); });
-            oursWaits += bench::voluntary_switches() - before;
-            return seconds;
-        },
-        [&] {
+    if (trace) {
+        // after a run of each side, so that neither shows first-use work
+        const auto bind_samplers = [&](bool on) {
             for (std::size_t k = 0; k < plain.samplers.size(); ++k)
-                glBindSampler(static_cast<GLuint>(k), plain.samplers[k]);
-            const long before = bench::voluntary_switches();
-            const double seconds = bench::gl_seconds([&] { run_plain(plain); });
-            plainWaits += bench::voluntary_switches() - before;
-            for (std::size_t k = 0; k < plain.samplers.size(); ++k) glBindSampler(static_cast<GLuint>(k), 0);
-            // the engine's cache must not trust bindings made behind its back
-            gm::detail::gl_device_if_started()->cache().invalidate();
-            return seconds;
-        });
+                glBindSampler(static_cast<GLuint>(k), on ? plain.samplers[k] : 0);
+        };
+        run_ours({&a, &b}, format, vb);
+        bind_samplers(true);
+        run_plain(plain);
+        bind_samplers(false);
+        gm::detail::gl_device_if_started()->cache().invalidate();
+        run_ours({&a, &b}, format, vb);
+        bench::install_gl_call_log();
+        bench::GlCallLog& log = bench::gl_call_log();
+        log.on = true;
+        run_ours({&a, &b}, format, vb, 4);
+        const std::size_t oursEnd = log.calls.size();
+        bind_samplers(true);
+        run_plain(plain, 4);
+        log.on = false;
+        bench::print_gl_calls("apply + submit, four draws:", 0, oursEnd);
+        bench::print_gl_calls("plain OpenGL, four draws (its samplers bound first):", oursEnd, log.calls.size());
+        bind_samplers(false);
+    }
+
+    if (!trace) {
+        // the process's voluntary context switches inside each side's runs: a
+        // draw that makes the driver wait for its rasterizer threads shows here
+        long oursWaits = 0, plainWaits = 0;
+        const bench::SideBySide result = bench::alternate_rounds(
+            warmup_rounds, rounds,
+            [&] {
+                const long before = bench::voluntary_switches();
+                const double seconds = bench::gl_seconds([&] { run_ours({&a, &b}, format, vb); });
+                oursWaits += bench::voluntary_switches() - before;
+                return seconds;
+            },
+            [&] {
+                for (std::size_t k = 0; k < plain.samplers.size(); ++k)
+                    glBindSampler(static_cast<GLuint>(k), plain.samplers[k]);
+                const long before = bench::voluntary_switches();
+                const double seconds = bench::gl_seconds([&] { run_plain(plain); });
+                plainWaits += bench::voluntary_switches() - before;
+                for (std::size_t k = 0; k < plain.samplers.size(); ++k) glBindSampler(static_cast<GLuint>(k), 0);
+                // the engine's cache must not trust bindings made behind its back
+                gm::detail::gl_device_if_started()->cache().invalidate();
+                return seconds;
+            });
+        std::printf("%d draws a run alternating two materials, medians of %d rounds (after %d warm-up rounds)\n", draws,
+                    rounds, warmup_rounds);
+        bench::print_side("apply + submit:", result.ours, draws);
+        bench::print_side("plain OpenGL:", result.peer, draws);
+        bench::print_ratio(result, 1.3);
+        const double runs = warmup_rounds + rounds;
+        std::printf("voluntary context switches a draw: %.3f ours, %.3f plain\n", oursWaits / runs / draws,
+                    plainWaits / runs / draws);
+    }
     glDeleteSamplers(static_cast<GLsizei>(plain.samplers.size()), plain.samplers.data());
     glDeleteTextures(static_cast<GLsizei>(plain.pbr.size()), plain.pbr.data());
     glDeleteTextures(1, &plain.materials[0].base);
     glDeleteTextures(1, &plain.materials[1].base);
     bench::delete_plain_vertex_array(vertices);
-
-    std::printf("%d draws a run alternating two materials, medians of %d rounds (after %d warm-up rounds)\n", draws,
-                rounds, warmup_rounds);
-    bench::print_side("apply + submit:", result.ours, draws);
-    bench::print_side("plain OpenGL:", result.peer, draws);
-    bench::print_ratio(result, 1.3);
-    const double runs = warmup_rounds + rounds;
-    std::printf("voluntary context switches a draw: %.3f ours, %.3f plain\n", oursWaits / runs / draws,
-                plainWaits / runs / draws);
 
     gm::surface_reset_target();
     gm::surface_free(surface);

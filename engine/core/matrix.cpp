@@ -15,6 +15,8 @@ constexpr Float16 identity_raw{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The view, projection and world matrices, indexed by matrix type.
 std::array<Float16, 3> currentMatrices{identity_raw, identity_raw, identity_raw};
+// Bumped by every store into them.
+std::uint64_t currentMatricesRevision = 1;
 
 float f32(double x) { return static_cast<float>(x); }
 
@@ -155,6 +157,7 @@ void matrix_set(int type, std::span<const double> m) {
     Float16& target = slot(type, "matrix_set");
     check_length(m, "matrix_set", "the matrix");
     target = to_floats(m.first<16>());
+    ++currentMatricesRevision;
 }
 
 namespace detail {
@@ -166,7 +169,12 @@ void throw_matrix_length(std::size_t size, const char* function, const char* arg
 
 const std::array<float, 16>& current_matrix(int type) { return slot(type, "current_matrix"); }
 
-void reset_current_matrices() { currentMatrices = {identity_raw, identity_raw, identity_raw}; }
+void reset_current_matrices() {
+    currentMatrices = {identity_raw, identity_raw, identity_raw};
+    ++currentMatricesRevision;
+}
+
+std::uint64_t current_matrices_revision() { return currentMatricesRevision; }
 
 } // namespace detail
 

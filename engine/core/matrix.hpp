@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -108,6 +109,10 @@ const std::array<float, 16>& current_matrix(int type);
 
 // Puts every current matrix back to the identity (a new game, a test).
 void reset_current_matrices();
+
+// Changes whenever a current matrix is stored (never 0): a draw that sees
+// the same revision as the last one sees the same matrices.
+std::uint64_t current_matrices_revision();
 
 } // namespace detail
 

@@ -54,6 +54,8 @@ enum class BufferWrite { Stream, Orphan, Static };
 struct MatrixFeed {
     std::array<float, 80> matrices{};
     std::uint64_t version = 0; // 0 before the first draw
+    // current_matrices_revision() when `matrices` was last compared with them
+    std::uint64_t source_revision = 0;
 };
 
 // Everything a draw reads besides its vertices. The texture stages are

@@ -26,8 +26,13 @@ void multiply(const float* a, const float* b, float* out) {
 
 // The current matrices, with the products formed again only when one of
 // them changed. Compared bitwise, so that a change to -0 or to a NaN counts
-// like any other.
+// like any other, and a store of the same values changes nothing.
 const MatrixFeed& update_matrix_feed(MatrixFeed& feed) {
+    // nothing stored since the last look: the same matrices
+    const std::uint64_t revision = current_matrices_revision();
+    if (feed.version != 0 && feed.source_revision == revision)
+        return feed;
+    feed.source_revision = revision;
     const auto& view = current_matrix(matrix_view);
     const auto& projection = current_matrix(matrix_projection);
     const auto& world = current_matrix(matrix_world);
@@ -58,8 +63,10 @@ bool current_draw_setup(GpuTextureId base, DrawSetup& out) {
     b.program = program;
     b.matrices = &update_matrix_feed(graphics_state().draw.matrices);
     b.textures = &texture_stage_ids(base, b.textures_key);
-    out.state_revision = gpu_state_revision();
-    out.sampler_revision = gpu_sampler_revision();
+    // read in place: this runs per draw
+    const GpuStateStore& state = graphics_state().gpu_state;
+    out.state_revision = state.revision;
+    out.sampler_revision = state.sampler_revision;
     out.matrices_version = b.matrices->version;
     return true;
 }
@@ -72,7 +79,7 @@ bool same_draw_setup(const DrawSetup& a, const DrawSetup& b) {
 }
 
 void send_draw_setup(Device& device, const DrawSetup& setup) {
-    device.apply_state(gpu_current_state(), setup.state_revision, setup.sampler_revision);
+    device.apply_state(graphics_state().gpu_state.current, setup.state_revision, setup.sampler_revision);
     device.bind(setup.bindings);
 }
 

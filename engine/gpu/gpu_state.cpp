@@ -1,5 +1,6 @@
 #include "engine/gpu/gpu_state.hpp"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,15 @@ GpuState& state() {
 }
 const GpuState& current() { return store().current; }
 
-void record(const char* name, std::vector<double> values) {
+// The values as a list, made into the call's vector only while the
+// recorder is on: a setter runs per material apply.
+void record(const char* name, std::initializer_list<double> values) {
     if (!gpu_recorder_is_on())
         return;
     GpuCall call;
     call.kind = GpuCallKind::State;
     call.name = name;
-    call.values = std::move(values);
+    call.values = values;
     detail::gpu_record(std::move(call));
 }
 

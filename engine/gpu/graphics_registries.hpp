@@ -62,6 +62,9 @@ struct VertexBufferRecord {
     bool frozen = false;
     std::uint64_t revision = 0;
     VertexBufferUpload upload;
+    // The whole vertices the bytes held at `counted_revision`.
+    std::uint64_t counted_revision = ~0ull;
+    std::int64_t counted = 0;
 };
 
 struct CameraRecord {

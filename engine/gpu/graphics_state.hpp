@@ -45,6 +45,10 @@ struct GraphicsState {
     GpuStateStore gpu_state;
     VertexFormatRegistry formats;
     Pool<VertexBufferRecord> vertex_buffers{"vertex buffer"};
+    // The buffer last looked up by id, as a loop of draws submits one buffer
+    // again and again; cleared when that buffer is deleted.
+    std::int64_t last_vertex_buffer_id = -1;
+    VertexBufferRecord* last_vertex_buffer = nullptr;
     CameraRegistry cameras;
     TextureRegistry textures;
     SurfaceRegistry surfaces;

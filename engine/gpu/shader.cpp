@@ -115,7 +115,8 @@ void set_uniform(int handle, const double* values, std::size_t count, bool as_ar
     // uniforms are part of what the batched 2D draws use
     detail::flush_2d();
     const std::span<const double> span(values, count);
-    if (!gpu_recorder_is_on()) {
+    // the recorder's flag read in place: this runs per uniform set
+    if (!detail::graphics_state().recorder.on) {
         device->set_uniform(program, handle, span, as_array, nullptr, nullptr);
         return;
     }

@@ -17,7 +17,17 @@ using VertexBufferData = detail::VertexBufferRecord;
 
 detail::Pool<VertexBufferData>& registry() { return detail::graphics_state().vertex_buffers; }
 
-VertexBufferData* find(VertexBuffer vb) { return registry().find(vb.id); }
+VertexBufferData* find(VertexBuffer vb) {
+    detail::GraphicsState& state = detail::graphics_state();
+    if (vb.id == state.last_vertex_buffer_id)
+        return state.last_vertex_buffer;
+    VertexBufferData* data = state.vertex_buffers.find(vb.id);
+    if (data) {
+        state.last_vertex_buffer_id = vb.id;
+        state.last_vertex_buffer = data;
+    }
+    return data;
+}
 
 VertexBufferData& get(VertexBuffer vb, const char* caller) { return registry().get(vb.id, caller); }
 
@@ -177,6 +187,11 @@ void vertex_delete_buffer(VertexBuffer vb) {
     if (!data.upload.buffer.is_none())
         if (detail::Device* device = detail::gpu_device_if_started())
             device->destroy_buffer(data.upload.buffer);
+    detail::GraphicsState& state = detail::graphics_state();
+    if (state.last_vertex_buffer_id == vb.id) {
+        state.last_vertex_buffer_id = -1;
+        state.last_vertex_buffer = nullptr;
+    }
     registry().erase(vb.id);
 }
 
@@ -222,8 +237,14 @@ bool vertex_buffer_view(VertexBuffer vb, VertexBufferView& out) {
     out.revision = data.revision;
     out.count = 0;
     if (data.layout) {
-        const std::size_t stride = data.layout->stride;
-        out.count = static_cast<std::int64_t>(data.bytes.size() / stride) - (data.next_attribute != 0 ? 1 : 0);
+        // every change of the bytes or the layout bumps the revision: the
+        // division is made once per change, not per draw
+        if (data.counted_revision != data.revision) {
+            const std::size_t stride = data.layout->stride;
+            data.counted = static_cast<std::int64_t>(data.bytes.size() / stride) - (data.next_attribute != 0 ? 1 : 0);
+            data.counted_revision = data.revision;
+        }
+        out.count = data.counted;
     }
     out.bytes = {data.bytes.data(), out.layout ? static_cast<std::size_t>(out.count) * out.layout->stride : 0};
     return true;

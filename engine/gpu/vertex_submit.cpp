@@ -68,7 +68,8 @@ void vertex_submit(VertexBuffer vb, int primitive, Texture texture) {
         throw Error("vertex_submit: vertex buffer " + std::to_string(vb.id) +
                     " is still being written (no vertex_end)");
     const detail::Primitive mode = device_primitive(primitive);
-    if (gpu_recorder_is_on()) {
+    // the recorder's flag read in place: this runs per draw
+    if (detail::graphics_state().recorder.on) {
         GpuCall call;
         call.kind = GpuCallKind::Submit;
         call.name = "vertex_submit";

@@ -107,7 +107,7 @@ inline bool QIRNO_AABBCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResul
     static constexpr std::array<QIRNO_Vec3, 6> normals{QIRNO_Vec3(-1, 0, 0), QIRNO_Vec3(1, 0, 0),  QIRNO_Vec3(0, -1, 0),
                                                        QIRNO_Vec3(0, 1, 0),  QIRNO_Vec3(0, 0, -1), QIRNO_Vec3(0, 0, 1)};
     for (std::size_t i = 0; i < t.size(); ++i)
-        if (qirno_cmp(hit, t[i]))
+        if (qirno::detail::cmp_near(hit, t[i]))
             result->Normal = normals[i];
     return true;
 }

@@ -34,6 +34,13 @@ inline bool cmp_zero(double x) {
     return (d == gm::math_epsilon) | (d - gm::math_epsilon <= gm::math_epsilon);
 }
 
+// qirno_cmp(a, b), inline for the box's cast, which asks it six times a hit.
+inline bool cmp_near(double a, double b) {
+    const double scale = gm::max(1.0, std::fabs(a), std::fabs(b));
+    const double difference = std::fabs(a - b) - gm::math_epsilon * scale;
+    return gm::real_le(difference, gm::math_epsilon);
+}
+
 inline bool has_nan(const QIRNO_Vec3& v) { return std::isnan(v.X) || std::isnan(v.Y) || std::isnan(v.Z); }
 
 // The length, NaN for a vector with a NaN component instead of an error, so
@@ -47,6 +54,20 @@ inline double length_of(const QIRNO_Vec3& v) { return std::sqrt(v.LengthSqr()); 
 inline QIRNO_Vec3 normalized(const QIRNO_Vec3& v) {
     const double s = v.LengthSqr();
     return s > 0.0 ? v.Scale(1.0 / std::sqrt(s)) : v;
+}
+
+// normalized(v) for a v whose length is expected to be about 1 / k (k > 0),
+// as a hit's normal is: while |v|^2 k^2 is within 2^-30 of 1, the first-order
+// correction of k is within an ulp of 1 / |v| (the next term is below
+// 2^-61), and it takes neither the square root nor the division that a hit
+// would otherwise wait on. Any other v (zero, NaN, infinite, or far from the
+// expected length) goes through normalized itself.
+inline QIRNO_Vec3 normalized_near(const QIRNO_Vec3& v, double k) {
+    const double s = v.LengthSqr();
+    const double delta = s * k * k - 1.0;
+    if (std::fabs(delta) <= 0x1p-30)
+        return v.Scale(k * (1.0 - 0.5 * delta));
+    return normalized(v);
 }
 
 // True when every component counts as zero by qirno_cmp: a direction along

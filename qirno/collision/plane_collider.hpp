@@ -59,16 +59,21 @@ inline bool QIRNO_PlaneCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResu
     const QIRNO_Vec3& direction = ray.direction();
     const QIRNO_Vec3& n = normal();
     const double denom = direction.Dot(n);
-    const double t = (Distance - origin.Dot(n)) / denom;
     // parallel (within the epsilon) or leaving through the back, behind the
-    // origin, or no direction; a NaN anywhere fails a comparison and misses
-    const bool moving = !qirno::detail::is_zero_direction(direction);
-    const bool hit = (denom < -gm::math_epsilon) & (t >= -gm::math_epsilon) & moving;
+    // origin, or no direction; a NaN anywhere fails a comparison and misses.
+    // Which way a ray travels is as good as random, so that test comes
+    // first, before the division: the others hold for nearly every ray that
+    // passes it.
+    if (!(denom < -gm::math_epsilon))
+        return false;
+    const double t = (Distance - origin.Dot(n)) / denom;
+    const bool hit = (t >= -gm::math_epsilon) && !qirno::detail::is_zero_direction(direction);
     if (hit && result != nullptr) {
         result->Distance = t;
         result->Point = origin.Add(direction.Scale(t));
         // a hit has no NaN in the normal, where the two would differ
-        result->Normal = qirno::detail::normalized(n);
+        // planes are mostly given unit normals
+        result->Normal = qirno::detail::normalized_near(n, 1.0);
     }
     return hit;
 }

@@ -65,6 +65,12 @@ inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastRes
     const double m2 = m.LengthSqr();
     const double tca = m.Dot(direction);
     const double d2 = m2 - tca * tca;
+    // the line passes outside (by more than the epsilon: grazing still
+    // touches); a NaN, which every NaN input leads to, misses here. Whether a
+    // ray passes is as good as random, so this is asked first, on its own:
+    // the tests below hold for nearly every ray that gets past it.
+    if (!(r2 - d2 >= -gm::math_epsilon))
+        return false;
     const double thc2 = std::fabs(r2 - d2);
     const bool inside = gm::real_lt(m2, r2);
     // The hit is at t = tca + thc from inside, tca - thc from outside. Whether
@@ -72,11 +78,8 @@ inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastRes
     // record is wanted: it would otherwise be the longest step of every cast.
     const double s = tca + gm::math_epsilon;
     const bool ahead = inside ? (s >= 0.0) | (s * s <= thc2) : (s >= 0.0) & (s * s >= thc2);
-    // the line passes outside (by more than the epsilon: grazing still
-    // touches), the sphere lies behind the origin, or the ray has no
-    // direction; written so that a NaN, which every NaN input leads to,
-    // misses, and without branches: whether a ray hits is as good as random
-    bool hit = (r2 - d2 >= -gm::math_epsilon) & ahead;
+    // the sphere lies behind the origin, or the ray has no direction
+    bool hit = ahead;
     // A direction that counts as zero (no component above 3 epsilons) keeps
     // d2 above m2 / 2, so it can only pass the test above from an origin with
     // m2 <= 2 (r2 + eps), inside the sphere or close to it: only there is it
@@ -88,7 +91,8 @@ inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastRes
         const double t = inside ? tca + thc : tca - thc;
         result->Distance = t;
         result->Point = origin.Add(direction.Scale(t));
-        result->Normal = qirno::detail::normalized(result->Point->Sub(centre));
+        // the point lies on the surface, |Radius| from the centre, to rounding
+        result->Normal = qirno::detail::normalized_near(result->Point->Sub(centre), 1.0 / std::fabs(Radius));
     }
     return hit;
 }

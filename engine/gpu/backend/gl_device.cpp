@@ -1,6 +1,7 @@
 #include "engine/gpu/backend/gl_device.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/error.hpp"
@@ -289,12 +290,24 @@ SamplerParameters sampler_parameters(const GpuSamplerState& s) {
 
 } // namespace
 
-void GlDevice::flush_samplers() {
-    if (samplers_revision_ == sampler_revision_ || !state_)
+void GlDevice::flush_samplers(std::uint32_t stages) {
+    if (!state_)
         return;
-    samplers_revision_ = sampler_revision_;
+    if (samplers_revision_ != sampler_revision_) {
+        samplers_revision_ = sampler_revision_;
+        samplers_current_ = 0;
+    }
+    // Only the stages the program samples: a parameter sent to a sampler
+    // that no draw reads still costs the driver the call and its checks,
+    // and a material sets all the stages at once.
+    constexpr std::uint32_t all = (std::uint32_t{1} << gpu_texture_stages) - 1;
+    std::uint32_t due = stages & all & ~samplers_current_;
+    if (due == 0)
+        return;
+    samplers_current_ |= due;
     const auto& wanted = state_->samplers;
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
+    for (; due != 0; due &= due - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(due));
         const bool known = samplers_valid_[i];
         if (known && samplers_sent_[i] == wanted[i])
             continue;
@@ -376,8 +389,9 @@ void GlDevice::feed_state_uniforms(GlProgram& p) {
     p.sent.fixed = fixed;
 }
 
-void GlDevice::bind_textures(const DrawBindings& b) {
-    flush_samplers();
+void GlDevice::bind_textures(const DrawBindings& b, std::uint32_t sampled) {
+    if (samplers_revision_ != sampler_revision_ || (sampled & ~samplers_current_) != 0)
+        flush_samplers(sampled);
     if (textures_key_ == b.textures_key && textures_generation_ == cache_.generation())
         return;
     textures_key_ = b.textures_key;
@@ -418,7 +432,7 @@ void GlDevice::bind(const DrawBindings& b) {
     if (b.matrices)
         feed_matrices(*p, *b.matrices);
     feed_state_uniforms(*p);
-    bind_textures(b);
+    bind_textures(b, p->sampler_stages);
 }
 
 void GlDevice::draw(Primitive primitive, GpuBufferId buffer, std::int64_t first, std::int64_t count) {

@@ -72,10 +72,11 @@ private:
     void delete_target(Target& target);
     GLuint framebuffer_of(GpuTargetId target) const;
     GlProgram* program_of(GpuProgramId program);
-    void flush_samplers();
+    void flush_samplers(std::uint32_t stages);
     void feed_matrices(GlProgram& program, const MatrixFeed& feed);
     void feed_state_uniforms(GlProgram& program);
-    void bind_textures(const DrawBindings& bindings);
+    // `sampled`: bit k when the program samples stage k
+    void bind_textures(const DrawBindings& bindings, std::uint32_t sampled);
 
     Pool<Buffer> buffers_{"GPU buffer"};
     struct Texture {
@@ -104,6 +105,9 @@ private:
     std::array<GpuSamplerState, gpu_texture_stages> samplers_sent_{};
     std::array<bool, gpu_texture_stages> samplers_valid_{};
     std::uint64_t samplers_revision_ = 0; // of the state last sent
+    // The stages sent for that revision: a stage no program drawn since
+    // samples keeps its old parameters until one does.
+    std::uint32_t samplers_current_ = 0;
 
     // The settings of apply_state, for the uniforms that follow them.
     const GpuState* state_ = nullptr;

@@ -90,6 +90,47 @@ void describe(UniformInfo& u) {
     }
 }
 
+// Records what the uniform at `location` is, in both look-ups.
+void set_uniform_info(GlProgram& p, GLint location, UniformInfo info) {
+    constexpr GLint dense_limit = 1024;
+    if (location < dense_limit) {
+        const auto at = static_cast<std::size_t>(location);
+        if (p.dense_uniforms.size() <= at)
+            p.dense_uniforms.resize(at + 1);
+        p.dense_uniforms[at] = info;
+    }
+    p.uniforms[location] = std::move(info);
+}
+
+const UniformInfo* uniform_info(const GlProgram& p, GLint location) {
+    const auto at = static_cast<std::size_t>(location);
+    if (at < p.dense_uniforms.size())
+        return p.dense_uniforms[at].type != 0 ? &p.dense_uniforms[at] : nullptr;
+    const auto it = p.uniforms.find(location);
+    return it == p.uniforms.end() ? nullptr : &it->second;
+}
+
+// `elements` vectors of `components` floats to a float uniform.
+void upload_floats(const GlProgram& p, GLint location, std::size_t components, GLsizei elements, const float* floats,
+                   bool bound) {
+    if (bound) {
+        // the program is in use: the plain calls skip the driver's program look-up
+        switch (components) {
+        case 1: glUniform1fv(location, elements, floats); break;
+        case 2: glUniform2fv(location, elements, floats); break;
+        case 3: glUniform3fv(location, elements, floats); break;
+        default: glUniform4fv(location, elements, floats); break;
+        }
+        return;
+    }
+    switch (components) {
+    case 1: glProgramUniform1fv(p.id, location, elements, floats); break;
+    case 2: glProgramUniform2fv(p.id, location, elements, floats); break;
+    case 3: glProgramUniform3fv(p.id, location, elements, floats); break;
+    default: glProgramUniform4fv(p.id, location, elements, floats); break;
+    }
+}
+
 void reflect(GlProgram& p) {
     GLint count = 0;
     glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
@@ -115,7 +156,7 @@ void reflect(GlProgram& p) {
         p.locations[name + "[0]"] = location;
         if (info.is_sampler)
             samplers.emplace_back(name, location);
-        p.uniforms[location] = std::move(info);
+        set_uniform_info(p, location, std::move(info));
     }
     // gm_BaseTexture is stage 0, the others follow in name order
     std::sort(samplers.begin(), samplers.end());
@@ -123,6 +164,8 @@ void reflect(GlProgram& p) {
     for (const auto& [name, location] : samplers) {
         const int unit = name == "gm_BaseTexture" ? 0 : next++;
         p.sampler_units[name] = unit;
+        if (unit < 32)
+            p.sampler_stages |= std::uint32_t{1} << unit;
         glProgramUniform1i(p.id, location, unit);
     }
     auto at = [&](const char* name) {
@@ -211,7 +254,7 @@ GLint find_uniform(GlProgram& p, const std::string& name) {
         return -1;
     UniformInfo element = array;
     element.size = array.size - index;
-    p.uniforms[location] = std::move(element);
+    set_uniform_info(p, location, std::move(element));
     p.locations[name] = location;
     return location;
 }
@@ -222,10 +265,10 @@ void upload_uniform(GlProgram& p, GLint location, const double* values, std::siz
         sent->clear();
     if (!p.compiled || location < 0)
         return;
-    const auto it = p.uniforms.find(location);
-    if (it == p.uniforms.end())
+    const UniformInfo* info = uniform_info(p, location);
+    if (info == nullptr)
         return;
-    const UniformInfo& u = it->second;
+    const UniformInfo& u = *info;
     if (u.is_sampler)
         return;
     const auto c = static_cast<std::size_t>(u.components);
@@ -275,6 +318,13 @@ void upload_uniform(GlProgram& p, GLint location, const double* values, std::siz
         }
         return;
     }
+    if (!u.is_matrix && !as_array && sent == nullptr && c <= 4) {
+        // one vector of at most four floats, the usual per-draw upload
+        float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (std::size_t i = 0; i < given; ++i) v[i] = static_cast<float>(values[i]);
+        upload_floats(p, location, c, 1, v, bound);
+        return;
+    }
     float local[inline_values];
     float* floats = local;
     if (n > inline_values) {
@@ -293,22 +343,7 @@ void upload_uniform(GlProgram& p, GLint location, const double* values, std::siz
         }
         return;
     }
-    if (bound) {
-        // the program is in use: the plain calls skip the driver's program look-up
-        switch (c) {
-        case 1: glUniform1fv(location, e, floats); break;
-        case 2: glUniform2fv(location, e, floats); break;
-        case 3: glUniform3fv(location, e, floats); break;
-        default: glUniform4fv(location, e, floats); break;
-        }
-        return;
-    }
-    switch (c) {
-    case 1: glProgramUniform1fv(p.id, location, e, floats); break;
-    case 2: glProgramUniform2fv(p.id, location, e, floats); break;
-    case 3: glProgramUniform3fv(p.id, location, e, floats); break;
-    default: glProgramUniform4fv(p.id, location, e, floats); break;
-    }
+    upload_floats(p, location, c, e, floats, bound);
 }
 
 } // namespace gm::detail

@@ -46,9 +46,14 @@ struct GlProgram {
     GLuint id = 0;
     bool compiled = false;
     std::string log;
-    std::unordered_map<std::string, GLint> locations;   // name, name[0] and lazily name[k]
-    std::unordered_map<GLint, UniformInfo> uniforms;    // by location
+    std::unordered_map<std::string, GLint> locations; // name, name[0] and lazily name[k]
+    std::unordered_map<GLint, UniformInfo> uniforms;  // by location
+    // The same for the locations below 1024 (all of them on the drivers
+    // seen), indexed directly, for the per-draw uploads; type 0 where the
+    // location holds none.
+    std::vector<UniformInfo> dense_uniforms;
     std::unordered_map<std::string, int> sampler_units; // sampler name -> texture stage
+    std::uint32_t sampler_stages = 0;                   // bit k: a sampler reads stage k
     EngineUniforms engine;
     EngineUniformCache sent;
 };

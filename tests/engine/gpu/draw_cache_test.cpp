@@ -103,6 +103,45 @@ void main() { if (gm_AlphaTestEnabled && c.a <= gm_AlphaRefValue) discard; o = c
     detail::gpu_reset_state();
 }
 
+// A buffer written again, with more vertices and then fewer, draws what it
+// holds now: the vertex count must follow every rewrite.
+TEST_F(DrawCache, ARewrittenBufferDrawsItsVerticesOfNow) {
+    const Surface s = target(2, 2);
+    use_clip_space();
+    gpu_set_blendenable(false);
+    const std::vector<double> lowerLeft{-1, -1, 0, -1, 1, 0, 1, 1, 0};
+    const std::vector<double> whole{-1, -1, 0, -1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0};
+    const VertexBuffer vb = keep(triangles(lowerLeft, c_white));
+    const auto rewrite = [&](const std::vector<double>& xyz, double colour) {
+        vertex_begin(vb, position_colour_format());
+        for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) {
+            vertex_position_3d(vb, xyz[i], xyz[i + 1], xyz[i + 2]);
+            vertex_colour(vb, colour, 1.0);
+        }
+        vertex_end(vb);
+    };
+    struct Step {
+        const char* label;
+        const std::vector<double>* xyz;
+        double colour;
+        std::vector<int> lowerLeftPixel, upperRightPixel;
+    };
+    const Step steps[] = {
+        {"three vertices", &lowerLeft, c_white, {255, 255, 255, 255}, {0, 0, 0, 0}},
+        {"six", &whole, c_red, {255, 0, 0, 255}, {255, 0, 0, 255}},
+        {"three again", &lowerLeft, c_blue, {0, 0, 255, 255}, {0, 0, 0, 0}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        rewrite(*step.xyz, step.colour);
+        draw_clear_alpha(c_black, 0.0);
+        vertex_submit(vb, pr_trianglelist, Texture{});
+        EXPECT_EQ(vertex_get_number(vb), static_cast<std::int64_t>(step.xyz->size() / 3));
+        EXPECT_EQ(rgba(s, 0, 1), step.lowerLeftPixel);
+        EXPECT_EQ(rgba(s, 1, 0), step.upperRightPixel);
+    }
+}
+
 TEST_F(DrawCache, FreedSurfacesAndBuffersAreForgotten) {
     const Surface a = surface_create(2, 2);
     surface_set_target(a);

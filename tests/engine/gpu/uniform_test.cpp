@@ -171,6 +171,35 @@ TEST_F(Uniforms, SamplerStateStaysOnItsStageAcrossProgramSwitches) {
     EXPECT_TRUE(gpu_get_state().samplers[2].filter);
 }
 
+// A draw with a program that samples fewer stages must not leave a later
+// program's stages with parameters from before the change.
+TEST_F(Uniforms, SamplerStateReachesAStageFirstSampledAfterTheChange) {
+    target(2, 2);
+    const auto stage = [](GLenum unit, GLenum parameter) {
+        GLint bound = 0, value = 0;
+        glActiveTexture(unit);
+        glGetIntegerv(GL_SAMPLER_BINDING, &bound);
+        glGetSamplerParameteriv(static_cast<GLuint>(bound), parameter, &value);
+        glActiveTexture(GL_TEXTURE0);
+        return value;
+    };
+    const VertexBuffer vb = keep(triangles({-1, -1, 0, -1, 1, 0, 1, 1, 0}, c_white));
+    vertex_submit(vb, pr_trianglelist, Texture{}); // every stage of program_ sent once
+    ASSERT_EQ(stage(GL_TEXTURE2, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+    gpu_set_tex_filter(true);
+    gpu_set_tex_repeat(true);
+    shader_reset();
+    vertex_submit(vb, pr_trianglelist, Texture{}); // the pass-through program samples stage 0 alone
+    shader_set(program_);
+    vertex_submit(vb, pr_trianglelist, Texture{});
+    for (const GLenum unit : {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2}) {
+        SCOPED_TRACE(unit - GL_TEXTURE0);
+        EXPECT_EQ(stage(unit, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+        EXPECT_EQ(stage(unit, GL_TEXTURE_WRAP_S), GL_REPEAT);
+    }
+    shader_reset();
+}
+
 TEST_F(Uniforms, RecorderLogsCallsInOrder) {
     gpu_recorder_start();
     shader_set(program_);
