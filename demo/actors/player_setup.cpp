@@ -1,22 +1,10 @@
 #include "demo/actors/actor_links.hpp"
+#include "demo/actors/animation_loads.hpp"
 #include "demo/actors/player.hpp"
 
 namespace demo {
 
 namespace {
-
-std::shared_ptr<QIRNO_Animation> load_animation(const char* path, QIRNO_LoadCallback callback = {}) {
-    return std::dynamic_pointer_cast<QIRNO_Animation>(
-        actor_links::resource_manager().load(path, std::nullopt, std::move(callback)));
-}
-
-std::shared_ptr<QIRNO_Animation> loaded_animation(const QIRNO_Exception* error, const QIRNO_LoadResult& result) {
-    if (error != nullptr)
-        return nullptr;
-    if (const auto* resource = std::get_if<std::shared_ptr<QIRNO_Resource>>(&result))
-        return std::dynamic_pointer_cast<QIRNO_Animation>(*resource);
-    return nullptr;
-}
 
 void add_punch_events(const QIRNO_Exception* error, const QIRNO_LoadResult& result) {
     if (auto punch = loaded_animation(error, result))

@@ -1,27 +1,11 @@
 #include "demo/actors/actor_links.hpp"
+#include "demo/actors/animation_loads.hpp"
 #include "demo/actors/floating_text.hpp"
 #include "demo/actors/player.hpp"
 #include "demo/actors/zombie.hpp"
 #include "demo/actors/zombie_material.hpp"
 
 namespace demo {
-
-namespace {
-
-std::shared_ptr<QIRNO_Animation> load_animation(const char* path, QIRNO_LoadCallback callback = {}) {
-    return std::dynamic_pointer_cast<QIRNO_Animation>(
-        actor_links::resource_manager().load(path, std::nullopt, std::move(callback)));
-}
-
-std::shared_ptr<QIRNO_Animation> loaded_animation(const QIRNO_Exception* error, const QIRNO_LoadResult& result) {
-    if (error != nullptr)
-        return nullptr;
-    if (const auto* resource = std::get_if<std::shared_ptr<QIRNO_Resource>>(&result))
-        return std::dynamic_pointer_cast<QIRNO_Animation>(*resource);
-    return nullptr;
-}
-
-} // namespace
 
 void OZombie::ReceiveDamage(double damage) {
     hp -= damage;

@@ -1,0 +1,22 @@
+#include "demo/actors/animation_loads.hpp"
+
+#include <utility>
+
+#include "demo/actors/actor_links.hpp"
+
+namespace demo {
+
+std::shared_ptr<QIRNO_Animation> load_animation(const char* path, QIRNO_LoadCallback callback) {
+    return std::dynamic_pointer_cast<QIRNO_Animation>(
+        actor_links::resource_manager().load(path, std::nullopt, std::move(callback)));
+}
+
+std::shared_ptr<QIRNO_Animation> loaded_animation(const QIRNO_Exception* error, const QIRNO_LoadResult& result) {
+    if (error != nullptr)
+        return nullptr;
+    if (const auto* resource = std::get_if<std::shared_ptr<QIRNO_Resource>>(&result))
+        return std::dynamic_pointer_cast<QIRNO_Animation>(*resource);
+    return nullptr;
+}
+
+} // namespace demo
