@@ -27,7 +27,7 @@ bool same_entries(const std::vector<gm::AssetEntry>& a, const std::vector<gm::As
         const gm::AssetEntry& x = a[i];
         const gm::AssetEntry& y = b[i];
         if (x.kind != y.kind || x.index != y.index || x.name != y.name || x.files != y.files || x.size != y.size ||
-            x.frames != y.frames || x.xorigin != y.xorigin || x.yorigin != y.yorigin)
+            x.frames != y.frames || x.xorigin != y.xorigin || x.yorigin != y.yorigin || x.defines != y.defines)
             return false;
     }
     return true;
@@ -43,7 +43,8 @@ std::string manifest_text(const std::vector<gm::AssetEntry>& entries) {
                           {"size", e.size},
                           {"frames", e.frames},
                           {"xorigin", e.xorigin},
-                          {"yorigin", e.yorigin}});
+                          {"yorigin", e.yorigin},
+                          {"defines", e.defines}});
     return nlohmann::json{{"assets", assets}}.dump();
 }
 
