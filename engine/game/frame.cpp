@@ -125,7 +125,12 @@ void game_frame() {
         detail::run_phase(state, Event::draw_begin, true, [](Object& inst) { inst.on_draw_begin(); });
         detail::run_phase(state, Event::draw, true, [](Object& inst) { inst.on_draw(); });
         detail::run_phase(state, Event::draw_end, true, [](Object& inst) { inst.on_draw_end(); });
-        detail::run_phase(state, Event::draw_post, true, [](Object& inst) { inst.on_draw_post(); });
+        {
+            // Post Draw draws in window pixels, whatever camera Draw left set:
+            // under a 3D view a full-window quad lands somewhere in the world
+            const detail::GuiScope window(detail::GuiScope::View::Window);
+            detail::run_phase(state, Event::draw_post, true, [](Object& inst) { inst.on_draw_post(); });
+        }
         {
             const detail::GuiScope gui;
             detail::run_phase(state, Event::draw_gui, true, [](Object& inst) { inst.on_draw_gui(); });

@@ -77,7 +77,7 @@ GuiMapping gui_mapping() {
     return m;
 }
 
-GuiScope::GuiScope() {
+GuiScope::GuiScope(View view) {
     if (!gpu_is_started() || window_get_width() <= 0 || window_get_height() <= 0)
         return;
     const int types[3] = {matrix_view, matrix_projection, matrix_world};
@@ -86,7 +86,7 @@ GuiScope::GuiScope() {
         for (int k = 0; k < 16; ++k) saved_[i][k] = m[static_cast<std::size_t>(k)];
     }
     active_ = true;
-    apply_mapping(gui_mapping(), window_get_width(), window_get_height());
+    apply_mapping(view == View::Window ? GuiMapping{} : gui_mapping(), window_get_width(), window_get_height());
 }
 
 GuiScope::~GuiScope() {

@@ -34,12 +34,14 @@ struct GuiMapping {
 
 GuiMapping gui_mapping();
 
-// Makes the GUI mapping the view and projection, with an identity world,
+// Makes the GUI mapping (or, with View::Window, the window's own pixels, as
+// in Post Draw) the view and projection, with an identity world,
 // while it lives, and the matrices before it current again after. Does
 // nothing while the graphics layer is not started.
 class GuiScope {
 public:
-    GuiScope();
+    enum class View { GuiLayer, Window };
+    explicit GuiScope(View view = View::GuiLayer);
     ~GuiScope();
     GuiScope(const GuiScope&) = delete;
     GuiScope& operator=(const GuiScope&) = delete;

@@ -40,9 +40,18 @@ public:
 
 [[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
-// Runs whatever the test gives it in Draw GUI.
+// Runs whatever the test gives it in Draw GUI, and in Draw and Post Draw.
 struct GuiDrawer : gm::Object {
     static inline std::function<void()> draw;
+    static inline std::function<void()> draw_world, draw_post;
+    void on_draw() override {
+        if (draw_world)
+            draw_world();
+    }
+    void on_draw_post() override {
+        if (draw_post)
+            draw_post();
+    }
     void on_draw_gui() override {
         if (draw)
             draw();
@@ -79,6 +88,7 @@ protected:
         gm::draw_set_colour(gm::c_white);
         gm::draw_set_alpha(1.0);
         GuiDrawer::draw = nullptr;
+        GuiDrawer::draw_world = GuiDrawer::draw_post = nullptr;
         gm::RoomDescription room;
         room.name = "gui";
         room.layers = {{"Instances", 0}};
@@ -96,6 +106,7 @@ protected:
         }
         gm::surface_free(canvas);
         GuiDrawer::draw = nullptr;
+        GuiDrawer::draw_world = GuiDrawer::draw_post = nullptr;
     }
     gm::Surface canvas;
 };
@@ -252,6 +263,25 @@ TEST_F(GuiTest, DrawGuiMapsGuiPixelsOntoTheWindowByScaleAndOffset) {
         EXPECT_EQ(gm::matrix_get(gm::matrix_view), view_before);
     }
     gm::surface_resize(gm::application_surface(), window_width, window_height);
+}
+
+TEST_F(GuiTest, PostDrawIsInWindowPixelsWhateverCameraDrawLeft) {
+    // Draw ends under a 3D camera, as a game's renderer leaves it; a
+    // window-sized rectangle in Post Draw still covers the whole window
+    GuiDrawer::draw_world = [] {
+        gm::matrix_set(gm::matrix_view, gm::matrix_build_lookat(0, -50, 40, 0, 0, 0, 0, 0, 1));
+        gm::matrix_set(gm::matrix_projection,
+                       gm::matrix_build_projection_perspective_fov(60, double(window_width) / window_height, 1, 1000));
+    };
+    GuiDrawer::draw_post = [] {
+        gm::draw_rectangle_colour(0, 0, window_width, window_height, gm::c_white, gm::c_white, gm::c_white, gm::c_white,
+                                  false);
+    };
+    gm::game_frame();
+    int uncovered = 0;
+    for (int y = 0; y < window_height; ++y)
+        for (int x = 0; x < window_width; ++x) uncovered += rgba(canvas, x, y)[3] < 128;
+    EXPECT_EQ(uncovered, 0);
 }
 
 TEST_F(GuiTest, AMaximizeThatIsRefusedKeepsTheMapping) {
