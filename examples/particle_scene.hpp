@@ -8,6 +8,7 @@
 // golden-frame test.
 
 #include "qirno.hpp"
+#include "square_model.hpp"
 
 #include <array>
 #include <memory>
@@ -78,28 +79,6 @@ struct Scene {
     }
 };
 
-// The floor: a grey square from -6 to 6, facing up.
-inline std::shared_ptr<QIRNO_Model> make_floor(const std::shared_ptr<QIRNO_Material>& material) {
-    const auto format = qirno::detail::qirno_vformat_default();
-    auto mesh = std::make_shared<QIRNO_Mesh>(format);
-    mesh->VertexBuffer = gm::vertex_create_buffer();
-    gm::vertex_begin(mesh->VertexBuffer, format->Raw);
-    for (const auto& c : {std::array<double, 2>{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}}) {
-        gm::vertex_position_3d(mesh->VertexBuffer, c[0] * 6, c[1] * 6, 0);
-        gm::vertex_normal(mesh->VertexBuffer, 0, 0, 1);
-        gm::vertex_texcoord(mesh->VertexBuffer, 0.5, 0.5);
-        gm::vertex_float4(mesh->VertexBuffer, 1, 1, 1, 1);
-    }
-    gm::vertex_end(mesh->VertexBuffer);
-    auto model = std::make_shared<QIRNO_Model>();
-    model->Meshes.push_back(mesh);
-    model->RootNode = std::make_shared<QIRNO_Node>(model);
-    model->RootNode->Meshes = {0};
-    model->RootNode->set_renderable();
-    model->Materials = {material};
-    return model;
-}
-
 // Builds the three effects and runs them for `frames` steps of 1/60 s from
 // the seed.
 inline Scene make_scene(int frames = 90, std::uint32_t seed = 42) {
@@ -109,7 +88,7 @@ inline Scene make_scene(int frames = 90, std::uint32_t seed = 42) {
         std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
     scene.floorMaterial->set_base_opacity(0x404040, 1.0);
     scene.floorMaterial->Culling = gm::cull_noculling;
-    scene.floor = make_floor(scene.floorMaterial);
+    scene.floor = examples::make_square_model(scene.floorMaterial, 6, {1, 1, 1, 1}); // from -6 to 6
     scene.particleMaterial =
         std::static_pointer_cast<QIRNO_ParticleMaterial>(qirno::detail::qirno_material_particle_unlit()->clone());
     scene.particleMaterial->Culling = gm::cull_noculling;

@@ -6,6 +6,7 @@
 // the copies are lit red and the gaps show the background. It writes the
 // frame into umbrella_batch.png, or into the path given.
 #include "qirno.hpp"
+#include "square_model.hpp"
 
 #include <array>
 #include <cstdint>
@@ -18,29 +19,6 @@ namespace {
 
 constexpr int size = 256;
 constexpr double background = 0x302010; // a dark blue, as the engine writes colours
-
-// A square of side 1 around the origin in the xy plane, facing +z, in the
-// library's default static format.
-std::shared_ptr<QIRNO_Model> make_square_model(const std::shared_ptr<QIRNO_Material>& material) {
-    const auto format = qirno::detail::qirno_vformat_default();
-    auto mesh = std::make_shared<QIRNO_Mesh>(format);
-    mesh->VertexBuffer = gm::vertex_create_buffer();
-    gm::vertex_begin(mesh->VertexBuffer, format->Raw);
-    for (const auto& corner : {std::array<double, 2>{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}}) {
-        gm::vertex_position_3d(mesh->VertexBuffer, corner[0] * 0.5, corner[1] * 0.5, 0);
-        gm::vertex_normal(mesh->VertexBuffer, 0, 0, 1);
-        gm::vertex_texcoord(mesh->VertexBuffer, 0.5, 0.5);
-        gm::vertex_float4(mesh->VertexBuffer, 1, 0, 0, 1);
-    }
-    gm::vertex_end(mesh->VertexBuffer);
-    auto model = std::make_shared<QIRNO_Model>();
-    model->Meshes.push_back(mesh);
-    model->RootNode = std::make_shared<QIRNO_Node>(model);
-    model->RootNode->Meshes = {0};
-    model->RootNode->set_renderable();
-    model->Materials = {material};
-    return model;
-}
 
 struct Rgb {
     int r, g, b;
@@ -70,7 +48,7 @@ int main(int argc, char** argv) {
             std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
         material->set_base_opacity(gm::c_red, 1.0);
         material->Culling = gm::cull_noculling;
-        const auto model = make_square_model(material);
+        const auto model = examples::make_square_model(material, 0.5, {1, 0, 0, 1});
 
         // three copies in a row, 2 apart, the middle one turned by 45 degrees
         auto batch = std::make_shared<QIRNO_DynamicBatch>(model, 8);

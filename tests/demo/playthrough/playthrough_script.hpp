@@ -10,7 +10,8 @@ namespace playthrough_test {
 
 // Click into the game; turn the camera toward the placed zombie and run to
 // it; punch it to death with a click every 12 frames (every other one
-// lands on a chain point); step to the gun it drops and pick it up; turn to
+// lands on a chain point); look round the player at the zombie dissolving
+// and back; step to the gun it drops and pick it up; turn to
 // the nearer zombie of the second wave, aim and shoot it; stand until the
 // zombies have killed the player; on the game-over screen click too early,
 // then late enough to play again.
@@ -51,6 +52,8 @@ inline const char* const script = R"(# the mouse at the window's centre, where m
 207  -  -  -
 218  -  left  -
 219  -  -  -
+226 - - 70,90
+244 - - 250,90
 270 W - -
 271 - - -
 300 E - -

@@ -63,7 +63,7 @@ struct DemoRun {
     bool day = false;
 };
 
-// The sky over the horizon is bright blue by day and dark at night; the
+// The sky above the horizon is bright blue by day and dark at night; the
 // two seeds give one game of each.
 TEST(DemoFrames, TheSkyIsBrightByDayAndDarkByNight) {
     bool seen[2] = {false, false};
@@ -71,7 +71,8 @@ TEST(DemoFrames, TheSkyIsBrightByDayAndDarkByNight) {
         SCOPED_TRACE(seed);
         DemoRun run(seed);
         seen[run.day] = true;
-        const std::vector<double> sky = run.mean(run.width / 2 + 20, 0, run.width / 2 + 60, 4);
+        // a band under the vignette's darkest rows and above the hills
+        const std::vector<double> sky = run.mean(run.width / 2 + 20, 32, run.width / 2 + 60, 36);
         if (run.day) {
             EXPECT_GT(sky[2], 170);
             EXPECT_GT(sky[2], sky[0]);

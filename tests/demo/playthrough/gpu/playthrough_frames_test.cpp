@@ -1,5 +1,5 @@
 // Frames of the scripted game drawn by a real driver, against goldens: the
-// number of the last punch, the heads-up display of the second wave, and the
+// placed zombie dissolving, the number of the last punch, the heads-up display of the second wave, and the
 // player aiming with the gun it picked up; and the same game as without a
 // driver.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@ TEST(PlaythroughFrames, MatchTheirGoldens) {
         std::int64_t frame;
         const char* golden;
     } frames[] = {
+        {236, "demo/playthrough/gpu/goldens/dissolving_zombie.png"},
         {250, "demo/playthrough/gpu/goldens/punch_number.png"},
         {300, "demo/playthrough/gpu/goldens/second_wave_hud.png"},
         {405, "demo/playthrough/gpu/goldens/aiming_with_the_gun.png"},
