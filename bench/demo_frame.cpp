@@ -10,10 +10,10 @@
 //
 // `bench_demo_frame` runs everything; `bench_demo_frame gl`, `null` or
 // `recorded` (GL with the calls recorded) times one process's frames and
-// prints the median in milliseconds, whether the scene was a running day
-// game (1) as asked, and the draws the device got in the last frame (0 where
-// they are not recorded), so that the run shows the null device replaying
-// the same frame as the driver.
+// prints the median in milliseconds, the draws the device got in the last
+// frame (0 where they are not recorded), so that the run shows the null
+// device replaying the same frame as the driver, and whether the scene was a
+// running day game (1) as asked (bench/support/frame_processes.hpp).
 #include "demo/actors/player.hpp"
 #include "demo/demo_game.hpp"
 #include "demo/game_globals.hpp"
@@ -24,12 +24,12 @@
 #include "engine/platform/frame_clock.hpp"
 #include "qirno.hpp"
 
+#include "bench/support/frame_processes.hpp"
 #include "bench/support/headless_gpu.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,12 +46,6 @@ double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
-
-struct Timing {
-    double ms = -1.0;
-    int day = -1;
-    long draws = 0;
-};
 
 // The recording device's log, when the device records; null otherwise.
 gm::detail::RecordingDevice* recorder() {
@@ -70,7 +64,8 @@ void frame() {
     (void)gm::surface_getpixel(target, width / 2, height / 2);
 }
 
-Timing time_frames(gm::GpuDeviceKind device) {
+// One process's frames; as asked when the game ran by day at full speed.
+bench::FrameTiming time_frames(gm::GpuDeviceKind device) {
     bench::start_headless_gpu(width, height, device);
     qirno_startup();
     demo::demo_register();
@@ -78,7 +73,7 @@ Timing time_frames(gm::GpuDeviceKind device) {
     gm::detail::random_fix_seeds(true);
     gm::random_set_seed(day_seed);
     gm::game_start(demo::room_start);
-    Timing result;
+    bench::FrameTiming result;
     std::vector<double> frames;
     for (int i = 0; i < warmup_frames + timed_frames; ++i) {
         // mouse look on: the game runs rather than waits in the pause
@@ -96,73 +91,19 @@ Timing time_frames(gm::GpuDeviceKind device) {
     result.ms = median(frames);
     if (auto* log = recorder())
         for (const auto& call : log->calls()) result.draws += call.kind == gm::detail::DeviceCallKind::Draw ? 1 : 0;
-    result.day = demo::global().day && gm::real_eq(demo::global().gameSpeed, 1) ? 1 : 0;
+    result.as_asked = demo::global().day && gm::real_eq(demo::global().gameSpeed, 1);
     gm::game_end();
     qirno_shutdown();
     gm::engine_shutdown();
     return result;
 }
 
-// Runs this program again with `mode` under LP_NUM_THREADS=threads and reads
-// what it prints.
-Timing run_child(const std::string& self, const char* mode, int threads) {
-    const std::string command =
-        "LP_NUM_THREADS=" + std::to_string(threads) + " QIRNO_HEADLESS=1 '" + self + "' " + mode;
-    Timing timing;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return timing;
-    if (std::fscanf(pipe, "%lf %d %ld", &timing.ms, &timing.day, &timing.draws) != 3)
-        timing.ms = -1.0;
-    pclose(pipe);
-    return timing;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        const std::string mode = argv[1];
-        const gm::GpuDeviceKind device = mode == "gl"         ? gm::GpuDeviceKind::gl
-                                         : mode == "null"     ? gm::GpuDeviceKind::null
-                                         : mode == "recorded" ? gm::GpuDeviceKind::recorded_gl
-                                                              : gm::GpuDeviceKind(-1);
-        if (device == gm::GpuDeviceKind(-1)) {
-            std::fprintf(stderr, "usage: %s [gl | null | recorded]\n", argv[0]);
-            return 2;
-        }
-        try {
-            const Timing timing = time_frames(device);
-            std::printf("%.3f %d %ld\n", timing.ms, timing.day, timing.draws);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "bench_demo_frame: %s\n", e.what());
-            return 1;
-        }
-        return 0;
-    }
+    if (argc > 1)
+        return bench::frame_child_main(argv[0], argv[1], time_frames);
     std::printf("demo frame: %d x %d, the demo room by day, shadows 4096, SSAO, FXAA; medians of %d frames\n", width,
                 height, timed_frames);
-    std::printf("%-8s %12s %22s %8s %6s\n", "threads", "frame (ms)", "game+library (ms)", "share", "goal");
-    // resolved here: inside the shell that popen starts it would name the shell
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const Timing recorded = run_child(self, "recorded", 4);
-    long nullDraws = -1;
-    bool missed = false;
-    for (const int threads : {1, 4, 8}) {
-        const Timing gl = run_child(self, "gl", threads);
-        const Timing null = run_child(self, "null", threads);
-        if (gl.ms <= 0 || null.ms < 0 || gl.day != 1 || null.day != 1) {
-            std::printf("%-8d a run failed or was not a running day game\n", threads);
-            missed = true;
-            continue;
-        }
-        nullDraws = null.draws;
-        const double share = null.ms / gl.ms;
-        missed = missed || share > 0.10;
-        std::printf("%-8d %12.2f %22.2f %7.1f%% %6s%s\n", threads, gl.ms, null.ms, share * 100.0, "<=10%",
-                    share > 0.10 ? "  MISSED" : "");
-    }
-    std::printf("draws a frame: %ld on the null device, %ld on the GL device%s\n", nullDraws, recorded.draws,
-                nullDraws == recorded.draws ? "" : "  (the frames differ)");
-    return missed ? 1 : 0;
+    return bench::frame_share_main("game+library (ms)");
 }

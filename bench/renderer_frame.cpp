@@ -11,7 +11,8 @@
 // `null` or `recorded` (GL with the calls recorded) times one process's
 // frames and prints the median in milliseconds and the draws the device got
 // in the last frame (0 where they are not recorded), so that the run shows
-// the null device replaying the same frame as the driver.
+// the null device replaying the same frame as the driver
+// (bench/support/frame_processes.hpp).
 #include "qirno.hpp"
 #include "qirno/renderers/default_renderer.hpp"
 #include "qirno/renderers/post_processor.hpp"
@@ -20,6 +21,7 @@
 #include "engine/gpu/graphics_state.hpp"
 #include "engine/gpu/recording_device.hpp"
 
+#include "bench/support/frame_processes.hpp"
 #include "bench/support/headless_gpu.hpp"
 #include "tests/support/fixture_scene.hpp"
 
@@ -28,7 +30,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,21 +50,16 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-struct Timing {
-    double ms = -1.0;
-    long draws = 0;
-};
-
 // The recording device's log, when the device records; null otherwise.
 gm::detail::RecordingDevice* recorder() {
     return dynamic_cast<gm::detail::RecordingDevice*>(gm::detail::gpu_device_if_started());
 }
 
 // One process's frames: the median frame in milliseconds.
-Timing time_frames(gm::GpuDeviceKind device) {
+bench::FrameTiming time_frames(gm::GpuDeviceKind device) {
     bench::start_headless_gpu(width, height, device);
     qirno_startup();
-    Timing result;
+    bench::FrameTiming result;
     {
         qirno_test::FixtureOptions options;
         options.extra_boxes = extra_boxes;
@@ -117,62 +113,12 @@ Timing time_frames(gm::GpuDeviceKind device) {
     return result;
 }
 
-// Runs this program again with `mode` under LP_NUM_THREADS=threads and reads
-// what it prints.
-Timing run_child(const char* self, const char* mode, int threads) {
-    const std::string command =
-        "LP_NUM_THREADS=" + std::to_string(threads) + " QIRNO_HEADLESS=1 '" + self + "' " + mode;
-    Timing timing;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return timing;
-    if (std::fscanf(pipe, "%lf %ld", &timing.ms, &timing.draws) != 2)
-        timing.ms = -1.0;
-    pclose(pipe);
-    return timing;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        const std::string mode = argv[1];
-        const gm::GpuDeviceKind device = mode == "gl"         ? gm::GpuDeviceKind::gl
-                                         : mode == "null"     ? gm::GpuDeviceKind::null
-                                         : mode == "recorded" ? gm::GpuDeviceKind::recorded_gl
-                                                              : gm::GpuDeviceKind(-1);
-        if (device == gm::GpuDeviceKind(-1)) {
-            std::fprintf(stderr, "usage: %s [gl | null | recorded]\n", argv[0]);
-            return 2;
-        }
-        const Timing timing = time_frames(device);
-        std::printf("%.3f %ld\n", timing.ms, timing.draws);
-        return 0;
-    }
+    if (argc > 1)
+        return bench::frame_child_main(argv[0], argv[1], time_frames);
     std::printf("renderer frame: %d x %d, 200 meshes, 8 lights, shadows, SSAO, FXAA; medians of %d frames\n", width,
                 height, timed_frames);
-    std::printf("%-8s %12s %22s %8s %6s\n", "threads", "frame (ms)", "library+engine (ms)", "share", "goal");
-    // resolved here: inside the shell that popen starts it would name the shell
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const Timing recorded = run_child(self.c_str(), "recorded", 4);
-    bool missed = false;
-    long nullDraws = -1;
-    for (const int threads : {1, 4, 8}) {
-        const double frame = run_child(self.c_str(), "gl", threads).ms;
-        const Timing null = run_child(self.c_str(), "null", threads);
-        const double outside = null.ms;
-        nullDraws = null.draws;
-        if (frame <= 0 || outside < 0) {
-            std::printf("%-8d a run failed\n", threads);
-            missed = true;
-            continue;
-        }
-        const double share = outside / frame;
-        missed = missed || share > 0.10;
-        std::printf("%-8d %12.2f %22.2f %7.1f%% %6s%s\n", threads, frame, outside, share * 100.0, "<=10%",
-                    share > 0.10 ? "  MISSED" : "");
-    }
-    std::printf("draws a frame: %ld on the null device, %ld on the GL device%s\n", nullDraws, recorded.draws,
-                nullDraws == recorded.draws ? "" : "  (the frames differ)");
-    return missed ? 1 : 0;
+    return bench::frame_share_main("library+engine (ms)");
 }

@@ -111,6 +111,11 @@ public:
     // `name` the uniform's name; both are left empty when nothing was sent.
     virtual void set_uniform(GpuProgramId program, int location, std::span<const double> values, bool as_array,
                              std::vector<double>* sent, std::string* name) = 0;
+    // set_uniform of one element, nothing reported back: the per-draw
+    // uniform set, which a device may take by a shorter way.
+    virtual void set_uniform_element(GpuProgramId program, int location, const double* values, std::size_t count) {
+        set_uniform(program, location, std::span<const double>(values, count), false, nullptr, nullptr);
+    }
 
     // The fixed-function settings and the sampler state of every stage for
     // the following draws; the revisions change whenever either may have.

@@ -27,11 +27,7 @@ void multiply(const float* a, const float* b, float* out) {
 // The current matrices, with the products formed again only when one of
 // them changed. Compared bitwise, so that a change to -0 or to a NaN counts
 // like any other, and a store of the same values changes nothing.
-const MatrixFeed& update_matrix_feed(MatrixFeed& feed) {
-    // nothing stored since the last look: the same matrices
-    const std::uint64_t revision = current_matrices_revision();
-    if (feed.version != 0 && feed.source_revision == revision)
-        return feed;
+[[gnu::noinline]] const MatrixFeed& refresh_matrix_feed(MatrixFeed& feed, std::uint64_t revision) {
     feed.source_revision = revision;
     const auto& view = current_matrix(matrix_view);
     const auto& projection = current_matrix(matrix_projection);
@@ -49,27 +45,63 @@ const MatrixFeed& update_matrix_feed(MatrixFeed& feed) {
     return feed;
 }
 
-} // namespace
+const MatrixFeed& update_matrix_feed(MatrixFeed& feed) {
+    // nothing stored since the last look: the same matrices
+    const std::uint64_t revision = current_matrices_revision();
+    if (feed.version != 0 && feed.source_revision == revision)
+        return feed;
+    return refresh_matrix_feed(feed, revision);
+}
 
-bool current_draw_setup(GpuTextureId base, DrawSetup& out) {
-    const GpuProgramId program = program_for_draw();
+// The usual case of each part of a draw's setup read in place (this runs per
+// draw, and each would otherwise be a call into its own file); anything
+// else goes through the part's own function.
+GpuProgramId draw_program(const ShaderRegistry& shaders) {
+    const ShaderAsset* asset = shaders.current_asset;
+    if (shaders.current >= 0 && asset && !asset->program.is_none())
+        return asset->program;
+    return program_for_draw();
+}
+
+RenderTarget draw_target(const SurfaceRegistry& surfaces) {
+    if (!surfaces.stack.empty() && !surfaces.stack.back().lost) {
+        const TargetEntry& entry = surfaces.stack.back();
+        return {entry.target, entry.width, entry.height};
+    }
+    return current_render_target();
+}
+
+const std::array<GpuTextureId, gpu_texture_stages>& draw_textures(const TextureRegistry& textures, GpuTextureId base,
+                                                                  std::uint64_t& key) {
+    if (textures.built_revision == textures.revision && textures.built_base == base) {
+        key = textures.key;
+        return textures.built;
+    }
+    return texture_stage_ids(base, key);
+}
+
+[[gnu::always_inline]] inline bool setup_from(GraphicsState& state, GpuTextureId base, DrawSetup& out) {
+    const GpuProgramId program = draw_program(state.shaders);
     if (program.is_none())
         return false;
-    const RenderTarget target = current_render_target();
+    const RenderTarget target = draw_target(state.surfaces);
     DrawBindings& b = out.bindings;
     b.target = target.target;
     b.width = target.width;
     b.height = target.height;
     b.program = program;
-    b.matrices = &update_matrix_feed(graphics_state().draw.matrices);
-    b.textures = &texture_stage_ids(base, b.textures_key);
-    // read in place: this runs per draw
-    const GpuStateStore& state = graphics_state().gpu_state;
-    out.state_revision = state.revision;
-    out.sampler_revision = state.sampler_revision;
+    b.matrices = &update_matrix_feed(state.draw.matrices);
+    b.textures = &draw_textures(state.textures, base, b.textures_key);
+    const GpuStateStore& gpu = state.gpu_state;
+    out.state_revision = gpu.revision;
+    out.sampler_revision = gpu.sampler_revision;
     out.matrices_version = b.matrices->version;
     return true;
 }
+
+} // namespace
+
+bool current_draw_setup(GpuTextureId base, DrawSetup& out) { return setup_from(graphics_state(), base, out); }
 
 bool same_draw_setup(const DrawSetup& a, const DrawSetup& b) {
     return a.bindings.target == b.bindings.target && a.bindings.width == b.bindings.width &&
@@ -84,10 +116,12 @@ void send_draw_setup(Device& device, const DrawSetup& setup) {
 }
 
 bool prepare_draw(Device& device, GpuTextureId base) {
+    GraphicsState& state = graphics_state();
     DrawSetup setup;
-    if (!current_draw_setup(base, setup))
+    if (!setup_from(state, base, setup))
         return false;
-    send_draw_setup(device, setup);
+    device.apply_state(state.gpu_state.current, setup.state_revision, setup.sampler_revision);
+    device.bind(setup.bindings);
     return true;
 }
 

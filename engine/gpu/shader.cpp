@@ -103,30 +103,43 @@ void build_from_manifest(detail::Device& device, const AssetEntry& entry) {
     build(device, asset, sources[0], sources[1]);
 }
 
-void set_uniform(int handle, const double* values, std::size_t count, bool as_array) {
-    if (handle < 0)
-        return;
-    const detail::GpuProgramId program = current_program();
-    if (program.is_none())
-        return;
-    detail::Device* device = detail::gpu_device_if_started();
-    if (!device)
-        return;
-    // uniforms are part of what the batched 2D draws use
-    detail::flush_2d();
-    const std::span<const double> span(values, count);
-    // the recorder's flag read in place: this runs per uniform set
-    if (!detail::graphics_state().recorder.on) {
-        device->set_uniform(program, handle, span, as_array, nullptr, nullptr);
-        return;
-    }
+// Out of line: the record's locals would otherwise cost every uniform set
+// their room on the stack.
+[[gnu::noinline]] void set_uniform_recorded(detail::Device& device, detail::GpuProgramId program, int handle,
+                                            std::span<const double> values, bool as_array) {
     GpuCall call;
-    device->set_uniform(program, handle, span, as_array, &call.values, &call.name);
+    device.set_uniform(program, handle, values, as_array, &call.values, &call.name);
     if (call.values.empty())
         return;
     call.kind = GpuCallKind::Uniform;
     call.shader = registry().current;
     detail::gpu_record(std::move(call));
+}
+
+void set_uniform(int handle, const double* values, std::size_t count, bool as_array) {
+    if (handle < 0)
+        return;
+    // the state looked up once: this runs per uniform set
+    detail::GraphicsState& state = detail::graphics_state();
+    const ShaderAsset* asset = state.shaders.current_asset;
+    if (!asset || asset->program.is_none())
+        return;
+    const detail::GpuProgramId program = asset->program;
+    detail::Device* device = state.device.get();
+    if (!device)
+        return;
+    // uniforms are part of what the batched 2D draws use
+    if (state.draw.batch.open)
+        detail::flush_2d_batch();
+    const std::span<const double> span(values, count);
+    if (!state.recorder.on) {
+        if (as_array)
+            device->set_uniform(program, handle, span, true, nullptr, nullptr);
+        else
+            device->set_uniform_element(program, handle, values, count);
+        return;
+    }
+    set_uniform_recorded(*device, program, handle, span, as_array);
 }
 
 } // namespace

@@ -224,31 +224,7 @@ Buffer buffer_create_from_vertex_buffer(VertexBuffer vb, int kind, int alignment
 
 namespace detail {
 
-bool vertex_buffer_view(VertexBuffer vb, VertexBufferView& out) {
-    VertexBufferData* found = find(vb);
-    if (!found)
-        return false;
-    VertexBufferData& data = *found;
-    out.upload = &data.upload;
-    out.layout = data.layout.get();
-    out.format = data.format;
-    out.frozen = data.frozen;
-    out.writing = data.writing;
-    out.revision = data.revision;
-    out.count = 0;
-    if (data.layout) {
-        // every change of the bytes or the layout bumps the revision: the
-        // division is made once per change, not per draw
-        if (data.counted_revision != data.revision) {
-            const std::size_t stride = data.layout->stride;
-            data.counted = static_cast<std::int64_t>(data.bytes.size() / stride) - (data.next_attribute != 0 ? 1 : 0);
-            data.counted_revision = data.revision;
-        }
-        out.count = data.counted;
-    }
-    out.bytes = {data.bytes.data(), out.layout ? static_cast<std::size_t>(out.count) * out.layout->stride : 0};
-    return true;
-}
+VertexBufferRecord* vertex_buffer_record(VertexBuffer vb) { return find(vb); }
 
 std::span<const std::uint8_t> vertex_buffer_bytes(VertexBuffer vb) {
     const auto& data = get(vb, "vertex buffer read");

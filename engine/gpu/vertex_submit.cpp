@@ -22,6 +22,48 @@ detail::Primitive device_primitive(int primitive) {
     }
 }
 
+// Everything a draw needs from a buffer, read in one look-up. The bytes and
+// the layout are borrowed: valid until the next write, begin or delete.
+struct VertexBufferView {
+    std::span<const std::uint8_t> bytes; // whole vertices only
+    const VertexFormatLayout* layout = nullptr;
+    VertexFormat format;
+    bool frozen = false;
+    bool writing = false;
+    std::uint64_t revision = 0;
+    std::int64_t count = 0;
+    detail::VertexBufferUpload* upload = nullptr; // the device's copy, kept by the buffer
+};
+
+// False when the buffer does not exist. Read here, in place: this runs per draw.
+bool buffer_view(VertexBuffer vb, VertexBufferView& out) {
+    detail::GraphicsState& state = detail::graphics_state();
+    detail::VertexBufferRecord* found =
+        vb.id == state.last_vertex_buffer_id ? state.last_vertex_buffer : detail::vertex_buffer_record(vb);
+    if (!found)
+        return false;
+    detail::VertexBufferRecord& data = *found;
+    out.upload = &data.upload;
+    out.layout = data.layout.get();
+    out.format = data.format;
+    out.frozen = data.frozen;
+    out.writing = data.writing;
+    out.revision = data.revision;
+    out.count = 0;
+    if (data.layout) {
+        // every change of the bytes or the layout bumps the revision: the
+        // division is made once per change, not per draw
+        if (data.counted_revision != data.revision) {
+            const std::size_t stride = data.layout->stride;
+            data.counted = static_cast<std::int64_t>(data.bytes.size() / stride) - (data.next_attribute != 0 ? 1 : 0);
+            data.counted_revision = data.revision;
+        }
+        out.count = data.counted;
+    }
+    out.bytes = {data.bytes.data(), out.layout ? static_cast<std::size_t>(out.count) * out.layout->stride : 0};
+    return true;
+}
+
 // Every program binds the same input names to the same locations, so one
 // device buffer per vertex buffer serves them all.
 detail::VertexLayoutDesc device_layout(const VertexFormatLayout& layout) {
@@ -35,12 +77,11 @@ detail::VertexLayoutDesc device_layout(const VertexFormatLayout& layout) {
     return out;
 }
 
-// Uploads the bytes when they changed, into a device buffer of the
-// buffer's current layout.
-detail::GpuBufferId sync(detail::Device& device, const detail::VertexBufferView& view) {
+// Uploads the bytes, into a device buffer of the buffer's current layout.
+// Out of line, as is the recording below: a draw of unchanged bytes with the
+// recorder off, the usual one, then needs no room for their locals.
+[[gnu::noinline]] detail::GpuBufferId upload(detail::Device& device, const VertexBufferView& view) {
     detail::VertexBufferUpload& up = *view.upload;
-    if (!up.buffer.is_none() && up.revision == view.revision)
-        return up.buffer;
     if (!up.buffer.is_none() && up.format != view.format.id) {
         // begun again with another format: a buffer of the new layout
         device.destroy_buffer(up.buffer);
@@ -56,35 +97,48 @@ detail::GpuBufferId sync(detail::Device& device, const detail::VertexBufferView&
     return up.buffer;
 }
 
+// Uploads the bytes when they changed.
+detail::GpuBufferId sync(detail::Device& device, const VertexBufferView& view) {
+    const detail::VertexBufferUpload& up = *view.upload;
+    if (!up.buffer.is_none() && up.revision == view.revision)
+        return up.buffer;
+    return upload(device, view);
+}
+
+[[gnu::noinline]] void record_submit(const VertexBufferView& view, int primitive, Texture texture) {
+    GpuCall call;
+    call.kind = GpuCallKind::Submit;
+    call.name = "vertex_submit";
+    call.shader = detail::current_shader_index();
+    call.format = view.format.id;
+    call.primitive = primitive;
+    call.vertex_count = view.count;
+    call.texture = texture.id;
+    detail::gpu_record(std::move(call));
+}
+
 } // namespace
 
 void vertex_submit(VertexBuffer vb, int primitive, Texture texture) {
     if (vb.is_none())
         return;
-    detail::VertexBufferView view;
-    if (!detail::vertex_buffer_view(vb, view))
+    VertexBufferView view;
+    if (!buffer_view(vb, view))
         throw Error("vertex_submit: vertex buffer " + std::to_string(vb.id) + " does not exist");
     if (view.writing)
         throw Error("vertex_submit: vertex buffer " + std::to_string(vb.id) +
                     " is still being written (no vertex_end)");
     const detail::Primitive mode = device_primitive(primitive);
     // the recorder's flag read in place: this runs per draw
-    if (detail::graphics_state().recorder.on) {
-        GpuCall call;
-        call.kind = GpuCallKind::Submit;
-        call.name = "vertex_submit";
-        call.shader = detail::current_shader_index();
-        call.format = view.format.id;
-        call.primitive = primitive;
-        call.vertex_count = view.count;
-        call.texture = texture.id;
-        detail::gpu_record(std::move(call));
-    }
+    if (detail::graphics_state().recorder.on)
+        record_submit(view, primitive, texture);
     if (!view.layout || view.count == 0)
         return;
     detail::Device& device = detail::gpu_device("vertex_submit");
     detail::flush_2d();
-    if (!detail::prepare_draw(device, detail::texture_device_id(texture)))
+    // no texture, the usual case, without the call
+    const detail::GpuTextureId base = texture.is_none() ? detail::GpuTextureId{} : detail::texture_device_id(texture);
+    if (!detail::prepare_draw(device, base))
         return;
     const detail::GpuBufferId buffer = sync(device, view);
     device.draw(mode, buffer, 0, view.count);

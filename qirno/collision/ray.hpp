@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class QIRNO_Collider;
 
@@ -21,11 +22,18 @@ public:
     // Inline: every cast that asks for a record starts with it.
     QIRNO_RaycastResult& Reset() {
         Distance = 0.0;
-        Point.reset();
-        Normal.reset();
+        // Empty optionals made afresh rather than reset(): reset() tests
+        // whether each holds a value, and after a run of casts that is
+        // whether the last one hit, a branch a predictor cannot learn. The
+        // values are trivially destructible, so nothing is skipped.
+        std::construct_at(&Point);
+        std::construct_at(&Normal);
         return *this;
     }
 };
+
+static_assert(std::is_trivially_destructible_v<std::optional<QIRNO_Vec3>>,
+              "QIRNO_RaycastResult makes its optionals afresh over the old ones");
 
 // A ray from Origin along Direction, which need not have unit length (the
 // sphere's cast expects it to). The ray holds the caller's vectors, not

@@ -29,16 +29,23 @@ const QIRNO_BaseShader::DrawUniforms& QIRNO_BaseShader::draw_uniforms_() {
     u.materialIndex = uniform("qirno_MaterialIndex");
     u.bones = uniform("qirno_Bones");
     u.batchData = uniform("qirno_BatchData");
+    u.baseOpacityMultiplier = uniform("qirno_BaseOpacityMultiplier");
+    u.alphaTest = uniform("qirno_AlphaTest");
+    u.textureOffset = uniform("qirno_TextureOffset");
+    u.textureScale = uniform("qirno_TextureScale");
+    u.shadowmapBias = uniform("qirno_ShadowmapBias");
+    u.camPos = uniform("qirno_CamPos");
+    u.exposure = uniform("qirno_Exposure");
     return u;
 }
 
 QIRNO_BaseShader& QIRNO_BaseShader::set_texture_offset(const QIRNO_Vec2& offset) {
-    gm::shader_set_uniform_f(uniform("qirno_TextureOffset"), offset.X, offset.Y);
+    gm::shader_set_uniform_f(draw_uniforms_().textureOffset, offset.X, offset.Y);
     return *this;
 }
 
 QIRNO_BaseShader& QIRNO_BaseShader::set_texture_scale(const QIRNO_Vec2& scale) {
-    gm::shader_set_uniform_f(uniform("qirno_TextureScale"), scale.X, scale.Y);
+    gm::shader_set_uniform_f(draw_uniforms_().textureScale, scale.X, scale.Y);
     return *this;
 }
 
@@ -53,18 +60,18 @@ QIRNO_BaseShader& QIRNO_BaseShader::set_batch_data(std::span<const double> data)
 }
 
 QIRNO_BaseShader& QIRNO_BaseShader::set_alpha_test(double value) {
-    gm::shader_set_uniform_f(uniform("qirno_AlphaTest"), value);
+    gm::shader_set_uniform_f(draw_uniforms_().alphaTest, value);
     return *this;
 }
 
 QIRNO_BaseShader& QIRNO_BaseShader::set_cam_pos(std::optional<QIRNO_Vec3> position) {
     const QIRNO_Vec3 p = position.value_or(qirno_camera_get_position());
-    gm::shader_set_uniform_f(uniform("qirno_CamPos"), p.X, p.Y, p.Z);
+    gm::shader_set_uniform_f(draw_uniforms_().camPos, p.X, p.Y, p.Z);
     return *this;
 }
 
 QIRNO_BaseShader& QIRNO_BaseShader::set_exposure(std::optional<double> value) {
-    gm::shader_set_uniform_f(uniform("qirno_Exposure"), value.value_or(qirno_camera_get_exposure()));
+    gm::shader_set_uniform_f(draw_uniforms_().exposure, value.value_or(qirno_camera_get_exposure()));
     return *this;
 }
 
@@ -81,14 +88,13 @@ QIRNO_BaseShader& QIRNO_BaseShader::set_material_index(double index) {
 }
 
 QIRNO_BaseShader& QIRNO_BaseShader::set_material(const QIRNO_MaterialInputs& material) {
-    const gm::Shader program = gm::shader_current();
     const QIRNO_Color c = material.input_base_opacity_multiplier();
-    gm::shader_set_uniform_f(gm::shader_get_uniform(program, "qirno_BaseOpacityMultiplier"), c.Red / 255.0,
-                             c.Green / 255.0, c.Blue / 255.0, c.Alpha);
+    gm::shader_set_uniform_f(draw_uniforms_().baseOpacityMultiplier, c.Red / 255.0, c.Green / 255.0, c.Blue / 255.0,
+                             c.Alpha);
     set_alpha_test(material.input_alpha_test());
     set_texture_offset(material.input_texture_offset());
     set_texture_scale(material.input_texture_scale());
-    gm::shader_set_uniform_f(gm::shader_get_uniform(program, "qirno_ShadowmapBias"), material.input_shadowmap_bias());
+    gm::shader_set_uniform_f(draw_uniforms_().shadowmapBias, material.input_shadowmap_bias());
     return *this;
 }
 

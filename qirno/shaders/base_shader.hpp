@@ -98,6 +98,14 @@ private:
         int materialIndex = -1;
         int bones = -1;
         int batchData = -1;
+        // the material's and the camera's, set at every material apply
+        int baseOpacityMultiplier = -1;
+        int alphaTest = -1;
+        int textureOffset = -1;
+        int textureScale = -1;
+        int shadowmapBias = -1;
+        int camPos = -1;
+        int exposure = -1;
     };
     const DrawUniforms& draw_uniforms_();
     DrawUniforms drawUniforms_;

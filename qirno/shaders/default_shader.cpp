@@ -1,43 +1,64 @@
 #include "qirno/shaders/default_shader.hpp"
 
+#include "engine/gpu/draw_pipeline.hpp"
+
 namespace {
 
-void bind(const char* flag, double value, const char* sampler, gm::Texture texture) {
-    const gm::Shader program = gm::shader_current();
-    if (flag != nullptr)
-        gm::shader_set_uniform_f(gm::shader_get_uniform(program, flag), value);
-    gm::texture_set_stage(gm::shader_get_sampler_index(program, sampler), texture);
+void bind(int flag, double value, int stage, gm::Texture texture) {
+    gm::shader_set_uniform_f(flag, value);
+    gm::texture_set_stage(stage, texture);
 }
 
 } // namespace
 
+const QIRNO_DefaultShader::TextureSlots& QIRNO_DefaultShader::texture_slots_() {
+    const gm::Shader current = gm::shader_current();
+    const std::uint64_t build = gm::detail::current_shader_build();
+    TextureSlots& t = textureSlots_;
+    if (t.shader == current.id && t.build == build && build != 0)
+        return t;
+    t.shader = current.id;
+    t.build = build;
+    t.isRoughness = gm::shader_get_uniform(current, "qirno_IsRoughness");
+    t.isMetallic = gm::shader_get_uniform(current, "qirno_IsMetallic");
+    t.normalW = gm::shader_get_sampler_index(current, "qirno_NormalW");
+    t.material = gm::shader_get_sampler_index(current, "qirno_Material");
+    t.subsurface = gm::shader_get_sampler_index(current, "qirno_Subsurface");
+    t.emissive = gm::shader_get_sampler_index(current, "qirno_Emissive");
+    return t;
+}
+
 QIRNO_DefaultShader& QIRNO_DefaultShader::set_normal_smoothness(gm::Texture texture) {
-    bind("qirno_IsRoughness", 0.0, "qirno_NormalW", texture);
+    const TextureSlots& t = texture_slots_();
+    bind(t.isRoughness, 0.0, t.normalW, texture);
     return *this;
 }
 
 QIRNO_DefaultShader& QIRNO_DefaultShader::set_specular_color(gm::Texture texture) {
-    bind("qirno_IsMetallic", 0.0, "qirno_Material", texture);
+    const TextureSlots& t = texture_slots_();
+    bind(t.isMetallic, 0.0, t.material, texture);
     return *this;
 }
 
 QIRNO_DefaultShader& QIRNO_DefaultShader::set_normal_roughness(gm::Texture texture) {
-    bind("qirno_IsRoughness", 1.0, "qirno_NormalW", texture);
+    const TextureSlots& t = texture_slots_();
+    bind(t.isRoughness, 1.0, t.normalW, texture);
     return *this;
 }
 
 QIRNO_DefaultShader& QIRNO_DefaultShader::set_metallic_ao(gm::Texture texture) {
-    bind("qirno_IsMetallic", 1.0, "qirno_Material", texture);
+    const TextureSlots& t = texture_slots_();
+    bind(t.isMetallic, 1.0, t.material, texture);
     return *this;
 }
 
 QIRNO_DefaultShader& QIRNO_DefaultShader::set_subsurface(gm::Texture texture) {
-    bind(nullptr, 0.0, "qirno_Subsurface", texture);
+    gm::texture_set_stage(texture_slots_().subsurface, texture);
     return *this;
 }
 
 QIRNO_DefaultShader& QIRNO_DefaultShader::set_emissive(gm::Texture texture) {
-    bind(nullptr, 0.0, "qirno_Emissive", texture);
+    gm::texture_set_stage(texture_slots_().emissive, texture);
     return *this;
 }
 

@@ -9,6 +9,8 @@
 
 #include "qirno/shaders/base_shader.hpp"
 
+#include <cstdint>
+
 class QIRNO_DefaultShader : public QIRNO_BaseShader {
 public:
     static constexpr const char* ClassName_ = "QIRNO_DefaultShader";
@@ -34,4 +36,21 @@ public:
     // both defined the second member (roughness, metallic) is the one left
     // bound. Subsurface and emission are always sent.
     QIRNO_DefaultShader& set_material(const QIRNO_MaterialInputs& material) override;
+
+private:
+    // The texture pairs' flag and sampler locations on the program they were
+    // looked up on, looked up again whenever the current shader or its build
+    // differs (as the base shader's per-draw uniforms are).
+    struct TextureSlots {
+        std::int64_t shader = -1;
+        std::uint64_t build = 0;
+        int isRoughness = -1;
+        int isMetallic = -1;
+        int normalW = -1;
+        int material = -1;
+        int subsurface = -1;
+        int emissive = -1;
+    };
+    const TextureSlots& texture_slots_();
+    TextureSlots textureSlots_;
 };

@@ -257,6 +257,11 @@ void GlDevice::set_uniform(GpuProgramId program, int location, std::span<const d
         *name = p->uniforms.at(location).name;
 }
 
+void GlDevice::set_uniform_element(GpuProgramId program, int location, const double* values, std::size_t count) {
+    if (GlProgram* p = program_of(program))
+        upload_uniform_element(*p, location, values, count, cache_.program() == p->id);
+}
+
 void GlDevice::apply_state(const GpuState& state, std::uint64_t revision, std::uint64_t sampler_revision) {
     cache_.apply(state, revision);
     state_ = &state;
@@ -431,8 +436,13 @@ void GlDevice::bind(const DrawBindings& b) {
     cache_.use_program(p->id);
     if (b.matrices)
         feed_matrices(*p, *b.matrices);
-    feed_state_uniforms(*p);
-    bind_textures(b, p->sampler_stages);
+    // each checked here first: a draw that changes neither, the usual one,
+    // makes no call for them
+    if (p->sent.state_revision != state_revision_)
+        feed_state_uniforms(*p);
+    if (samplers_revision_ != sampler_revision_ || (p->sampler_stages & ~samplers_current_) != 0 ||
+        textures_key_ != b.textures_key || textures_generation_ != cache_.generation())
+        bind_textures(b, p->sampler_stages);
 }
 
 void GlDevice::draw(Primitive primitive, GpuBufferId buffer, std::int64_t first, std::int64_t count) {

@@ -43,6 +43,7 @@ public:
     int sampler_stage(GpuProgramId program, const std::string& name) override;
     void set_uniform(GpuProgramId program, int location, std::span<const double> values, bool as_array,
                      std::vector<double>* sent, std::string* name) override;
+    void set_uniform_element(GpuProgramId program, int location, const double* values, std::size_t count) override;
     void apply_state(const GpuState& state, std::uint64_t revision, std::uint64_t sampler_revision) override;
     void bind(const DrawBindings& bindings) override;
     void draw(Primitive primitive, GpuBufferId buffer, std::int64_t first, std::int64_t count) override;

@@ -283,12 +283,11 @@ void upload_uniform(GlProgram& p, GLint location, const double* values, std::siz
     // A single value or matrix fits on the stack; longer arrays reuse one
     // buffer, so the per-draw uploads allocate nothing.
     constexpr std::size_t inline_values = 16;
-    static std::vector<float> float_buffer;
-    static std::vector<GLint> int_buffer;
     if (u.is_int) {
         GLint local[inline_values];
         GLint* ints = local;
         if (n > inline_values) {
+            static std::vector<GLint> int_buffer;
             int_buffer.resize(n);
             ints = int_buffer.data();
         }
@@ -318,16 +317,10 @@ void upload_uniform(GlProgram& p, GLint location, const double* values, std::siz
         }
         return;
     }
-    if (!u.is_matrix && !as_array && sent == nullptr && c <= 4) {
-        // one vector of at most four floats, the usual per-draw upload
-        float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (std::size_t i = 0; i < given; ++i) v[i] = static_cast<float>(values[i]);
-        upload_floats(p, location, c, 1, v, bound);
-        return;
-    }
     float local[inline_values];
     float* floats = local;
     if (n > inline_values) {
+        static std::vector<float> float_buffer;
         float_buffer.resize(n);
         floats = float_buffer.data();
     }
@@ -344,6 +337,30 @@ void upload_uniform(GlProgram& p, GLint location, const double* values, std::siz
         return;
     }
     upload_floats(p, location, c, e, floats, bound);
+}
+
+void upload_uniform_element(GlProgram& p, GLint location, const double* values, std::size_t count, bool bound) {
+    if (!p.compiled || location < 0)
+        return;
+    const UniformInfo* info = uniform_info(p, location);
+    if (info == nullptr)
+        return;
+    const UniformInfo& u = *info;
+    if (u.is_int || u.is_matrix || u.is_sampler || u.components > 4) {
+        upload_uniform(p, location, values, count, false, nullptr, bound);
+        return;
+    }
+    // one vector of at most four floats, padded with zeros
+    const auto c = static_cast<std::size_t>(u.components);
+    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    switch (std::min(count, c)) {
+    case 4: v[3] = static_cast<float>(values[3]); [[fallthrough]];
+    case 3: v[2] = static_cast<float>(values[2]); [[fallthrough]];
+    case 2: v[1] = static_cast<float>(values[1]); [[fallthrough]];
+    case 1: v[0] = static_cast<float>(values[0]); break;
+    default: break;
+    }
+    upload_floats(p, location, c, 1, v, bound);
 }
 
 } // namespace gm::detail

@@ -74,5 +74,8 @@ GLint find_uniform(GlProgram& program, const std::string& name);
 // (empty when nothing was sent). `bound` says the program is the one in use.
 void upload_uniform(GlProgram& program, GLint location, const double* values, std::size_t count, bool as_array,
                     std::vector<double>* sent, bool bound);
+// upload_uniform of one element with nothing reported back, the per-draw
+// case: a vector of at most four floats goes straight to the driver.
+void upload_uniform_element(GlProgram& program, GLint location, const double* values, std::size_t count, bool bound);
 
 } // namespace gm::detail

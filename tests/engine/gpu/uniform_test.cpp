@@ -1,5 +1,7 @@
 #include "gpu_fixture.hpp"
 
+#include "engine/gpu/backend/gl_device.hpp"
+
 #include <epoxy/gl.h>
 
 namespace gm::test {
@@ -108,6 +110,49 @@ TEST_F(Uniforms, ScalarsVectorsIntsAndMatricesFollowTheirTypes) {
     const std::vector<double> two{9, 8, 7, 6, 5, 4, 3, 2};
     shader_set_uniform_f_array(shader_get_uniform(program_, "u_LightsA[14]"), two);
     EXPECT_EQ(read_back("u_LightsA[14]", 8), std::vector<float>(two.begin(), two.end()));
+}
+
+// One element set with too few values is padded with zeros and one with
+// too many cut to the declared type, on a program in use (plain uniform
+// calls) and one that is not (calls naming the program).
+TEST_F(Uniforms, ElementSetsPadAndCutToTheDeclaredType) {
+    struct Case {
+        const char* label;
+        const char* name;
+        std::vector<double> values;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {"one value into a vec2", "u_Pair", {1.5}, {1.5f, 0.0f}},
+        {"four values into a vec2", "u_Pair", {1, 2, 3, 4}, {1.0f, 2.0f}},
+        {"three values into the first vec4 of an array", "u_LightsA", {-1, 2, -3}, {-1.0f, 2.0f, -3.0f, 0.0f}},
+        {"four values into a float", "u_Scalar", {6, 7, 8, 9}, {6.0f}},
+        {"four values into a mat4",
+         "u_Matrix",
+         {1, 2, 3, 4},
+         {1.0f, 2.0f, 3.0f, 4.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    const GLuint id = detail::shader_gl_program(program_);
+    for (const bool inUse : {false, true}) {
+        detail::GlCache& cache = detail::gl_device_if_started()->cache();
+        cache.use_program(inUse ? id : 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (inUse ? ", program in use" : ", program not in use"));
+            const int handle = shader_get_uniform(program_, c.name);
+            // a set of other values first, so that a value left unwritten shows
+            shader_set_uniform_f(handle, 77, 77, 77, 77);
+            const auto& v = c.values;
+            switch (v.size()) {
+            case 1: shader_set_uniform_f(handle, v[0]); break;
+            case 3: shader_set_uniform_f(handle, v[0], v[1], v[2]); break;
+            default: shader_set_uniform_f(handle, v[0], v[1], v[2], v[3]); break;
+            }
+            std::vector<float> got(16);
+            glGetUniformfv(id, handle, got.data());
+            got.resize(c.expected.size());
+            EXPECT_EQ(got, c.expected);
+        }
+    }
 }
 
 TEST_F(Uniforms, UnknownNamesAreMinusOneAndSetsOnThemAreIgnored) {

@@ -1,4 +1,5 @@
-// The per-draw setters keep their uniform locations between draws; what they
+// The per-draw setters keep their uniform locations between draws (and the
+// default shader's texture setters their flag and sampler handles); what they
 // send must still land on the uniform of the program current at the call,
 // after a switch to another program, after the same shader is rebuilt with
 // its uniforms at other locations, and after a restart of the graphics layer
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "qirno/shaders/base_shader.hpp"
+#include "qirno/shaders/default_shader.hpp"
 
 #include "engine/gpu/draw_pipeline.hpp"
 
@@ -32,6 +34,31 @@ uniform vec4 qirno_InstanceID;
 uniform float qirno_MaterialIndex;
 out vec4 o;
 void main() { o = a_First + b_Second + qirno_InstanceID + vec4(qirno_MaterialIndex); }
+)";
+
+// A texture pair's flag and sampler, and another pair's sampler.
+constexpr const char* pair_only = R"(#version 450 core
+uniform float qirno_IsRoughness;
+uniform sampler2D qirno_NormalW;
+uniform sampler2D qirno_Emissive;
+out vec4 o;
+void main() {
+    o = vec4(qirno_IsRoughness) + texture(qirno_NormalW, vec2(0.5)) + texture(qirno_Emissive, vec2(0.5));
+}
+)";
+
+// Names that sort first move the flag's location and both samplers' stages.
+constexpr const char* pair_with_others = R"(#version 450 core
+uniform vec4 a_First;
+uniform float qirno_IsRoughness;
+uniform sampler2D a_Sampler;
+uniform sampler2D qirno_NormalW;
+uniform sampler2D qirno_Emissive;
+out vec4 o;
+void main() {
+    o = a_First + vec4(qirno_IsRoughness) + texture(a_Sampler, vec2(0.5)) + texture(qirno_NormalW, vec2(0.5))
+      + texture(qirno_Emissive, vec2(0.5));
+}
 )";
 
 class DrawUniformCache : public ShaderGpuTest {
@@ -86,6 +113,40 @@ TEST_F(DrawUniformCache, SettersFollowTheCurrentProgramAndItsRebuilds) {
     // no shader current: nothing is sent
     gm::shader_reset();
     EXPECT_TRUE(sent_index(shader, 5).empty());
+}
+
+// The default shader's texture setters keep their flag and sampler handles
+// too: after a rebuild that moves them, the flag still reaches its uniform
+// and each texture the stage its sampler now reads.
+TEST_F(DrawUniformCache, TextureSettersFollowTheirProgramsRebuilds) {
+    const gm::Shader a = gm::detail::shader_add_from_source(983, "cache pair", clipVertexSource, pair_only);
+    QIRNO_DefaultShader shader(a);
+    const gm::Texture texture = gm::surface_get_texture(gm::application_surface());
+    // the stages each texture was set on by one roughness and one emissive set
+    const auto sent = [&] {
+        gm::gpu_recorder_start();
+        shader.set_normal_roughness(texture);
+        shader.set_emissive(texture);
+        gm::gpu_recorder_stop();
+        std::vector<int> stages;
+        for (const gm::GpuCall& call : gm::gpu_recorder_calls())
+            if (call.kind == gm::GpuCallKind::TextureStage)
+                stages.push_back(call.stage);
+        return stages;
+    };
+    const auto expected = [&] {
+        return std::vector<int>{gm::shader_get_sampler_index(a, "qirno_NormalW"),
+                                gm::shader_get_sampler_index(a, "qirno_Emissive")};
+    };
+    gm::shader_set(a);
+    const std::vector<int> before = expected();
+    EXPECT_EQ(sent(), before);
+    EXPECT_EQ(last_values("qirno_IsRoughness"), std::vector<double>{1});
+
+    gm::detail::shader_add_from_source(983, "cache pair", clipVertexSource, pair_with_others);
+    ASSERT_NE(expected(), before);
+    EXPECT_EQ(sent(), expected());
+    EXPECT_EQ(last_values("qirno_IsRoughness"), std::vector<double>{1});
 }
 
 TEST_F(DrawUniformCache, CachedLocationsDoNotOutliveARestart) {
