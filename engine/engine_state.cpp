@@ -2,6 +2,7 @@
 
 #include "engine/engine_shutdown.hpp"
 #include "engine/core/ds_grid_span.hpp"
+#include "engine/core/matrix.hpp"
 #include "engine/gpu/context.hpp"
 
 #include <memory>
@@ -70,6 +71,9 @@ void engine_shutdown() {
     // inside the teardown sees it
     delete std::exchange(current, nullptr);
     detail::grid_storage_changed();
+    // the current matrices live beside the state, as the graphics layer
+    // reads them on every draw
+    detail::reset_current_matrices();
 }
 
 } // namespace gm

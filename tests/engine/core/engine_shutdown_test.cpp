@@ -7,6 +7,7 @@
 #include "engine/core/ds.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/matrix.hpp"
 #include "engine/core/sprite.hpp"
 #include "engine/core/strings.hpp"
 
@@ -113,6 +114,17 @@ TEST(EngineShutdown, HooksAndSettingsReturnToDefaults) {
         {"os type", [] { gm::set_os_type_for_tests(gm::os_windows); }, [] { return gm::os_type() == gm::os_linux; }},
         {"game speed", [] { gm::game_set_speed(30, gm::gamespeed_fps); },
          [] { return gm::game_get_speed(gm::gamespeed_fps) == 60; }},
+        // a new game draws its first sprite under the identity, not under
+        // the last game's camera and model
+        {"current matrices",
+         [] {
+             gm::matrix_set(gm::matrix_world, gm::matrix_build(1, 2, 3, 0, 0, 0, 1, 1, 1));
+             gm::matrix_set(gm::matrix_view, gm::matrix_build(0, 0, 0, 10, 0, 0, 1, 1, 1));
+         },
+         [] {
+             return gm::matrix_get(gm::matrix_world) == gm::matrix_build_identity() &&
+                    gm::matrix_get(gm::matrix_view) == gm::matrix_build_identity();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
