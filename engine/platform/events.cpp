@@ -9,7 +9,7 @@ namespace gm {
 void platform_pump_events() {
     auto& state = detail::platform_state();
     detail::begin_input_frame(state);
-    for (const detail::InputEvent& event : state.injected) detail::apply_input_event(state, event);
+    for (const detail::InputEvent& event : state.injected) detail::apply_injected_event(state, event);
     state.injected.clear();
     if (state.window)
         detail::drain_sdl_events(state);

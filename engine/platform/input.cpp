@@ -121,6 +121,21 @@ void apply_input_event(PlatformState& state, const InputEvent& event) {
     }
 }
 
+void apply_injected_event(PlatformState& state, const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::mouse_move)
+        state.pointer_scripted = true;
+    apply_input_event(state, event);
+}
+
+void apply_system_event(PlatformState& state, const InputEvent& event) {
+    // A display reports its real pointer, which a script never moved: where
+    // it stood when the window opened, and where each warp landed a frame
+    // later. Applied after the script's move, either would undo it.
+    if (event.kind == InputEvent::Kind::mouse_move && state.pointer_scripted)
+        return;
+    apply_input_event(state, event);
+}
+
 } // namespace detail
 
 bool platform_key_held(int key) { return flag(key_state(key), &detail::ButtonState::held); }

@@ -19,7 +19,10 @@ bool platform_mouse_button_released(int button);
 
 // The mouse in window pixels (may lie outside the window): the last
 // position SDL reported by the last pump, injected, or set by
-// platform_window_mouse_set. Headless, only the last two move it.
+// platform_window_mouse_set. Headless, only the last two move it; once a
+// move has been injected, SDL's reports no longer do either (the script
+// holds the pointer until the platform is reset), so a script plays the
+// same in a window as headless.
 double platform_mouse_x();
 double platform_mouse_y();
 // The wheel turned up (away from the user) / down during the last pump.

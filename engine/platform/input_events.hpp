@@ -12,6 +12,12 @@ void begin_input_frame(PlatformState& state);
 // right modifier also drives its two-sided code (vk_lshift drives
 // vk_shift, which stays held while either side is).
 void apply_input_event(PlatformState& state, const InputEvent& event);
+// Applies one event queued by platform_inject_*; a move also hands the
+// pointer to the script for good (PlatformState::pointer_scripted).
+void apply_injected_event(PlatformState& state, const InputEvent& event);
+// Applies one event reported by the window's system; its motion is dropped
+// once the pointer is scripted, the rest applies as apply_input_event does.
+void apply_system_event(PlatformState& state, const InputEvent& event);
 // Moves the frame clock on by one frame; run by the pump.
 void advance_frame_clock(PlatformState& state);
 

@@ -51,6 +51,10 @@ struct PlatformState {
     std::array<ButtonState, platform_mouse_button_count> mouse_buttons{};
     double mouse_x = 0.0; // window pixels
     double mouse_y = 0.0;
+    // Set by the first injected move: from then on the pointer is the
+    // script's, and the display's own motion reports (the pointer where the
+    // window opened, the arrival of a warp) no longer move it.
+    bool pointer_scripted = false;
     bool wheel_up = false; // during the last pump
     bool wheel_down = false;
     std::vector<InputEvent> injected; // applied, in order, at the next pump

@@ -67,29 +67,29 @@ void drain_sdl_events(PlatformState& state) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: apply_input_event(state, {Kind::quit}); break;
+        case SDL_QUIT: apply_system_event(state, {Kind::quit}); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                apply_input_event(state, {Kind::resize, 0, double(e.window.data1), double(e.window.data2)});
+                apply_system_event(state, {Kind::resize, 0, double(e.window.data1), double(e.window.data2)});
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             // a held key's auto-repeat is not a new press
             if (!e.key.repeat)
-                apply_input_event(state, {e.type == SDL_KEYDOWN ? Kind::key_down : Kind::key_up,
-                                          vk_from_sdl_keycode(e.key.keysym.sym)});
+                apply_system_event(state, {e.type == SDL_KEYDOWN ? Kind::key_down : Kind::key_up,
+                                           vk_from_sdl_keycode(e.key.keysym.sym)});
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            apply_input_event(state, {e.type == SDL_MOUSEBUTTONDOWN ? Kind::button_down : Kind::button_up,
-                                      mb_from_sdl_button(e.button.button)});
+            apply_system_event(state, {e.type == SDL_MOUSEBUTTONDOWN ? Kind::button_down : Kind::button_up,
+                                       mb_from_sdl_button(e.button.button)});
             break;
         case SDL_MOUSEMOTION:
-            apply_input_event(state, {Kind::mouse_move, 0, double(e.motion.x), double(e.motion.y)});
+            apply_system_event(state, {Kind::mouse_move, 0, double(e.motion.x), double(e.motion.y)});
             break;
         case SDL_MOUSEWHEEL: {
             const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-            apply_input_event(state, {Kind::wheel, steps});
+            apply_system_event(state, {Kind::wheel, steps});
             break;
         }
         default: break;

@@ -132,6 +132,51 @@ TEST(PlatformWindow, SdlEventsDriveTheSameStateAsScriptedOnes) {
     gm::detail::platform_reset();
 }
 
+SDL_Event motion_to(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+// Mouse look moves the pointer by script and warps it back to its lock
+// point; a display then reports its real pointer, which never followed the
+// script, in the same pump as the script's next move.
+TEST(PlatformWindow, ScriptedPointerIsNotUndoneByTheDisplaysOwnPointer) {
+    gm::detail::platform_reset();
+    gm::platform_window_open(small_headless_window());
+    qirno_test::pin_driver_libraries();
+    push(motion_to(5, 6));
+    gm::platform_pump_events();
+    EXPECT_EQ(gm::platform_mouse_x(), 5.0) << "a player's pointer follows the system";
+
+    gm::platform_inject_mouse_move(189, 90);
+    push(motion_to(160, 90));
+    gm::platform_pump_events();
+    EXPECT_EQ(gm::platform_mouse_x(), 189.0);
+    EXPECT_EQ(gm::platform_mouse_y(), 90.0);
+
+    gm::platform_window_mouse_set(160, 90);
+    push(motion_to(300, 10));
+    SDL_Event button{};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.button = SDL_BUTTON_LEFT;
+    push(button);
+    gm::platform_pump_events();
+    EXPECT_EQ(gm::platform_mouse_x(), 160.0) << "the warp holds in the frames after it";
+    EXPECT_EQ(gm::platform_mouse_y(), 90.0);
+    EXPECT_TRUE(gm::platform_mouse_button_pressed(gm::mb_left)) << "only the pointer is the script's";
+
+    // a reset gives the pointer back to the system
+    gm::detail::platform_reset();
+    gm::platform_window_open(small_headless_window());
+    push(motion_to(7, 8));
+    gm::platform_pump_events();
+    EXPECT_EQ(gm::platform_mouse_x(), 7.0);
+    gm::detail::platform_reset();
+}
+
 // The setting holds across a window's opening, which by itself would keep
 // the screen awake, and follows later calls while the window is open.
 TEST(PlatformWindow, PowersaveSettingReachesTheDisplayWhenAWindowOpens) {
