@@ -14,17 +14,20 @@ int uniform(const char* name) { return gm::shader_get_uniform(gm::shader_current
 
 } // namespace
 
-// Every program build of the run has its own number, also across a restart
-// of the graphics layer (whose device ids start again), so an equal number
-// means the cached locations are this program's.
+bool QIRNO_BaseShader::ProgramStamp::renew() {
+    const std::int64_t current = gm::shader_current().id;
+    const std::uint64_t currentBuild = gm::detail::current_shader_build();
+    if (shader == current && build == currentBuild && currentBuild != 0)
+        return false;
+    shader = current;
+    build = currentBuild;
+    return true;
+}
+
 const QIRNO_BaseShader::DrawUniforms& QIRNO_BaseShader::draw_uniforms_() {
-    const gm::Shader current = gm::shader_current();
-    const std::uint64_t build = gm::detail::current_shader_build();
     DrawUniforms& u = drawUniforms_;
-    if (u.shader == current.id && u.build == build && build != 0)
+    if (!u.stamp.renew())
         return u;
-    u.shader = current.id;
-    u.build = build;
     u.instanceId = uniform("qirno_InstanceID");
     u.materialIndex = uniform("qirno_MaterialIndex");
     u.bones = uniform("qirno_Bones");

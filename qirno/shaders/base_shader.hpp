@@ -87,13 +87,25 @@ public:
     // Colour multiplier, alpha test, texture offset and scale, shadow-map bias.
     QIRNO_BaseShader& set_material(const QIRNO_MaterialInputs& material) override;
 
+protected:
+    // The program a table of locations was looked up on: the current shader
+    // and its build. Every program build of the run has its own number, also
+    // across a restart of the graphics layer (whose device ids start again),
+    // so an equal pair means the table is the current program's.
+    struct ProgramStamp {
+        std::int64_t shader = -1;
+        std::uint64_t build = 0;
+        // True when the current program is another (the table is to be
+        // looked up again), and then stamped with it.
+        bool renew();
+    };
+
 private:
     // The per-draw uniforms' locations on the program they were looked up
     // on; looked up again whenever the current shader or its build differs,
     // so a setter still acts on the program current at the call.
     struct DrawUniforms {
-        std::int64_t shader = -1;
-        std::uint64_t build = 0;
+        ProgramStamp stamp;
         int instanceId = -1;
         int materialIndex = -1;
         int bones = -1;

@@ -1,7 +1,5 @@
 #include "qirno/shaders/default_shader.hpp"
 
-#include "engine/gpu/draw_pipeline.hpp"
-
 namespace {
 
 void bind(int flag, double value, int stage, gm::Texture texture) {
@@ -12,13 +10,10 @@ void bind(int flag, double value, int stage, gm::Texture texture) {
 } // namespace
 
 const QIRNO_DefaultShader::TextureSlots& QIRNO_DefaultShader::texture_slots_() {
-    const gm::Shader current = gm::shader_current();
-    const std::uint64_t build = gm::detail::current_shader_build();
     TextureSlots& t = textureSlots_;
-    if (t.shader == current.id && t.build == build && build != 0)
+    if (!t.stamp.renew())
         return t;
-    t.shader = current.id;
-    t.build = build;
+    const gm::Shader current = gm::shader_current();
     t.isRoughness = gm::shader_get_uniform(current, "qirno_IsRoughness");
     t.isMetallic = gm::shader_get_uniform(current, "qirno_IsMetallic");
     t.normalW = gm::shader_get_sampler_index(current, "qirno_NormalW");

@@ -9,8 +9,6 @@
 
 #include "qirno/shaders/base_shader.hpp"
 
-#include <cstdint>
-
 class QIRNO_DefaultShader : public QIRNO_BaseShader {
 public:
     static constexpr const char* ClassName_ = "QIRNO_DefaultShader";
@@ -42,8 +40,7 @@ private:
     // looked up on, looked up again whenever the current shader or its build
     // differs (as the base shader's per-draw uniforms are).
     struct TextureSlots {
-        std::int64_t shader = -1;
-        std::uint64_t build = 0;
+        ProgramStamp stamp;
         int isRoughness = -1;
         int isMetallic = -1;
         int normalW = -1;
