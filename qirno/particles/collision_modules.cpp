@@ -4,8 +4,6 @@
 #include "engine/core/math.hpp"
 #include "qirno/particles/particle_emitter.hpp"
 
-#include <algorithm>
-
 namespace {
 using P = QIRNO_EParticle;
 }
@@ -45,7 +43,7 @@ void QIRNO_TerrainCollisionModule::on_update(QIRNO_ParticleEmitter& emitter, dou
 void QIRNO_CollisionKillModule::on_update(QIRNO_ParticleEmitter& emitter, double deltaTime) {
     (void)deltaTime;
     const gm::RealGridView view = gm::ds_grid_real_view(emitter.Particles);
-    const auto rows = static_cast<std::size_t>(std::clamp<std::int64_t>(emitter.ParticlesAlive, 0, view.height()));
+    const std::size_t rows = emitter.live_rows(view);
     const std::span<double> health = view.column(P::HealthLeft).first(rows);
     const std::span<const double> collided = view.column(P::HasCollided).first(rows);
     // HealthLeft + (HealthLeft x -1) x HasCollided: a collided particle's

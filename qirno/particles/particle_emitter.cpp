@@ -34,11 +34,6 @@ constexpr double spawn_defaults[P::SIZE] = {
     255.0, 255.0, 255.0, 1.0, // colour
 };
 
-// The live count, clipped to the grid's rows as a region would be.
-std::size_t live_rows(std::int64_t alive, const gm::RealGridView& view) {
-    return static_cast<std::size_t>(std::clamp<std::int64_t>(alive, 0, view.height()));
-}
-
 } // namespace
 
 QIRNO_ParticleEmitter::QIRNO_ParticleEmitter(std::shared_ptr<QIRNO_Vec3> position,
@@ -98,6 +93,10 @@ bool QIRNO_ParticleEmitter::spawn_particle(std::optional<QIRNO_Vec3> position) {
     return true;
 }
 
+std::size_t QIRNO_ParticleEmitter::live_rows(const gm::RealGridView& view) const {
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(ParticlesAlive, 0, view.height()));
+}
+
 bool QIRNO_ParticleEmitter::finished(bool particlesDead) const {
     if (System->Loop)
         return false;
@@ -141,7 +140,7 @@ void QIRNO_ParticleEmitter::remove_dead_() {
 
 void QIRNO_ParticleEmitter::integrate_positions_(double deltaSeconds) {
     const gm::RealGridView view = gm::ds_grid_real_view(Particles);
-    const std::size_t rows = live_rows(ParticlesAlive, view);
+    const std::size_t rows = live_rows(view);
     const double halfDeltaSquared = deltaSeconds * deltaSeconds * 0.5;
     const std::span<double> collided = view.column(P::HasCollided).first(rows),
                             age = view.column(P::TimeAlive).first(rows);
@@ -163,7 +162,7 @@ void QIRNO_ParticleEmitter::integrate_positions_(double deltaSeconds) {
 
 void QIRNO_ParticleEmitter::integrate_velocities_(double deltaSeconds) {
     const gm::RealGridView view = gm::ds_grid_real_view(Particles);
-    const std::size_t rows = live_rows(ParticlesAlive, view);
+    const std::size_t rows = live_rows(view);
     const double halfDelta = deltaSeconds * 0.5;
     for (int k = 0; k < 3; ++k) {
         const std::span<double> v = view.column(P::VelocityX + k).first(rows),

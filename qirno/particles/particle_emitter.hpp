@@ -6,11 +6,16 @@
 #include "qirno/particles/particle_property.hpp"
 #include "qirno/render/render_command.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+
+namespace gm {
+class RealGridView;
+}
 
 class QIRNO_Material;
 class QIRNO_ParticleModule;
@@ -51,6 +56,9 @@ public:
     gm::DsGrid GridCompute;
     // 0 to the row count.
     std::int64_t ParticlesAlive = 0;
+    // ParticlesAlive clipped to the rows of `view` (a view of Particles), as
+    // a region over the live rows would be: the rows a pass may touch.
+    std::size_t live_rows(const gm::RealGridView& view) const;
 
     // Spawns one particle at `position`, or at Position where it is now when
     // none is given, into the first free row, or over the live particle of
