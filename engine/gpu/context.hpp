@@ -6,7 +6,8 @@ namespace gm {
 
 // Where the graphics layer's calls go. `null` opens no window and needs no
 // context: the calls are recorded (see engine/gpu/recording_device.hpp) and
-// read-backs give zeros. `recorded_gl` records and draws.
+// read-backs give only what clears and the engine's pass-through program
+// drew (engine/gpu/null_raster.hpp). `recorded_gl` records and draws.
 enum class GpuDeviceKind { gl, recorded_gl, null };
 
 // The window's size, title and headless choice, and the device.

@@ -1,10 +1,11 @@
 #include "engine/gpu/recording_device.hpp"
 
-#include <cstring>
-
 namespace gm::detail {
 
-RecordingDevice::RecordingDevice(std::unique_ptr<Device> inner) : inner_(std::move(inner)) {}
+RecordingDevice::RecordingDevice(std::unique_ptr<Device> inner) : inner_(std::move(inner)) {
+    if (!inner_)
+        raster_ = std::make_unique<NullRaster>();
+}
 
 DeviceCall& RecordingDevice::record(DeviceCallKind kind, std::int64_t object) {
     DeviceCall& call = calls_.emplace_back();
@@ -16,6 +17,8 @@ DeviceCall& RecordingDevice::record(DeviceCallKind kind, std::int64_t object) {
 GpuBufferId RecordingDevice::create_buffer(const VertexLayoutDesc& layout, std::size_t capacity) {
     const GpuBufferId id = inner_ ? inner_->create_buffer(layout, capacity) : GpuBufferId(next_id_++);
     record(DeviceCallKind::CreateBuffer, id.id).values = {double(layout.stride), double(capacity)};
+    if (raster_)
+        raster_->create_buffer(id, layout, capacity);
     return id;
 }
 
@@ -25,17 +28,23 @@ void RecordingDevice::update_buffer(GpuBufferId buffer, std::size_t offset, std:
                                                               double(static_cast<int>(how))};
     if (inner_)
         inner_->update_buffer(buffer, offset, bytes, how);
+    else
+        raster_->update_buffer(buffer, offset, bytes, how);
 }
 
 void RecordingDevice::destroy_buffer(GpuBufferId buffer) {
     record(DeviceCallKind::DestroyBuffer, buffer.id);
     if (inner_)
         inner_->destroy_buffer(buffer);
+    else
+        raster_->destroy_buffer(buffer);
 }
 
 GpuTextureId RecordingDevice::create_texture(int width, int height, int levels) {
     const GpuTextureId id = inner_ ? inner_->create_texture(width, height, levels) : GpuTextureId(next_id_++);
     record(DeviceCallKind::CreateTexture, id.id).values = {double(width), double(height), double(levels)};
+    if (raster_)
+        raster_->create_texture(id, width, height);
     return id;
 }
 
@@ -43,12 +52,16 @@ void RecordingDevice::upload_texture(GpuTextureId texture, const std::uint8_t* r
     record(DeviceCallKind::UploadTexture, texture.id);
     if (inner_)
         inner_->upload_texture(texture, rgba);
+    else
+        raster_->upload_texture(texture, rgba);
 }
 
 void RecordingDevice::destroy_texture(GpuTextureId texture) {
     record(DeviceCallKind::DestroyTexture, texture.id);
     if (inner_)
         inner_->destroy_texture(texture);
+    else
+        raster_->destroy_texture(texture);
 }
 
 GpuTargetId RecordingDevice::create_target(int width, int height, GpuTextureId& colour) {
@@ -58,6 +71,7 @@ GpuTargetId RecordingDevice::create_target(int width, int height, GpuTextureId& 
     } else {
         id = GpuTargetId(next_id_++);
         colour = GpuTextureId(next_id_++);
+        raster_->create_target(id, colour, width, height);
     }
     record(DeviceCallKind::CreateTarget, id.id).values = {double(width), double(height), double(colour.id)};
     return id;
@@ -69,12 +83,16 @@ void RecordingDevice::destroy_target(GpuTargetId target) {
     record(DeviceCallKind::DestroyTarget, target.id);
     if (inner_)
         inner_->destroy_target(target);
+    else
+        raster_->destroy_target(target);
 }
 
 void RecordingDevice::resize_back_buffer(int width, int height) {
     record(DeviceCallKind::ResizeBackBuffer).values = {double(width), double(height)};
     if (inner_)
         inner_->resize_back_buffer(width, height);
+    else
+        raster_->resize_back_buffer(width, height);
 }
 
 GpuProgramId RecordingDevice::create_program(const std::string& vertex_source, const std::string& fragment_source,
@@ -85,6 +103,7 @@ GpuProgramId RecordingDevice::create_program(const std::string& vertex_source, c
     } else {
         id = GpuProgramId(next_id_++);
         log.clear();
+        raster_->create_program(id, vertex_source, fragment_source);
     }
     record(DeviceCallKind::CreateProgram, id.id);
     return id;
@@ -94,6 +113,8 @@ void RecordingDevice::destroy_program(GpuProgramId program) {
     record(DeviceCallKind::DestroyProgram, program.id);
     if (inner_)
         inner_->destroy_program(program);
+    else
+        raster_->destroy_program(program);
 }
 
 int RecordingDevice::find_uniform(GpuProgramId program, const std::string& name) {
@@ -125,6 +146,8 @@ void RecordingDevice::apply_state(const GpuState& state, std::uint64_t revision,
     record(DeviceCallKind::ApplyState).values = {double(revision)};
     if (inner_)
         inner_->apply_state(state, revision, sampler_revision);
+    else
+        raster_->apply_state(state);
 }
 
 void RecordingDevice::bind(const DrawBindings& b) {
@@ -135,6 +158,8 @@ void RecordingDevice::bind(const DrawBindings& b) {
         for (const GpuTextureId t : *b.textures) call.textures.push_back(t.id);
     if (inner_)
         inner_->bind(b);
+    else
+        raster_->bind(b);
 }
 
 void RecordingDevice::draw(Primitive primitive, GpuBufferId buffer, std::int64_t first, std::int64_t count) {
@@ -142,6 +167,8 @@ void RecordingDevice::draw(Primitive primitive, GpuBufferId buffer, std::int64_t
                                                       double(count)};
     if (inner_)
         inner_->draw(primitive, buffer, first, count);
+    else
+        raster_->draw(primitive, buffer, first, count);
 }
 
 void RecordingDevice::clear(GpuTargetId target, const std::array<float, 4>& rgba, float depth) {
@@ -150,6 +177,8 @@ void RecordingDevice::clear(GpuTargetId target, const std::array<float, 4>& rgba
     call.values = {rgba[0], rgba[1], rgba[2], rgba[3], depth};
     if (inner_)
         inner_->clear(target, rgba, depth);
+    else
+        raster_->clear(target, rgba, depth);
 }
 
 void RecordingDevice::read_pixels(GpuTargetId target, int x, int y, int width, int height, std::uint8_t* out) {
@@ -159,7 +188,7 @@ void RecordingDevice::read_pixels(GpuTargetId target, int x, int y, int width, i
     if (inner_)
         inner_->read_pixels(target, x, y, width, height, out);
     else
-        std::memset(out, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+        raster_->read_pixels(target, x, y, width, height, out);
 }
 
 void RecordingDevice::present() {

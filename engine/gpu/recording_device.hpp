@@ -5,13 +5,15 @@
 // values; alone, nothing is sent, as no uniform exists). Over
 // another device it passes each call on (pixel tests that also check the
 // calls); alone it is the null device: no context, ids of its own, programs
-// that build with no uniforms, pixels that read back as zeros.
+// that build with no uniforms, and only the pixels that clears and the
+// engine's pass-through program leave (null_raster.hpp).
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/gpu/device.hpp"
+#include "engine/gpu/null_raster.hpp"
 
 namespace gm::detail {
 
@@ -87,6 +89,7 @@ private:
     DeviceCall& record(DeviceCallKind kind, std::int64_t object = -1);
 
     std::unique_ptr<Device> inner_;
+    std::unique_ptr<NullRaster> raster_; // alone only
     std::vector<DeviceCall> calls_;
     std::int64_t next_id_ = 0; // the null device's ids, one counter for every kind
 };

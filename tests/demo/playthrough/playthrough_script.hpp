@@ -12,9 +12,9 @@ namespace playthrough_test {
 // it; punch it to death with a click every 12 frames (every other one
 // lands on a chain point); look round the player at the zombie dissolving
 // and back; step to the gun it drops and pick it up; turn to
-// the nearer zombie of the second wave, aim and shoot it; stand until the
-// zombies have killed the player; on the game-over screen click too early,
-// then late enough to play again.
+// the nearer zombie of the second wave and down to it (it stands lower on the
+// slope), aim and shoot it; stand until the zombies have killed the player;
+// on the game-over screen click too early, then late enough to play again.
 inline const char* const script = R"(# the mouse at the window's centre, where mouse look will hold it
 0    -   -      160,90
 3    -   left   -
@@ -58,11 +58,13 @@ inline const char* const script = R"(# the mouse at the window's centre, where m
 271 - - -
 300 E - -
 301 - - -
-390 - - 123,90
+390 - - 127,105
 392 - right -
 393 - - -
 410 - left -
 411 - - -
+640 - left -
+641 - - -
 770 - left -
 771 - - -
 800 - left -

@@ -3,6 +3,7 @@
 // match byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -110,6 +111,9 @@ TEST(Playthrough, FromThePauseToGameOverAndBack) {
         "zombie3 Walk",
     };
     EXPECT_EQ(events(result), expected);
+    // game over came at frame 618: the click at 640 was too early, the one at
+    // 770 played again
+    EXPECT_NE(std::find(result.trace.begin(), result.trace.end(), "771 room 1"), result.trace.end());
 }
 
 TEST(Playthrough, Sounds) {

@@ -4,10 +4,8 @@
 // swapped onto the screen. Skipped where no window can open (QIRNO_HEADLESS=1
 // or no display); the test runner gives it a virtual display of its own.
 //
-// It is held against the same game drawn offscreen by the same driver, so
-// that only the window path differs. The null device is no fair peer here:
-// it draws nothing, so the terrain it reads back from the heightmap is flat,
-// and from the shot at the second wave on the game takes another course.
+// It is held against the same game played on the null device: the same
+// course and the same sounds, frame for frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,10 +27,9 @@ TEST(PlaythroughWindow, PlaysTheSameGameInAWindow) {
     run.device = gm::GpuDeviceKind::gl;
     run.headless = false;
     const Playthrough windowed = play(run);
-    run.headless = true;
-    const Playthrough offscreen = play(run);
-    EXPECT_EQ(windowed.trace, offscreen.trace);
-    EXPECT_EQ(windowed.soundLog, offscreen.soundLog);
+    const Playthrough without_driver = play(the_run());
+    EXPECT_EQ(windowed.trace, without_driver.trace);
+    EXPECT_EQ(windowed.soundLog, without_driver.soundLog);
 
     // and the window saw the whole game, not two runs that stood still alike:
     // the placed zombie dies only if mouse look turned the camera to it

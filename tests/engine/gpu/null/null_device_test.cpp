@@ -2,7 +2,9 @@
 // test can check what reaches the GPU and in which order.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -156,16 +158,61 @@ TEST_F(NullDevice, SpriteThenVertexBufferReachTheDeviceInOrder) {
     surface_free(surface);
 }
 
-TEST_F(NullDevice, ReadBacksGiveZerosAndSkippedResourcesDrawNothing) {
-    const Surface surface = surface_create(2, 2);
+// What a driver draws with the pass-through program is held against the null
+// device's pixels by the parity test under null/gpu; here, what stays apart.
+TEST_F(NullDevice, ReadBacksKeepClearsAndPassThroughDrawsOnly) {
+    const Surface surface = surface_create(4, 2);
     surface_set_target(surface);
     draw_clear(c_white);
-    EXPECT_EQ(surface_getpixel_ext(surface, 0, 0), 0);
+    const Sprite red = red_sprite(2, 2);
+    draw_sprite(red, 0, 0, 0);
+    // a program of the game's own: the null device cannot run it
+    const Shader shader = detail::shader_add_from_source(971, "own program", "vs", "fs");
+    shader_set(shader);
+    draw_sprite(red, 0, 2, 0);
+    shader_reset();
     surface_reset_target();
+    EXPECT_EQ(surface_getpixel_ext(surface, 0, 0), 0xFF0000FF);
+    EXPECT_EQ(surface_getpixel_ext(surface, 2, 1), 0xFFFFFFFF);
+    // outside the surface: nothing
+    EXPECT_EQ(surface_getpixel_ext(surface, 4, 0), 0);
+    sprite_delete(red);
     device_->clear_calls();
     draw_surface(Surface(12345), 0, 0);
     vertex_submit(VertexBuffer{}, pr_trianglelist, Texture{});
     EXPECT_TRUE(calls_of({DeviceCallKind::Draw}).empty());
+    surface_free(surface);
+}
+
+TEST_F(NullDevice, CornersFarOutsideOrNotNumbersDrawNothingAndBreakNothing) {
+    vertex_format_begin();
+    vertex_format_add_position_3d();
+    vertex_format_add_colour();
+    const VertexFormat format = vertex_format_end();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::array<double, 3>> corners{{nan, 0, 0},     {1e300, 0, 0},  {0, -1e300, 0},
+                                                     {inf, inf, 0},   {-inf, 1, 0},   {2, nan, 0},
+                                                     {-1e9, -1e9, 0}, {3e9, -1e9, 0}, {-1e9, 3e9, 0}};
+    const Surface surface = surface_create(4, 4);
+    surface_set_target(surface);
+    draw_clear(c_white);
+    const VertexBuffer vb = vertex_create_buffer();
+    vertex_begin(vb, format);
+    for (const auto& c : corners) {
+        vertex_position_3d(vb, c[0], c[1], c[2]);
+        vertex_colour(vb, c_red, 1);
+    }
+    vertex_end(vb);
+    vertex_submit(vb, pr_trianglelist, Texture{});
+    vertex_submit(vb, pr_trianglestrip, Texture{});
+    vertex_submit(vb, pr_trianglefan, Texture{});
+    surface_reset_target();
+    // the last triangle is a huge one over the whole surface; the others are
+    // dropped
+    EXPECT_EQ(surface_getpixel_ext(surface, 0, 0) & 0xFFFFFF, 0x0000FF);
+    vertex_delete_buffer(vb);
+    vertex_format_delete(format);
     surface_free(surface);
 }
 
