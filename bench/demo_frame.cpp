@@ -52,7 +52,7 @@ gm::detail::RecordingDevice* recorder() {
     return dynamic_cast<gm::detail::RecordingDevice*>(gm::detail::gpu_device_if_started());
 }
 
-void frame() {
+void frame(gm::GpuDeviceKind device) {
     const gm::Surface target = gm::application_surface();
     gm::surface_set_target(target);
     gm::draw_clear(gm::c_black);
@@ -60,8 +60,11 @@ void frame() {
     while (gm::surface_get_target() != target && gm::surface_reset_target()) {
     }
     gm::surface_reset_target();
-    // a read-back waits for the driver to finish the frame
-    (void)gm::surface_getpixel(target, width / 2, height / 2);
+    // a read-back waits for the driver to finish the frame; the null device
+    // has none to wait for, and would fill the pixels of its pass-through
+    // draws, which is a driver's work, not the game's
+    if (device != gm::GpuDeviceKind::null)
+        (void)gm::surface_getpixel(target, width / 2, height / 2);
 }
 
 // One process's frames; as asked when the game ran by day at full speed.
@@ -83,7 +86,7 @@ bench::FrameTiming time_frames(gm::GpuDeviceKind device) {
         if (auto* log = recorder())
             log->clear_calls();
         const auto start = std::chrono::steady_clock::now();
-        frame();
+        frame(device);
         const auto end = std::chrono::steady_clock::now();
         if (i >= warmup_frames)
             frames.push_back(std::chrono::duration<double, std::milli>(end - start).count());

@@ -94,8 +94,11 @@ bench::FrameTiming time_frames(gm::GpuDeviceKind device) {
             gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
             renderer->present();
             gm::surface_reset_target();
-            // a read-back waits for the driver to finish the frame
-            (void)gm::surface_getpixel(shown, width / 2, height / 2);
+            // a read-back waits for the driver to finish the frame; the null
+            // device has none to wait for, and would fill the pixels of its
+            // pass-through draws, which is a driver's work
+            if (device != gm::GpuDeviceKind::null)
+                (void)gm::surface_getpixel(shown, width / 2, height / 2);
             const auto end = std::chrono::steady_clock::now();
             if (i >= warmup_frames)
                 frames.push_back(std::chrono::duration<double, std::milli>(end - start).count());
