@@ -247,7 +247,10 @@ void NullRaster::draw(Primitive primitive, GpuBufferId buffer, std::int64_t firs
         fresh->fill_depth = target->fill_depth;
         target = std::move(fresh);
     } else if (target.use_count() > 1) {
-        // a waiting draw reads this version: change a copy
+        // a waiting draw reads this version: change a copy, of its pixels
+        // rather than its waiting draws, so that surfaces drawn onto each
+        // other in turn do not build ever longer chains of versions
+        target->flush();
         target = std::make_shared<NullPixels>(*target);
     }
     target->pending.push_back(std::move(job));

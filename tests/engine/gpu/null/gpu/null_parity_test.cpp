@@ -240,6 +240,28 @@ TEST(NullParity, ThePassThroughProgramDrawsAsADriverDraws) {
              draw_surface(inner, 20, 20);
              surface_free(inner);
          }},
+        {"two surfaces drawn onto each other in turn",
+         [&] {
+             const Surface a = surface_create(20, 20), b = surface_create(20, 20);
+             surface_set_target(a);
+             draw_clear_alpha(c_black, 0);
+             draw_sprite(heightmap, 0, 0, 0);
+             surface_reset_target();
+             surface_set_target(b);
+             draw_clear(c_red);
+             surface_reset_target();
+             // each turn reads what the turn before wrote
+             for (int turn = 0; turn < 6; ++turn) {
+                 const bool onto_b = turn % 2 == 0;
+                 surface_set_target(onto_b ? b : a);
+                 draw_surface(onto_b ? a : b, onto_b ? 2 : 0, onto_b ? 0 : 3);
+                 surface_reset_target();
+             }
+             draw_surface(a, 0, 0);
+             draw_surface(b, 24, 24);
+             surface_free(a);
+             surface_free(b);
+         }},
         {"an opaque copy over the whole target, then more on top",
          [&] {
              draw_sprite(translucent, 0, 0, 0);
