@@ -21,9 +21,11 @@ using Pixels = std::vector<std::uint8_t>;
 struct Scene {
     const char* label;
     std::function<void()> draw;
-    // the pixels, as a share, allowed to differ by more than 1 in a channel:
-    // a corner snapped to the other side of a pixel centre
+    // the pixels, as a share, allowed to differ by more than `tolerance` in
+    // a channel: a corner snapped to the other side of a pixel centre
     double stray_share = 0;
+    // in a channel: 1 for the rounding of a blend, 0 where nothing is blended
+    int tolerance = 1;
 };
 
 constexpr int kSize = 48;
@@ -125,7 +127,7 @@ TEST(NullParity, ThePassThroughProgramDrawsAsADriverDraws) {
     const Sprite small = sprite_of(5, 4, noise(5, 4, 3, 255));
 
     const std::vector<Scene> scenes{
-        {"an opaque sprite at one texel a pixel", [&] { draw_sprite(heightmap, 0, 3, 5); }},
+        {"an opaque sprite at one texel a pixel", [&] { draw_sprite(heightmap, 0, 3, 5); }, 0, 0},
         {"a translucent sprite blended over the clear colour", [&] { draw_sprite(translucent, 0, 20, 20); }},
         {"scaled, rotated, tinted and faded",
          [&] { draw_sprite_ext(heightmap, 0, 14, 6, 2.5, 1.75, 30, make_colour_rgb(255, 160, 60), 0.8); }, 0.01},
@@ -290,7 +292,7 @@ TEST(NullParity, ThePassThroughProgramDrawsAsADriverDraws) {
             int diff = 0;
             for (std::size_t k = 0; k < 4; ++k) diff = std::max(diff, std::abs(int(driver[p + k]) - int(null[p + k])));
             worst = std::max(worst, diff);
-            if (diff > 1 && stray++ == 0)
+            if (diff > scene.tolerance && stray++ == 0)
                 first = "pixel " + std::to_string(p / 4 % kSize) + "," + std::to_string(p / 4 / kSize) + ": driver " +
                         std::to_string(driver[p]) + " " + std::to_string(driver[p + 1]) + " " +
                         std::to_string(driver[p + 2]) + " " + std::to_string(driver[p + 3]) + ", null " +
