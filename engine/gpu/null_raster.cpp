@@ -111,10 +111,11 @@ void NullRaster::resize_back_buffer(int width, int height) { back_ = std::make_s
 
 void NullRaster::create_program(GpuProgramId program, const std::string& vertex_source,
                                 const std::string& fragment_source) {
-    programs_[program.id] = vertex_source == default_vertex_source && fragment_source == default_fragment_source;
+    if (vertex_source == default_vertex_source && fragment_source == default_fragment_source)
+        passthrough_programs_.insert(program.id);
 }
 
-void NullRaster::destroy_program(GpuProgramId program) { programs_.erase(program.id); }
+void NullRaster::destroy_program(GpuProgramId program) { passthrough_programs_.erase(program.id); }
 
 void NullRaster::apply_state(const GpuState& state) { state_ = state; }
 
@@ -122,13 +123,11 @@ void NullRaster::bind(const DrawBindings& b) {
     target_ = b.target;
     viewport_width_ = b.width;
     viewport_height_ = b.height;
-    const auto program = programs_.find(b.program.id);
-    passthrough_ = program != programs_.end() && program->second;
+    passthrough_ = passthrough_programs_.count(b.program.id) != 0;
     if (b.matrices)
         matrices_ = b.matrices->matrices;
-    has_stages_ = b.textures != nullptr;
-    if (b.textures)
-        base_texture_ = (*b.textures)[0];
+    // none names no texture: white
+    base_texture_ = b.textures ? (*b.textures)[0] : GpuTextureId{};
 }
 
 std::shared_ptr<NullPixels>* NullRaster::slot_of_target(GpuTargetId target) {
@@ -209,14 +208,17 @@ void NullRaster::draw(Primitive primitive, GpuBufferId buffer, std::int64_t firs
         return;
 
     NullDrawJob job = job_for_state();
-    if (has_stages_)
-        if (std::shared_ptr<NullPixels>* sampled = slot_of_texture(base_texture_))
-            // sampling the target drawn to is undefined; a driver's white texture stands in
-            if (sampled != slot)
-                job.texture = *sampled;
+    std::shared_ptr<NullPixels>* sampled = slot_of_texture(base_texture_);
+    // sampling the target drawn to is undefined; a driver's white texture stands in
+    if (sampled && sampled != slot)
+        job.texture = *sampled;
 
-    const auto vertex = [&](std::int64_t i) { return fetch(b, first + i); };
-    const auto add = [&](NullVertex p, NullVertex q, NullVertex r) {
+    // each vertex through the vertex stage once, however many triangles share it
+    std::vector<NullVertex> vertices;
+    vertices.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) vertices.push_back(fetch(b, first + i));
+    const auto vertex = [&](std::int64_t i) -> const NullVertex& { return vertices[static_cast<std::size_t>(i)]; };
+    const auto add = [&](const NullVertex& p, const NullVertex& q, const NullVertex& r) {
         job.corners.push_back(p);
         job.corners.push_back(q);
         job.corners.push_back(r);
@@ -230,11 +232,9 @@ void NullRaster::draw(Primitive primitive, GpuBufferId buffer, std::int64_t firs
         for (std::int64_t i = 0; i + 2 < count; ++i)
             i % 2 == 0 ? add(vertex(i), vertex(i + 1), vertex(i + 2)) : add(vertex(i + 1), vertex(i), vertex(i + 2));
         break;
-    default: {
-        const NullVertex centre = vertex(0);
-        for (std::int64_t i = 1; i + 1 < count; ++i) add(centre, vertex(i), vertex(i + 1));
+    default:
+        for (std::int64_t i = 1; i + 1 < count; ++i) add(vertex(0), vertex(i), vertex(i + 1));
         break;
-    }
     }
 
     std::shared_ptr<NullPixels>& target = *slot;

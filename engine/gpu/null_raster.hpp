@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/gpu/device.hpp"
@@ -70,7 +71,7 @@ private:
     std::unordered_map<std::int64_t, std::shared_ptr<NullPixels>> textures_;
     std::unordered_map<std::int64_t, std::int64_t> target_colours_; // target -> its colour texture
     std::shared_ptr<NullPixels> back_;
-    std::unordered_map<std::int64_t, bool> programs_; // true for the pass-through program
+    std::unordered_set<std::int64_t> passthrough_programs_;
 
     GpuState state_;
     GpuTargetId target_;
@@ -79,7 +80,6 @@ private:
     bool passthrough_ = false;
     std::array<float, 80> matrices_{};
     GpuTextureId base_texture_;
-    bool has_stages_ = false;
 };
 
 } // namespace gm::detail
