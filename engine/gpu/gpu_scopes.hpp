@@ -18,58 +18,47 @@ namespace gm {
 // A surface freed at the end of its owner's scope.
 using UniqueSurface = UniqueHandle<Surface, surface_free>;
 
-// gpu_push_state now, gpu_pop_state at the end.
-class GpuStateScope {
+// What the scopes of a set-and-reset pair share: the reset runs once, at
+// end() or at the end of the scope, and only when the set took. The set is
+// done before this base is made, so a set that throws resets nothing.
+template <auto Reset>
+class PairScope {
 public:
-    GpuStateScope() { gpu_push_state(); }
-    ~GpuStateScope() { end(); }
-    void end() {
-        if (active_)
-            gpu_pop_state();
-        active_ = false;
-    }
-    GpuStateScope(const GpuStateScope&) = delete;
-    GpuStateScope& operator=(const GpuStateScope&) = delete;
-
-private:
-    bool active_ = true;
-};
-
-// surface_set_target now, surface_reset_target at the end; a surface that
-// does not exist sets nothing and so resets nothing.
-class SurfaceTargetScope {
-public:
-    explicit SurfaceTargetScope(Surface surface) : active_(surface_set_target(surface)) {}
-    ~SurfaceTargetScope() { end(); }
-    // Whether the target was set (and is not yet reset).
+    ~PairScope() { end(); }
+    // Whether the set took and the reset has not yet run.
     bool active() const { return active_; }
     void end() {
         if (active_)
-            surface_reset_target();
+            Reset();
         active_ = false;
     }
-    SurfaceTargetScope(const SurfaceTargetScope&) = delete;
-    SurfaceTargetScope& operator=(const SurfaceTargetScope&) = delete;
+    PairScope(const PairScope&) = delete;
+    PairScope& operator=(const PairScope&) = delete;
+
+protected:
+    explicit PairScope(bool set) : active_(set) {}
 
 private:
     bool active_;
 };
 
-// shader_set now, shader_reset at the end.
-class ShaderScope {
+// gpu_push_state now, gpu_pop_state at the end.
+class GpuStateScope : public PairScope<gpu_pop_state> {
 public:
-    explicit ShaderScope(Shader shader) { shader_set(shader); }
-    ~ShaderScope() { end(); }
-    void end() {
-        if (active_)
-            shader_reset();
-        active_ = false;
-    }
-    ShaderScope(const ShaderScope&) = delete;
-    ShaderScope& operator=(const ShaderScope&) = delete;
+    GpuStateScope() : PairScope((gpu_push_state(), true)) {}
+};
 
-private:
-    bool active_ = true;
+// surface_set_target now, surface_reset_target at the end; a surface that
+// does not exist sets nothing and so resets nothing.
+class SurfaceTargetScope : public PairScope<surface_reset_target> {
+public:
+    explicit SurfaceTargetScope(Surface surface) : PairScope(surface_set_target(surface)) {}
+};
+
+// shader_set now, shader_reset at the end.
+class ShaderScope : public PairScope<shader_reset> {
+public:
+    explicit ShaderScope(Shader shader) : PairScope((shader_set(shader), true)) {}
 };
 
 // Keeps the current matrix of one type (matrix_world, matrix_view,
