@@ -1,7 +1,8 @@
 // The demo game. With a display it opens a 1280 x 720 window and plays;
 // without one (or with QIRNO_HEADLESS=1) it runs the deterministic mode and
 // writes frames into a folder, which it names. The deterministic mode's
-// flags (engine/game/deterministic_args.hpp) choose that mode explicitly.
+// options (engine/game/deterministic_args.hpp) choose that mode explicitly;
+// `demo --help` lists them.
 //
 //   demo                      windowed, or headless into demo_frames/ (90
 //                             frames: paused, a click, then a walk)
@@ -12,6 +13,8 @@
 #include "engine/platform/input.hpp"
 #include "engine/platform/window.hpp"
 #include "qirno.hpp"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -57,13 +60,31 @@ void play() {
     gm::game_end();
 }
 
-// The deterministic mode: headless, on a fixed clock and seed.
+// The library's debug lines ("[time][DEBUG] QIRNO: ...") are for whoever
+// looks into it, not for the player: they go unless --verbose is given.
+// Its warnings and errors, and the game's own lines, still show.
+void keep_debug_lines_quiet() {
+    gm::set_debug_output_hook([](const std::string& text) {
+        if (text.find("][DEBUG] ") == std::string::npos)
+            std::fprintf(stderr, "%s\n", text.c_str());
+    });
+}
+
+// "frame n of N" on one line of a terminal, rewritten as the run goes; a
+// pipe or a file gets none of it.
+void show_progress(std::int64_t done, std::int64_t frames) {
+    std::fprintf(stderr, "\rframe %lld of %lld", static_cast<long long>(done), static_cast<long long>(frames));
+    if (done == frames)
+        std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+// The deterministic mode: headless, on a fixed clock and seed. Its paths are
+// absolute already: the engine reads and writes relative paths against the
+// game's working folder, which the game moves to its data.
 void run_headless(gm::DeterministicConfig config) {
-    // the engine reads and writes relative paths against the game's working
-    // folder, which the game moves to its data; the caller meant its own
-    for (std::string* path : {&config.output_dir, &config.input_script, &config.sound_log})
-        if (!path->empty())
-            *path = std::filesystem::absolute(*path).string();
+    if (::isatty(STDERR_FILENO))
+        config.progress = show_progress;
     gm::GpuConfig gpu;
     gpu.width = config.width;
     gpu.height = config.height;
@@ -72,7 +93,6 @@ void run_headless(gm::DeterministicConfig config) {
     gm::gpu_startup(gpu);
     qirno_startup();
     demo::demo_register();
-    std::filesystem::create_directories(config.output_dir);
     const gm::DeterministicResult result = gm::deterministic_run(config);
     for (const std::string& path : result.frames) std::printf("wrote %s\n", path.c_str());
     if (!result.sound_log.empty())
@@ -82,8 +102,24 @@ void run_headless(gm::DeterministicConfig config) {
 } // namespace
 
 int main(int argc, char** argv) {
+    gm::CommandLine line("demo", "",
+                         "The demo game: a window of 1280x720 with a display, else a headless run of 90 frames\n"
+                         "(paused, a click, then a walk) whose frames 5 and 89 go to demo_frames/.");
+    line.flag("verbose", "also print the library's debug lines (off)");
+    gm::deterministic_options(line);
+    std::optional<gm::DeterministicConfig> config;
     try {
-        std::optional<gm::DeterministicConfig> config = gm::deterministic_config_from_args(argc, argv);
+        const std::optional<gm::CommandLineValues> values = line.read(argc, argv);
+        if (!values)
+            return 0;
+        config = gm::deterministic_config_from(*values);
+        if (!values->has("verbose"))
+            keep_debug_lines_quiet();
+    } catch (const gm::CommandLineError& e) {
+        gm::command_line_report(line, e);
+        return gm::command_line_refused;
+    }
+    try {
         if (!config && gm::platform_wants_headless(false)) {
             // no display: a short game into a folder of its own
             config.emplace();
@@ -92,8 +128,7 @@ int main(int argc, char** argv) {
             config->height = window_height;
             config->capture = {5, 89};
             // absolute: the game's working folder is its data folder's parent
-            config->output_dir = std::filesystem::absolute("demo_frames").string();
-            std::filesystem::create_directories(config->output_dir);
+            config->output_dir = gm::command_line_output_folder("", "demo_frames");
             config->input_script = config->output_dir + "/input.txt";
             std::ofstream(config->input_script) << own_script;
             std::printf("no display: running the deterministic mode, frames go to %s/\n", config->output_dir.c_str());
