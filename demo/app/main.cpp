@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -60,31 +62,44 @@ void play() {
     gm::game_end();
 }
 
-// The library's debug lines ("[time][DEBUG] QIRNO: ...") are for whoever
-// looks into it, not for the player: they go unless --verbose is given.
-// Its warnings and errors, and the game's own lines, still show.
-void keep_debug_lines_quiet() {
-    gm::set_debug_output_hook([](const std::string& text) {
-        if (text.find("][DEBUG] ") == std::string::npos)
-            std::fprintf(stderr, "%s\n", text.c_str());
+// Standard error as the player sees it: whether its last line is a
+// progress line still open, which a line of the game must first end.
+struct ErrorStream {
+    bool progress_open = false;
+};
+
+// The game's debug output on standard error. The library's debug lines
+// ("[time][DEBUG] QIRNO: ...") are for whoever looks into it, not for the
+// player: they show only with --verbose. Its warnings and errors, and the
+// game's own lines, always show.
+void route_debug_lines(bool verbose, const std::shared_ptr<ErrorStream>& stream) {
+    gm::set_debug_output_hook([verbose, stream](const std::string& text) {
+        if (!verbose && text.find("][DEBUG] ") != std::string::npos)
+            return;
+        std::fprintf(stderr, "%s%s\n", stream->progress_open ? "\n" : "", text.c_str());
+        stream->progress_open = false;
     });
 }
 
 // "frame n of N" on one line of a terminal, rewritten as the run goes; a
 // pipe or a file gets none of it.
-void show_progress(std::int64_t done, std::int64_t frames) {
-    std::fprintf(stderr, "\rframe %lld of %lld", static_cast<long long>(done), static_cast<long long>(frames));
-    if (done == frames)
-        std::fputc('\n', stderr);
-    std::fflush(stderr);
+std::function<void(std::int64_t, std::int64_t)> progress_on(const std::shared_ptr<ErrorStream>& stream) {
+    if (!::isatty(STDERR_FILENO))
+        return {};
+    return [stream](std::int64_t done, std::int64_t frames) {
+        std::fprintf(stderr, "\rframe %lld of %lld", static_cast<long long>(done), static_cast<long long>(frames));
+        stream->progress_open = done != frames;
+        if (!stream->progress_open)
+            std::fputc('\n', stderr);
+        std::fflush(stderr);
+    };
 }
 
 // The deterministic mode: headless, on a fixed clock and seed. Its paths are
 // absolute already: the engine reads and writes relative paths against the
 // game's working folder, which the game moves to its data.
-void run_headless(gm::DeterministicConfig config) {
-    if (::isatty(STDERR_FILENO))
-        config.progress = show_progress;
+void run_headless(gm::DeterministicConfig config, const std::shared_ptr<ErrorStream>& stream) {
+    config.progress = progress_on(stream);
     gm::GpuConfig gpu;
     gpu.width = config.width;
     gpu.height = config.height;
@@ -108,13 +123,13 @@ int main(int argc, char** argv) {
     line.flag("verbose", "also print the library's debug lines (off)");
     gm::deterministic_options(line);
     std::optional<gm::DeterministicConfig> config;
+    const auto stream = std::make_shared<ErrorStream>();
     try {
         const std::optional<gm::CommandLineValues> values = line.read(argc, argv);
         if (!values)
             return 0;
         config = gm::deterministic_config_from(*values);
-        if (!values->has("verbose"))
-            keep_debug_lines_quiet();
+        route_debug_lines(values->has("verbose"), stream);
     } catch (const gm::CommandLineError& e) {
         gm::command_line_report(line, e);
         return gm::command_line_refused;
@@ -134,7 +149,7 @@ int main(int argc, char** argv) {
             std::printf("no display: running the deterministic mode, frames go to %s/\n", config->output_dir.c_str());
         }
         if (config)
-            run_headless(*config);
+            run_headless(*config, stream);
         else
             play();
         qirno_shutdown();

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t help_column = 26;
+constexpr std::size_t help_column = 28;
 
 // "--size=0x0" for an option, "x.png" for an operand: the argument as the
 // user wrote it, in quotes.

@@ -25,8 +25,8 @@ void deterministic_options(CommandLine& line) {
         .option("size", "WxH", "the window and application surface (320x240)")
         .note("--size takes at most " + std::to_string(deterministic_max_side) + " pixels a side and " +
               std::to_string(deterministic_max_pixels) +
-              " in all\n(3840x2160 fits), so that the surfaces of a frame (some 60 bytes a pixel in the demo) stay\n"
-              "within about half a gigabyte.");
+              " in all (3840x2160 fits),\nso that the surfaces of a frame (some 60 bytes a pixel in the demo) "
+              "stay within about half a\ngigabyte.");
 }
 
 std::optional<DeterministicConfig> deterministic_config_from(const CommandLineValues& values) {
