@@ -1,7 +1,8 @@
 #pragma once
 
-// The pixels of a texture or target of the null device (null_raster.hpp),
-// with the triangles still to be filled on them. Filling waits until the
+// The pixels of a texture or target of the null device (null_device.hpp),
+// with the triangles of its vertex stage (null_raster.hpp) still to be filled
+// on them. Filling waits until the
 // pixels are needed: a read-back, or a filling draw that samples them. A
 // frame's picture that nobody reads, the usual case, is never filled at all.
 //

@@ -10,6 +10,7 @@
 
 #include "engine/gm.hpp"
 #include "engine/gpu/graphics_state.hpp"
+#include "engine/gpu/null_device.hpp"
 #include "engine/gpu/recording_device.hpp"
 
 namespace gm::test {
