@@ -7,7 +7,8 @@
 // one) sees what a driver would have drawn, and plays the same. Draws with
 // any other program leave the pixels as they were: the null device cannot
 // run a game's own shaders. The vertex stage runs at the draw
-// (null_raster.hpp); the pixels are filled when first needed (null_image.hpp).
+// (null_vertex_stage.hpp); the pixels are filled when first needed
+// (null_image.hpp).
 
 #include <array>
 #include <cstdint>
@@ -20,7 +21,7 @@
 
 #include "engine/gpu/device.hpp"
 #include "engine/gpu/null_image.hpp"
-#include "engine/gpu/null_raster.hpp"
+#include "engine/gpu/null_vertex_stage.hpp"
 
 namespace gm::detail {
 

@@ -1,4 +1,4 @@
-#include "engine/gpu/null_raster.hpp"
+#include "engine/gpu/null_vertex_stage.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 // The null device's run of the engine's pass-through program up to its
-// pixels: the vertex stage and the assembly of triangles (null_device.hpp).
+// pixels (null_device.hpp): the vertex stage and the assembly of triangles.
 //
 // The program is run as a driver runs it: position through
 // world-view-projection, clipped to the view volume, rasterised at pixel
