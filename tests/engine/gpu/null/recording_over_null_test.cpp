@@ -38,8 +38,6 @@ struct Outcome {
     int uniform = 0;
     int stage = 0;
     std::vector<double> sent;
-
-    friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
 // Clears a 4 x 4 target blue and draws the pass-through program's black
@@ -110,7 +108,14 @@ TEST(RecordingOverNull, PassesEveryCallOnAndLogsIt) {
     EXPECT_EQ(alone.largest, detail::null_max_texture_size);
 
     detail::RecordingDevice recorder(std::make_unique<detail::NullDevice>());
-    EXPECT_EQ(drive(recorder), alone);
+    const Outcome recorded = drive(recorder);
+    EXPECT_EQ(recorded.ids, alone.ids);
+    EXPECT_EQ(recorded.log, alone.log);
+    EXPECT_EQ(recorded.pixels, alone.pixels);
+    EXPECT_EQ(recorded.largest, alone.largest);
+    EXPECT_EQ(recorded.uniform, -1);
+    EXPECT_EQ(recorded.stage, -1);
+    EXPECT_TRUE(recorded.sent.empty());
     using K = DeviceCallKind;
     std::vector<K> kinds;
     for (const detail::DeviceCall& c : recorder.calls()) kinds.push_back(c.kind);
