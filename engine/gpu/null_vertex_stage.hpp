@@ -35,9 +35,9 @@ struct NullPipeline {
 // The draw of `count` vertices from vertex `first` of `bytes` (laid out as
 // `layout`) as triangles through the vertex stage, each vertex once however
 // many triangles share it, with everything the fragment stage reads but the
-// texture, which the caller gives. Nothing when the draw fills no pixel: not
-// triangles, fewer than three vertices, or reaching past the bytes (as a
-// robust driver draws nothing there).
+// texture, which the caller gives. Nothing when the draw has no triangle to
+// fill: not triangles, fewer than three vertices, or reaching past the bytes
+// (as a robust driver draws nothing there).
 std::optional<NullDrawJob> null_vertex_stage(Primitive primitive, const VertexLayoutDesc& layout,
                                              std::span<const std::uint8_t> bytes, std::int64_t first,
                                              std::int64_t count, const NullPipeline& pipeline);
