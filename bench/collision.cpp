@@ -474,7 +474,8 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-20s %-24s %10s %10s %8s %6s\n", "per test", "peer", "qirno ns", "peer ns", "ratio", "goal");
+        std::printf("\n%-20s %-24s %10s %10s %8s %11s %6s\n", "per test", "peer", "qirno ns", "peer ns", "ratio",
+                    "min-max", "goal");
         for (const Pair& pair : pairs) {
             const std::string a = std::string(pair.name) + "/qirno", b = std::string(pair.name) + "/peer";
             const double* ours = nanoseconds(a);
@@ -482,8 +483,8 @@ public:
             if (ours == nullptr || theirs == nullptr)
                 continue;
             const double ratio = median_ratio(a, b);
-            std::printf("%-20s %-24s %10.2f %10.2f %8.2f %6.2f%s\n", pair.name, pair.peerName, *ours, *theirs, ratio,
-                        pair.goal, ratio <= pair.goal ? "" : "  missed");
+            std::printf("%-20s %-24s %10.2f %10.2f %8.2f %11s %6.2f%s\n", pair.name, pair.peerName, *ours, *theirs,
+                        ratio, ratio_spread(a, b).c_str(), pair.goal, ratio <= pair.goal ? "" : "  missed");
         }
     }
 };

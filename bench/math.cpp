@@ -119,14 +119,26 @@ void counted() {
 
 // ---- the flat dual-quaternion product (every node and bone of every pose)
 
-// Writes into a flat array of its own; what it returns is only what the
-// batch keeps, the same on both sides.
-std::vector<double> flatOut(8 * batch_size);
-
-int flat_product_qirno(const Inputs& in, std::size_t k) {
-    qirno::detail::qirno_dual_quaternion_array_multiply(in.flatA, 8 * k, in.flatB, 8 * k, flatOut, 8 * k);
-    return 1;
+// Writes into a flat array of its own, held as the batches' output is.
+template <int batches>
+void flat_products(benchmark::State* state) {
+    const Inputs& in = inputs();
+    std::vector<double> out(8 * batch_size);
+    const auto batch = [&] {
+        for (std::size_t k = 0; k < batch_size; ++k) {
+            qirno::detail::qirno_dual_quaternion_array_multiply(in.flatA, 8 * k, in.flatB, 8 * k, out, 8 * k);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    };
+    if (state != nullptr) {
+        for (auto _ : *state) batch();
+        return;
+    }
+    for (int b = 0; b < batches; ++b) batch();
 }
+void flat_product_timed(benchmark::State& state) { flat_products<0>(&state); }
+void flat_product_counted() { flat_products<counted_batches>(nullptr); }
 
 // ---- dual quaternion Mul
 
@@ -199,7 +211,8 @@ struct Pair {
 // the two sides of one comparison; a goal of 0 prints the ratio only.
 #define QIRNO_BENCH_SIDES(ours, theirs) timed<ours>, timed<theirs>, counted<ours>, counted<theirs>
 const Pair pairs[] = {
-    {"dual_quaternion_array_multiply", QIRNO_BENCH_SIDES(flat_product_qirno, dual_mul_glm), 1.0},
+    {"dual_quaternion_array_multiply", flat_product_timed, timed<dual_mul_glm>, flat_product_counted,
+     counted<dual_mul_glm>, 1.0},
     {"DualQuaternion.Mul", QIRNO_BENCH_SIDES(dual_mul_qirno, dual_mul_glm), 1.0},
     {"Quaternion.Slerp", QIRNO_BENCH_SIDES(slerp_qirno, slerp_glm), 1.2},
     {"Matrix.Mul", QIRNO_BENCH_SIDES(matrix_mul_qirno, matrix_mul_glm_float), 1.0},
@@ -218,7 +231,8 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-32s %12s %12s %8s %6s\n", "per operation", "qirno ns", "glm ns", "ratio", "goal");
+        std::printf("\n%-32s %12s %12s %8s %11s %6s\n", "per operation", "qirno ns", "glm ns", "ratio", "min-max",
+                    "goal");
         for (const Pair& pair : pairs) {
             const std::string ours = std::string(pair.name) + "/qirno", theirs = std::string(pair.name) + "/glm";
             const double* a = nanoseconds(ours);
@@ -226,11 +240,12 @@ public:
             if (a == nullptr || b == nullptr)
                 continue;
             const double ratio = median_ratio(ours, theirs);
+            const std::string spread = ratio_spread(ours, theirs);
             if (pair.goal == 0.0) {
-                std::printf("%-32s %12.2f %12.2f %8.2f %6s\n", pair.name, *a, *b, ratio, "-");
+                std::printf("%-32s %12.2f %12.2f %8.2f %11s %6s\n", pair.name, *a, *b, ratio, spread.c_str(), "-");
                 continue;
             }
-            std::printf("%-32s %12.2f %12.2f %8.2f %6.2f%s\n", pair.name, *a, *b, ratio, pair.goal,
+            std::printf("%-32s %12.2f %12.2f %8.2f %11s %6.2f%s\n", pair.name, *a, *b, ratio, spread.c_str(), pair.goal,
                         ratio <= pair.goal ? "" : "  missed");
         }
     }

@@ -287,15 +287,15 @@ public:
             double goal;
         } pairs[] = {{"queries", "BM_Queries_Terrain", "BM_Queries_Plain", 1.2},
                      {"mesh", "BM_Mesh_Terrain", "BM_Mesh_Plain", 1.5}};
-        std::printf("\n%-8s %12s %12s %8s %6s\n", "pair", "terrain ms", "plain ms", "ratio", "goal");
+        std::printf("\n%-8s %12s %12s %8s %11s %6s\n", "pair", "terrain ms", "plain ms", "ratio", "min-max", "goal");
         for (const auto& p : pairs) {
             const double* ours = nanoseconds(p.ours);
             const double* plain = nanoseconds(p.plain);
             if (ours == nullptr || plain == nullptr)
                 continue;
             const double ratio = median_ratio(p.ours, p.plain);
-            std::printf("%-8s %12.3f %12.3f %8.3f %6.1f%s\n", p.name, *ours * 1e-6, *plain * 1e-6, ratio, p.goal,
-                        ratio <= p.goal ? "" : "  missed");
+            std::printf("%-8s %12.3f %12.3f %8.3f %11s %6.1f%s\n", p.name, *ours * 1e-6, *plain * 1e-6, ratio,
+                        ratio_spread(p.ours, p.plain).c_str(), p.goal, ratio <= p.goal ? "" : "  missed");
         }
     }
 };
