@@ -1,6 +1,7 @@
 #include "engine/core/asset_files.hpp"
 #include "engine/core/asset_manifest.hpp"
 #include "engine/core/error.hpp"
+#include "engine/engine_shutdown.hpp"
 
 #include "support/temp_dir.hpp"
 
@@ -193,6 +194,23 @@ TEST_F(AssetManifestTest, CodeRegisteredAssetsShareTheChecks) {
     EXPECT_NE(error_of([&] { gm::asset_manifest_add(game); }).find("already used by sprite 40005 \"SprTestWhite\""),
               std::string::npos);
     EXPECT_EQ(gm::detail::asset_find("sprite", 40005)->name, "SprTestWhite");
+}
+
+// The registry ends with the engine's state: after engine_shutdown() only the
+// data folder's own assets.json is read, so a later run names its manifests
+// and its code assets again rather than finding the last run's.
+TEST_F(AssetManifestTest, ManifestsAndRegistrationsEndWithTheEngine) {
+    gm::AssetEntry white;
+    white.kind = "sprite";
+    white.index = 40006;
+    white.name = "SprTestWhite";
+    gm::asset_register(white);
+    gm::asset_manifest_add(dir.write("game.json", manifest({entry("shader", "100", "ShGame", "shaders/g.vsh")})));
+    ASSERT_EQ(names(), (std::vector<std::string>{"sprite:SprTestWhite", "shader:ShQIRNO_Default", "sound:SndTone",
+                                                 "shader:ShGame"}));
+    gm::engine_shutdown();
+    EXPECT_EQ(names(), (std::vector<std::string>{"sound:SndTone"}));
+    EXPECT_EQ(gm::detail::asset_registered("sprite", 40006), nullptr);
 }
 
 // Each read of an asset file takes a regular file within its cap, named in
