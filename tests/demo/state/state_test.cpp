@@ -2,34 +2,32 @@
 #include "demo/demo_fixture.hpp"
 #include "demo/effects/particle_presets.hpp"
 
+#include <gmock/gmock.h>
+
 #include <functional>
-#include <string>
 
 namespace {
 
 using DemoState = DemoTest;
-
-std::string error_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const gm::Error& error) {
-        return error.what();
-    }
-    return "";
-}
 
 // Outside a run there is no state to hand out: each way in is refused by
 // name rather than building what would outlive the run.
 TEST_F(DemoState, IsRefusedOutsideARun) {
     demo::demo_shutdown();
     demo::demo_shutdown(); // twice is harmless
-    const std::function<void()> ways_in[] = {
-        [] { demo::global(); },
-        [] { demo::DirtParticleSystem(); },
-        [] { demo::MatZombie(); },
+    const struct {
+        const char* label;
+        std::function<void()> call;
+    } ways_in[] = {
+        {"the globals", [] { demo::global(); }},
+        {"a particle effect", [] { demo::DirtParticleSystem(); }},
+        {"a zombie material", [] { demo::MatZombie(); }},
     };
-    for (const auto& way_in : ways_in)
-        EXPECT_NE(error_of(way_in).find("demo::demo_startup() comes first"), std::string::npos);
+    for (const auto& way_in : ways_in) {
+        SCOPED_TRACE(way_in.label);
+        EXPECT_THAT(way_in.call,
+                    ::testing::ThrowsMessage<gm::Error>(::testing::HasSubstr("demo::demo_startup() comes first")));
+    }
 }
 
 // A run ends with everything it built: the next one starts from a fresh
