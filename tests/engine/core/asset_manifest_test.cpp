@@ -38,8 +38,8 @@ std::string manifest(const std::vector<std::string>& entries) {
 }
 
 // A data folder of its own holding a library manifest, the game's
-// assets.json and a manifest the game adds on top; the manifest state goes
-// back to the build's own data folder after each test.
+// assets.json and a manifest the game adds on top; each test starts and
+// ends with a fresh engine, which forgets every manifest and registration.
 class AssetManifestTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,12 +47,12 @@ protected:
         std::filesystem::create_directories(dir.file("QIRNO"));
         dir.write("QIRNO/test_library.json", manifest({entry("shader", "27", "ShQIRNO_Default", "shaders/a.vsh")}));
         dir.write("assets.json", manifest({entry("sound", "27", "SndTone", "sounds/tone.wav")}));
+        gm::engine_shutdown();
         gm::detail::asset_manifest_add_library("QIRNO/test_library.json");
-        gm::detail::asset_manifest_reset();
     }
     void TearDown() override {
         ::unsetenv("QIRNO_DATA_DIR");
-        gm::detail::asset_manifest_reset();
+        gm::engine_shutdown();
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
