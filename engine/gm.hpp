@@ -21,6 +21,8 @@
 #include "engine/core/command_line.hpp"
 #include "engine/engine_shutdown.hpp"
 #include "engine/platform/external.hpp"
+#include "engine/platform/input.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/platform/power.hpp"
 #include "engine/gpu/vertex_format.hpp"
 #include "engine/gpu/vertex_buffer.hpp"

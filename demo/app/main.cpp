@@ -10,8 +10,6 @@
 #include "demo/demo_game.hpp"
 #include "demo/rooms.hpp"
 #include "engine/gm.hpp"
-#include "engine/platform/input.hpp"
-#include "engine/platform/window.hpp"
 #include "qirno.hpp"
 
 #include <unistd.h>
@@ -43,7 +41,7 @@ void play() {
     gpu.title = "QIRNO demo";
     gm::gpu_startup(gpu);
     qirno_startup();
-    demo::demo_register();
+    demo::demo_startup();
     gm::game_start(demo::room_start);
     while (!gm::platform_quit_requested()) {
         const gm::Surface target = gm::application_surface();
@@ -56,7 +54,7 @@ void play() {
         // the renderer presents into the application surface and turns its
         // own drawing off; the window shows it all the same
         gm::application_surface_draw_enable(true);
-        gm::detail::application_surface_composite();
+        gm::application_surface_composite();
         gm::gpu_present();
     }
     gm::game_end();
@@ -107,7 +105,7 @@ void run_headless(gm::DeterministicConfig config, const std::shared_ptr<ErrorStr
     gpu.headless = true;
     gm::gpu_startup(gpu);
     qirno_startup();
-    demo::demo_register();
+    demo::demo_startup();
     const gm::DeterministicResult result = gm::deterministic_run(config);
     for (const std::string& path : result.frames) std::printf("wrote %s\n", path.c_str());
     if (!result.sound_log.empty())
@@ -152,6 +150,7 @@ int main(int argc, char** argv) {
             run_headless(*config, stream);
         else
             play();
+        demo::demo_shutdown();
         qirno_shutdown();
         gm::engine_shutdown();
         return 0;

@@ -44,3 +44,8 @@ const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_animated();
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_batched();
 
 } // namespace qirno::detail
+
+// The shared format of skinned meshes, for a game's own programs.
+inline const std::shared_ptr<QIRNO_VertexFormat>& qirno_builtin_vformat_animated() {
+    return qirno::detail::qirno_vformat_default_animated();
+}
