@@ -161,8 +161,8 @@ void qirno_register_builtin_materials() {
     qirno_material_register("QIRNO_MATERIAL_SPRITE", qirno_material_default_sprite());
     // the sky's shader is named as the others are, so that the sky material
     // and the sky's own clones can be written to material files
-    constexpr int forwardPass = 3;
-    qirno_shader_register("QIRNO_SHADER_SKY", qirno_material_sky()->get_shader(forwardPass));
+    constexpr int forward_pass = 3;
+    qirno_shader_register("QIRNO_SHADER_SKY", qirno_material_sky()->get_shader(forward_pass));
     qirno_material_register("QIRNO_MATERIAL_SKY", qirno_material_sky());
 }
 

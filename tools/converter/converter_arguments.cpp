@@ -14,7 +14,7 @@ struct OptionField {
     double ConverterOptions::*field;
 };
 
-constexpr OptionField kFields[] = {
+constexpr OptionField option_fields[] = {
     {"disable_bone", &ConverterOptions::disable_bone},
     {"disable_color", &ConverterOptions::disable_color},
     {"disable_normal", &ConverterOptions::disable_normal},
@@ -38,7 +38,7 @@ constexpr OptionField kFields[] = {
 
 std::vector<std::string> option_arguments(const ConverterOptions& options) {
     std::vector<std::string> out;
-    for (const auto& f : kFields) {
+    for (const auto& f : option_fields) {
         // the shortest text that reads back as the same double, in any locale
         char value[32];
         const auto written = std::to_chars(value, value + sizeof value, options.*f.field);
@@ -54,7 +54,7 @@ ConverterOptions parse_option_arguments(const std::vector<std::string>& argument
         const auto equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
         const OptionField* field = nullptr;
-        for (const auto& f : kFields) {
+        for (const auto& f : option_fields) {
             if (name == f.name)
                 field = &f;
         }
