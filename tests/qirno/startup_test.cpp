@@ -236,9 +236,19 @@ TEST(Startup, ShutdownWithoutStartupAndTwiceDoesNothingHarmful) {
 // was. The start-up then makes every registration.
 TEST(Startup, UseBeforeStartupMakesTheStateAndRegistersNothing) {
     EXPECT_TRUE(gm::vertex_buffer_exists(model_state().qirnoVBufferDebug));
-    EXPECT_NE(qirno_material_terrain(), nullptr);
-    EXPECT_NE(qirno_material_particle_lit(), nullptr);
+    EXPECT_NE(qirno_shader_terrain(), nullptr);
+    EXPECT_NE(qirno_shader_particle_lit(), nullptr);
     EXPECT_NE(qirno_shader_id(), nullptr);
+    // a built-in that needs a built-in asset is refused by its name
+    for (const auto& material : {std::function<void()>([] { qirno_material_terrain(); }),
+                                 std::function<void()>([] { qirno_material_particle_lit(); })}) {
+        try {
+            material();
+            ADD_FAILURE() << "a built-in material made before start-up";
+        } catch (const QIRNO_Exception& error) {
+            EXPECT_NE(std::string(error.what()).find("No built-in sprite asset"), std::string::npos) << error.what();
+        }
+    }
     EXPECT_FALSE(library_state().started);
     expect_one_state_object();
 
@@ -269,6 +279,8 @@ TEST(Startup, UseBeforeStartupMakesTheStateAndRegistersNothing) {
     }
     expect_freshly_started();
     expect_one_state_object();
+    EXPECT_NE(qirno_material_terrain(), nullptr);
+    EXPECT_NE(qirno_material_particle_lit(), nullptr);
 }
 
 TEST(Startup, ShutdownEndsEveryPendingLoadThroughItsCallback) {
