@@ -34,7 +34,7 @@ namespace {
 using qirno_test::Bounds;
 using qirno_test::Point;
 
-const std::string kModels = "/usr/share/assimp/models/";
+const std::string assimp_models = "/usr/share/assimp/models/";
 
 // What the converter asks of assimp with its default options.
 const aiScene* read_like_the_converter(Assimp::Importer& importer, const std::string& path) {
@@ -261,8 +261,8 @@ protected:
 } // namespace
 
 TEST_F(ConverterFidelity, RealFilesLandWhereAssimpPutsThem) {
-    if (!std::filesystem::exists(kModels))
-        GTEST_SKIP() << "assimp-testmodels is not installed (" << kModels << " is missing)";
+    if (!std::filesystem::exists(assimp_models))
+        GTEST_SKIP() << "assimp-testmodels is not installed (" << assimp_models << " is missing)";
     const std::vector<std::string> files = {
         "Collada/duck.dae",
         "Collada/teapots.DAE",
@@ -291,7 +291,7 @@ TEST_F(ConverterFidelity, RealFilesLandWhereAssimpPutsThem) {
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        expect_like_assimp(dll_, kModels + file);
+        expect_like_assimp(dll_, assimp_models + file);
     }
 }
 
@@ -299,7 +299,7 @@ namespace {
 
 using nlohmann::json;
 
-const json kTurn = {0, 0, 0, 1, 0, 0, 0.7071068, 0.7071068};
+const json quarter_turn = {0, 0, 0, 1, 0, 0, 0.7071068, 0.7071068};
 
 // Adds a channel of linear keys at 0 and 1 second to the document's first
 // animation, made on first use.
@@ -317,7 +317,7 @@ void growing(qirno_test::GltfFixture& g, const std::vector<float>& scaleKeys, co
     const int grow = g.node({{"name", "Grow"}, {"mesh", mesh}, {"scale", restScale}});
     const int tip = g.node({{"name", "Tip"}, {"mesh", mesh}, {"translation", {1, 0, 0}}});
     g.child(grow, tip);
-    key(g, grow, "rotation", kTurn, "VEC4");
+    key(g, grow, "rotation", quarter_turn, "VEC4");
     key(g, grow, "scale", scaleKeys, "VEC3");
     key(g, grow, "translation", {0, 0, 0, 0, 3, 0}, "VEC3");
 }
@@ -347,7 +347,7 @@ TEST_F(ConverterFidelity, WhatTheFileCannotHoldIsBakedOrNamed) {
              const int second = g.node({{"name", "Twin"}, {"mesh", mesh}, {"translation", {3, 0, 0}}});
              g.child(root, first);
              g.child(root, second);
-             key(g, first, "rotation", kTurn, "VEC4");
+             key(g, first, "rotation", quarter_turn, "VEC4");
          },
          {},
          true,
@@ -371,7 +371,7 @@ TEST_F(ConverterFidelity, WhatTheFileCannotHoldIsBakedOrNamed) {
              const int stretch = g.node({{"name", "Stretch"}, {"scale", {1, 3, 1}}});
              const int turner = g.node({{"name", "Turner"}, {"mesh", g.triangle("Leaf")}});
              g.child(stretch, turner);
-             key(g, turner, "rotation", kTurn, "VEC4");
+             key(g, turner, "rotation", quarter_turn, "VEC4");
          },
          {"node \"Turner\""},
          false,
@@ -388,7 +388,7 @@ TEST_F(ConverterFidelity, WhatTheFileCannotHoldIsBakedOrNamed) {
              g.document()["skins"] = {
                  {{"joints", {bone}}, {"inverseBindMatrices", g.floats(translation_matrix(0, -1, 0), "MAT4")}},
                  {{"joints", {bone}}, {"inverseBindMatrices", g.floats(translation_matrix(-2, -1, 0), "MAT4")}}};
-             key(g, bone, "rotation", kTurn, "VEC4");
+             key(g, bone, "rotation", quarter_turn, "VEC4");
          },
          {},
          true,
