@@ -37,7 +37,7 @@ if(warnings)
 endif()
 
 # what the build knows: the library's targets and the user's program, no more
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target help
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} -- -t targets all
   RESULT_VARIABLE result OUTPUT_VARIABLE targets ERROR_VARIABLE targets)
 foreach(unwanted demo qirno_demo character_assets demo_props qirno_converter_campaign example_hello
                  fuzz_asset_manifest_replay gtest bench_math)
@@ -47,7 +47,7 @@ foreach(unwanted demo qirno_demo character_assets demo_props qirno_converter_cam
 endforeach()
 foreach(wanted model_viewer qirno gm_engine qirno_converter)
   if(NOT targets MATCHES "(^|\n)${wanted}:")
-    message(FATAL_ERROR "the consumer project has no target ${wanted}:\n${targets}")
+    message(FATAL_ERROR "the consumer project has no target ${wanted}")
   endif()
 endforeach()
 
@@ -58,20 +58,10 @@ foreach(needed Data/shaders Data/QIRNO/libQIRNO.so Data/QIRNO/qirno-convert)
     message(FATAL_ERROR "the build left no ${BUILD}/${needed} beside the program")
   endif()
 endforeach()
-file(REMOVE ${PICTURE})
-get_filename_component(run_dir ${PICTURE} DIRECTORY)
-file(MAKE_DIRECTORY ${run_dir})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QIRNO_HEADLESS=1 --unset=QIRNO_DATA_DIR ${program} ${PICTURE}
-  WORKING_DIRECTORY ${run_dir}
-  RESULT_VARIABLE result OUTPUT_VARIABLE ran ERROR_VARIABLE ran)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "model_viewer failed (${result}):\n${ran}")
-endif()
-if(NOT EXISTS ${PICTURE})
-  message(FATAL_ERROR "model_viewer succeeded but wrote no ${PICTURE}")
-endif()
-file(READ ${PICTURE} signature LIMIT 8 HEX)
-if(NOT signature STREQUAL "89504e470d0a1a0a")
-  message(FATAL_ERROR "${PICTURE} is not a PNG (starts with ${signature})")
-endif()
-message(STATUS "${ran}")
+# headless, from another folder, with no data folder named by hand
+set(ENV{QIRNO_HEADLESS} 1)
+unset(ENV{QIRNO_DATA_DIR})
+set(PNG ${PICTURE})
+get_filename_component(RUN_DIR ${PICTURE} DIRECTORY)
+set(PROGRAM ${program})
+include(${CMAKE_CURRENT_LIST_DIR}/run_and_check_png.cmake)
