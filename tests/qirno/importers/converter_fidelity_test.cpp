@@ -160,6 +160,27 @@ struct Beyond {
 
 // Converts the file and holds the model against assimp's reading of it; for
 // a file of one animation, also the animation at three of its frames.
+// Each mesh's box is the least one around the positions it draws, in the
+// mesh's own space.
+void expect_box_of_its_vertices(const QIRNO_Mesh& mesh) {
+    const auto floats = qirno_test::floats_of(mesh.VertexBuffer);
+    const std::size_t stride = std::size_t(mesh.effective_vertex_format()->get_byte_size()) / 4;
+    ASSERT_GE(floats.size(), stride);
+    double low[3] = {floats[0], floats[1], floats[2]}, high[3] = {floats[0], floats[1], floats[2]};
+    for (std::size_t v = 0; v + stride <= floats.size(); v += stride)
+        for (std::size_t k = 0; k < 3; ++k) {
+            low[k] = std::min<double>(low[k], floats[v + k]);
+            high[k] = std::max<double>(high[k], floats[v + k]);
+        }
+    ASSERT_TRUE(mesh.BboxMin && mesh.BboxMax);
+    const double box[2][3] = {{mesh.BboxMin->X, mesh.BboxMin->Y, mesh.BboxMin->Z},
+                              {mesh.BboxMax->X, mesh.BboxMax->Y, mesh.BboxMax->Z}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(box[0][k], low[k]) << "lowest along axis " << k;
+        EXPECT_EQ(box[1][k], high[k]) << "highest along axis " << k;
+    }
+}
+
 void expect_like_assimp(QIRNO_DLL& dll, const std::string& path, const Beyond& beyond = {}) {
     Assimp::Importer importer;
     const aiScene* scene = read_like_the_converter(importer, path);
@@ -201,6 +222,7 @@ void expect_like_assimp(QIRNO_DLL& dll, const std::string& path, const Beyond& b
     }
     for (std::size_t k = 0; k < std::min(nodes.size(), sceneNodes.size()); ++k)
         EXPECT_EQ(nodes[k]->Name, sceneNodes[k]->mName.C_Str());
+    for (const auto& mesh : model->Meshes) expect_box_of_its_vertices(*mesh);
 
     // at rest
     const auto rest = qirno_test::scene_world_transforms(*scene, nullptr, 0);

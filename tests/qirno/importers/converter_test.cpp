@@ -239,3 +239,33 @@ TEST_F(Converter, AFileItCannotReadIsAFailedStatus) {
     EXPECT_THROW(dll_.convert(write("broken.gltf", "{ not json"), dir_.file("out.qirno")), QIRNO_Exception);
     EXPECT_FALSE(std::filesystem::exists(dir_.file("out.qirno")));
 }
+
+TEST_F(Converter, AFailedConversionSaysWhyAndNamesTheFiles) {
+    const std::string model = write("quad.obj", kQuad);
+    const std::string out = dir_.file("out.qirno");
+    struct Case {
+        const char* label;
+        std::string input, output;
+        const char* limit; // the time limit setting, or none
+        const char* reason;
+    } cases[] = {
+        {"a missing file", dir_.file("missing.gltf"), out, nullptr, "cannot be read"},
+        {"a file of no model format", write("broken.gltf", "{ not json"), out, nullptr, "cannot be read"},
+        {"an output in no folder", model, dir_.file("none/out.qirno"), nullptr, "cannot be written"},
+        {"a time limit that is no number", model, out, "soon", "cannot be started"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.limit)
+            setenv("QIRNO_CONVERTER_TIME_LIMIT", c.limit, 1);
+        std::string message = "no exception";
+        try {
+            dll_.convert(c.input, c.output);
+        } catch (const QIRNO_Exception& e) {
+            message = e.Message;
+        }
+        unsetenv("QIRNO_CONVERTER_TIME_LIMIT");
+        EXPECT_EQ(message.rfind("Could not convert \"" + c.input + "\" into \"" + c.output + "\": ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+}
