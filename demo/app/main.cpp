@@ -9,7 +9,9 @@
 #include "demo/demo_game.hpp"
 #include "demo/rooms.hpp"
 #include "engine/gm.hpp"
+#include "engine/game/play.hpp"
 #include "engine/platform/input.hpp"
+#include "engine/platform/quit_signals.hpp"
 #include "engine/platform/window.hpp"
 #include "qirno.hpp"
 
@@ -30,7 +32,7 @@ const char* const own_script = "0  -  -     640,360\n"
                                "12 -  -     -\n"
                                "20 W  -     -\n";
 
-// The game in its window until the window is closed.
+// The game in its window until the window is closed or Ctrl+C.
 void play() {
     gm::GpuConfig gpu;
     gpu.width = window_width;
@@ -40,21 +42,7 @@ void play() {
     qirno_startup();
     demo::demo_register();
     gm::game_start(demo::room_start);
-    while (!gm::platform_quit_requested()) {
-        const gm::Surface target = gm::application_surface();
-        gm::surface_set_target(target);
-        gm::draw_clear(gm::c_black);
-        gm::game_frame();
-        while (gm::surface_get_target() != target && gm::surface_reset_target()) {
-        }
-        gm::surface_reset_target();
-        // the renderer presents into the application surface and turns its
-        // own drawing off; the window shows it all the same
-        gm::application_surface_draw_enable(true);
-        gm::detail::application_surface_composite();
-        gm::gpu_present();
-    }
-    gm::game_end();
+    gm::game_play();
 }
 
 // The deterministic mode: headless, on a fixed clock and seed.
@@ -98,6 +86,9 @@ int main(int argc, char** argv) {
             std::ofstream(config->input_script) << own_script;
             std::printf("no display: running the deterministic mode, frames go to %s/\n", config->output_dir.c_str());
         }
+        // held until the engine is down, so that a quit signal that finds
+        // the game stuck ends it all the same
+        const gm::QuitSignalGuard quitSignals;
         if (config)
             run_headless(*config);
         else
