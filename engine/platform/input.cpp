@@ -167,9 +167,7 @@ double platform_mouse_y() { return detail::platform_state().mouse_y; }
 bool platform_mouse_wheel_up() { return detail::platform_state().wheel_up; }
 bool platform_mouse_wheel_down() { return detail::platform_state().wheel_down; }
 
-bool platform_quit_requested() {
-    return detail::platform_state().quit_requested || detail::quit_signal_received();
-}
+bool platform_quit_requested() { return detail::platform_state().quit_requested || detail::quit_signal_received(); }
 bool platform_window_resized() { return detail::platform_state().resized; }
 
 void platform_inject_key(int key, bool down) {

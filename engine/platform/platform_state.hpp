@@ -22,8 +22,8 @@ void close_window(PlatformState& state);
 // button is held sees the click however slow the frames are.
 struct ButtonState {
     bool held = false;
-    bool pressed = false;  // went down during the last pump
-    bool released = false; // went up during the last pump (or the one before, for a latched tap)
+    bool pressed = false;         // went down during the last pump
+    bool released = false;        // went up during the last pump (or the one before, for a latched tap)
     bool release_latched = false; // went up during the last pump after going down in it
 };
 

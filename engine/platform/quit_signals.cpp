@@ -66,14 +66,13 @@ void wait_forever() {
 
 QuitSignalGuard::QuitSignalGuard(std::chrono::milliseconds grace) : grace_(grace) {
     if (grace.count() <= 0)
-        throw Error("QuitSignalGuard: the grace of " + std::to_string(grace.count()) +
-                    " ms must be above 0");
+        throw Error("QuitSignalGuard: the grace of " + std::to_string(grace.count()) + " ms must be above 0");
     if (guard_alive.exchange(true))
         throw Error("QuitSignalGuard: a guard already catches the quit signals");
     sem_init(&wake, 0, 0);
     guard_stopping.store(false);
     signals_seen.store(0);
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_quit_signal;
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < 2; ++i) sigaction(caught[i], &action, &previous[i]);

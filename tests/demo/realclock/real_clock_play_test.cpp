@@ -112,15 +112,31 @@ struct Act {
 
 const Act round_acts[] = {
     {0.0, Act::click, SDL_BUTTON_LEFT}, // ends the pause
-    {0.5, Act::key_down, SDLK_w},      {3.5, Act::turn, 60},         {4.5, Act::key_tap, SDLK_SPACE},
-    {6.0, Act::key_up, SDLK_w},        {6.5, Act::key_down, SDLK_a}, {8.0, Act::key_up, SDLK_a},
+    {0.5, Act::key_down, SDLK_w},
+    {3.5, Act::turn, 60},
+    {4.5, Act::key_tap, SDLK_SPACE},
+    {6.0, Act::key_up, SDLK_w},
+    {6.5, Act::key_down, SDLK_a},
+    {8.0, Act::key_up, SDLK_a},
     {8.5, Act::click, SDL_BUTTON_LEFT}, // punches
-    {9.0, Act::click, SDL_BUTTON_LEFT}, {9.5, Act::click, SDL_BUTTON_LEFT}, {10.0, Act::turn, -90},
-    {11.0, Act::key_down, SDLK_d},     {11.2, Act::key_down, SDLK_w}, {12.0, Act::key_tap, SDLK_SPACE},
-    {13.5, Act::key_up, SDLK_d},       {14.0, Act::key_up, SDLK_w},  {14.5, Act::click, SDL_BUTTON_RIGHT},
-    {15.5, Act::click, SDL_BUTTON_LEFT}, {16.0, Act::key_tap, SDLK_F1}, {17.0, Act::key_tap, SDLK_ESCAPE},
-    {19.0, Act::key_tap, SDLK_F1},     {20.0, Act::click, SDL_BUTTON_LEFT}, {21.0, Act::key_down, SDLK_s},
-    {22.0, Act::turn, 30},             {22.5, Act::key_up, SDLK_s},  {23.0, Act::key_tap, SDLK_ESCAPE},
+    {9.0, Act::click, SDL_BUTTON_LEFT},
+    {9.5, Act::click, SDL_BUTTON_LEFT},
+    {10.0, Act::turn, -90},
+    {11.0, Act::key_down, SDLK_d},
+    {11.2, Act::key_down, SDLK_w},
+    {12.0, Act::key_tap, SDLK_SPACE},
+    {13.5, Act::key_up, SDLK_d},
+    {14.0, Act::key_up, SDLK_w},
+    {14.5, Act::click, SDL_BUTTON_RIGHT},
+    {15.5, Act::click, SDL_BUTTON_LEFT},
+    {16.0, Act::key_tap, SDLK_F1},
+    {17.0, Act::key_tap, SDLK_ESCAPE},
+    {19.0, Act::key_tap, SDLK_F1},
+    {20.0, Act::click, SDL_BUTTON_LEFT},
+    {21.0, Act::key_down, SDLK_s},
+    {22.0, Act::turn, 30},
+    {22.5, Act::key_up, SDLK_s},
+    {23.0, Act::key_tap, SDLK_ESCAPE},
 };
 constexpr double round_length = 24.0;
 
@@ -227,8 +243,7 @@ std::string describe(const std::vector<gm::GpuCall>& calls) {
                 out << " from " << left << "," << top << " to " << right << "," << bottom;
             }
             out << "\n";
-        }
-        else if (call.kind == gm::GpuCallKind::TargetSet)
+        } else if (call.kind == gm::GpuCallKind::TargetSet)
             out << "target " << call.surface << "\n";
     }
     return out.str();
@@ -256,9 +271,8 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             const Clock::time_point started{Clock::duration(started_.load())};
             if (started_.load() != 0 && Clock::now() - started > frame_bound) {
-                std::fprintf(stderr, "frame %ld has run for more than %.0f s%s%s\n", frame_.load(),
-                             frame_bound.count(), log_.empty() ? "" : "; the frame before it is in ",
-                             log_.c_str());
+                std::fprintf(stderr, "frame %ld has run for more than %.0f s%s%s\n", frame_.load(), frame_bound.count(),
+                             log_.empty() ? "" : "; the frame before it is in ", log_.c_str());
                 std::fflush(stderr);
                 std::_Exit(1);
             }

@@ -21,7 +21,7 @@ protected:
 TEST_F(QuitSignalTest, EachSignalAsksTheGameToEndAndTheHandlersGoBackAfter) {
     for (int number : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(number);
-        struct sigaction before{};
+        struct sigaction before {};
         sigaction(number, nullptr, &before);
         {
             const gm::QuitSignalGuard guard(5000ms);
@@ -32,7 +32,7 @@ TEST_F(QuitSignalTest, EachSignalAsksTheGameToEndAndTheHandlersGoBackAfter) {
         // over before the grace ran out: the process goes on, the next guard
         // starts with no signal, and the handler found is back
         EXPECT_FALSE(gm::platform_quit_requested());
-        struct sigaction after{};
+        struct sigaction after {};
         sigaction(number, nullptr, &after);
         EXPECT_EQ(after.sa_handler, before.sa_handler);
     }

@@ -55,7 +55,8 @@ std::vector<std::string> loop_faults(const std::string& text) {
     static const std::regex other_loop(R"(\b(while|do)\b)");
     if (std::regex_search(source, other_loop))
         faults.push_back("a while or do loop");
-    static const std::regex header(R"(\bfor\s*\(\s*int\s+(\w+)\s*=[^;]*;([^;]*);\s*(?:\+\+|--)?\s*(\w+)\s*(?:\+\+|--)?\s*\))");
+    static const std::regex header(
+        R"(\bfor\s*\(\s*int\s+(\w+)\s*=[^;]*;([^;]*);\s*(?:\+\+|--)?\s*(\w+)\s*(?:\+\+|--)?\s*\))");
     std::size_t headers = 0;
     for (std::sregex_iterator it(source.begin(), source.end(), header), end; it != end; ++it) {
         ++headers;
@@ -63,7 +64,8 @@ std::vector<std::string> loop_faults(const std::string& text) {
         const std::string condition = (*it)[2];
         const std::regex bounded("(?:^|&&)\\s*" + var + "\\s*(?:<|<=|>|>=)\\s*(-?\\d+|\\w+)\\s*(?:&&|$)");
         std::smatch bound;
-        if ((*it)[3] != var || !std::regex_search(condition, bound, bounded) || condition.find("||") != std::string::npos)
+        if ((*it)[3] != var || !std::regex_search(condition, bound, bounded) ||
+            condition.find("||") != std::string::npos)
             faults.push_back("loop on " + var + " without a plain bound: " + condition);
         else if (!std::isdigit(static_cast<unsigned char>(bound[1].str().back())) && !constants.count(bound[1]))
             faults.push_back("loop on " + var + " bounded by " + bound[1].str() + ", not a constant");
@@ -73,7 +75,8 @@ std::vector<std::string> loop_faults(const std::string& text) {
             faults.push_back("loop on " + var + " changes it in its body");
     }
     static const std::regex any_for(R"(\bfor\s*\()");
-    const auto fors = std::distance(std::sregex_iterator(source.begin(), source.end(), any_for), std::sregex_iterator());
+    const auto fors =
+        std::distance(std::sregex_iterator(source.begin(), source.end(), any_for), std::sregex_iterator());
     if (static_cast<std::size_t>(fors) != headers)
         faults.push_back("a for loop of another shape");
     return faults;
