@@ -3,9 +3,10 @@
 // would keep the driver in one draw for good, and the game with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,72 +14,129 @@
 
 namespace {
 
-std::string without_comments(const std::string& source) {
-    static const std::regex comments(R"(//[^\n]*|/\*[\s\S]*?\*/)");
-    return std::regex_replace(source, comments, " ");
+// The program's tokens, comments left out: names, numbers, and operators of
+// one or two characters.
+std::vector<std::string> tokens(const std::string& source) {
+    static const std::set<std::string> pairs = {"++", "--", "+=", "-=", "*=", "/=", "==", "!=", "<=", ">=", "&&", "||"};
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < source.size();) {
+        const unsigned char c = static_cast<unsigned char>(source[i]);
+        if (source.compare(i, 2, "//") == 0) {
+            i = source.find('\n', i);
+        } else if (source.compare(i, 2, "/*") == 0) {
+            const std::size_t close = source.find("*/", i + 2);
+            i = close == std::string::npos ? close : close + 2;
+        } else if (std::isspace(c)) {
+            ++i;
+        } else if (std::isalnum(c) || c == '_' || c == '#') {
+            std::size_t j = i + 1;
+            while (j < source.size() &&
+                   (std::isalnum(static_cast<unsigned char>(source[j])) || source[j] == '_' || source[j] == '.'))
+                ++j;
+            out.push_back(source.substr(i, j - i));
+            i = j;
+        } else {
+            const std::size_t length = pairs.count(source.substr(i, 2)) ? 2 : 1;
+            out.push_back(source.substr(i, length));
+            i += length;
+        }
+        if (i == std::string::npos)
+            break;
+    }
+    return out;
+}
+
+bool is_integer(const std::string& token) {
+    return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return std::isdigit(c); });
 }
 
 // Names given a literal integer at compile time: `const int N = 8;` and
 // `#define N 8`.
-std::set<std::string> constant_names(const std::string& source) {
-    static const std::regex constant(R"((?:const\s+int\s+(\w+)\s*=\s*-?\d+\s*;)|(?:#define\s+(\w+)\s+-?\d+\b))");
+std::set<std::string> constant_names(const std::vector<std::string>& t) {
     std::set<std::string> names;
-    for (std::sregex_iterator it(source.begin(), source.end(), constant), end; it != end; ++it)
-        names.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] == "#define" && i + 2 < t.size() && is_integer(t[i + 2]))
+            names.insert(t[i + 1]);
+        std::size_t at = i + 4 < t.size() && t[i] == "const" && t[i + 1] == "int" && t[i + 3] == "=" ? i + 4 : 0;
+        if (at && t[at] == "-")
+            ++at;
+        if (at && at + 1 < t.size() && is_integer(t[at]) && t[at + 1] == ";")
+            names.insert(t[i + 2]);
+    }
     return names;
 }
 
-// The statement a loop header governs: a braced block or one statement.
-std::string loop_body(const std::string& source, std::size_t from) {
-    std::size_t at = source.find_first_not_of(" \t\r\n", from);
-    if (at == std::string::npos)
-        return "";
-    if (source[at] != '{')
-        return source.substr(at, source.find(';', at) - at);
+// The index past the bracket that closes the one at `open`.
+std::size_t past_closing(const std::vector<std::string>& t, std::size_t open) {
+    const std::string opening = t[open];
+    const std::string closing = opening == "(" ? ")" : "}";
     int depth = 0;
-    for (std::size_t i = at; i < source.size(); ++i) {
-        depth += source[i] == '{' ? 1 : source[i] == '}' ? -1 : 0;
+    for (std::size_t i = open; i < t.size(); ++i) {
+        depth += t[i] == opening ? 1 : t[i] == closing ? -1 : 0;
         if (depth == 0)
-            return source.substr(at, i - at + 1);
+            return i + 1;
     }
-    return source.substr(at);
+    return t.size();
 }
 
 // What is wrong with the program's loops; empty when each has a bound fixed
 // at compile time: `for (int i = a; i < N ...; ++i)`, N a literal or a
 // constant, further conditions only joined by && (they may end it sooner),
 // and i left alone by the body. No while or do loop.
-std::vector<std::string> loop_faults(const std::string& text) {
-    const std::string source = without_comments(text);
-    const std::set<std::string> constants = constant_names(source);
+std::vector<std::string> loop_faults(const std::string& source) {
+    const std::vector<std::string> t = tokens(source);
+    const std::set<std::string> constants = constant_names(t);
     std::vector<std::string> faults;
-    static const std::regex other_loop(R"(\b(while|do)\b)");
-    if (std::regex_search(source, other_loop))
-        faults.push_back("a while or do loop");
-    static const std::regex header(
-        R"(\bfor\s*\(\s*int\s+(\w+)\s*=[^;]*;([^;]*);\s*(?:\+\+|--)?\s*(\w+)\s*(?:\+\+|--)?\s*\))");
-    std::size_t headers = 0;
-    for (std::sregex_iterator it(source.begin(), source.end(), header), end; it != end; ++it) {
-        ++headers;
-        const std::string var = (*it)[1];
-        const std::string condition = (*it)[2];
-        const std::regex bounded("(?:^|&&)\\s*" + var + "\\s*(?:<|<=|>|>=)\\s*(-?\\d+|\\w+)\\s*(?:&&|$)");
-        std::smatch bound;
-        if ((*it)[3] != var || !std::regex_search(condition, bound, bounded) ||
-            condition.find("||") != std::string::npos)
-            faults.push_back("loop on " + var + " without a plain bound: " + condition);
-        else if (!std::isdigit(static_cast<unsigned char>(bound[1].str().back())) && !constants.count(bound[1]))
-            faults.push_back("loop on " + var + " bounded by " + bound[1].str() + ", not a constant");
-        const std::string body = loop_body(source, static_cast<std::size_t>(it->position() + it->length()));
-        const std::regex written("\\b" + var + "\\s*(?:[-+*/]?=(?!=)|\\+\\+|--)|(?:\\+\\+|--)\\s*" + var + "\\b");
-        if (std::regex_search(body, written))
-            faults.push_back("loop on " + var + " changes it in its body");
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == "while" || t[i] == "do")
+            faults.push_back("a while or do loop");
+        if (t[i] != "for" || i + 1 >= t.size() || t[i + 1] != "(")
+            continue;
+        const std::size_t close = past_closing(t, i + 1);
+        std::vector<std::vector<std::string>> parts(1);
+        for (std::size_t k = i + 2; k + 1 < close; ++k) {
+            if (t[k] == ";")
+                parts.emplace_back();
+            else
+                parts.back().push_back(t[k]);
+        }
+        if (parts.size() != 3 || parts[0].size() < 3 || parts[0][0] != "int" || parts[0][2] != "=") {
+            faults.push_back("a for loop without an int counter");
+            continue;
+        }
+        const std::string var = parts[0][1];
+        const std::vector<std::string>& condition = parts[1];
+        const std::vector<std::string>& step = parts[2];
+        const bool steps_by_one = step.size() == 2 && ((step[0] == var && (step[1] == "++" || step[1] == "--")) ||
+                                                       (step[1] == var && (step[0] == "++" || step[0] == "--")));
+        // one term of the && chain must compare the counter with a constant
+        bool bounded = std::find(condition.begin(), condition.end(), "||") == condition.end();
+        bool found = false;
+        for (std::size_t k = 0; bounded && k + 2 < condition.size(); ++k) {
+            const bool term_start = k == 0 || condition[k - 1] == "&&";
+            const bool term_end = k + 3 == condition.size() || condition[k + 3] == "&&";
+            const std::string& op = condition[k + 1];
+            if (term_start && term_end && condition[k] == var && (op == "<" || op == "<=" || op == ">" || op == ">="))
+                found = is_integer(condition[k + 2]) || constants.count(condition[k + 2]);
+            if (found)
+                break;
+        }
+        if (!steps_by_one || !bounded || !found)
+            faults.push_back("loop on " + var + " without a bound fixed at compile time");
+        // the body: a braced block, or one statement
+        const std::size_t from = close;
+        const std::size_t to = from < t.size() && t[from] == "{"
+                                   ? past_closing(t, from)
+                                   : std::find(t.begin() + static_cast<std::ptrdiff_t>(from), t.end(), ";") - t.begin();
+        static const std::set<std::string> writes = {"=", "+=", "-=", "*=", "/=", "++", "--"};
+        for (std::size_t k = from; k < to && k < t.size(); ++k)
+            if (t[k] == var &&
+                ((k + 1 < t.size() && writes.count(t[k + 1])) || (k > 0 && (t[k - 1] == "++" || t[k - 1] == "--")))) {
+                faults.push_back("loop on " + var + " changes it in its body");
+                break;
+            }
+        i = close - 1;
     }
-    static const std::regex any_for(R"(\bfor\s*\()");
-    const auto fors =
-        std::distance(std::sregex_iterator(source.begin(), source.end(), any_for), std::sregex_iterator());
-    if (static_cast<std::size_t>(fors) != headers)
-        faults.push_back("a for loop of another shape");
     return faults;
 }
 
