@@ -9,7 +9,9 @@
 //
 // QIRNO_REAL_CLOCK_SECONDS sets the wall time played (130 unless set; the
 // soak run, scripts/soak, plays far longer); QIRNO_REAL_CLOCK_LOG names a
-// file that receives every frame's uniforms and draw sizes as it ends.
+// file that receives every frame's uniforms and draw sizes as it ends;
+// QIRNO_REAL_CLOCK_STACKS has a frame past the bound print every thread's
+// stack (through gdb) before the process ends.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -274,6 +276,16 @@ private:
                 std::fprintf(stderr, "frame %ld has run for more than %.0f s%s%s\n", frame_.load(), frame_bound.count(),
                              log_.empty() ? "" : "; the frame before it is in ", log_.c_str());
                 std::fflush(stderr);
+                // where every thread stands, twice, to tell a stuck frame
+                // from a slow one
+                if (std::getenv("QIRNO_REAL_CLOCK_STACKS"))
+                    for (int i = 0; i < 2; ++i) {
+                        std::string command = "gdb -batch -ex 'thread apply all bt 30' -p ";
+                        command += std::to_string(getpid());
+                        command += " >&2 2>/dev/null";
+                        [[maybe_unused]] const int status = std::system(command.c_str());
+                        std::this_thread::sleep_for(std::chrono::seconds(10));
+                    }
                 std::_Exit(1);
             }
         }
