@@ -7,6 +7,7 @@
 #include "engine/gpu/backend/gl_device.hpp"
 #include "engine/core/image_codec.hpp"
 #include "engine/gpu/graphics_state.hpp"
+#include "engine/gpu/null_device.hpp"
 #include "engine/gpu/recording_device.hpp"
 #include "engine/gpu/graphics_startup.hpp"
 #include "engine/platform/input.hpp"
@@ -53,7 +54,7 @@ void gpu_startup(const GpuConfig& config) {
     w.height = config.height;
     if (config.device == GpuDeviceKind::null) {
         w.headless = true;
-        state.device = std::make_unique<detail::RecordingDevice>();
+        state.device = std::make_unique<detail::RecordingDevice>(std::make_unique<detail::NullDevice>());
     } else {
         auto device = open_window(config, w);
         if (config.device == GpuDeviceKind::recorded_gl)

@@ -5,9 +5,9 @@
 namespace gm {
 
 // Where the graphics layer's calls go. `null` opens no window and needs no
-// context: the calls are recorded (see engine/gpu/recording_device.hpp) and
-// read-backs give only what clears and the engine's pass-through program
-// drew (engine/gpu/null_raster.hpp). `recorded_gl` records and draws.
+// context: read-backs give only what clears and the engine's pass-through
+// program drew (engine/gpu/null_device.hpp), and the calls are recorded
+// (engine/gpu/recording_device.hpp). `recorded_gl` records and draws.
 enum class GpuDeviceKind { gl, recorded_gl, null };
 
 // The window's size, title and headless choice, and the device.

@@ -1,9 +1,10 @@
 #pragma once
 
 // The only way from the graphics layer to the GPU. The GL device
-// (engine/gpu/backend/) implements it on OpenGL; the recording device logs
-// every call and, without a device under it, needs no context at all. The
-// ids are the device's own: a stale one names nothing, never a newer object.
+// (engine/gpu/backend/) implements it on OpenGL, the null device
+// (null_device.hpp) with no context at all; the recording device logs every
+// call on its way to either. The ids are the device's own: a stale one names
+// nothing, never a newer object.
 
 #include <array>
 #include <cstddef>

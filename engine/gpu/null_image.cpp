@@ -90,6 +90,16 @@ struct Writable {
     }
 };
 
+// Twice the signed area of a triangle on screen; positive is clockwise, row
+// 0 being the top.
+double twice_area(double x0, double y0, double x1, double y1, double x2, double y2) {
+    return (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+}
+
+bool culled(int cull_mode, double area) {
+    return (cull_mode == cull_clockwise && area > 0) || (cull_mode == cull_counterclockwise && area < 0);
+}
+
 // A corner in pixels (row 0 the top) and depth; false behind the eye.
 bool to_screen(const NullVertex& v, const NullDrawJob& job, double& x, double& y, double& z, double& inv_w) {
     const double w = v.clip[3];
@@ -109,11 +119,8 @@ void fill_triangle(Writable target, const NullDrawJob& job, const NullVertex* co
     for (std::size_t k = 0; k < 3; ++k)
         if (!to_screen(*v[k], job, sx[k], sy[k], sz[k], inv_w[k]))
             return;
-    // twice the signed area; positive is clockwise on screen, row 0 being the top
-    const double area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
-    if (area == 0.0 || !std::isfinite(area))
-        return;
-    if ((job.cull_mode == cull_clockwise && area > 0) || (job.cull_mode == cull_counterclockwise && area < 0))
+    const double area = twice_area(sx[0], sy[0], sx[1], sy[1], sx[2], sy[2]);
+    if (area == 0.0 || !std::isfinite(area) || culled(job.cull_mode, area))
         return;
 
     const int width = std::min(job.viewport_width, target.image.width);
@@ -265,8 +272,7 @@ bool NullDrawJob::replaces_all(int width, int height) const {
         return true;
     for (std::size_t t = 0; t < 2; ++t) {
         const std::size_t i = t * 3;
-        const double area = (x[i + 1] - x[i]) * (y[i + 2] - y[i]) - (x[i + 2] - x[i]) * (y[i + 1] - y[i]);
-        if ((cull_mode == cull_clockwise && area > 0) || (cull_mode == cull_counterclockwise && area < 0))
+        if (culled(cull_mode, twice_area(x[i], y[i], x[i + 1], y[i + 1], x[i + 2], y[i + 2])))
             return false;
     }
     return true;

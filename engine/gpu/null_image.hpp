@@ -1,8 +1,9 @@
 #pragma once
 
-// The pixels of a texture or target of the null device (null_raster.hpp),
-// with the triangles still to be filled on them. Filling waits until the
-// pixels are needed: a read-back, or a filling draw that samples them. A
+// The null device's rasteriser: the pixels of a texture or target of the
+// null device (null_device.hpp), with the triangles of its vertex stage
+// (null_vertex_stage.hpp) still to be filled on them. Filling waits until
+// the pixels are needed: a read-back, or a filling draw that samples them. A
 // frame's picture that nobody reads, the usual case, is never filled at all.
 //
 // A draw that samples an image holds the version it sampled; the image

@@ -1,19 +1,16 @@
 #pragma once
 
-// A device that logs every call it receives, in order, with its values
-// (uniform lookups are not logged, and a uniform set only when it sends
-// values; alone, nothing is sent, as no uniform exists). Over
-// another device it passes each call on (pixel tests that also check the
-// calls); alone it is the null device: no context, ids of its own, programs
-// that build with no uniforms, and only the pixels that clears and the
-// engine's pass-through program leave (null_raster.hpp).
+// A device that passes every call on to the device under it (the GL one, or
+// the null one of null_device.hpp) and logs it, in order, with its values,
+// so that a test can check what reaches the GPU. Uniform lookups are not
+// logged, and a uniform set only when the device under it sent values (on
+// the null device, never: no uniform exists there).
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/gpu/device.hpp"
-#include "engine/gpu/null_raster.hpp"
 
 namespace gm::detail {
 
@@ -47,13 +44,10 @@ struct DeviceCall {
     std::vector<std::int64_t> textures;
 };
 
-// What the null device allows, the smallest size OpenGL 4.5 guarantees.
-inline constexpr int null_max_texture_size = 16384;
-
 class RecordingDevice final : public Device {
 public:
-    // Passes every call on to `inner`; without one it is the null device.
-    explicit RecordingDevice(std::unique_ptr<Device> inner = nullptr);
+    // Records the calls to `inner`, which it owns; a gm::Error when there is none.
+    explicit RecordingDevice(std::unique_ptr<Device> inner);
 
     const std::vector<DeviceCall>& calls() const { return calls_; }
     void clear_calls() { calls_.clear(); }
@@ -67,15 +61,18 @@ public:
     void upload_texture(GpuTextureId texture, const std::uint8_t* rgba) override;
     void destroy_texture(GpuTextureId texture) override;
     GpuTargetId create_target(int width, int height, GpuTextureId& colour) override;
-    // The inner device's; alone, null_max_texture_size.
-    int max_texture_size() const override;
+    int max_texture_size() const override { return inner_->max_texture_size(); }
     void destroy_target(GpuTargetId target) override;
     void resize_back_buffer(int width, int height) override;
     GpuProgramId create_program(const std::string& vertex_source, const std::string& fragment_source,
                                 std::string& log) override;
     void destroy_program(GpuProgramId program) override;
-    int find_uniform(GpuProgramId program, const std::string& name) override;
-    int sampler_stage(GpuProgramId program, const std::string& name) override;
+    int find_uniform(GpuProgramId program, const std::string& name) override {
+        return inner_->find_uniform(program, name);
+    }
+    int sampler_stage(GpuProgramId program, const std::string& name) override {
+        return inner_->sampler_stage(program, name);
+    }
     void set_uniform(GpuProgramId program, int location, std::span<const double> values, bool as_array,
                      std::vector<double>* sent, std::string* name) override;
     void apply_state(const GpuState& state, std::uint64_t revision, std::uint64_t sampler_revision) override;
@@ -86,12 +83,10 @@ public:
     void present() override;
 
 private:
-    DeviceCall& record(DeviceCallKind kind, std::int64_t object = -1);
+    DeviceCall& record(DeviceCallKind kind, std::int64_t object = -1, GpuTargetId target = {});
 
     std::unique_ptr<Device> inner_;
-    std::unique_ptr<NullRaster> raster_; // alone only
     std::vector<DeviceCall> calls_;
-    std::int64_t next_id_ = 0; // the null device's ids, one counter for every kind
 };
 
 } // namespace gm::detail

@@ -8,7 +8,7 @@
 #include "engine/core/error.hpp"
 #include "engine/core/matrix.hpp"
 #include "engine/gm.hpp"
-#include "engine/gpu/recording_device.hpp"
+#include "engine/gpu/null_device.hpp"
 
 #include "support/fresh_library.hpp"
 

@@ -10,6 +10,8 @@
 
 #include "engine/gm.hpp"
 #include "engine/gpu/graphics_state.hpp"
+#include "engine/gpu/null/null_gpu_fixture.hpp"
+#include "engine/gpu/null_device.hpp"
 #include "engine/gpu/recording_device.hpp"
 
 namespace gm::test {
@@ -20,30 +22,15 @@ using detail::DeviceCallKind;
 constexpr const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kLargest = std::to_string(detail::null_max_texture_size);
 
-class GpuRefusals : public ::testing::Test {
+class GpuRefusals : public NullGpuTest {
 protected:
     void SetUp() override {
-        engine_shutdown();
-        start();
-    }
-    void TearDown() override { engine_shutdown(); }
-
-    void start() {
-        GpuConfig config;
-        config.width = 32;
-        config.height = 16;
-        config.device = GpuDeviceKind::null;
-        gpu_startup(config);
-        device_ = dynamic_cast<detail::RecordingDevice*>(detail::gpu_device_if_started());
-        ASSERT_NE(device_, nullptr);
+        NullGpuTest::SetUp();
         device_->clear_calls();
     }
 
     int targets_made_or_freed() const {
-        int n = 0;
-        for (const auto& call : device_->calls())
-            n += call.kind == DeviceCallKind::CreateTarget || call.kind == DeviceCallKind::DestroyTarget;
-        return n;
+        return static_cast<int>(calls_of({DeviceCallKind::CreateTarget, DeviceCallKind::DestroyTarget}).size());
     }
 
     static std::string error_of(const std::function<void()>& f) {
@@ -54,8 +41,6 @@ protected:
         }
         return "";
     }
-
-    detail::RecordingDevice* device_ = nullptr;
 };
 
 TEST_F(GpuRefusals, TheApplicationSurfaceCannotBeFreed) {
@@ -161,6 +146,7 @@ TEST_F(GpuRefusals, AFontWhoseAtlasPassesTheLargestTextureIsRefused) {
     const Font early = font_add(font, 512, false, false, 32, 255);
     ASSERT_TRUE(font_exists(early));
     start();
+    device_->clear_calls();
     if (!font_exists(early))
         GTEST_SKIP() << "fonts do not outlive a restart of the graphics layer";
     draw_set_font(early);

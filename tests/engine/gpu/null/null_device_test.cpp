@@ -10,6 +10,7 @@
 
 #include "engine/gm.hpp"
 #include "engine/gpu/graphics_state.hpp"
+#include "engine/gpu/null/null_gpu_fixture.hpp"
 #include "engine/gpu/recording_device.hpp"
 #include "engine/platform/events.hpp"
 #include "engine/platform/input.hpp"
@@ -21,30 +22,8 @@ namespace {
 using detail::DeviceCall;
 using detail::DeviceCallKind;
 
-class NullDevice : public ::testing::Test {
+class NullDevice : public NullGpuTest {
 protected:
-    void SetUp() override {
-        engine_shutdown();
-        GpuConfig config;
-        config.width = 32;
-        config.height = 16;
-        config.device = GpuDeviceKind::null;
-        gpu_startup(config);
-        device_ = dynamic_cast<detail::RecordingDevice*>(detail::gpu_device_if_started());
-        ASSERT_NE(device_, nullptr);
-    }
-    void TearDown() override { engine_shutdown(); }
-
-    // The calls since the last clear, of the kinds asked for.
-    std::vector<DeviceCall> calls_of(std::initializer_list<DeviceCallKind> kinds) const {
-        std::vector<DeviceCall> out;
-        for (const DeviceCall& c : device_->calls())
-            for (DeviceCallKind k : kinds)
-                if (c.kind == k)
-                    out.push_back(c);
-        return out;
-    }
-
     static Sprite red_sprite(int width, int height) {
         detail::SpriteImage image;
         image.width = width;
@@ -54,8 +33,6 @@ protected:
         image.frames.push_back(std::move(pixels));
         return detail::sprite_create(std::move(image));
     }
-
-    detail::RecordingDevice* device_ = nullptr;
 };
 
 TEST_F(NullDevice, StartsWithoutAContext) {
