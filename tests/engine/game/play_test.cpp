@@ -27,7 +27,10 @@ protected:
         gm::RoomDescription room;
         room.name = "rm";
         room.layers = {{"Instances", 0}};
-        room.instances = {{"Instances", counter}};
+        gm::RoomDescription::Placed placed;
+        placed.layer = "Instances";
+        placed.object = counter;
+        room.instances = {placed};
         gm::game_start(gm::room_add(std::move(room)));
     }
 };
