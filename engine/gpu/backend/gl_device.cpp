@@ -1,7 +1,6 @@
 #include "engine/gpu/backend/gl_device.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <bit>
 #include <cmath>
 
@@ -103,43 +102,18 @@ void GlDevice::update_buffer(GpuBufferId buffer, std::size_t offset, std::span<c
     if (how == BufferWrite::Static) {
         glNamedBufferData(b.vbo, size, bytes.data(), GL_STATIC_DRAW);
         b.capacity = bytes.size();
-        b.written = bytes.size();
         return;
     }
     const std::size_t end = offset + bytes.size();
-    if (how == BufferWrite::Orphan || (offset == 0 && end >= b.written && b.written > 0 && end <= b.capacity)) {
-        // a write over everything written so far takes new storage as an
-        // orphaning does: the same bytes, and no wait for the draws that read
-        // the old
+    if (how == BufferWrite::Orphan) {
         b.capacity = std::max(end, b.capacity);
-        glNamedBufferData(b.vbo, static_cast<GLsizeiptr>(b.capacity), nullptr,
-                          how == BufferWrite::Orphan ? GL_STREAM_DRAW : GL_DYNAMIC_DRAW);
-        b.written = 0;
+        glNamedBufferData(b.vbo, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_STREAM_DRAW);
     } else if (end > b.capacity) {
         // new storage: what was written before the offset is not kept
         b.capacity = std::max(end, b.capacity * 2);
         glNamedBufferData(b.vbo, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_DYNAMIC_DRAW);
-        b.written = 0;
     }
-    if (offset >= b.written && size > 0) {
-        // bytes no draw has read: written without waiting for the draws made.
-        // A driver that renders on threads (llvmpipe) otherwise finishes
-        // every draw still queued before each write into a buffer they use,
-        // one full wait per 2D batch, which a loaded machine stretches to
-        // seconds a frame.
-        void* target =
-            glMapNamedBufferRange(b.vbo, static_cast<GLintptr>(offset), size,
-                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
-        if (target != nullptr) {
-            std::memcpy(target, bytes.data(), bytes.size());
-            glUnmapNamedBuffer(b.vbo);
-        } else {
-            glNamedBufferSubData(b.vbo, static_cast<GLintptr>(offset), size, bytes.data());
-        }
-    } else {
-        glNamedBufferSubData(b.vbo, static_cast<GLintptr>(offset), size, bytes.data());
-    }
-    b.written = std::max(b.written, end);
+    glNamedBufferSubData(b.vbo, static_cast<GLintptr>(offset), size, bytes.data());
 }
 
 void GlDevice::destroy_buffer(GpuBufferId buffer) {

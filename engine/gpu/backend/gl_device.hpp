@@ -61,10 +61,6 @@ private:
         GLuint vbo = 0;
         GLuint vao = 0;
         std::size_t capacity = 0;
-        // Bytes [0, written) of the current storage were written since it was
-        // made, so a draw not yet finished may read them; bytes past it no
-        // draw has read.
-        std::size_t written = 0;
     };
     struct Target {
         GLuint framebuffer = 0;
