@@ -266,6 +266,12 @@ public:
         started_ = Clock::now().time_since_epoch().count();
         frame_ = frame;
     }
+    // What the run came to so far, printed should a frame overrun.
+    void frames_so_far(double minutes, double longest, long resident_at_start) {
+        minutes_ = minutes;
+        longest_ = longest;
+        resident_at_start_ = resident_at_start;
+    }
 
 private:
     void watch() {
@@ -275,6 +281,10 @@ private:
             if (started_.load() != 0 && Clock::now() - started > frame_bound) {
                 std::fprintf(stderr, "frame %ld has run for more than %.0f s%s%s\n", frame_.load(), frame_bound.count(),
                              log_.empty() ? "" : "; the frame before it is in ", log_.c_str());
+                std::fprintf(stderr,
+                             "before it: %.1f min played, longest frame %.3f s, resident %ld KiB at the start, "
+                             "%ld KiB now\n",
+                             minutes_.load(), longest_.load(), resident_at_start_.load(), resident_kib());
                 std::fflush(stderr);
                 // where every thread stands, twice, to tell a stuck frame
                 // from a slow one
@@ -295,6 +305,9 @@ private:
     std::atomic<bool> done_{false};
     std::atomic<Clock::rep> started_{0};
     std::atomic<long> frame_{0};
+    std::atomic<double> minutes_{0.0};
+    std::atomic<double> longest_{0.0};
+    std::atomic<long> resident_at_start_{0};
     std::thread thread_;
 };
 
@@ -343,6 +356,7 @@ TEST(RealClockPlay, PlaysInAWindowWithNoFrameRunningPastTheBound) {
     hooks.after_frame = [&] {
         longest = std::max(longest, Seconds(Clock::now() - frame_start));
         ++frames;
+        watch.frames_so_far(Seconds(Clock::now() - start).count() / 60.0, longest.count(), resident_at_start);
         // the player hides the cursor while it plays and shows it paused
         if (gm::window_get_cursor() == gm::cr_none)
             ++playing_frames;
