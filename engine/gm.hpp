@@ -18,6 +18,7 @@
 #include "engine/core/sprite.hpp"
 #include "engine/core/sprite_asset.hpp"
 #include "engine/core/matrix.hpp"
+#include "engine/core/command_line.hpp"
 #include "engine/engine_shutdown.hpp"
 #include "engine/platform/external.hpp"
 #include "engine/platform/power.hpp"

@@ -9,12 +9,14 @@
 // Headless it draws one frame into character_contact_sheet.png, or into the
 // path given; the files are read from the data folder, where the build
 // generates them.
+#include "examples/example_command_line.hpp"
 #include "qirno.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +75,14 @@ void look_flat(const QIRNO_Vec3& centre, const QIRNO_Vec3& eye, const QIRNO_Vec3
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : "character_contact_sheet.png";
+    int exit_code = 0;
+    const std::optional<ExampleArguments> arguments =
+        example_arguments(argc, argv, "example_character_contact_sheet",
+                          "The generated character in the middle of each of its animations, on one sheet.",
+                          "character_contact_sheet.png", exit_code);
+    if (!arguments)
+        return exit_code;
+    const std::string& path = arguments->png;
     try {
         gm::GpuConfig config;
         config.width = width;
@@ -230,7 +239,10 @@ int main(int argc, char** argv) {
         gm::surface_reset_target();
 
         const bool saved = gm::surface_save(frame, path);
-        std::printf(saved ? "wrote %s\n" : "could not write %s\n", path.c_str());
+        if (saved)
+            std::printf("wrote %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "character_contact_sheet: could not write %s\n", path.c_str());
         for (auto& p : players) p->destroy();
         for (auto& list : materials) list[0]->destroy();
         for (auto& m : gunMaterials) m->destroy();

@@ -1,16 +1,18 @@
 // A small room run in the deterministic mode: a player walked by scripted
 // keys and a crowd that steers round each other to follow it.
 //
-//   example_deterministic_room out.png      runs 120 frames of its own script
+//   example_deterministic_room [out.png]    runs 120 frames of its own script
 //                                           and writes the last frame there
 //   example_deterministic_room --deterministic --frames=300 --capture=299
 //       --input=walk.txt --seed=5 --out=shots
-//                                           runs as the flags say
+//                                           runs as the options say
 #include "engine/gm.hpp"
+#include "examples/example_command_line.hpp"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -79,23 +81,37 @@ const char* const own_script = "0  D  - -\n"
 } // namespace
 
 int main(int argc, char** argv) {
+    int exit_code = 0;
+    const std::optional<ExampleArguments> arguments =
+        example_arguments(argc, argv, "example_deterministic_room",
+                          "A small crowd room run on the deterministic mode; its last frame goes to OUT.png,\n"
+                          "or, with --deterministic, the frames the options ask for go to --out.",
+                          "deterministic_room.png", exit_code, gm::deterministic_options);
+    if (!arguments)
+        return exit_code;
     try {
-        std::optional<gm::DeterministicConfig> config = gm::deterministic_config_from_args(argc, argv);
+        std::optional<gm::DeterministicConfig> config;
+        try {
+            config = gm::deterministic_config_from(arguments->values);
+        } catch (const gm::CommandLineError& e) {
+            std::fprintf(stderr, "deterministic_room: %s\n", e.what());
+            return gm::command_line_refused;
+        }
         std::string png;
         if (!config) {
-            if (argc != 2) {
-                std::fprintf(stderr, "usage: %s out.png, or the deterministic mode's flags\n", argv[0]);
-                return 2;
-            }
-            png = argv[1];
+            png = arguments->png;
             config.emplace();
             config->frames = 120;
             config->seed = 5;
             config->capture = {119};
-            const std::filesystem::path folder = std::filesystem::absolute(png).parent_path();
+            const std::filesystem::path folder = std::filesystem::path(png).parent_path();
             config->output_dir = folder.string();
             config->input_script = config->output_dir + "/deterministic_room_input.txt";
             std::ofstream(config->input_script) << own_script;
+        } else if (!arguments->values.operands().empty()) {
+            std::fprintf(stderr,
+                         "deterministic_room: OUT.png is not taken with --deterministic, whose frames go to --out\n");
+            return gm::command_line_refused;
         }
         config->room = add_room();
         const gm::DeterministicResult result = gm::deterministic_run(*config);

@@ -1,10 +1,19 @@
 // The smallest program on the library: classes, exceptions and the engine's
 // tolerant arithmetic.
+#include "engine/core/command_line.hpp"
 #include "qirno.hpp"
 
 #include <cstdio>
 
-int main() {
+int main(int argc, char** argv) {
+    const gm::CommandLine line("example_hello", "", "The smallest program on the library: prints two lines.");
+    try {
+        if (!line.read(argc, argv))
+            return 0;
+    } catch (const gm::CommandLineError& e) {
+        gm::command_line_report(line, e);
+        return gm::command_line_refused;
+    }
     try {
         QIRNO_Class object;
         object.implement(QIRNO_Interface{"Example", nullptr});

@@ -5,6 +5,7 @@
 // game draws with a material: apply it, then submit the vertex buffer with
 // its base texture. Headless it draws one frame into material_grid.png, or
 // into the path given.
+#include "examples/example_command_line.hpp"
 #include "qirno.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,7 +101,13 @@ gm::Sprite make_environment(const double* sun) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : "material_grid.png";
+    int exit_code = 0;
+    const std::optional<ExampleArguments> arguments = example_arguments(
+        argc, argv, "example_material_grid", "A grid of spheres through the range of roughness and metalness.",
+        "material_grid.png", exit_code);
+    if (!arguments)
+        return exit_code;
+    const std::string& path = arguments->png;
     try {
         gm::GpuConfig config;
         config.width = width;
@@ -164,7 +172,10 @@ int main(int argc, char** argv) {
         gm::surface_reset_target();
 
         const bool saved = gm::surface_save(frame, path);
-        std::printf(saved ? "wrote %s\n" : "could not write %s\n", path.c_str());
+        if (saved)
+            std::printf("wrote %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "material_grid: could not write %s\n", path.c_str());
         for (auto& m : materials) m->destroy();
         gm::vertex_delete_buffer(sphere);
         gm::surface_free(frame);

@@ -4,13 +4,21 @@
 // program checks that each effect left particles alive and that the frame
 // shows colour where each one stands, and writes the frame into
 // particle_effects.png, or into the path given.
+#include "examples/example_command_line.hpp"
 #include "examples/particle_scene.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : "particle_effects.png";
+    int exit_code = 0;
+    const std::optional<ExampleArguments> arguments =
+        example_arguments(argc, argv, "example_particle_effects",
+                          "Particle systems of the library drawn into one frame.", "particle_effects.png", exit_code);
+    if (!arguments)
+        return exit_code;
+    const std::string& path = arguments->png;
     constexpr int size = 256;
     try {
         gm::GpuConfig config;
@@ -32,7 +40,10 @@ int main(int argc, char** argv) {
         particle_example::render_scene(scene, renderer, frame, size);
 
         const bool saved = gm::surface_save(frame, path);
-        std::printf(saved ? "wrote %s\n" : "could not write %s\n", path.c_str());
+        if (saved)
+            std::printf("wrote %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "particle_effects: could not write %s\n", path.c_str());
         gm::surface_free(frame);
         renderer.destroy();
         scene.destroy();

@@ -3,12 +3,14 @@
 // it shows for three seconds; headless (no display, or QIRNO_HEADLESS=1) it
 // draws one frame. Either way the frame is written to sample_scene.png, or
 // to the path given.
+#include "examples/example_command_line.hpp"
 #include "engine/gm.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -118,7 +120,14 @@ void draw_frame(gm::VertexBuffer cube, gm::Sprite sprite, gm::Surface inset, dou
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : "sample_scene.png";
+    int exit_code = 0;
+    const std::optional<ExampleArguments> arguments = example_arguments(
+        argc, argv, "example_sample_scene",
+        "The graphics layer on its own: a cube, a sprite, a surface in a surface and text, in one frame.",
+        "sample_scene.png", exit_code);
+    if (!arguments)
+        return exit_code;
+    const std::string& path = arguments->png;
     try {
         gm::GpuConfig config;
         config.width = width;
@@ -134,20 +143,24 @@ int main(int argc, char** argv) {
         const gm::Surface inset = gm::surface_create(134, 100);
 
         const int frames = gm::gpu_is_headless() ? 1 : 180;
+        bool saved = false;
         for (int frame = 0; frame < frames; ++frame) {
             draw_frame(cube, sprite, inset, frame / 60.0);
-            if (frame == 0 && !gm::screen_save(path))
-                std::fprintf(stderr, "could not write %s\n", path.c_str());
+            if (frame == 0)
+                saved = gm::screen_save(path);
             gm::gpu_present();
         }
-        std::printf("wrote %s (%s)\n", path.c_str(), gm::gpu_is_headless() ? "headless" : "windowed");
+        if (saved)
+            std::printf("wrote %s (%s)\n", path.c_str(), gm::gpu_is_headless() ? "headless" : "windowed");
+        else
+            std::fprintf(stderr, "sample_scene: could not write %s\n", path.c_str());
         gm::surface_free(inset);
         gm::sprite_delete(sprite);
         gm::vertex_delete_buffer(cube);
         gm::gpu_shutdown();
+        return saved ? 0 : 1;
     } catch (const gm::Error& e) {
         std::fprintf(stderr, "sample_scene: %s\n", e.what());
         return 1;
     }
-    return 0;
 }

@@ -5,6 +5,7 @@
 // back the middle of each copy and of the gaps between them and fails unless
 // the copies are lit red and the gaps show the background. It writes the
 // frame into umbrella_batch.png, or into the path given.
+#include "examples/example_command_line.hpp"
 #include "qirno.hpp"
 #include "square_model.hpp"
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,14 @@ Rgb pixel_at(gm::Surface surface, int x, int y) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : "umbrella_batch.png";
+    int exit_code = 0;
+    const std::optional<ExampleArguments> arguments =
+        example_arguments(argc, argv, "example_umbrella_batch",
+                          "A batch of three copies of a square drawn by a renderer, checked pixel by pixel.",
+                          "umbrella_batch.png", exit_code);
+    if (!arguments)
+        return exit_code;
+    const std::string& path = arguments->png;
     try {
         gm::GpuConfig config;
         config.width = size;
@@ -89,7 +98,10 @@ int main(int argc, char** argv) {
         }
 
         const bool saved = gm::surface_save(frame, path);
-        std::printf(saved ? "wrote %s\n" : "could not write %s\n", path.c_str());
+        if (saved)
+            std::printf("wrote %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "umbrella_batch: could not write %s\n", path.c_str());
         gm::surface_free(frame);
         renderer.destroy();
         batch->destroy();

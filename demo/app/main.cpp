@@ -1,7 +1,8 @@
 // The demo game. With a display it opens a 1280 x 720 window and plays;
 // without one (or with QIRNO_HEADLESS=1) it runs the deterministic mode and
 // writes frames into a folder, which it names. The deterministic mode's
-// flags (engine/game/deterministic_args.hpp) choose that mode explicitly.
+// options (engine/game/deterministic_args.hpp) choose that mode explicitly;
+// `demo --help` lists them.
 //
 //   demo                      windowed, or headless into demo_frames/ (90
 //                             frames: paused, a click, then a walk)
@@ -15,9 +16,13 @@
 #include "engine/platform/window.hpp"
 #include "qirno.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -45,13 +50,44 @@ void play() {
     gm::game_play();
 }
 
-// The deterministic mode: headless, on a fixed clock and seed.
-void run_headless(gm::DeterministicConfig config) {
-    // the engine reads and writes relative paths against the game's working
-    // folder, which the game moves to its data; the caller meant its own
-    for (std::string* path : {&config.output_dir, &config.input_script, &config.sound_log})
-        if (!path->empty())
-            *path = std::filesystem::absolute(*path).string();
+// Standard error as the player sees it: whether its last line is a
+// progress line still open, which a line of the game must first end.
+struct ErrorStream {
+    bool progress_open = false;
+};
+
+// The game's debug output on standard error. The library's debug lines
+// ("[time][DEBUG] QIRNO: ...") are for whoever looks into it, not for the
+// player: they show only with --verbose. Its warnings and errors, and the
+// game's own lines, always show.
+void route_debug_lines(bool verbose, const std::shared_ptr<ErrorStream>& stream) {
+    gm::set_debug_output_hook([verbose, stream](const std::string& text) {
+        if (!verbose && text.find("][DEBUG] ") != std::string::npos)
+            return;
+        std::fprintf(stderr, "%s%s\n", stream->progress_open ? "\n" : "", text.c_str());
+        stream->progress_open = false;
+    });
+}
+
+// "frame n of N" on one line of a terminal, rewritten as the run goes; a
+// pipe or a file gets none of it.
+std::function<void(std::int64_t, std::int64_t)> progress_on(const std::shared_ptr<ErrorStream>& stream) {
+    if (!::isatty(STDERR_FILENO))
+        return {};
+    return [stream](std::int64_t done, std::int64_t frames) {
+        std::fprintf(stderr, "\rframe %lld of %lld", static_cast<long long>(done), static_cast<long long>(frames));
+        stream->progress_open = done != frames;
+        if (!stream->progress_open)
+            std::fputc('\n', stderr);
+        std::fflush(stderr);
+    };
+}
+
+// The deterministic mode: headless, on a fixed clock and seed. Its paths are
+// absolute already: the engine reads and writes relative paths against the
+// game's working folder, which the game moves to its data.
+void run_headless(gm::DeterministicConfig config, const std::shared_ptr<ErrorStream>& stream) {
+    config.progress = progress_on(stream);
     gm::GpuConfig gpu;
     gpu.width = config.width;
     gpu.height = config.height;
@@ -60,7 +96,6 @@ void run_headless(gm::DeterministicConfig config) {
     gm::gpu_startup(gpu);
     qirno_startup();
     demo::demo_register();
-    std::filesystem::create_directories(config.output_dir);
     const gm::DeterministicResult result = gm::deterministic_run(config);
     for (const std::string& path : result.frames) std::printf("wrote %s\n", path.c_str());
     if (!result.sound_log.empty())
@@ -70,8 +105,24 @@ void run_headless(gm::DeterministicConfig config) {
 } // namespace
 
 int main(int argc, char** argv) {
+    gm::CommandLine line("demo", "",
+                         "The demo game: a window of 1280x720 with a display, else a headless run of 90 frames\n"
+                         "(paused, a click, then a walk) whose frames 5 and 89 go to demo_frames/.");
+    line.flag("verbose", "also print the library's debug lines (off)");
+    gm::deterministic_options(line);
+    std::optional<gm::DeterministicConfig> config;
+    const auto stream = std::make_shared<ErrorStream>();
     try {
-        std::optional<gm::DeterministicConfig> config = gm::deterministic_config_from_args(argc, argv);
+        const std::optional<gm::CommandLineValues> values = line.read(argc, argv);
+        if (!values)
+            return 0;
+        config = gm::deterministic_config_from(*values);
+        route_debug_lines(values->has("verbose"), stream);
+    } catch (const gm::CommandLineError& e) {
+        gm::command_line_report(line, e);
+        return gm::command_line_refused;
+    }
+    try {
         if (!config && gm::platform_wants_headless(false)) {
             // no display: a short game into a folder of its own
             config.emplace();
@@ -80,8 +131,7 @@ int main(int argc, char** argv) {
             config->height = window_height;
             config->capture = {5, 89};
             // absolute: the game's working folder is its data folder's parent
-            config->output_dir = std::filesystem::absolute("demo_frames").string();
-            std::filesystem::create_directories(config->output_dir);
+            config->output_dir = gm::command_line_output_folder("", "demo_frames");
             config->input_script = config->output_dir + "/input.txt";
             std::ofstream(config->input_script) << own_script;
             std::printf("no display: running the deterministic mode, frames go to %s/\n", config->output_dir.c_str());
@@ -90,7 +140,7 @@ int main(int argc, char** argv) {
         // the game stuck ends it all the same
         const gm::QuitSignalGuard quitSignals;
         if (config)
-            run_headless(*config);
+            run_headless(*config, stream);
         else
             play();
         qirno_shutdown();

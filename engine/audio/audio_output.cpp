@@ -4,9 +4,13 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/audio/audio.hpp"
+#include "engine/core/debug.hpp"
 
 namespace gm::detail {
 
@@ -39,6 +43,40 @@ namespace {
 // cross(up, facing) into OpenAL's cross(at, up), its right.
 ALfloat mirrored_y(double y) { return static_cast<ALfloat>(-y); }
 
+// While it lives, a machine without a sound card says nothing while OpenAL
+// looks for one: ALSA, which OpenAL loads, would print a line for each
+// device name it tries ("cannot find card"), and OpenAL its own error.
+// ALSA's handler is put back afterwards, so a later fault of a device that
+// did open is still heard; ALSA is reached through the loader, so a machine
+// without it needs nothing.
+class QuietDeviceSearch {
+public:
+    QuietDeviceSearch() {
+        // OpenAL reads its log level once, at its first call: errors of a
+        // device that opened show through the return values anyway
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (alsa != nullptr)
+            set_handler_ = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set_handler_ != nullptr)
+            set_handler_(&silent);
+    }
+    ~QuietDeviceSearch() {
+        if (set_handler_ != nullptr)
+            set_handler_(nullptr);
+        // ALSA stays loaded, as OpenAL leaves it: what it keeps of its
+        // configuration is freed with the process, not by an unload
+    }
+    QuietDeviceSearch(const QuietDeviceSearch&) = delete;
+    QuietDeviceSearch& operator=(const QuietDeviceSearch&) = delete;
+
+private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    static void silent(const char*, int, const char*, int, const char*, ...) {}
+    SetHandler set_handler_ = nullptr;
+};
+
 } // namespace
 
 AudioOutput::AudioOutput(std::unique_ptr<Device> device) : device_(std::move(device)) {}
@@ -47,9 +85,14 @@ AudioOutput::~AudioOutput() = default;
 
 std::unique_ptr<AudioOutput> AudioOutput::open_system() {
     auto device = std::make_unique<Device>();
-    device->device = alcOpenDevice(nullptr);
-    if (device->device == nullptr)
+    {
+        const QuietDeviceSearch quiet;
+        device->device = alcOpenDevice(nullptr);
+    }
+    if (device->device == nullptr) {
+        show_debug_message("audio: no sound device, so the game plays silent");
         return nullptr;
+    }
     device->context = alcCreateContext(device->device, nullptr);
     if (device->context == nullptr || alcMakeContextCurrent(device->context) != ALC_TRUE)
         return nullptr;

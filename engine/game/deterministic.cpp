@@ -123,6 +123,8 @@ DeterministicResult deterministic_run(const DeterministicConfig& config) {
         }
         detail::application_surface_composite();
         gpu_present();
+        if (config.progress)
+            config.progress(frame + 1, config.frames);
     }
     if (logging) {
         audio_log_enable(was_logging);

@@ -14,6 +14,7 @@
 // the log, which follows the game's clock, is the same either way.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct DeterministicConfig {
     int width = 320;                   // of the window and the application surface, when the run opens them
     int height = 240;
     double clear_colour = c_black; // the application surface's colour before each frame
+    // called after each frame with the frames done and the frames of the
+    // run, for a program that shows how far it is; none by default
+    std::function<void(std::int64_t done, std::int64_t frames)> progress;
 };
 
 // What a run wrote.

@@ -1,85 +1,79 @@
 #include "engine/game/deterministic_args.hpp"
 
-#include <charconv>
 #include <limits>
 #include <string>
-#include <string_view>
-
-#include "engine/core/error.hpp"
 
 namespace gm {
+
 namespace {
 
-[[noreturn]] void refuse(std::string_view flag, std::string_view value, const char* expected) {
-    throw Error("deterministic mode: " + std::string(flag) + "=" + std::string(value) + " is not " + expected);
-}
-
-template <class Int>
-Int whole(std::string_view flag, std::string_view value, Int low, Int high) {
-    std::int64_t n = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
-        n < static_cast<std::int64_t>(low) || n > static_cast<std::int64_t>(high))
-        refuse(flag, value, ("a whole number from " + std::to_string(low) + " to " + std::to_string(high)).c_str());
-    return static_cast<Int>(n);
-}
+constexpr const char* mode_options[] = {"frames",  "seed", "step-us",   "room", "input",
+                                        "capture", "out",  "sound-log", "size"};
 
 } // namespace
 
-std::optional<DeterministicConfig> deterministic_config_from_args(int argc, const char* const* argv) {
-    DeterministicConfig config;
-    bool on = false;
-    const char* first_flag = nullptr;
-    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--deterministic") {
-            on = true;
-            continue;
-        }
-        const std::size_t eq = arg.find('=');
-        const std::string_view flag = arg.substr(0, eq);
-        const std::string_view value = eq == std::string_view::npos ? std::string_view{} : arg.substr(eq + 1);
-        if (flag == "--frames")
-            config.frames = whole<std::int64_t>(flag, value, 1, most);
-        else if (flag == "--seed")
-            config.seed = whole<std::uint32_t>(flag, value, 0, std::numeric_limits<std::uint32_t>::max());
-        else if (flag == "--step-us")
-            config.step_us = whole<std::int64_t>(flag, value, 1, most);
-        else if (flag == "--room")
-            config.room = whole<int>(flag, value, 0, std::numeric_limits<int>::max());
-        else if (flag == "--input" || flag == "--out" || flag == "--sound-log") {
-            if (value.empty())
-                refuse(flag, value, "a path");
-            (flag == "--input" ? config.input_script
-             : flag == "--out" ? config.output_dir
-                               : config.sound_log) = std::string(value);
-        } else if (flag == "--capture") {
-            config.capture.clear();
-            for (std::size_t start = 0;;) {
-                const std::size_t comma = value.find(',', start);
-                config.capture.push_back(whole<std::int64_t>(flag, value.substr(start, comma - start), 0, most));
-                if (comma == std::string_view::npos)
-                    break;
-                start = comma + 1;
-            }
-        } else if (flag == "--size") {
-            const std::size_t x = value.find('x');
-            if (x == std::string_view::npos)
-                refuse(flag, value, "WxH");
-            config.width = whole<int>(flag, value.substr(0, x), 1, 16384);
-            config.height = whole<int>(flag, value.substr(x + 1), 1, 16384);
-        } else {
-            continue; // the program's own
-        }
-        if (!first_flag)
-            first_flag = argv[i];
-    }
-    if (!on) {
-        if (first_flag)
-            throw Error(std::string("deterministic mode: ") + first_flag + " needs --deterministic");
+void deterministic_options(CommandLine& line) {
+    line.flag("deterministic", "run headless on a fixed clock, seed and script (off)")
+        .option("frames", "N", "frames to run (60)")
+        .option("seed", "N", "the random seed, 0 to 4294967295 (0)")
+        .option("step-us", "N", "delta_time of each frame in microseconds (16667)")
+        .option("room", "N", "the room to start in (0)")
+        .option("input", "PATH", "the input script (none)")
+        .option("capture", "N,N,...", "frames to write as PNG (none)")
+        .option("out", "DIR", "where the frames go, made if missing (.)")
+        .option("sound-log", "PATH", "the audio call log, written at the end (none)")
+        .option("size", "WxH", "the window and application surface (320x240)")
+        .note("--size takes at most " + std::to_string(deterministic_max_side) + " pixels a side and " +
+              std::to_string(deterministic_max_pixels) +
+              " in all (3840x2160 fits),\nso that the surfaces of a frame (some 60 bytes a pixel in the demo) "
+              "stay within about half a\ngigabyte.");
+}
+
+std::optional<DeterministicConfig> deterministic_config_from(const CommandLineValues& values) {
+    if (!values.has("deterministic")) {
+        for (const char* name : mode_options)
+            if (values.has(name))
+                throw CommandLineError("--" + std::string(name) + " needs --deterministic");
         return std::nullopt;
     }
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    DeterministicConfig config;
+    if (const auto v = values.value("frames"))
+        config.frames = command_line_whole("--frames", *v, 1, most);
+    if (const auto v = values.value("seed"))
+        config.seed =
+            static_cast<std::uint32_t>(command_line_whole("--seed", *v, 0, std::numeric_limits<std::uint32_t>::max()));
+    if (const auto v = values.value("step-us"))
+        config.step_us = command_line_whole("--step-us", *v, 1, most);
+    if (const auto v = values.value("room"))
+        config.room = static_cast<int>(command_line_whole("--room", *v, 0, std::numeric_limits<int>::max()));
+    if (const auto v = values.value("capture")) {
+        for (std::size_t start = 0;;) {
+            const std::size_t comma = v->find(',', start);
+            try {
+                config.capture.push_back(
+                    command_line_whole("--capture", std::string_view(*v).substr(start, comma - start), 0, most));
+            } catch (const CommandLineError&) {
+                throw CommandLineError("\"--capture=" + *v + "\" is not a list of frame numbers, each from 0");
+            }
+            if (config.capture.back() >= config.frames)
+                throw CommandLineError("\"--capture=" + *v + "\" names frame " + std::to_string(config.capture.back()) +
+                                       ", past the last of " + std::to_string(config.frames) + " frames");
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+    }
+    if (const auto v = values.value("size")) {
+        const PictureSize size = command_line_size("--size", *v, deterministic_max_side, deterministic_max_pixels);
+        config.width = size.width;
+        config.height = size.height;
+    }
+    if (const auto v = values.value("input"))
+        config.input_script = command_line_input_file("--input", *v);
+    if (const auto v = values.value("sound-log"))
+        config.sound_log = command_line_output_file("--sound-log", *v, "");
+    config.output_dir = command_line_output_folder("--out", values.value("out").value_or("."));
     return config;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// The deterministic mode's command-line switch, for any program that runs
-// the game: with --deterministic among its arguments, it runs headless as
-// the flags below say (deterministic.hpp), otherwise as it always does.
+// The deterministic mode's command-line options, for any program that runs
+// the game: with --deterministic, it runs headless as the options below say
+// (deterministic.hpp), otherwise as it always does. Each is read through the
+// shared command line (engine/core/command_line.hpp), so --frames 60 and
+// --frames=60 are the same.
 //
 //   --deterministic      the switch itself
 //   --frames=N           frames to run (60)
@@ -15,16 +17,30 @@
 //   --sound-log=PATH     the audio call log, written at the end (none)
 //   --size=WxH           the window and application surface (320x240)
 
+#include <cstdint>
 #include <optional>
 
+#include "engine/core/command_line.hpp"
 #include "engine/game/deterministic.hpp"
 
 namespace gm {
 
-// The configuration the arguments give; none without --deterministic.
-// Arguments that are not the mode's flags are left for the program. A flag
-// of the mode with a missing or malformed value (or one of the others
-// without --deterministic) is a gm::Error naming the flag.
-std::optional<DeterministicConfig> deterministic_config_from_args(int argc, const char* const* argv);
+// The largest surface the mode opens: a side of at most 16384 and 8,388,608
+// pixels in all (3840 x 2160 fits), so that a frame's surfaces (some 60
+// bytes a pixel in the demo, measured) stay within about half a gigabyte
+// rather than growing past the machine's memory.
+inline constexpr int deterministic_max_side = 16384;
+inline constexpr std::int64_t deterministic_max_pixels = 8'388'608;
+
+// Adds the mode's options to a program's command line.
+void deterministic_options(CommandLine& line);
+
+// The configuration the values give; none without --deterministic. Every
+// value is checked here, before any work: a missing or malformed one, a
+// size past the bound, an input script that cannot be read, an output
+// folder that cannot be made or written, or one of the options without
+// --deterministic is a CommandLineError quoting the whole argument. The
+// paths come back absolute, against the folder the program started in.
+std::optional<DeterministicConfig> deterministic_config_from(const CommandLineValues& values);
 
 } // namespace gm

@@ -1,32 +1,27 @@
-// The converter program the library starts for each conversion:
-//   qirno-convert <input> <output> <option>=<value> ...
-// Its exit code is the conversion's status; the reason of a failure goes to
-// the standard error stream.
+// The converter program the library starts for each conversion, which a
+// user can run too (converter_command_line.hpp). Its exit code is the
+// conversion's status; the reason of a failure goes to the standard error
+// stream.
 
 #include "tools/converter/convert.hpp"
-#include "tools/converter/converter_arguments.hpp"
+#include "tools/converter/converter_command_line.hpp"
 
 #include <sys/resource.h>
-
-#include <cstdio>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 int main(int argc, char** argv) {
     // a source file that crashes the reader leaves no core file behind
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    if (argc < 3) {
-        std::fprintf(stderr, "QIRNO converter: usage: qirno-convert <input> <output> <option>=<value> ...\n");
-        return int(qirno_converter::status_failed);
-    }
-    qirno_converter::ConverterOptions options;
+    const gm::CommandLine line = qirno_converter::converter_command_line();
+    qirno_converter::ConverterRequest request;
     try {
-        options = qirno_converter::parse_option_arguments(std::vector<std::string>(argv + 3, argv + argc));
-    } catch (const std::invalid_argument& e) {
-        std::fprintf(stderr, "QIRNO converter: %s\n", e.what());
+        const auto values = line.read(argc, argv);
+        if (!values)
+            return int(qirno_converter::status_ok);
+        request = qirno_converter::converter_request(*values);
+    } catch (const gm::CommandLineError& e) {
+        gm::command_line_report(line, e);
         return int(qirno_converter::status_failed);
     }
-    return int(qirno_converter::convert(argv[1], argv[2], options));
+    return int(qirno_converter::convert(request.input, request.output, request.options));
 }

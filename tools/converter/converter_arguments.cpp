@@ -1,75 +1,45 @@
 #include "tools/converter/converter_arguments.hpp"
 
 #include <charconv>
-#include <cmath>
-#include <set>
-#include <stdexcept>
 
 namespace qirno_converter {
 
 namespace {
 
-struct OptionField {
-    const char* name;
-    double ConverterOptions::*field;
-};
-
-constexpr OptionField kFields[] = {
-    {"disable_bone", &ConverterOptions::disable_bone},
-    {"disable_color", &ConverterOptions::disable_color},
-    {"disable_normal", &ConverterOptions::disable_normal},
-    {"flip_normal", &ConverterOptions::flip_normal},
-    {"gen_normal", &ConverterOptions::gen_normal},
-    {"disable_tangent", &ConverterOptions::disable_tangent},
-    {"disable_uv", &ConverterOptions::disable_uv},
-    {"disable_uv2", &ConverterOptions::disable_uv2},
-    {"flip_uv_horizontally", &ConverterOptions::flip_uv_horizontally},
-    {"flip_uv_vertically", &ConverterOptions::flip_uv_vertically},
-    {"invert_winding", &ConverterOptions::invert_winding},
-    {"left_handed", &ConverterOptions::left_handed},
-    {"optimize_nodes", &ConverterOptions::optimize_nodes},
-    {"optimize_meshes", &ConverterOptions::optimize_meshes},
-    {"optimize_materials", &ConverterOptions::optimize_materials},
-    {"optimize_animations", &ConverterOptions::optimize_animations},
-    {"sampling_rate", &ConverterOptions::sampling_rate},
+constexpr OptionField fields[] = {
+    {"disable-bone", &ConverterOptions::disable_bone, "leaves the bones out"},
+    {"disable-color", &ConverterOptions::disable_color, "leaves the vertex colours out"},
+    {"disable-normal", &ConverterOptions::disable_normal, "leaves the normals out"},
+    {"flip-normal", &ConverterOptions::flip_normal, "turns the normals round"},
+    {"gen-normal", &ConverterOptions::gen_normal, "makes smooth normals for meshes without any"},
+    {"disable-tangent", &ConverterOptions::disable_tangent, "leaves the tangents out"},
+    {"disable-uv", &ConverterOptions::disable_uv, "leaves the texture coordinates out"},
+    {"disable-uv2", &ConverterOptions::disable_uv2, "leaves the second texture coordinates out"},
+    {"flip-uv-horizontally", &ConverterOptions::flip_uv_horizontally, "mirrors u"},
+    {"flip-uv-vertically", &ConverterOptions::flip_uv_vertically, "mirrors v"},
+    {"invert-winding", &ConverterOptions::invert_winding, "turns the triangles' winding round"},
+    {"left-handed", &ConverterOptions::left_handed, "converts to a left-handed space"},
+    {"optimize-nodes", &ConverterOptions::optimize_nodes, "merges nodes that need not stay apart"},
+    {"optimize-meshes", &ConverterOptions::optimize_meshes, "merges meshes that can be drawn as one"},
+    {"optimize-materials", &ConverterOptions::optimize_materials, "drops materials that repeat another"},
+    {"optimize-animations", &ConverterOptions::optimize_animations,
+     "0 keeps every key, 1 drops redundant keys, 2 also channels that never move"},
+    {"sampling-rate", &ConverterOptions::sampling_rate, "frames per second of the sampled animations"},
 };
 
 } // namespace
 
+std::span<const OptionField> option_fields() { return fields; }
+
 std::vector<std::string> option_arguments(const ConverterOptions& options) {
     std::vector<std::string> out;
-    for (const auto& f : kFields) {
+    for (const auto& f : fields) {
         // the shortest text that reads back as the same double, in any locale
         char value[32];
         const auto written = std::to_chars(value, value + sizeof value, options.*f.field);
-        out.push_back(std::string(f.name) + "=" + std::string(value, written.ptr));
+        out.push_back("--" + std::string(f.name) + "=" + std::string(value, written.ptr));
     }
     return out;
-}
-
-ConverterOptions parse_option_arguments(const std::vector<std::string>& arguments) {
-    ConverterOptions options;
-    std::set<std::string> seen;
-    for (const std::string& argument : arguments) {
-        const auto equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        const OptionField* field = nullptr;
-        for (const auto& f : kFields) {
-            if (name == f.name)
-                field = &f;
-        }
-        if (equals == std::string::npos || field == nullptr)
-            throw std::invalid_argument("unknown option \"" + argument + "\"");
-        if (!seen.insert(name).second)
-            throw std::invalid_argument("option \"" + name + "\" given twice");
-        const std::string text = argument.substr(equals + 1);
-        double value = 0;
-        const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (read.ec != std::errc() || read.ptr != text.data() + text.size() || !std::isfinite(value))
-            throw std::invalid_argument("option \"" + name + "\" has no finite value: \"" + text + "\"");
-        options.*field->field = value;
-    }
-    return options;
 }
 
 } // namespace qirno_converter

@@ -2,23 +2,31 @@
 
 #include "tools/converter/converter_options.hpp"
 
+#include <span>
 #include <string>
 #include <vector>
 
 // How the library hands a conversion to the converter program: an argument
 // list, never a command line, so no path or value is read by a shell.
-//   qirno-convert <input> <output> <option>=<value> ...
-// with every option of ConverterOptions by name, its value written so that
-// it reads back as the same double.
+//   qirno-convert --<option>=<value> ... -- <input> <output>
+// with every option of ConverterOptions by name (dashes for underscores),
+// its value written so that it reads back as the same double; the "--"
+// keeps a path that starts with "-" a path.
 
 namespace qirno_converter {
 
-// The "<option>=<value>" arguments of every option, in declaration order.
-std::vector<std::string> option_arguments(const ConverterOptions& options);
+// One option: its name as the command line spells it ("disable-bone"), its
+// field, and what it does for the usage.
+struct OptionField {
+    const char* name;
+    double ConverterOptions::*field;
+    const char* help;
+};
 
-// The options of "<option>=<value>" arguments; an option not named keeps its
-// default. Throws std::invalid_argument naming the argument for an unknown
-// option, a repeated one, or a value that is not a finite number.
-ConverterOptions parse_option_arguments(const std::vector<std::string>& arguments);
+// Every option, in declaration order.
+std::span<const OptionField> option_fields();
+
+// The "--<option>=<value>" arguments of every option, in declaration order.
+std::vector<std::string> option_arguments(const ConverterOptions& options);
 
 } // namespace qirno_converter

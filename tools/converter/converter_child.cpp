@@ -165,8 +165,9 @@ double run_converter_child(const std::string& input, const std::string& output, 
         return status_not_started;
     }
 
-    std::vector<std::string> arguments = {program, input, output};
+    std::vector<std::string> arguments = {program};
     for (auto& option : option_arguments(options)) arguments.push_back(std::move(option));
+    arguments.insert(arguments.end(), {"--", input, output});
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

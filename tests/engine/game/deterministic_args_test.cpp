@@ -1,70 +1,89 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/core/error.hpp"
 #include "engine/game/deterministic_args.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
-std::optional<gm::DeterministicConfig> parse(std::vector<const char*> args) {
-    args.insert(args.begin(), "game");
-    return gm::deterministic_config_from_args(static_cast<int>(args.size()), args.data());
+std::optional<gm::DeterministicConfig> parse(const std::vector<std::string>& args) {
+    gm::CommandLine line("game", "", "A game.");
+    gm::deterministic_options(line);
+    std::string answer;
+    const auto values = line.read(args, answer);
+    EXPECT_TRUE(values.has_value()) << answer;
+    return gm::deterministic_config_from(*values);
 }
 
-TEST(DeterministicArgs, TheSwitchAndItsFlags) {
+TEST(DeterministicArgs, TheSwitchAndItsOptions) {
+    const qirno_test::TempDir dir;
+    const std::string script = dir.write("in.txt", "0 - - -\n");
     EXPECT_FALSE(parse({}).has_value());
-    EXPECT_FALSE(parse({"--windowed", "level2"}).has_value());
-    const auto config =
-        parse({"--fullscreen", "--frames=300", "--deterministic", "--seed=4294967295", "--step-us=20000", "--room=2",
-               "--input=in.txt", "--capture=0,299,10", "--out=shots", "--size=640x360", "--sound-log=sounds.txt"});
+    const auto config = parse({"--frames=300", "--deterministic", "--seed", "4294967295", "--step-us=20000", "--room=2",
+                               "--input=" + script, "--capture=0,299,10", "--out", dir.file("shots"), "--size=640x360",
+                               "--sound-log=" + dir.file("sounds.txt")});
     ASSERT_TRUE(config.has_value());
     EXPECT_EQ(config->frames, 300);
     EXPECT_EQ(config->seed, 4294967295u);
     EXPECT_EQ(config->step_us, 20000);
     EXPECT_EQ(config->room, 2);
-    EXPECT_EQ(config->input_script, "in.txt");
+    EXPECT_EQ(config->input_script, script);
     EXPECT_EQ(config->capture, (std::vector<std::int64_t>{0, 299, 10}));
-    EXPECT_EQ(config->output_dir, "shots");
+    // the folder is made before any work, so that a bad one is heard of first
+    EXPECT_EQ(config->output_dir, dir.file("shots"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("shots")));
     EXPECT_EQ(config->width, 640);
     EXPECT_EQ(config->height, 360);
-    EXPECT_EQ(config->sound_log, "sounds.txt");
+    EXPECT_EQ(config->sound_log, dir.file("sounds.txt"));
     // the defaults
     const auto plain = parse({"--deterministic"});
     ASSERT_TRUE(plain.has_value());
     EXPECT_EQ(plain->frames, 60);
     EXPECT_EQ(plain->step_us, 16667);
     EXPECT_TRUE(plain->capture.empty());
+    EXPECT_EQ(plain->output_dir, std::filesystem::current_path().string());
 }
 
-TEST(DeterministicArgs, ABadFlagIsRefusedByName) {
+TEST(DeterministicArgs, ABadOptionIsRefusedQuotedWhole) {
     struct Case {
         const char* label;
-        std::vector<const char*> args;
+        std::vector<std::string> args;
         const char* names;
     };
     const Case cases[] = {
-        {"no frames", {"--deterministic", "--frames=0"}, "--frames=0"},
-        {"frames without a value", {"--deterministic", "--frames"}, "--frames="},
-        {"a seed past 32 bits", {"--deterministic", "--seed=4294967296"}, "--seed=4294967296"},
-        {"a negative step", {"--deterministic", "--step-us=-5"}, "--step-us=-5"},
-        {"junk after a number", {"--deterministic", "--room=1a"}, "--room=1a"},
-        {"an empty capture entry", {"--deterministic", "--capture=1,,2"}, "--capture="},
-        {"a size without x", {"--deterministic", "--size=640"}, "--size=640"},
-        {"a size of 0", {"--deterministic", "--size=0x10"}, "--size=0"},
-        {"no input path", {"--deterministic", "--input="}, "--input="},
-        {"a flag without the switch", {"--frames=10"}, "--frames=10 needs --deterministic"},
+        {"no frames", {"--deterministic", "--frames=0"}, "\"--frames=0\""},
+        {"frames without a value", {"--deterministic", "--frames="}, "\"--frames=\""},
+        {"a seed past 32 bits", {"--deterministic", "--seed=4294967296"}, "\"--seed=4294967296\""},
+        {"a negative step", {"--deterministic", "--step-us=-5"}, "\"--step-us=-5\""},
+        {"junk after a number", {"--deterministic", "--room=1a"}, "\"--room=1a\""},
+        {"an empty capture entry", {"--deterministic", "--capture=1,,2"}, "\"--capture=1,,2\""},
+        {"a capture past the run",
+         {"--deterministic", "--frames=10", "--capture=3,10"},
+         "\"--capture=3,10\" names frame 10, past the last of 10 frames"},
+        {"a size without x", {"--deterministic", "--size=640"}, "\"--size=640\""},
+        {"a size of 0", {"--deterministic", "--size=0x0"}, "\"--size=0x0\""},
+        {"a size past the bound", {"--deterministic", "--size=16384x16384"}, "\"--size=16384x16384\" has 268435456"},
+        {"a size just past the bound", {"--deterministic", "--size=4096x2049"}, "\"--size=4096x2049\""},
+        {"no input path", {"--deterministic", "--input="}, "\"--input=\" is not a file"},
+        {"an input that is not there", {"--deterministic", "--input=/nonexistent/in.txt"}, "\"--input=/nonexistent"},
+        {"an output that cannot be made", {"--deterministic", "--out=/proc/shots"}, "\"--out=/proc/shots\""},
+        {"a sound log in no folder", {"--deterministic", "--sound-log=/nonexistent/s.txt"}, "\"--sound-log="},
+        {"an option without the switch", {"--frames=10"}, "--frames needs --deterministic"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         try {
             parse(c.args);
             ADD_FAILURE() << "accepted";
-        } catch (const gm::Error& e) {
+        } catch (const gm::CommandLineError& e) {
             EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
         }
     }
+    // the bound itself passes
+    EXPECT_EQ(parse({"--deterministic", "--size=4096x2048"})->height, 2048);
 }
 
 } // namespace

@@ -284,13 +284,14 @@ TEST(ConverterProgram, AScriptThatEndsWithAStatusGivesThatStatus) {
     const std::string library = qirno::detail::qirno_dll_resolve("Data/QIRNO/libQIRNO.so");
     const qirno_test::DataDirScope scope(true, gm::os_linux);
     scope.copy(library, "QIRNO/libQIRNO.so");
-    // the program gets the input, the output and every option as arguments
-    // of their own, however the paths are spelt
+    // the program gets every option, then "--", the input and the output, as
+    // arguments of their own, however the paths are spelt
     const std::string program = scope.put("QIRNO/qirno-convert", "#!/bin/sh\n"
-                                                                 "[ \"$#\" -eq 19 ] || exit 3\n"
-                                                                 "[ \"$3\" = disable_bone=0 ] || exit 3\n"
-                                                                 "[ \"${19}\" = sampling_rate=12 ] || exit 3\n"
-                                                                 "printf made > \"$2\"\n");
+                                                                 "[ \"$#\" -eq 20 ] || exit 3\n"
+                                                                 "[ \"$1\" = --disable-bone=0 ] || exit 3\n"
+                                                                 "[ \"${17}\" = --sampling-rate=12 ] || exit 3\n"
+                                                                 "[ \"${18}\" = -- ] || exit 3\n"
+                                                                 "printf made > \"${20}\"\n");
     ::chmod(program.c_str(), 0755);
     const qirno_test::TempDir dir;
     const std::string input = dir.write("a model; $(touch pwned) 'x'.obj", "v 0 0 0\n");

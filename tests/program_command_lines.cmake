@@ -1,0 +1,46 @@
+# Each program of the tree tried as a user tries it first: --help, -h,
+# --version, an unknown option, and the values it must refuse before any
+# work (cmake/check_command_line.cmake). Label "command_line".
+function(qirno_command_line_test target)
+  cmake_parse_arguments(arg "" "" "OPTIONS;REFUSE" ${ARGN})
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  list(JOIN arg_REFUSE "^^" refuse)
+  add_test(NAME command_line.${target}
+    COMMAND ${CMAKE_COMMAND}
+      -DPROGRAM=$<TARGET_FILE:${target}>
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/command_lines/${target}
+      "-DOPTIONS=${arg_OPTIONS}"
+      "-DREFUSE=${refuse}"
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_command_line.cmake)
+  set_tests_properties(command_line.${target} PROPERTIES
+    LABELS command_line
+    ENVIRONMENT "QIRNO_HEADLESS=1")
+endfunction()
+
+qirno_command_line_test(demo
+  OPTIONS --deterministic --frames=N --capture --size=WxH --out=DIR --sound-log 8388608
+  REFUSE "--frame=|--deterministic=>unknown option \"--frame=\""
+         "--deterministic=yes=>\"--deterministic=yes\""
+         "--output=shots=>unknown option \"--output=shots\""
+         "--frames|60=>--frames needs --deterministic"
+         "--deterministic|--size=0x0=>\"--size=0x0\""
+         "--deterministic|--size=16384x16384=>\"--size=16384x16384\" has 268435456 pixels"
+         "--deterministic|--out=/proc/shots=>\"--out=/proc/shots\" cannot be made"
+         "--deterministic|--frames=3|--capture=3=>\"--capture=3\" names frame 3")
+qirno_command_line_test(qirno_converter_child
+  OPTIONS --disable-bone --sampling-rate=V "(30)" "<input> <output>"
+  REFUSE "in.fbx=>needs an input and an output path"
+         "--sampling-rate=fast|in.fbx|out.qirno=>\"--sampling-rate=fast\" is not a finite number"
+         "a|b|c=>\"c\" is one too many")
+foreach(example hello sample_scene material_grid deterministic_room umbrella_batch particle_effects
+        character_contact_sheet)
+  set(refuse)
+  if(NOT example STREQUAL "hello")
+    set(refuse "/nonexistent/dir/x.png=>\"/nonexistent/dir/x.png\" cannot be written"
+               "x.jpg=>\"x.jpg\" is not a file name ending in .png"
+               "a.png|b.png=>\"b.png\" is one too many")
+  endif()
+  qirno_command_line_test(example_${example} REFUSE ${refuse})
+endforeach()

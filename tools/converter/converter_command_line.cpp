@@ -1,0 +1,52 @@
+#include "tools/converter/converter_command_line.hpp"
+
+#include "tools/converter/converter_arguments.hpp"
+
+#include <charconv>
+#include <cmath>
+
+namespace qirno_converter {
+
+namespace {
+
+std::string shortest(double value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+} // namespace
+
+gm::CommandLine converter_command_line() {
+    gm::CommandLine line("qirno-convert", "<input> <output>",
+                         "Converts a model file the importer reads (glTF, FBX, Collada, OBJ, ...) into a .qirno\n"
+                         "model at <output>, with each animation beside it as a .qianim file.");
+    const ConverterOptions defaults;
+    for (const OptionField& f : option_fields())
+        line.option(f.name, "V", std::string(f.help) + " (" + shortest(defaults.*f.field) + ")");
+    line.operands(2).note(
+        "Each option is a number; for a switch 0 is off and any other value on. The exit code is 0 on success,\n"
+        "2 for an input that cannot be read, 3 for a failed conversion or a command line it refuses, and 4 for\n"
+        "an output that cannot be written.");
+    return line;
+}
+
+ConverterRequest converter_request(const gm::CommandLineValues& values) {
+    if (values.operands().size() != 2)
+        throw gm::CommandLineError("needs an input and an output path, but was given " +
+                                   std::to_string(values.operands().size()) + " path(s)");
+    ConverterRequest request{values.operands()[0], values.operands()[1], {}};
+    for (const OptionField& f : option_fields()) {
+        const auto text = values.value(f.name);
+        if (!text)
+            continue;
+        double value = 0;
+        const auto read = std::from_chars(text->data(), text->data() + text->size(), value);
+        if (text->empty() || read.ec != std::errc() || read.ptr != text->data() + text->size() || !std::isfinite(value))
+            throw gm::CommandLineError("\"--" + std::string(f.name) + "=" + *text + "\" is not a finite number");
+        request.options.*f.field = value;
+    }
+    return request;
+}
+
+} // namespace qirno_converter

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "tools/converter/converter_options.hpp"
+
+#include "engine/core/command_line.hpp"
+
+#include <string>
+
+// The converter program's command line, as a user or the library writes it:
+//   qirno-convert [--<option>=<value> ...] [--] <input> <output>
+// read through the engine's shared reader; `qirno-convert --help` lists
+// every option with its default.
+
+namespace qirno_converter {
+
+struct ConverterRequest {
+    std::string input;
+    std::string output;
+    ConverterOptions options;
+};
+
+gm::CommandLine converter_command_line();
+
+// The conversion the values ask for. Throws gm::CommandLineError for a
+// missing path or an option value that is no finite number, quoting it.
+ConverterRequest converter_request(const gm::CommandLineValues& values);
+
+} // namespace qirno_converter
