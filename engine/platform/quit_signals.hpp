@@ -19,7 +19,7 @@ namespace gm {
 // handlers it found.
 class QuitSignalGuard {
 public:
-    explicit QuitSignalGuard(std::chrono::milliseconds grace = std::chrono::milliseconds(900));
+    explicit QuitSignalGuard(std::chrono::milliseconds grace = std::chrono::milliseconds(600));
     ~QuitSignalGuard();
     QuitSignalGuard(const QuitSignalGuard&) = delete;
     QuitSignalGuard& operator=(const QuitSignalGuard&) = delete;
