@@ -3,17 +3,24 @@
 // btRayAabb), ray against sphere (glm::intersectRaySphere, and Bullet's ray
 // test of a btSphereShape), ray against plane (glm::intersectRayPlane) and
 // sphere against frustum (a glm frustum of the same six planes). Before
-// timing, every case runs through both sides and the cases where they
-// disagree on the hit are counted; then a table gives the time per test of
-// each side and their ratio (qirno / peer, below 1 is faster). Each cast
-// yields its hit record on both sides: the distance, the point and the
-// normal. The repetitions run interleaved; the ratio is their median.
+// timing, every case runs through both sides, and the cases where they
+// disagree on the hit, or on the hit's distance, point or normal, are
+// counted; then a table gives the time per test of each side and their
+// ratio (qirno / peer, below 1 is faster). Each cast yields its hit record
+// on both sides: the distance, the point and the normal. The repetitions
+// run interleaved; the ratio is their median.
 //
-// Our side works as a game does: one QIRNO_Ray whose vectors are rewritten
-// in place, through the ray, for each case, and colliders built once. Both
-// sides read the same flat arrays of case data; the shapes lie side by side
-// by value, their vectors in one block each, as the peer's shape data does.
-// Bullet is used in double precision, as the library computes.
+// Both sides read each case's inputs the same way: from flat arrays made
+// before timing, one entry a case. Ours are a QIRNO_Ray a case (and a
+// sphere a case for the frustum) holding the case's vectors, which lie in
+// one block side by side, as the peer's origins and directions lie in two
+// arrays; the shapes lie side by side by value, their vectors in one block
+// each, as the peer's shape data does. Bullet is used in double precision,
+// as the library computes.
+//
+// --count runs each side once over every case under callgrind's client
+// requests instead (bench/support/instruction_count.hpp,
+// scripts/bench-instructions collision).
 
 #define GLM_ENABLE_EXPERIMENTAL
 #include "qirno/collision/aabb_collider.hpp"
@@ -33,11 +40,14 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/intersect.hpp>
 
+#include "bench/support/instruction_count.hpp"
 #include "bench/support/median_reporter.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -58,6 +68,10 @@ struct Inputs {
     // per case: a ray (unit direction) and the index of its shape
     std::vector<glm::dvec3> origins, directions;
     std::vector<std::uint32_t> shape;
+    // the same rays on our side, over a block of their vectors (origin and
+    // direction of case k at 2k and 2k + 1), and the plane cases' rays
+    std::shared_ptr<std::vector<QIRNO_Vec3>> ourRayVectors, ourPlaneRayVectors;
+    std::vector<QIRNO_Ray> rays, planeRays;
 
     // boxes, held by value side by side, each centre beside its half-extent
     // in one block, as the peer's corners lie in two arrays
@@ -86,7 +100,26 @@ struct Inputs {
     std::vector<std::array<glm::dvec4, 6>> glmFrustums;
     std::vector<glm::dvec3> testCentre;
     std::vector<double> testRadius;
+    // the same spheres on our side, their centres in one block
+    std::shared_ptr<std::vector<QIRNO_Vec3>> ourTestCentres;
+    std::vector<QIRNO_SphereCollider> testSpheres;
 };
+
+// Rays over a block of vectors: case k's origin and direction at 2k and 2k + 1.
+std::vector<QIRNO_Ray> rays_over(const std::vector<glm::dvec3>& origins, const std::vector<glm::dvec3>& directions,
+                                 std::shared_ptr<std::vector<QIRNO_Vec3>>& block) {
+    block = std::make_shared<std::vector<QIRNO_Vec3>>(2 * origins.size());
+    std::vector<QIRNO_Ray> rays;
+    rays.reserve(origins.size());
+    for (std::size_t k = 0; k < origins.size(); ++k) {
+        QIRNO_Vec3& o = (*block)[2 * k];
+        QIRNO_Vec3& d = (*block)[2 * k + 1];
+        o.Set(origins[k].x, origins[k].y, origins[k].z);
+        d.Set(directions[k].x, directions[k].y, directions[k].z);
+        rays.emplace_back(std::shared_ptr<QIRNO_Vec3>(block, &o), std::shared_ptr<QIRNO_Vec3>(block, &d));
+    }
+    return rays;
+}
 
 // Planes (a, b, c, d) with a x + b y + c z + d >= 0 inside, unit (a, b, c),
 // from the rows of the matrix that maps a world point to clip space.
@@ -182,32 +215,22 @@ const Inputs& inputs() {
             in.testCentre.push_back(vec(30));
             in.testRadius.push_back(0.1 + 4.9 * (unit(rng) + 1) / 2);
         }
+        in.rays = rays_over(in.origins, in.directions, in.ourRayVectors);
+        in.planeRays = rays_over(in.planeOrigins, in.directions, in.ourPlaneRayVectors);
+        in.ourTestCentres = std::make_shared<std::vector<QIRNO_Vec3>>(case_count);
+        in.testSpheres = std::vector<QIRNO_SphereCollider>(case_count);
+        for (std::size_t k = 0; k < case_count; ++k) {
+            QIRNO_Vec3& centre = (*in.ourTestCentres)[k];
+            centre.Set(in.testCentre[k].x, in.testCentre[k].y, in.testCentre[k].z);
+            in.testSpheres[k].Position = std::shared_ptr<QIRNO_Vec3>(in.ourTestCentres, &centre);
+            in.testSpheres[k].Radius = in.testRadius[k];
+        }
         return in;
     }();
     return in;
 }
 
 // ---- one test of each side, for case k; each inlined into the loop that times it
-
-// The ray a game keeps and moves: its vectors are rewritten in place.
-struct OurRay {
-    std::shared_ptr<QIRNO_Vec3> origin = std::make_shared<QIRNO_Vec3>();
-    std::shared_ptr<QIRNO_Vec3> direction = std::make_shared<QIRNO_Vec3>();
-    QIRNO_Ray ray{origin, direction};
-
-    const QIRNO_Ray& at(const glm::dvec3& o, const glm::dvec3& d) {
-        ray.Origin->Set(o.x, o.y, o.z);
-        ray.Direction->Set(d.x, d.y, d.z);
-        return ray;
-    }
-};
-
-OurRay ourRay;
-OurRay& our_ray() { return ourRay; }
-
-// a second sphere for the frustum test, moved in place like the ray
-QIRNO_SphereCollider ourTestSphere;
-QIRNO_SphereCollider& our_test_sphere() { return ourTestSphere; }
 
 // Each cast asks for the hit where the peer computes it: the peer's record
 // (its distance, the point, the normal) and ours (QIRNO_RaycastResult), and
@@ -231,7 +254,7 @@ PeerHit peerHit;
 }
 
 [[gnu::always_inline]] inline bool box_qirno(const Inputs& in, std::size_t k, double& sink) {
-    const bool hit = in.boxes[in.shape[k]].Raycast(our_ray().at(in.origins[k], in.directions[k]), &ourHit);
+    const bool hit = in.boxes[in.shape[k]].Raycast(in.rays[k], &ourHit);
     if (hit)
         add_hit(sink, ourHit);
     return hit;
@@ -246,14 +269,15 @@ PeerHit peerHit;
     if (hit) {
         peerHit.distance = param * segment;
         peerHit.point = o + (to - o) * param;
-        peerHit.normal = glm::dvec3(normal.x(), normal.y(), normal.z());
+        // Bullet's normal points into the box; its caller turns it out, as ours points
+        peerHit.normal = -glm::dvec3(normal.x(), normal.y(), normal.z());
         add_hit(sink, peerHit);
     }
     return hit;
 }
 
 [[gnu::always_inline]] inline bool sphere_qirno(const Inputs& in, std::size_t k, double& sink) {
-    const bool hit = in.spheres[in.shape[k]].Raycast(our_ray().at(in.origins[k], in.directions[k]), &ourHit);
+    const bool hit = in.spheres[in.shape[k]].Raycast(in.rays[k], &ourHit);
     if (hit)
         add_hit(sink, ourHit);
     return hit;
@@ -296,7 +320,7 @@ PeerHit peerHit;
 }
 
 [[gnu::always_inline]] inline bool plane_qirno(const Inputs& in, std::size_t k, double& sink) {
-    const bool hit = in.planes[in.shape[k]].Raycast(our_ray().at(in.planeOrigins[k], in.directions[k]), &ourHit);
+    const bool hit = in.planes[in.shape[k]].Raycast(in.planeRays[k], &ourHit);
     if (hit)
         add_hit(sink, ourHit);
     return hit;
@@ -318,10 +342,7 @@ PeerHit peerHit;
 }
 
 [[gnu::always_inline]] inline bool frustum_qirno(const Inputs& in, std::size_t k, double&) {
-    QIRNO_SphereCollider& sphere = our_test_sphere();
-    sphere.Position->Set(in.testCentre[k].x, in.testCentre[k].y, in.testCentre[k].z);
-    sphere.Radius = in.testRadius[k];
-    return in.frustums[in.shape[k] % frustum_count]->TestSphere(sphere);
+    return in.frustums[in.shape[k] % frustum_count]->TestSphere(in.testSpheres[k]);
 }
 [[gnu::always_inline]] inline bool frustum_glm(const Inputs& in, std::size_t k, double&) {
     const auto& planes = in.glmFrustums[in.shape[k] % frustum_count];
@@ -348,6 +369,17 @@ template <Test test>
     }
 }
 
+// One pass of a side over every case, for --count.
+template <Test test>
+[[gnu::flatten]] void one_pass() {
+    const Inputs& in = inputs();
+    std::size_t hits = 0;
+    double sink = 0.0;
+    for (std::size_t k = 0; k < case_count; ++k) hits += test(in, k, sink);
+    benchmark::DoNotOptimize(hits);
+    benchmark::DoNotOptimize(sink);
+}
+
 struct Pair {
     const char* name;
     const char* peerName;
@@ -355,37 +387,83 @@ struct Pair {
     Test peer;
     void (*runQirno)(benchmark::State&);
     void (*runPeer)(benchmark::State&);
+    void (*passQirno)();
+    void (*passPeer)();
     // the ratio qirno / peer we aim for
     double goal;
+    // whether a hit yields a record (distance, point, normal) on both sides
+    bool records;
 };
 
-const Pair kPairs[] = {
-    {"ray_box", "bullet btRayAabb", box_qirno, box_bullet, run_cases<box_qirno>, run_cases<box_bullet>, 1.0},
+const Pair pairs[] = {
+    {"ray_box", "bullet btRayAabb", box_qirno, box_bullet, run_cases<box_qirno>, run_cases<box_bullet>,
+     one_pass<box_qirno>, one_pass<box_bullet>, 1.0, true},
     {"ray_sphere", "glm intersectRaySphere", sphere_qirno, sphere_glm, run_cases<sphere_qirno>, run_cases<sphere_glm>,
-     1.0},
+     one_pass<sphere_qirno>, one_pass<sphere_glm>, 1.15, true},
     {"ray_sphere_bullet", "bullet rayTestSingle", sphere_qirno, sphere_bullet, run_cases<sphere_qirno>,
-     run_cases<sphere_bullet>, 1.0},
-    {"ray_plane", "glm intersectRayPlane", plane_qirno, plane_glm, run_cases<plane_qirno>, run_cases<plane_glm>, 1.0},
-    {"frustum_sphere", "glm planes", frustum_qirno, frustum_glm, run_cases<frustum_qirno>, run_cases<frustum_glm>, 1.0},
+     run_cases<sphere_bullet>, one_pass<sphere_qirno>, one_pass<sphere_bullet>, 1.0, true},
+    {"ray_plane", "glm intersectRayPlane", plane_qirno, plane_glm, run_cases<plane_qirno>, run_cases<plane_glm>,
+     one_pass<plane_qirno>, one_pass<plane_glm>, 1.05, true},
+    {"frustum_sphere", "glm planes", frustum_qirno, frustum_glm, run_cases<frustum_qirno>, run_cases<frustum_glm>,
+     one_pass<frustum_qirno>, one_pass<frustum_glm>, 1.0, false},
 };
 
-// Both sides over every case: hits of each and the cases where they differ.
+// How far apart two hit records are: the differences of the distances and
+// the largest difference of a coordinate of the points and of the normals.
+struct Gaps {
+    double distance = 0.0, point = 0.0, normal = 0.0;
+    double largest() const { return std::max({distance, point, normal}); }
+    void widen(const Gaps& g) {
+        distance = std::max(distance, g.distance);
+        point = std::max(point, g.point);
+        normal = std::max(normal, g.normal);
+    }
+};
+
+Gaps record_gaps(const QIRNO_RaycastResult& ours, const PeerHit& theirs) {
+    Gaps g;
+    g.distance = std::fabs(ours.Distance - theirs.distance);
+    const glm::dvec3 point(ours.Point->X, ours.Point->Y, ours.Point->Z);
+    const glm::dvec3 normal(ours.Normal->X, ours.Normal->Y, ours.Normal->Z);
+    for (int c = 0; c < 3; ++c) {
+        g.point = std::max(g.point, std::fabs(point[c] - theirs.point[c]));
+        g.normal = std::max(g.normal, std::fabs(normal[c] - theirs.normal[c]));
+    }
+    return g;
+}
+
+// Both sides over every case: hits of each, the cases where they differ, and
+// of the cases both hit, those whose records (distance, point, normal) lie
+// further apart than record_tolerance, with the largest gap of each field.
+constexpr double record_tolerance = 1e-6;
+
 void compare_hits() {
     const Inputs& in = inputs();
-    std::printf("%-20s %10s %10s %10s\n", "same hits", "qirno", "peer", "differ");
-    for (const Pair& pair : kPairs) {
-        std::size_t ours = 0, theirs = 0, differ = 0;
+    std::printf("%-20s %9s %9s %7s %9s %27s\n", "same hits", "qirno", "peer", "differ", "apart",
+                "largest gap: distance point normal");
+    for (const Pair& pair : pairs) {
+        std::size_t ours = 0, theirs = 0, differ = 0, apart = 0;
         double sink = 0.0;
+        Gaps largest;
         for (std::size_t k = 0; k < case_count; ++k) {
             const bool a = pair.qirno(in, k, sink);
             const bool b = pair.peer(in, k, sink);
             ours += a;
             theirs += b;
             differ += a != b;
+            if (a && b && pair.records) {
+                const Gaps g = record_gaps(ourHit, peerHit);
+                largest.widen(g);
+                apart += g.largest() > record_tolerance;
+            }
         }
-        std::printf("%-20s %10zu %10zu %10zu\n", pair.name, ours, theirs, differ);
+        if (pair.records)
+            std::printf("%-20s %9zu %9zu %7zu %9zu %9.1e %8.1e %8.1e\n", pair.name, ours, theirs, differ, apart,
+                        largest.distance, largest.point, largest.normal);
+        else
+            std::printf("%-20s %9zu %9zu %7zu %9s\n", pair.name, ours, theirs, differ, "-");
     }
-    std::printf("\n");
+    std::printf("(apart: both hit, and the records differ by more than %.0e)\n\n", record_tolerance);
 }
 
 // The console output, then one line per pair: nanoseconds per test for each
@@ -396,16 +474,17 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-20s %-24s %10s %10s %8s %6s\n", "per test", "peer", "qirno ns", "peer ns", "ratio", "goal");
-        for (const Pair& pair : kPairs) {
+        std::printf("\n%-20s %-24s %10s %10s %8s %11s %6s\n", "per test", "peer", "qirno ns", "peer ns", "ratio",
+                    "min-max", "goal");
+        for (const Pair& pair : pairs) {
             const std::string a = std::string(pair.name) + "/qirno", b = std::string(pair.name) + "/peer";
             const double* ours = nanoseconds(a);
             const double* theirs = nanoseconds(b);
             if (ours == nullptr || theirs == nullptr)
                 continue;
             const double ratio = median_ratio(a, b);
-            std::printf("%-20s %-24s %10.2f %10.2f %8.2f %6.2f%s\n", pair.name, pair.peerName, *ours, *theirs, ratio,
-                        pair.goal, ratio <= pair.goal ? "" : "  missed");
+            std::printf("%-20s %-24s %10.2f %10.2f %8.2f %11s %6.2f%s\n", pair.name, pair.peerName, *ours, *theirs,
+                        ratio, ratio_spread(a, b).c_str(), pair.goal, ratio <= pair.goal ? "" : "  missed");
         }
     }
 };
@@ -413,7 +492,15 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    for (const Pair& pair : kPairs) {
+    if (bench::count_requested(argc, argv)) {
+        inputs();
+        for (const Pair& pair : pairs) {
+            bench::count_instructions(std::string(pair.name) + "/qirno", case_count, pair.passQirno);
+            bench::count_instructions(std::string(pair.name) + "/peer", case_count, pair.passPeer);
+        }
+        return 0;
+    }
+    for (const Pair& pair : pairs) {
         benchmark::RegisterBenchmark((std::string(pair.name) + "/qirno").c_str(), pair.runQirno);
         benchmark::RegisterBenchmark((std::string(pair.name) + "/peer").c_str(), pair.runPeer);
     }

@@ -14,7 +14,7 @@
 // and the grid function on a grid kept as Values (one cell holds a string),
 // the form every grid had before grids of reals.
 //
-// The sides are timed in alternating rounds of kCalls calls each (which side
+// The sides are timed in alternating rounds of calls_per_round calls each (which side
 // goes first alternates too), so that both meet the same machine; the ratio
 // is the median of the rounds' ratios, far steadier on a busy machine than
 // the ratio of two medians taken minutes apart.
@@ -35,11 +35,11 @@
 
 namespace {
 
-constexpr int kColumns = 32;
-constexpr int kRows = 100000;
-constexpr double kGoal = 1.2;
+constexpr int grid_columns = 32;
+constexpr int grid_rows = 100000;
+constexpr double ratio_goal = 1.2;
 
-const char* const kOps[] = {"add", "multiply", "copy", "mean"};
+const char* const operation_names[] = {"add", "multiply", "copy", "mean"};
 
 // Both sides start from the same cells: 0.001 * (x + y).
 double start_value(int x, int y) { return 0.001 * (x + y); }
@@ -48,12 +48,12 @@ double start_value(int x, int y) { return 0.001 * (x + y); }
 struct Grids {
     gm::DsGrid particles, compute;
     explicit Grids(bool boxed) {
-        particles = gm::ds_grid_create(kColumns, kRows);
-        compute = gm::ds_grid_create(4, kRows);
-        for (int x = 0; x < kColumns; ++x)
-            for (int y = 0; y < kRows; ++y) gm::ds_grid_set(particles, x, y, gm::Value(start_value(x, y)));
+        particles = gm::ds_grid_create(grid_columns, grid_rows);
+        compute = gm::ds_grid_create(4, grid_rows);
+        for (int x = 0; x < grid_columns; ++x)
+            for (int y = 0; y < grid_rows; ++y) gm::ds_grid_set(particles, x, y, gm::Value(start_value(x, y)));
         for (int x = 0; x < 4; ++x)
-            for (int y = 0; y < kRows; ++y) gm::ds_grid_set(compute, x, y, gm::Value(start_value(x, y)));
+            for (int y = 0; y < grid_rows; ++y) gm::ds_grid_set(compute, x, y, gm::Value(start_value(x, y)));
         if (boxed)
             gm::ds_grid_set(particles, 31, 0, gm::Value("boxed"));
     }
@@ -73,10 +73,10 @@ double sink = 0.0;
 // One call of operation `op` on the grids; `i` counts the calls.
 void grid_call(Grids& g, int op, long i) {
     switch (op) {
-    case 0: gm::ds_grid_add_region(g.particles, 5, 0, 7, kRows - 1, gm::Value(amount(i))); break;
-    case 1: gm::ds_grid_multiply_region(g.particles, 0, 0, 2, kRows - 1, gm::Value(factor(i))); break;
-    case 2: gm::ds_grid_set_grid_region(g.particles, g.compute, 0, 0, 2, kRows - 1, 8, 0); break;
-    case 3: sink += gm::ds_grid_get_mean(g.particles, 4, 0, 4, kRows - 1); break;
+    case 0: gm::ds_grid_add_region(g.particles, 5, 0, 7, grid_rows - 1, gm::Value(amount(i))); break;
+    case 1: gm::ds_grid_multiply_region(g.particles, 0, 0, 2, grid_rows - 1, gm::Value(factor(i))); break;
+    case 2: gm::ds_grid_set_grid_region(g.particles, g.compute, 0, 0, 2, grid_rows - 1, 8, 0); break;
+    case 3: sink += gm::ds_grid_get_mean(g.particles, 4, 0, 4, grid_rows - 1); break;
     }
 }
 
@@ -85,19 +85,19 @@ void grid_call(Grids& g, int op, long i) {
 // plain as it would be written by hand.
 template <bool ColumnMajor>
 std::size_t at(int x, int y, int columns) {
-    return ColumnMajor ? std::size_t(x) * kRows + y : std::size_t(y) * columns + x;
+    return ColumnMajor ? std::size_t(x) * grid_rows + y : std::size_t(y) * columns + x;
 }
 
 template <bool ColumnMajor>
 struct Plain {
     std::vector<double> particles, compute;
     Plain() {
-        particles.resize(std::size_t(kColumns) * kRows);
-        compute.resize(std::size_t(4) * kRows);
-        for (int x = 0; x < kColumns; ++x)
-            for (int y = 0; y < kRows; ++y) particles[at<ColumnMajor>(x, y, kColumns)] = start_value(x, y);
+        particles.resize(std::size_t(grid_columns) * grid_rows);
+        compute.resize(std::size_t(4) * grid_rows);
+        for (int x = 0; x < grid_columns; ++x)
+            for (int y = 0; y < grid_rows; ++y) particles[at<ColumnMajor>(x, y, grid_columns)] = start_value(x, y);
         for (int x = 0; x < 4; ++x)
-            for (int y = 0; y < kRows; ++y) compute[at<ColumnMajor>(x, y, 4)] = start_value(x, y);
+            for (int y = 0; y < grid_rows; ++y) compute[at<ColumnMajor>(x, y, 4)] = start_value(x, y);
     }
 };
 
@@ -110,30 +110,30 @@ void plain_call(Plain<ColumnMajor>& p, int op, long i) {
     case 0: {
         const double v = amount(i);
         for (int x = 5; x <= 7; ++x)
-            for (int y = 0; y < kRows; ++y) cells[at<ColumnMajor>(x, y, kColumns)] += v;
+            for (int y = 0; y < grid_rows; ++y) cells[at<ColumnMajor>(x, y, grid_columns)] += v;
         break;
     }
     case 1: {
         const double v = factor(i);
         for (int x = 0; x <= 2; ++x)
-            for (int y = 0; y < kRows; ++y) cells[at<ColumnMajor>(x, y, kColumns)] *= v;
+            for (int y = 0; y < grid_rows; ++y) cells[at<ColumnMajor>(x, y, grid_columns)] *= v;
         break;
     }
     case 2:
         for (int x = 0; x <= 2; ++x)
-            for (int y = 0; y < kRows; ++y)
-                cells[at<ColumnMajor>(x + 8, y, kColumns)] = compute[at<ColumnMajor>(x, y, 4)];
+            for (int y = 0; y < grid_rows; ++y)
+                cells[at<ColumnMajor>(x + 8, y, grid_columns)] = compute[at<ColumnMajor>(x, y, 4)];
         break;
     case 3: {
         double sum = 0.0;
-        for (int y = 0; y < kRows; ++y) sum += cells[at<ColumnMajor>(4, y, kColumns)];
-        sink += sum / kRows;
+        for (int y = 0; y < grid_rows; ++y) sum += cells[at<ColumnMajor>(4, y, grid_columns)];
+        sink += sum / grid_rows;
         break;
     }
     }
 }
 
-constexpr int kCalls = 50;
+constexpr int calls_per_round = 50;
 
 // CPU seconds of this thread: time the scheduler gives to other work on a
 // busy machine stays out of both sides.
@@ -143,15 +143,29 @@ double thread_seconds() {
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-// CPU seconds a call over kCalls calls of `call(i)`.
+// CPU seconds a call over calls_per_round calls of `call(i)`.
 template <class F>
 double seconds_a_call(F&& call, long& i) {
     const double start = thread_seconds();
-    for (int k = 0; k < kCalls; ++k) {
+    for (int k = 0; k < calls_per_round; ++k) {
         call(i++);
         benchmark::ClobberMemory();
     }
-    return (thread_seconds() - start) / kCalls;
+    return (thread_seconds() - start) / calls_per_round;
+}
+
+// The cells of a grid and of a plain vector of the same calls, compared to
+// the bit (the cell holding the string aside): the number that differ.
+template <bool ColumnMajor>
+long differing_cells(const Grids& g, const Plain<ColumnMajor>& p) {
+    long differ = 0;
+    for (int x = 0; x < grid_columns; ++x)
+        for (int y = 0; y < grid_rows; ++y) {
+            const gm::Value cell = gm::ds_grid_get(g.particles, x, y);
+            if (cell.is_real())
+                differ += cell.as_real() != p.particles[at<ColumnMajor>(x, y, grid_columns)];
+        }
+    return differ;
 }
 
 double median(std::vector<double> v) {
@@ -172,7 +186,7 @@ int main(int argc, char** argv) {
     for (double* cells : {columns.particles.data(), columns.compute.data(), rows.particles.data(), rows.compute.data()})
         benchmark::DoNotOptimize(cells);
 
-    std::printf("%d rounds of %d calls a side; CPU microseconds a call (medians)\n\n", rounds, kCalls);
+    std::printf("%d rounds of %d calls a side; CPU microseconds a call (medians)\n\n", rounds, calls_per_round);
     std::printf("%-10s %10s %12s %8s %6s   %14s %14s\n", "operation", "grid", "plain loop", "ratio", "goal",
                 "plain row-maj", "grid of Values");
     for (int op = 0; op < 4; ++op) {
@@ -201,11 +215,21 @@ int main(int argc, char** argv) {
             boxed.push_back(seconds_a_call([&](long i) { grid_call(values, op, i); }, iBoxed));
         }
         const double ratio = median(ratios);
-        std::printf("%-10s %10.1f %12.1f %8.2f %6.2f   %14.1f %14.1f%s\n", kOps[op], median(ours) * 1e6,
-                    median(peer) * 1e6, ratio, kGoal, median(rowMajor) * 1e6, median(boxed) * 1e6,
-                    ratio <= kGoal ? "" : "  missed");
+        std::printf("%-10s %10.1f %12.1f %8.2f %6.2f   %14.1f %14.1f%s\n", operation_names[op], median(ours) * 1e6,
+                    median(peer) * 1e6, ratio, ratio_goal, median(rowMajor) * 1e6, median(boxed) * 1e6,
+                    ratio <= ratio_goal ? "" : "  missed");
     }
+    // each pair of sides made the same calls with the same arguments, so
+    // they end with the same cells, and the same mean of the column read
+    const long differ = differing_cells(grid, columns), differBoxed = differing_cells(values, rows);
+    const double meanGrid = gm::ds_grid_get_mean(grid.particles, 4, 0, 4, grid_rows - 1);
+    double meanPlain = 0.0;
+    for (int y = 0; y < grid_rows; ++y) meanPlain += columns.particles[at<true>(4, y, grid_columns)];
+    meanPlain /= grid_rows;
+    std::printf("\ncells that differ: grid / plain loop %ld, grid of Values / plain row-major %ld; "
+                "means %s\n",
+                differ, differBoxed, meanGrid == meanPlain ? "the same" : "differ");
     benchmark::DoNotOptimize(sink);
     gm::engine_shutdown();
-    return 0;
+    return differ == 0 && differBoxed == 0 && meanGrid == meanPlain ? 0 : 1;
 }

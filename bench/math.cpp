@@ -22,6 +22,7 @@
 #include "qirno/math/quaternion.hpp"
 #include "qirno/math/vec3.hpp"
 
+#include "bench/support/instruction_count.hpp"
 #include "bench/support/median_reporter.hpp"
 
 #include <benchmark/benchmark.h>
@@ -81,135 +82,146 @@ const Inputs& inputs() {
     return in;
 }
 
-// Runs op(inputs, k) for every k of a batch per iteration, into an output
-// array kept live, so that each side of a pair does the same bookkeeping.
-template <class Out, class Op>
-void run_batches(benchmark::State& state, Op op) {
+// One batch: op(inputs, k) for every k, into an output array kept live, so
+// that each side of a pair does the same bookkeeping.
+template <auto op, class Out>
+[[gnu::always_inline]] inline void one_batch(const Inputs& in, std::vector<Out>& out) {
+    for (std::size_t k = 0; k < batch_size; ++k) {
+        out[k] = op(in, k);
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+}
+
+// A side of a pair: its operation timed, a batch per iteration, or counted
+// over counted_batches batches (--count, under callgrind).
+constexpr int counted_batches = 100;
+
+template <auto op>
+void timed(benchmark::State& state) {
+    using Out = decltype(op(inputs(), 0));
     const Inputs& in = inputs();
     std::vector<Out> out(batch_size);
     for (auto _ : state) {
-        for (std::size_t k = 0; k < batch_size; ++k) {
-            out[k] = op(in, k);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
+        one_batch<op>(in, out);
+    }
+}
+
+template <auto op>
+void counted() {
+    using Out = decltype(op(inputs(), 0));
+    const Inputs& in = inputs();
+    std::vector<Out> out(batch_size);
+    for (int b = 0; b < counted_batches; ++b) {
+        one_batch<op>(in, out);
     }
 }
 
 // ---- the flat dual-quaternion product (every node and bone of every pose)
 
-void flat_product_qirno(benchmark::State& state) {
+// Writes into a flat array of its own, held as the batches' output is.
+template <int batches>
+void flat_products(benchmark::State* state) {
     const Inputs& in = inputs();
     std::vector<double> out(8 * batch_size);
-    for (auto _ : state) {
+    const auto batch = [&] {
         for (std::size_t k = 0; k < batch_size; ++k) {
             qirno::detail::qirno_dual_quaternion_array_multiply(in.flatA, 8 * k, in.flatB, 8 * k, out, 8 * k);
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
+    };
+    if (state != nullptr) {
+        for (auto _ : *state) batch();
+        return;
     }
+    for (int b = 0; b < batches; ++b) batch();
 }
+void flat_product_timed(benchmark::State& state) { flat_products<0>(&state); }
+void flat_product_counted() { flat_products<counted_batches>(nullptr); }
 
 // ---- dual quaternion Mul
 
-void dual_mul_qirno(benchmark::State& state) {
-    run_batches<QIRNO_DualQuaternion>(
-        state, [](const Inputs& in, std::size_t k) { return in.duals[k].Mul(in.duals[batch_size + k]); });
+QIRNO_DualQuaternion dual_mul_qirno(const Inputs& in, std::size_t k) {
+    return in.duals[k].Mul(in.duals[batch_size + k]);
 }
 
 // glm's dual-quaternion product: the peer of both the flat product and Mul.
-void dual_mul_glm(benchmark::State& state) {
-    run_batches<glm::tdualquat<double>>(
-        state, [](const Inputs& in, std::size_t k) { return in.gDuals[batch_size + k] * in.gDuals[k]; });
+glm::tdualquat<double> dual_mul_glm(const Inputs& in, std::size_t k) {
+    return in.gDuals[batch_size + k] * in.gDuals[k];
 }
 
 // ---- quaternion Slerp (every particle of the quaternion mix modules)
 
-void slerp_qirno(benchmark::State& state) {
-    run_batches<QIRNO_Quaternion>(state, [](const Inputs& in, std::size_t k) {
-        return in.quats[k].Slerp(in.quats[batch_size + k], in.factors[k]);
-    });
+QIRNO_Quaternion slerp_qirno(const Inputs& in, std::size_t k) {
+    return in.quats[k].Slerp(in.quats[batch_size + k], in.factors[k]);
 }
 
-void slerp_glm(benchmark::State& state) {
-    run_batches<glm::dquat>(state, [](const Inputs& in, std::size_t k) {
-        return glm::slerp(in.gQuats[k], in.gQuats[batch_size + k], in.factors[k]);
-    });
+glm::dquat slerp_glm(const Inputs& in, std::size_t k) {
+    return glm::slerp(in.gQuats[k], in.gQuats[batch_size + k], in.factors[k]);
 }
 
 // ---- Matrix.Mul of two matrices (through the engine's single precision)
 
-void matrix_mul_qirno(benchmark::State& state) {
-    run_batches<QIRNO_Matrix>(
-        state, [](const Inputs& in, std::size_t k) { return in.matrices[k].Mul(in.matrices[batch_size + k]); });
+QIRNO_Matrix matrix_mul_qirno(const Inputs& in, std::size_t k) {
+    return in.matrices[k].Mul(in.matrices[batch_size + k]);
 }
 
-void matrix_mul_glm(benchmark::State& state) {
-    run_batches<glm::dmat4>(
-        state, [](const Inputs& in, std::size_t k) { return in.gMatrices[batch_size + k] * in.gMatrices[k]; });
-}
+glm::dmat4 matrix_mul_glm(const Inputs& in, std::size_t k) { return in.gMatrices[batch_size + k] * in.gMatrices[k]; }
 
 // The engine's product: both matrices rounded to floats, the product formed
 // in floats and widened back, as the goal's peer.
-void matrix_mul_glm_float(benchmark::State& state) {
-    run_batches<glm::dmat4>(state, [](const Inputs& in, std::size_t k) {
-        return glm::dmat4(glm::mat4(in.gMatrices[batch_size + k]) * glm::mat4(in.gMatrices[k]));
-    });
+glm::dmat4 matrix_mul_glm_float(const Inputs& in, std::size_t k) {
+    return glm::dmat4(glm::mat4(in.gMatrices[batch_size + k]) * glm::mat4(in.gMatrices[k]));
 }
 
 // ---- Matrix.Inverse (the gizmo, per selected instance)
 
-void inverse_qirno(benchmark::State& state) {
-    run_batches<QIRNO_Matrix>(state, [](const Inputs& in, std::size_t k) { return in.matrices[k].Inverse(); });
-}
+QIRNO_Matrix inverse_qirno(const Inputs& in, std::size_t k) { return in.matrices[k].Inverse(); }
 
-void inverse_glm(benchmark::State& state) {
-    run_batches<glm::dmat4>(state, [](const Inputs& in, std::size_t k) { return glm::inverse(in.gMatrices[k]); });
-}
+glm::dmat4 inverse_glm(const Inputs& in, std::size_t k) { return glm::inverse(in.gMatrices[k]); }
 
 // ---- Vec3.Transform of a point (through the engine's single precision)
 
-void transform_qirno(benchmark::State& state) {
-    run_batches<QIRNO_Vec3>(state,
-                            [](const Inputs& in, std::size_t k) { return in.points[k].Transform(in.matrices[k].Raw); });
-}
+QIRNO_Vec3 transform_qirno(const Inputs& in, std::size_t k) { return in.points[k].Transform(in.matrices[k].Raw); }
 
-void transform_glm(benchmark::State& state) {
-    run_batches<glm::dvec3>(state, [](const Inputs& in, std::size_t k) {
-        return glm::dvec3(in.gMatrices[k] * glm::dvec4(in.gPoints[k], 1.0));
-    });
+glm::dvec3 transform_glm(const Inputs& in, std::size_t k) {
+    return glm::dvec3(in.gMatrices[k] * glm::dvec4(in.gPoints[k], 1.0));
 }
 
 // The same product as the engine's: the 16 elements and the point rounded
 // to floats on every call, the sums formed in floats and widened back.
 // This is the peer the goal is set against; the double product above stays
 // beside it to show what the rounding costs.
-void transform_glm_float(benchmark::State& state) {
-    run_batches<glm::dvec3>(state, [](const Inputs& in, std::size_t k) {
-        return glm::dvec3(glm::mat4(in.gMatrices[k]) * glm::vec4(glm::vec3(in.gPoints[k]), 1.0f));
-    });
+glm::dvec3 transform_glm_float(const Inputs& in, std::size_t k) {
+    return glm::dvec3(glm::mat4(in.gMatrices[k]) * glm::vec4(glm::vec3(in.gPoints[k]), 1.0f));
 }
 
 struct Pair {
     const char* name;
     void (*qirno)(benchmark::State&);
     void (*glm)(benchmark::State&);
+    void (*countQirno)();
+    void (*countGlm)();
     // the ratio qirno / glm we aim for
     double goal;
 };
 
 // Each pair has its own glm side, so that interleaving pairs repetitions of
 // the two sides of one comparison; a goal of 0 prints the ratio only.
-const Pair kPairs[] = {
-    {"dual_quaternion_array_multiply", flat_product_qirno, dual_mul_glm, 1.0},
-    {"DualQuaternion.Mul", dual_mul_qirno, dual_mul_glm, 1.0},
-    {"Quaternion.Slerp", slerp_qirno, slerp_glm, 1.2},
-    {"Matrix.Mul", matrix_mul_qirno, matrix_mul_glm_float, 1.0},
-    {"Matrix.Mul_vs_double", matrix_mul_qirno, matrix_mul_glm, 0.0},
-    {"Matrix.Inverse", inverse_qirno, inverse_glm, 1.0},
-    {"Vec3.Transform", transform_qirno, transform_glm_float, 1.0},
-    {"Vec3.Transform_vs_double", transform_qirno, transform_glm, 0.0},
+#define QIRNO_BENCH_SIDES(ours, theirs) timed<ours>, timed<theirs>, counted<ours>, counted<theirs>
+const Pair pairs[] = {
+    {"dual_quaternion_array_multiply", flat_product_timed, timed<dual_mul_glm>, flat_product_counted,
+     counted<dual_mul_glm>, 1.0},
+    {"DualQuaternion.Mul", QIRNO_BENCH_SIDES(dual_mul_qirno, dual_mul_glm), 1.0},
+    {"Quaternion.Slerp", QIRNO_BENCH_SIDES(slerp_qirno, slerp_glm), 1.2},
+    {"Matrix.Mul", QIRNO_BENCH_SIDES(matrix_mul_qirno, matrix_mul_glm_float), 1.0},
+    {"Matrix.Mul_vs_double", QIRNO_BENCH_SIDES(matrix_mul_qirno, matrix_mul_glm), 0.0},
+    {"Matrix.Inverse", QIRNO_BENCH_SIDES(inverse_qirno, inverse_glm), 1.0},
+    {"Vec3.Transform", QIRNO_BENCH_SIDES(transform_qirno, transform_glm_float), 1.0},
+    {"Vec3.Transform_vs_double", QIRNO_BENCH_SIDES(transform_qirno, transform_glm), 0.0},
 };
+#undef QIRNO_BENCH_SIDES
 
 // The console output, then one line per pair: median nanoseconds per
 // operation for each side and the median of their ratios.
@@ -219,19 +231,21 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-32s %12s %12s %8s %6s\n", "per operation", "qirno ns", "glm ns", "ratio", "goal");
-        for (const Pair& pair : kPairs) {
+        std::printf("\n%-32s %12s %12s %8s %11s %6s\n", "per operation", "qirno ns", "glm ns", "ratio", "min-max",
+                    "goal");
+        for (const Pair& pair : pairs) {
             const std::string ours = std::string(pair.name) + "/qirno", theirs = std::string(pair.name) + "/glm";
             const double* a = nanoseconds(ours);
             const double* b = nanoseconds(theirs);
             if (a == nullptr || b == nullptr)
                 continue;
             const double ratio = median_ratio(ours, theirs);
+            const std::string spread = ratio_spread(ours, theirs);
             if (pair.goal == 0.0) {
-                std::printf("%-32s %12.2f %12.2f %8.2f %6s\n", pair.name, *a, *b, ratio, "-");
+                std::printf("%-32s %12.2f %12.2f %8.2f %11s %6s\n", pair.name, *a, *b, ratio, spread.c_str(), "-");
                 continue;
             }
-            std::printf("%-32s %12.2f %12.2f %8.2f %6.2f%s\n", pair.name, *a, *b, ratio, pair.goal,
+            std::printf("%-32s %12.2f %12.2f %8.2f %11s %6.2f%s\n", pair.name, *a, *b, ratio, spread.c_str(), pair.goal,
                         ratio <= pair.goal ? "" : "  missed");
         }
     }
@@ -240,7 +254,15 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    for (const Pair& pair : kPairs) {
+    if (bench::count_requested(argc, argv)) {
+        inputs();
+        for (const Pair& pair : pairs) {
+            bench::count_instructions(std::string(pair.name) + "/qirno", counted_batches * batch_size, pair.countQirno);
+            bench::count_instructions(std::string(pair.name) + "/glm", counted_batches * batch_size, pair.countGlm);
+        }
+        return 0;
+    }
+    for (const Pair& pair : pairs) {
         benchmark::RegisterBenchmark((std::string(pair.name) + "/qirno").c_str(), pair.qirno);
         benchmark::RegisterBenchmark((std::string(pair.name) + "/glm").c_str(), pair.glm);
     }

@@ -1,11 +1,11 @@
-// Reading a model of 20,000 vertices (about 1 MB) and of one million
-// vertices (48 MB) from a buffer in memory, against memcpy of the same bytes,
+// Reading a model of 20,000 vertices (about 1 MB), 100,000 (4.8 MB) and one
+// million vertices (48 MB) from a buffer in memory, against memcpy of the same bytes,
 // and from a file, against read(2) of the same file into fresh memory. Every
 // side frees what it made inside the clock. Repetitions run interleaved;
 // each ratio is the median of the repetitions' ratios. The reader moves each mesh's vertices in one
 // block, so from memory it should run at no less than half the speed of the
 // copy; from a file it reads the file once and moves the vertex block into
-// the vertex buffer's storage, so it should reach 0.8 of read(2)'s speed.
+// the vertex buffer's storage, so it should reach 0.9 of read(2)'s speed.
 //
 //   ninja -C build/release bench_model_read && build/release/bench/bench_model_read
 //
@@ -73,11 +73,15 @@ std::vector<std::uint8_t> model_file(std::uint32_t vertex_count) {
     return out;
 }
 
-// the two sizes, by the benchmarks' argument
-constexpr std::uint32_t vertex_counts[] = {20'000, 1'000'000};
+// the sizes, by the benchmarks' argument
+constexpr std::uint32_t vertex_counts[] = {20'000, 100'000, 1'000'000};
+constexpr int size_count = 3;
+// the share of read(2)'s speed a load from a file reaches at least
+constexpr double load_goal = 0.9;
 
 const std::vector<std::uint8_t>& file(std::int64_t which) {
-    static const std::vector<std::uint8_t> bytes[] = {model_file(vertex_counts[0]), model_file(vertex_counts[1])};
+    static const std::vector<std::uint8_t> bytes[] = {model_file(vertex_counts[0]), model_file(vertex_counts[1]),
+                                                      model_file(vertex_counts[2])};
     return bytes[which];
 }
 
@@ -130,7 +134,7 @@ std::string write_file(std::int64_t which) {
 }
 
 const std::string& file_path(std::int64_t which) {
-    static const std::string paths[] = {write_file(0), write_file(1)};
+    static const std::string paths[] = {write_file(0), write_file(1), write_file(2)};
     return paths[which];
 }
 
@@ -167,22 +171,25 @@ void BM_ReadFresh(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
 }
 
-// argument 0: 20,000 vertices, 1: one million
-BENCHMARK(BM_ModelRead)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ModelFromPath)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadFresh)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MemcpyFresh)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MemcpyWarm)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// argument 0: 20,000 vertices, 1: 100,000, 2: one million
+BENCHMARK(BM_ModelRead)->DenseRange(0, size_count - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelFromPath)->DenseRange(0, size_count - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFresh)->DenseRange(0, size_count - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyFresh)->DenseRange(0, size_count - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemcpyWarm)->DenseRange(0, size_count - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the reader's speed as a share of each copy's after the usual table:
 // the median over repetitions of the peer's time over ours.
 class RatioReporter : public bench::MedianReporter {
 public:
-    RatioReporter() : MedianReporter(1.0) {}
+    // CPU time, the kernel's included (the copy from the page cache, the page
+    // faults of fresh memory): on a busy machine the wall clock also counts
+    // the time other work holds the core
+    RatioReporter() : MedianReporter(1.0, true) {}
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (int which = 0; which < 2; ++which) {
+        for (int which = 0; which < size_count; ++which) {
             const auto name = [&](const char* function) { return std::string(function) + "/" + std::to_string(which); };
             std::printf("%u vertices (%.2f MB):\n", vertex_counts[which], double(file(which).size()) / 1e6);
             if (const double ratio = median_ratio(name("BM_MemcpyFresh"), name("BM_ModelRead")); ratio > 0)
@@ -192,8 +199,9 @@ public:
             if (const double ratio = median_ratio(name("BM_MemcpyWarm"), name("BM_ModelRead")); ratio > 0)
                 std::printf("  model read speed / BM_MemcpyWarm speed: %.2f (the bound, no goal)\n", ratio);
             if (const double ratio = median_ratio(name("BM_ReadFresh"), name("BM_ModelFromPath")); ratio > 0)
-                std::printf("  model load speed / BM_ReadFresh speed: %.2f (goal >= 0.8)%s\n", ratio,
-                            ratio >= 0.8 ? "" : "  missed");
+                std::printf("  model load speed / BM_ReadFresh speed: %.2f (%s over the repetitions; goal >= %.1f)%s\n",
+                            ratio, ratio_spread(name("BM_ReadFresh"), name("BM_ModelFromPath")).c_str(), load_goal,
+                            ratio >= load_goal ? "" : "  missed");
         }
     }
 };
@@ -203,7 +211,6 @@ public:
 int main(int argc, char** argv) {
     RatioReporter reporter;
     const int status = bench::run_interleaved(argc, argv, reporter);
-    std::remove(file_path(0).c_str());
-    std::remove(file_path(1).c_str());
+    for (int which = 0; which < size_count; ++which) std::remove(file_path(which).c_str());
     return status;
 }

@@ -42,11 +42,15 @@
 
 namespace {
 
+// The scene's numbers. Each side reads them at run time from its own
+// members (the terrain its Size, Position and Scale, the plain field its
+// copies), so that neither folds them into its code.
 constexpr int size = 512;
 constexpr int points = 1000000;
-constexpr std::size_t mesh_bytes = std::size_t(size - 1) * (size - 1) * 6 * 48;
 const QIRNO_Vec3 position(10, 20, 3);
 const QIRNO_Vec3 scale(4, 4, 0.5);
+
+std::size_t mesh_bytes_of(long n) { return std::size_t(n - 1) * std::size_t(n - 1) * 6 * 48; }
 
 double field(int i, int j) {
     return 127.5 + 60 * std::sin(i * 0.05) * std::cos(j * 0.07) + 40 * std::sin((i + j) * 0.013);
@@ -55,7 +59,10 @@ double field(int i, int j) {
 // The plain side: the heights column-major, and the same arithmetic.
 struct PlainField {
     std::vector<double> h;
-    double at(long i, long j) const { return h[static_cast<std::size_t>(i * size + j)]; }
+    // the terrain's Size (square), Position and Scale, read as it reads its own
+    long n = 0;
+    QIRNO_Vec3 position, scale;
+    double at(long i, long j) const { return h[static_cast<std::size_t>(i * n + j)]; }
 
     // Steps both queries share: the grid point, the area test, the four
     // clamped corners, the fractions and the triangle.
@@ -65,11 +72,13 @@ struct PlainField {
     };
     bool cell(double x, double y, Cell& c) const {
         const double gx = (x - position.X) / scale.X, gy = (y - position.Y) / scale.Y;
-        if (std::isnan(gx) || std::isnan(gy) || gx < -0.00001 || gx - size > 0.00001 || gy < -0.00001 ||
-            gy - size > 0.00001)
+        const double extent = double(n);
+        if (std::isnan(gx) || std::isnan(gy) || gx < -0.00001 || gx - extent > 0.00001 || gy < -0.00001 ||
+            gy - extent > 0.00001)
             return false;
         const double fi = std::floor(gx), fj = std::floor(gy);
-        const auto clampTo = [](double v) { return static_cast<long>(std::clamp(v, 0.0, double(size - 1))); };
+        const double last = double(n - 1);
+        const auto clampTo = [last](double v) { return static_cast<long>(std::clamp(v, 0.0, last)); };
         const long i0 = clampTo(fi), i1 = clampTo(fi + 1), j0 = clampTo(fj), j1 = clampTo(fj + 1);
         c.h1 = at(i0, j0), c.h2 = at(i1, j0), c.h3 = at(i1, j1), c.h4 = at(i0, j1);
         c.fx = gx - std::trunc(gx), c.fy = gy - std::trunc(gy);
@@ -102,10 +111,12 @@ struct PlainField {
 // The mesh's bytes by a plain loop over plain arrays: the same layout and
 // the same tangent as the terrain's.
 // The bytes are left unset until written, as the terrain leaves its own.
-std::unique_ptr<std::uint8_t[]> plain_mesh(const std::vector<double>& h, const std::vector<double> (&n)[3]) {
-    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(mesh_bytes);
+std::unique_ptr<std::uint8_t[]> plain_mesh(const PlainField& field, const std::vector<double> (&n)[3]) {
+    const std::vector<double>& h = field.h;
+    const long size = field.n;
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(mesh_bytes_of(size));
     float* out = reinterpret_cast<float*>(bytes.get());
-    const double inv = 1.0 / size;
+    const double inv = 1.0 / double(size);
     auto emit = [&](long i, long j, const double t[4]) {
         const std::size_t k = static_cast<std::size_t>(i * size + j);
         const float v[12] = {float(i),
@@ -166,6 +177,9 @@ struct Scene {
         terrain.Position = position;
         terrain.Scale = scale;
         gm::ds_grid_resize(terrain.height_grid(), size, size);
+        plain.n = static_cast<long>(terrain.Size.X);
+        plain.position = terrain.Position;
+        plain.scale = terrain.Scale;
         plain.h.resize(std::size_t(size) * size);
         for (int axis = 0; axis < 3; ++axis) {
             gm::ds_grid_resize(terrain.normal_grid(axis), size, size);
@@ -231,7 +245,7 @@ void BM_Mesh_Terrain(benchmark::State& state) {
 
 void BM_Mesh_Plain(benchmark::State& state) {
     for (auto _ : state) {
-        scene->plainBytes = plain_mesh(scene->plain.h, scene->normals);
+        scene->plainBytes = plain_mesh(scene->plain, scene->normals);
         benchmark::DoNotOptimize(scene->plainBytes.get());
     }
 }
@@ -242,9 +256,10 @@ BENCHMARK(BM_Mesh_Terrain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mesh_Plain)->Unit(benchmark::kMillisecond);
 
 // Both sides answer alike: the mesh bytes, and every query to the bit.
-void check_same_answers() {
+bool check_same_answers() {
     scene->terrain.build_mesh();
-    scene->plainBytes = plain_mesh(scene->plain.h, scene->normals);
+    scene->plainBytes = plain_mesh(scene->plain, scene->normals);
+    const std::size_t mesh_bytes = mesh_bytes_of(scene->plain.n);
     const auto ours = gm::detail::vertex_buffer_bytes(scene->terrain.VertexBuffer);
     const bool same = ours.size() == mesh_bytes && std::memcmp(ours.data(), scene->plainBytes.get(), mesh_bytes) == 0;
     long differ = 0;
@@ -256,6 +271,7 @@ void check_same_answers() {
     }
     std::printf("terrain %d x %d, %d points: mesh bytes %s, %ld points answer differently\n\n", size, size, points,
                 same ? "equal" : "DIFFER", differ);
+    return same && differ == 0;
 }
 
 class RatioReporter : public bench::MedianReporter {
@@ -271,15 +287,15 @@ public:
             double goal;
         } pairs[] = {{"queries", "BM_Queries_Terrain", "BM_Queries_Plain", 1.2},
                      {"mesh", "BM_Mesh_Terrain", "BM_Mesh_Plain", 1.5}};
-        std::printf("\n%-8s %12s %12s %8s %6s\n", "pair", "terrain ms", "plain ms", "ratio", "goal");
+        std::printf("\n%-8s %12s %12s %8s %11s %6s\n", "pair", "terrain ms", "plain ms", "ratio", "min-max", "goal");
         for (const auto& p : pairs) {
             const double* ours = nanoseconds(p.ours);
             const double* plain = nanoseconds(p.plain);
             if (ours == nullptr || plain == nullptr)
                 continue;
             const double ratio = median_ratio(p.ours, p.plain);
-            std::printf("%-8s %12.3f %12.3f %8.3f %6.1f%s\n", p.name, *ours * 1e-6, *plain * 1e-6, ratio, p.goal,
-                        ratio <= p.goal ? "" : "  missed");
+            std::printf("%-8s %12.3f %12.3f %8.3f %11s %6.1f%s\n", p.name, *ours * 1e-6, *plain * 1e-6, ratio,
+                        ratio_spread(p.ours, p.plain).c_str(), p.goal, ratio <= p.goal ? "" : "  missed");
         }
     }
 };
@@ -293,9 +309,13 @@ int main(int argc, char** argv) {
     {
         Scene made;
         scene = &made;
-        check_same_answers();
-        RatioReporter reporter;
-        status = bench::run_interleaved(argc, argv, reporter);
+        if (check_same_answers()) {
+            RatioReporter reporter;
+            status = bench::run_interleaved(argc, argv, reporter);
+        } else {
+            std::printf("the two sides answer differently: nothing timed\n");
+            status = 1;
+        }
         made.terrain.destroy();
         scene = nullptr;
     }

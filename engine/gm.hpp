@@ -30,6 +30,7 @@
 #include "engine/gpu/draw.hpp"
 #include "engine/gpu/font.hpp"
 #include "engine/gpu/gpu_state.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 #include "engine/gpu/recorder.hpp"
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/surface.hpp"

@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -69,17 +70,34 @@ protected:
     // unrelated moments, so neither side always meets the same load); 0 if
     // either did not run.
     double median_ratio(const std::string& ours, const std::string& peer) const {
-        const auto a = nanoseconds_.find(ours);
-        const auto b = nanoseconds_.find(peer);
-        if (a == nanoseconds_.end() || b == nanoseconds_.end())
-            return 0.0;
-        std::vector<double> ratios;
-        for (std::size_t i = 0; i < std::min(a->second.size(), b->second.size()); ++i)
-            ratios.push_back(a->second[i] / b->second[i]);
-        return median_of(ratios);
+        return median_of(ratios(ours, peer));
+    }
+
+    // The smallest and the largest of those ratios, "0.93-1.08", for the
+    // spread beside the median; "-" if either did not run.
+    std::string ratio_spread(const std::string& ours, const std::string& peer) const {
+        const std::vector<double> r = ratios(ours, peer);
+        if (r.empty())
+            return "-";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f-%.2f", *std::min_element(r.begin(), r.end()),
+                      *std::max_element(r.begin(), r.end()));
+        return text;
     }
 
 private:
+    // ours / peer, repetition by repetition.
+    std::vector<double> ratios(const std::string& ours, const std::string& peer) const {
+        const auto a = nanoseconds_.find(ours);
+        const auto b = nanoseconds_.find(peer);
+        std::vector<double> r;
+        if (a == nanoseconds_.end() || b == nanoseconds_.end())
+            return r;
+        for (std::size_t i = 0; i < std::min(a->second.size(), b->second.size()); ++i)
+            r.push_back(a->second[i] / b->second[i]);
+        return r;
+    }
+
     double units_;
     bool cpuTime_;
     std::map<std::string, std::vector<double>> nanoseconds_;

@@ -36,20 +36,6 @@ Float16 to_floats(std::span<const double, 16> m) {
 
 std::vector<double> to_reals(const Float16& m) { return std::vector<double>(m.begin(), m.end()); }
 
-Float16 multiply(const Float16& a, const Float16& b) {
-    Float16 r;
-    for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 4; ++col) {
-            float s = a[row * 4] * b[col];
-            for (int k = 1; k < 4; ++k) {
-                s += a[row * 4 + k] * b[k * 4 + col];
-            }
-            r[row * 4 + col] = s;
-        }
-    }
-    return r;
-}
-
 Float16& slot(int type, const char* function) {
     if (type < matrix_view || type > matrix_world) {
         throw Error(std::string(function) + ": unknown matrix type " + std::to_string(type));
@@ -104,13 +90,6 @@ std::vector<double> matrix_multiply(std::span<const double> a, std::span<const d
     std::vector<double> out(16);
     matrix_multiply(a.first<16>(), b.first<16>(), std::span<double, 16>(out.data(), 16));
     return out;
-}
-
-void matrix_multiply(std::span<const double, 16> a, std::span<const double, 16> b, std::span<double, 16> out) {
-    const Float16 r = multiply(to_floats(a), to_floats(b));
-    for (std::size_t i = 0; i < 16; ++i) {
-        out[i] = r[i];
-    }
 }
 
 std::vector<double> matrix_build_lookat(double xfrom, double yfrom, double zfrom, double xto, double yto, double zto,

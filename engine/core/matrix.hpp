@@ -31,9 +31,6 @@ std::vector<double> matrix_build_identity();
 // a * b: a's transform applies first, then b's. Either argument not 16 long
 // is an engine error.
 std::vector<double> matrix_multiply(std::span<const double> a, std::span<const double> b);
-// The same product written into the caller's 16 reals, allocating nothing.
-// out may be a or b: both are read before out is written.
-void matrix_multiply(std::span<const double, 16> a, std::span<const double, 16> b, std::span<double, 16> out);
 
 namespace detail {
 
@@ -51,6 +48,27 @@ inline Float4 float_row(const double* m, int row) {
     Real4 r;
     __builtin_memcpy(&r, m + row * 4, sizeof r);
     return __builtin_convertvector(r, Float4);
+}
+
+// The product over 16 reals each that are known to be there: row r of the
+// result is a[r][0] * b[0] + a[r][1] * b[1] + a[r][2] * b[2] + a[r][3] * b[3]
+// in floats, summed from the left, so every lane rounds as the scalar sum
+// term by term does. Both inputs are rounded before the first store, so out
+// may be a or b.
+inline void multiply(const double* a, const double* b, double* out) {
+    const Float4 b0 = float_row(b, 0), b1 = float_row(b, 1), b2 = float_row(b, 2), b3 = float_row(b, 3);
+    const Float4 a0 = float_row(a, 0), a1 = float_row(a, 1), a2 = float_row(a, 2), a3 = float_row(a, 3);
+    const Float4 rows[4] = {a0, a1, a2, a3};
+    Real4 result[4];
+    for (int row = 0; row < 4; ++row) {
+        const Float4 ar = rows[row];
+        Float4 s = ar[0] * b0;
+        s += ar[1] * b1;
+        s += ar[2] * b2;
+        s += ar[3] * b3;
+        result[row] = __builtin_convertvector(s, Real4);
+    }
+    __builtin_memcpy(out, result, sizeof result);
 }
 
 // The vertex transform over 16 reals that are known to be there: in each
@@ -78,6 +96,12 @@ inline std::array<double, 3> matrix_transform_vertex(std::span<const double> m, 
 // A matrix whose type says 16 needs no length check.
 inline std::array<double, 3> matrix_transform_vertex(const std::array<double, 16>& m, double x, double y, double z) {
     return detail::transform_vertex(m.data(), x, y, z);
+}
+
+// The same product written into the caller's 16 reals, allocating nothing.
+// out may be a or b: both are read before out is written.
+inline void matrix_multiply(std::span<const double, 16> a, std::span<const double, 16> b, std::span<double, 16> out) {
+    detail::multiply(a.data(), b.data(), out.data());
 }
 
 // A left-handed view matrix for an eye at (xfrom, yfrom, zfrom) looking at

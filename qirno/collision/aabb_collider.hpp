@@ -65,8 +65,6 @@ public:
 // Defined here: a caller that holds the shape by its own class (a game
 // object its box) gets the test inlined, without a virtual call.
 inline bool QIRNO_AABBCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* result) const {
-    if (result != nullptr)
-        result->Reset();
     const QIRNO_Vec3& origin = ray.origin();
     const QIRNO_Vec3& direction = ray.direction();
     const QIRNO_Vec3& p = position();
@@ -97,17 +95,22 @@ inline bool QIRNO_AABBCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResul
     const bool flatY = qirno::detail::cmp_zero(max.Y - min.Y);
     const bool flatZ = qirno::detail::cmp_zero(max.Z - min.Z);
     const bool miss = behind | beside | notANumber | (zeroX & zeroY & zeroZ) | (flatX & flatY & flatZ);
-    if (miss || result == nullptr)
-        return !miss;
+    if (miss)
+        return qirno::detail::cast_missed(result);
+    if (result == nullptr)
+        return true;
 
     const double hit = gm::real_lt(tmin, 0.0) ? tmax : tmin;
-    result->Distance = hit;
-    result->Point = origin.Add(direction.Scale(hit));
     // of several slabs met at once (an edge, a corner) the last in this order wins
     static constexpr std::array<QIRNO_Vec3, 6> normals{QIRNO_Vec3(-1, 0, 0), QIRNO_Vec3(1, 0, 0),  QIRNO_Vec3(0, -1, 0),
                                                        QIRNO_Vec3(0, 1, 0),  QIRNO_Vec3(0, 0, -1), QIRNO_Vec3(0, 0, 1)};
+    std::size_t met = t.size();
     for (std::size_t i = 0; i < t.size(); ++i)
         if (qirno::detail::cmp_near(hit, t[i]))
-            result->Normal = normals[i];
+            met = i;
+    const QIRNO_Vec3 point = origin.Add(direction.Scale(hit));
+    qirno::detail::cast_hit(*result, hit, point, normals[met < t.size() ? met : 0]);
+    if (met == t.size())
+        std::construct_at(&result->Normal);
     return true;
 }

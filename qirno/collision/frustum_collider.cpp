@@ -8,9 +8,24 @@
 #include <cmath>
 #include <string>
 
-QIRNO_FrustumCollider::QIRNO_FrustumCollider() {
+namespace {
+
+// Six vectors of one block, each shared on its own by the plane it is given to.
+std::shared_ptr<std::array<QIRNO_Vec3, 6>> normal_block(const std::array<QIRNO_Vec3, 6>& normals) {
+    return std::make_shared<std::array<QIRNO_Vec3, 6>>(normals);
+}
+
+} // namespace
+
+QIRNO_FrustumCollider::QIRNO_FrustumCollider()
+    : planeBlock_(std::make_shared<std::array<QIRNO_PlaneCollider, 6>>()),
+      normalBlock_(normal_block({QIRNO_Vec3(0.0, 0.0, 1.0), QIRNO_Vec3(0.0, 0.0, 1.0), QIRNO_Vec3(0.0, 0.0, 1.0),
+                                 QIRNO_Vec3(0.0, 0.0, 1.0), QIRNO_Vec3(0.0, 0.0, 1.0), QIRNO_Vec3(0.0, 0.0, 1.0)})) {
     inherit_(ClassRecord_);
-    for (auto& p : Planes) p = std::make_shared<QIRNO_PlaneCollider>();
+    for (std::size_t i = 0; i < Planes.size(); ++i) {
+        Planes[i] = std::shared_ptr<QIRNO_PlaneCollider>(planeBlock_, &(*planeBlock_)[i]);
+        Planes[i]->Normal = std::shared_ptr<QIRNO_Vec3>(normalBlock_, &(*normalBlock_)[i]);
+    }
 }
 
 void QIRNO_FrustumCollider::plane_missing_(std::size_t index) {
@@ -32,11 +47,17 @@ QIRNO_FrustumCollider& QIRNO_FrustumCollider::FromViewProjectionMatrix(std::span
     const std::array<QIRNO_Vec3, 6> normals{c3.Add(c0), c3.Sub(c0), c3.Sub(c1), c3.Add(c1), c2, c3.Sub(c2)};
     const std::array<double, 6> distances{m[15] + m[12], m[15] - m[12], m[15] - m[13],
                                           m[15] + m[13], m[14],         m[15] - m[14]};
+    std::array<QIRNO_Vec3, 6> units;
+    std::array<double, 6> scales;
     for (std::size_t i = 0; i < Planes.size(); ++i) {
         // a zero normal divides by zero on purpose: that plane then rejects nothing
-        const double s = 1.0 / qirno::detail::length_of(normals[i]);
-        Planes[i]->Normal = std::make_shared<QIRNO_Vec3>(normals[i].Scale(s));
-        Planes[i]->Distance = distances[i] * s;
+        scales[i] = 1.0 / qirno::detail::length_of(normals[i]);
+        units[i] = normals[i].Scale(scales[i]);
+    }
+    normalBlock_ = normal_block(units);
+    for (std::size_t i = 0; i < Planes.size(); ++i) {
+        Planes[i]->Normal = std::shared_ptr<QIRNO_Vec3>(normalBlock_, &(*normalBlock_)[i]);
+        Planes[i]->Distance = distances[i] * scales[i];
     }
     return *this;
 }
@@ -69,12 +90,8 @@ std::array<QIRNO_Vec3, 8> QIRNO_FrustumCollider::GetCorners() const {
 bool QIRNO_FrustumCollider::TestPoint(const QIRNO_Vec3& point) const {
     if (qirno::detail::has_nan(point))
         return false;
-    for (std::size_t i = 0; i < Planes.size(); ++i) {
-        const QIRNO_PlaneCollider& p = plane_(i);
-        if (gm::real_lt(point.Dot(p.normal()) + p.Distance, 0.0))
-            return false;
-    }
-    return true;
+    return !any_plane_(
+        [&](const QIRNO_Vec3& normal, double distance) { return gm::real_lt(point.Dot(normal) + distance, 0.0); });
 }
 
 QIRNO_FrustumCollider& QIRNO_FrustumCollider::DrawDebug(double colour, double alpha) {

@@ -67,6 +67,29 @@ private:
     // finite when two of the normals are parallel.
     static QIRNO_Vec3 intersectPlanes_(const QIRNO_PlaneCollider& a, const QIRNO_PlaneCollider& b,
                                        const QIRNO_PlaneCollider& c);
+    // True when f(normal, distance) is true for some plane, asked in order
+    // and stopping at the first: a plane missing is reported when it is
+    // reached. While Planes and their Normals are the ones this frustum
+    // made, they are read from its two blocks, at places known without
+    // following each plane's pointers (only compared with them, which a
+    // predictor learns); changes made in place land in the blocks, and a
+    // plane or Normal replaced through another holder is read where it is.
+    template <class F>
+    bool any_plane_(F f) const {
+        const std::array<QIRNO_PlaneCollider, 6>& planes = *planeBlock_;
+        const std::array<QIRNO_Vec3, 6>& normals = *normalBlock_;
+        for (std::size_t i = 0; i < 6; ++i) {
+            if (Planes[i].get() == &planes[i] && planes[i].Normal.get() == &normals[i]) [[likely]] {
+                if (f(normals[i], planes[i].Distance))
+                    return true;
+                continue;
+            }
+            const QIRNO_PlaneCollider& p = plane_(i);
+            if (f(p.normal(), p.Distance))
+                return true;
+        }
+        return false;
+    }
     // Planes[index], or a QIRNO_Exception when it is null.
     const QIRNO_PlaneCollider& plane_(std::size_t index) const {
         if (Planes[index] == nullptr)
@@ -74,6 +97,12 @@ private:
         return *Planes[index];
     }
     [[noreturn]] static void plane_missing_(std::size_t index);
+
+    // The six plane objects, in one block that Planes point into, and the
+    // Normals the last matrix gave them, in another: each a vector of its
+    // own, and kept alive by whoever still holds one.
+    std::shared_ptr<std::array<QIRNO_PlaneCollider, 6>> planeBlock_;
+    std::shared_ptr<std::array<QIRNO_Vec3, 6>> normalBlock_;
 };
 
 // Defined here: a caller that holds the shape by its own class (a game
@@ -83,12 +112,8 @@ inline bool QIRNO_FrustumCollider::TestSphere(const QIRNO_Collider& sphere) cons
     const QIRNO_Vec3& centre = s.position();
     if (qirno::detail::has_nan(centre) || std::isnan(s.Radius))
         return false;
-    // every plane, without stopping at the first that rejects: which one does
-    // is unpredictable, and six sums cost less than a mispredicted exit
-    bool outside = false;
-    for (std::size_t i = 0; i < Planes.size(); ++i) {
-        const QIRNO_PlaneCollider& p = plane_(i);
-        outside |= gm::real_lt(centre.Dot(p.normal()) + p.Distance, -s.Radius);
-    }
-    return !outside;
+    const QIRNO_Vec3 c = centre;
+    const double reach = -s.Radius;
+    return !any_plane_(
+        [&](const QIRNO_Vec3& normal, double distance) { return gm::real_lt(c.Dot(normal) + distance, reach); });
 }

@@ -53,8 +53,6 @@ private:
 // Defined here: a caller that holds the shape by its own class (a game
 // object its box) gets the test inlined, without a virtual call.
 inline bool QIRNO_PlaneCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* result) const {
-    if (result != nullptr)
-        result->Reset();
     const QIRNO_Vec3& origin = ray.origin();
     const QIRNO_Vec3& direction = ray.direction();
     const QIRNO_Vec3& n = normal();
@@ -65,15 +63,14 @@ inline bool QIRNO_PlaneCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResu
     // first, before the division: the others hold for nearly every ray that
     // passes it.
     if (!(denom < -gm::math_epsilon))
-        return false;
+        return qirno::detail::cast_missed(result);
     const double t = (Distance - origin.Dot(n)) / denom;
     const bool hit = (t >= -gm::math_epsilon) && !qirno::detail::is_zero_direction(direction);
-    if (hit && result != nullptr) {
-        result->Distance = t;
-        result->Point = origin.Add(direction.Scale(t));
-        // a hit has no NaN in the normal, where the two would differ
-        // planes are mostly given unit normals
-        result->Normal = qirno::detail::normalized_near(n, 1.0);
-    }
-    return hit;
+    if (!hit)
+        return qirno::detail::cast_missed(result);
+    // a hit has no NaN in the normal, where the two would differ
+    // planes are mostly given unit normals
+    if (result != nullptr)
+        qirno::detail::cast_hit(*result, t, origin.Add(direction.Scale(t)), qirno::detail::normalized_near(n, 1.0));
+    return true;
 }

@@ -32,6 +32,27 @@ public:
     }
 };
 
+namespace qirno::detail {
+
+// A cast's record written once, after every input has been read: a miss
+// resets it, a hit gives it all three fields (what a reset and then the
+// hit's fields leave). Inputs read first may lie in the record itself (a
+// ray cast from the last hit's point), and nothing a cast reads needs
+// reading again after the record's stores.
+inline bool cast_missed(QIRNO_RaycastResult* result) {
+    if (result != nullptr)
+        result->Reset();
+    return false;
+}
+inline void cast_hit(QIRNO_RaycastResult& result, double distance, const QIRNO_Vec3& point, const QIRNO_Vec3& normal) {
+    result.Distance = distance;
+    // made afresh, as Reset does: the optionals' old state is not asked
+    std::construct_at(&result.Point, point);
+    std::construct_at(&result.Normal, normal);
+}
+
+} // namespace qirno::detail
+
 static_assert(std::is_trivially_destructible_v<std::optional<QIRNO_Vec3>>,
               "QIRNO_RaycastResult makes its optionals afresh over the old ones");
 

@@ -54,8 +54,6 @@ private:
 // Defined here: a caller that holds the shape by its own class (a game
 // object its box) gets the test inlined, without a virtual call.
 inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastResult* result) const {
-    if (result != nullptr)
-        result->Reset();
     const QIRNO_Vec3& origin = ray.origin();
     const QIRNO_Vec3& direction = ray.direction();
     const QIRNO_Vec3& centre = position();
@@ -70,7 +68,7 @@ inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastRes
     // ray passes is as good as random, so this is asked first, on its own:
     // the tests below hold for nearly every ray that gets past it.
     if (!(r2 - d2 >= -gm::math_epsilon))
-        return false;
+        return qirno::detail::cast_missed(result);
     const double thc2 = std::fabs(r2 - d2);
     const bool inside = gm::real_lt(m2, r2);
     // The hit is at t = tca + thc from inside, tca - thc from outside. Whether
@@ -86,13 +84,15 @@ inline bool QIRNO_SphereCollider::Raycast(const QIRNO_Ray& ray, QIRNO_RaycastRes
     // worth asking, and rays come from there seldom.
     if (m2 <= 2.0 * (r2 + gm::math_epsilon))
         hit = hit & !qirno::detail::is_zero_direction(direction);
-    if (hit && result != nullptr) {
+    if (!hit)
+        return qirno::detail::cast_missed(result);
+    if (result != nullptr) {
         const double thc = std::sqrt(thc2);
         const double t = inside ? tca + thc : tca - thc;
-        result->Distance = t;
-        result->Point = origin.Add(direction.Scale(t));
+        const QIRNO_Vec3 point = origin.Add(direction.Scale(t));
         // the point lies on the surface, |Radius| from the centre, to rounding
-        result->Normal = qirno::detail::normalized_near(result->Point->Sub(centre), 1.0 / std::fabs(Radius));
+        qirno::detail::cast_hit(*result, t, point,
+                                qirno::detail::normalized_near(point.Sub(centre), 1.0 / std::fabs(Radius)));
     }
-    return hit;
+    return true;
 }

@@ -10,13 +10,24 @@
 #include <typeinfo>
 
 QIRNO_Class::QIRNO_Class(const QIRNO_Class& other, CopyAsValue)
-    : class_(other.class_), interfaces_(other.interfaces_), destroyActions_(other.destroyActions_) {}
+    : class_(other.class_), extras_(other.extras_ ? std::make_unique<Extras_>(*other.extras_) : nullptr) {}
 
 QIRNO_Class& QIRNO_Class::assign_as_value_(const QIRNO_Class& other) {
     class_ = other.class_;
-    interfaces_ = other.interfaces_;
-    destroyActions_ = other.destroyActions_;
+    extras_ = other.extras_ ? std::make_unique<Extras_>(*other.extras_) : nullptr;
     return *this;
+}
+
+QIRNO_Class::Extras_& QIRNO_Class::extras_made_() {
+    if (extras_ == nullptr)
+        extras_ = std::make_unique<Extras_>();
+    return *extras_;
+}
+
+const std::vector<const QIRNO_Interface*>& QIRNO_Class::interfaces() const {
+    // an instance that took none shares one empty list, which nothing writes
+    static const std::vector<const QIRNO_Interface*> none;
+    return extras_ ? extras_->interfaces : none;
 }
 
 void QIRNO_Class::inherit_(const QIRNO_ClassRecord& record) {
@@ -55,7 +66,7 @@ QIRNO_Class& QIRNO_Class::implement(const QIRNO_Interface& iface) {
     if (implements(iface)) {
         throw QIRNO_Exception("Interface already implemented!");
     }
-    interfaces_.push_back(&iface);
+    extras_made_().interfaces.push_back(&iface);
     if (iface.Init != nullptr) {
         iface.Init(*this);
     }
@@ -63,7 +74,7 @@ QIRNO_Class& QIRNO_Class::implement(const QIRNO_Interface& iface) {
 }
 
 bool QIRNO_Class::implements(const QIRNO_Interface& iface) const {
-    for (const QIRNO_Interface* taken : interfaces_) {
+    for (const QIRNO_Interface* taken : interfaces()) {
         if (taken == &iface) {
             return true;
         }
@@ -73,15 +84,16 @@ bool QIRNO_Class::implements(const QIRNO_Interface& iface) const {
 
 void QIRNO_Class::destroy() {
     // index loop with the count taken once: actions may append to the list
-    const std::size_t count = destroyActions_.size();
+    const std::size_t count = destroy_action_count();
     for (std::size_t i = 0; i < count; ++i) {
-        auto action = destroyActions_[i];
+        // a copy, and the list read afresh: an action may append to it
+        auto action = extras_->destroyActions[i];
         action(*this);
     }
 }
 
 void QIRNO_Class::add_destroy_action(std::function<void(QIRNO_Class&)> action) {
-    destroyActions_.push_back(std::move(action));
+    extras_made_().destroyActions.push_back(std::move(action));
 }
 
 namespace {

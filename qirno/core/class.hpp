@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,7 @@ public:
     const QIRNO_ClassRecord& class_record() const { return *class_; }
     // The names of the classes the instance is made of, base first.
     std::vector<std::string> inheritance() const;
-    const std::vector<const QIRNO_Interface*>& interfaces() const { return interfaces_; }
+    const std::vector<const QIRNO_Interface*>& interfaces() const;
 
     // True when the class name is in the inheritance list (exact match).
     bool is_instance(std::string_view className) const;
@@ -78,7 +79,7 @@ public:
 
     // Appends an action for destroy(); it runs with this instance.
     void add_destroy_action(std::function<void(QIRNO_Class&)> action);
-    std::size_t destroy_action_count() const { return destroyActions_.size(); }
+    std::size_t destroy_action_count() const { return extras_ ? extras_->destroyActions.size() : 0; }
 
 protected:
     // Called by every subclass constructor with its own ClassRecord_, whose
@@ -95,9 +96,17 @@ protected:
     QIRNO_Class& assign_as_value_(const QIRNO_Class& other);
 
 private:
+    // What few instances take: kept behind one pointer, made on first use,
+    // so that the many small objects that take neither (colliders, say)
+    // carry a pointer rather than two vectors ahead of their own members.
+    struct Extras_ {
+        std::vector<const QIRNO_Interface*> interfaces;
+        std::vector<std::function<void(QIRNO_Class&)>> destroyActions;
+    };
+    Extras_& extras_made_();
+
     const QIRNO_ClassRecord* class_ = &ClassRecord_;
-    std::vector<const QIRNO_Interface*> interfaces_;
-    std::vector<std::function<void(QIRNO_Class&)>> destroyActions_;
+    std::unique_ptr<Extras_> extras_;
 };
 
 // The class name of an instance, or of a class given as a type.

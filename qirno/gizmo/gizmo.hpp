@@ -168,10 +168,39 @@ public:
     // Drops instances that no longer exist and re-centres on the others,
     // taking the last one's own rotation in Local space.
     QIRNO_Gizmo& update_position();
-    // Once a frame from the renderer's update: the idle step, or while a
-    // drag is under way and ButtonDrag is held the edit step. Does nothing
-    // without a current camera. The delta time is not read.
+
+    // All that one step reads of the world outside the gizmo, taken at one
+    // moment: the camera and renderer it casts mouse rays through, the
+    // window's mouse and cursor, and the states of the gizmo's button and
+    // keys in that frame.
+    struct FrameInput {
+        // No camera: the step does nothing. Shared for the step's length.
+        std::shared_ptr<const QIRNO_BaseCamera> Camera;
+        // The rectangle a screen point is taken in; null for the window's.
+        // Not owning.
+        const QIRNO_IScreenRect* Renderer = nullptr;
+        // Window pixels.
+        QIRNO_Vec2 Mouse;
+        // The window's cursor shape, kept at a drag's start.
+        int Cursor = 0;
+        bool DragHeld = false;             // ButtonDrag held
+        bool NextEditTypePressed = false;  // KeyNextEditType pressed; false while it is switched off
+        bool NextEditSpacePressed = false; // KeyNextEditSpace pressed; likewise
+        bool CancelPressed = false;        // KeyCancel pressed
+        bool EditFaster = false;           // KeyEditFaster held
+        bool EditSlower = false;           // KeyEditSlower held
+        bool IgnoreSnap = false;           // KeyIgnoreSnap held
+    };
+    // The frame's inputs as they stand now: the current camera and renderer,
+    // the window's mouse and cursor, and the engine's input for the gizmo's
+    // own button and keys. Reads only; changes nothing.
+    FrameInput read_frame_input() const;
+    // Once a frame from the renderer's update: step() on the frame's inputs,
+    // read once at the start. The delta time is not read.
     QIRNO_Gizmo& update(double deltaTime = 0.0);
+    // The idle step, or while a drag is under way and the drag button is held
+    // the edit step, on the inputs given. Does nothing without a camera.
+    QIRNO_Gizmo& step(const FrameInput& input);
 
     // ---- drawing: the model of EditType scaled by Size, turned by Rotation,
     // at Position; leaves the engine's world matrix set to that transform
@@ -199,18 +228,24 @@ public:
     const QIRNO_Vec3& rotate_by() const { return rotateBy_; }
 
 private:
-    // What the edit step hands to the edit types and the apply step.
+    // What the edit step hands to the edit types and the apply step: the
+    // frame's inputs and the gizmo's axes at the drag's start.
     struct Frame {
-        const QIRNO_BaseCamera* camera;
-        const QIRNO_IScreenRect* renderer;
-        QIRNO_Vec2 mouse;
+        const FrameInput& input;
         QIRNO_Vec3 axisX, axisY, axisZ;
         std::array<double, 16> axisMatrix;
         std::array<double, 16> axisMatrixInverse;
+
+        const QIRNO_Vec3& axis(int index) const { return index == 0 ? axisX : index == 1 ? axisY : axisZ; }
     };
 
-    void idle_step_();
-    void edit_step_(const QIRNO_BaseCamera& camera);
+    void idle_step_(const FrameInput& input);
+    void edit_step_(const FrameInput& input);
+    // The plane a move or scale drag of EditAxis measures the mouse in: of
+    // the two gizmo planes holding a single grabbed axis, the one the camera
+    // looks at more squarely; the camera's own plane for the centre handle;
+    // none for no handle or two axes.
+    std::optional<QIRNO_Vec3> drag_plane_normal_(const Frame& frame) const;
     void move_step_(const Frame& frame);
     void rotate_step_(const Frame& frame);
     void scale_step_(const Frame& frame);

@@ -4,7 +4,7 @@
 #include "qirno/math/vec4.hpp"
 #include "qirno/render/renderer_current.hpp"
 #include "qirno/scene/base_camera.hpp"
-#include "qirno/scene/scene_state.hpp"
+#include "qirno/scene/camera_state.hpp"
 
 #include "engine/core/math.hpp"
 #include "engine/core/matrix.hpp"
@@ -73,24 +73,41 @@ QIRNO_Gizmo& QIRNO_Gizmo::update_position() {
     return *this;
 }
 
-QIRNO_Gizmo& QIRNO_Gizmo::update(double /*deltaTime*/) {
-    const std::shared_ptr<QIRNO_BaseCamera> camera = qirno::detail::scene_state().qirnoCameraCurrent;
-    if (camera == nullptr)
+QIRNO_Gizmo::FrameInput QIRNO_Gizmo::read_frame_input() const {
+    FrameInput input;
+    input.Camera = qirno::detail::qirno_camera_current();
+    input.Renderer = qirno::detail::qirno_renderer_current_rect();
+    input.Mouse = QIRNO_Vec2(gm::window_mouse_get_x(), gm::window_mouse_get_y());
+    input.Cursor = gm::window_get_cursor();
+    input.DragHeld = gm::mouse_check_button(ButtonDrag);
+    input.NextEditTypePressed = KeyNextEditType.has_value() && gm::keyboard_check_pressed(*KeyNextEditType);
+    input.NextEditSpacePressed = KeyNextEditSpace.has_value() && gm::keyboard_check_pressed(*KeyNextEditSpace);
+    input.CancelPressed = gm::keyboard_check_pressed(KeyCancel);
+    input.EditFaster = gm::keyboard_check(KeyEditFaster);
+    input.EditSlower = gm::keyboard_check(KeyEditSlower);
+    input.IgnoreSnap = gm::keyboard_check(KeyIgnoreSnap);
+    return input;
+}
+
+QIRNO_Gizmo& QIRNO_Gizmo::update(double /*deltaTime*/) { return step(read_frame_input()); }
+
+QIRNO_Gizmo& QIRNO_Gizmo::step(const FrameInput& input) {
+    if (input.Camera == nullptr)
         return *this;
-    if (IsEditing && gm::mouse_check_button(ButtonDrag))
-        edit_step_(*camera);
+    if (IsEditing && input.DragHeld)
+        edit_step_(input);
     else
-        idle_step_();
+        idle_step_(input);
     return *this;
 }
 
-void QIRNO_Gizmo::idle_step_() {
-    if (KeyNextEditType.has_value() && gm::keyboard_check_pressed(*KeyNextEditType)) {
+void QIRNO_Gizmo::idle_step_(const FrameInput& input) {
+    if (input.NextEditTypePressed) {
         EditType += 1;
         if (EditType >= QIRNO_EEditType::Count)
             EditType = 0;
     }
-    if (KeyNextEditSpace.has_value() && gm::keyboard_check_pressed(*KeyNextEditSpace)) {
+    if (input.NextEditSpacePressed) {
         EditSpace += 1;
         if (EditSpace >= QIRNO_EEditSpace::Count)
             EditSpace = 0;
@@ -129,27 +146,23 @@ void QIRNO_Gizmo::idle_step_() {
     rotateBy_ = QIRNO_Vec3(0.0);
 }
 
-void QIRNO_Gizmo::edit_step_(const QIRNO_BaseCamera& camera) {
-    Frame frame{};
-    frame.camera = &camera;
-    frame.renderer = qirno::detail::qirno_renderer_current_rect();
-    frame.mouse = QIRNO_Vec2(gm::window_mouse_get_x(), gm::window_mouse_get_y());
-
+void QIRNO_Gizmo::edit_step_(const FrameInput& input) {
     if (!mouseLockAt_.has_value()) {
-        mouseLockAt_ = frame.mouse;
-        cursorBackup_ = gm::window_get_cursor();
+        mouseLockAt_ = input.Mouse;
+        cursorBackup_ = input.Cursor;
     }
 
     QIRNO_Quaternion rotation;
     rotation.FromEuler(Rotation.X, Rotation.Y, Rotation.Z);
-    frame.axisX = rotation.Rotate(QIRNO_Vec3(1.0, 0.0, 0.0));
-    frame.axisY = rotation.Rotate(QIRNO_Vec3(0.0, 1.0, 0.0));
-    frame.axisZ = rotation.Rotate(QIRNO_Vec3(0.0, 0.0, 1.0));
-    const QIRNO_Vec3& x = frame.axisX;
-    const QIRNO_Vec3& y = frame.axisY;
-    const QIRNO_Vec3& z = frame.axisZ;
-    frame.axisMatrix = {x.X, x.Y, x.Z, 0.0, y.X, y.Y, y.Z, 0.0, z.X, z.Y, z.Z, 0.0, 0.0, 0.0, 0.0, 1.0};
-    frame.axisMatrixInverse = {x.X, y.X, z.X, 0.0, x.Y, y.Y, z.Y, 0.0, x.Z, y.Z, z.Z, 0.0, 0.0, 0.0, 0.0, 1.0};
+    const QIRNO_Vec3 x = rotation.Rotate(QIRNO_Vec3(1.0, 0.0, 0.0));
+    const QIRNO_Vec3 y = rotation.Rotate(QIRNO_Vec3(0.0, 1.0, 0.0));
+    const QIRNO_Vec3 z = rotation.Rotate(QIRNO_Vec3(0.0, 0.0, 1.0));
+    const Frame frame{input,
+                      x,
+                      y,
+                      z,
+                      {x.X, x.Y, x.Z, 0.0, y.X, y.Y, y.Z, 0.0, z.X, z.Y, z.Z, 0.0, 0.0, 0.0, 0.0, 1.0},
+                      {x.X, y.X, z.X, 0.0, x.Y, y.Y, z.Y, 0.0, x.Z, y.Z, z.Z, 0.0, 0.0, 0.0, 0.0, 1.0}};
 
     switch (EditType) {
     case QIRNO_EEditType::Position: move_step_(frame); break;
@@ -158,7 +171,7 @@ void QIRNO_Gizmo::edit_step_(const QIRNO_BaseCamera& camera) {
     default: break;
     }
 
-    if (gm::keyboard_check_pressed(KeyCancel)) {
+    if (input.CancelPressed) {
         if (positionBackup_.has_value())
             positionBackup_->Copy(Position);
         rotateBy_.Set(0.0, 0.0, 0.0);
@@ -171,41 +184,49 @@ void QIRNO_Gizmo::edit_step_(const QIRNO_BaseCamera& camera) {
 
 std::optional<QIRNO_Vec3> QIRNO_Gizmo::mouse_hit_(const Frame& frame, const QIRNO_Vec3& point,
                                                   const QIRNO_Vec3& normal) const {
-    const QIRNO_Vec3 direction = frame.camera->screen_point_to_vec3(frame.mouse, frame.renderer);
-    return intersect_ray_plane(frame.camera->Position, direction, point, normal);
+    const QIRNO_BaseCamera& camera = *frame.input.Camera;
+    const QIRNO_Vec3 direction = camera.screen_point_to_vec3(frame.input.Mouse, frame.input.Renderer);
+    return intersect_ray_plane(camera.Position, direction, point, normal);
+}
+
+std::optional<QIRNO_Vec3> QIRNO_Gizmo::drag_plane_normal_(const Frame& frame) const {
+    // a tie takes the later axis of the pair
+    const QIRNO_Vec3 f = frame.input.Camera->get_forward();
+    const double fx = std::fabs(frame.axisX.Dot(f));
+    const double fy = std::fabs(frame.axisY.Dot(f));
+    const double fz = std::fabs(frame.axisZ.Dot(f));
+    switch (EditAxis) {
+    case QIRNO_EEditAxis::X: return gm::real_gt(fy, fz) ? frame.axisY : frame.axisZ;
+    case QIRNO_EEditAxis::Y: return gm::real_gt(fx, fz) ? frame.axisX : frame.axisZ;
+    case QIRNO_EEditAxis::Z: return gm::real_gt(fx, fy) ? frame.axisX : frame.axisY;
+    case QIRNO_EEditAxis::All: return f;
+    default: return std::nullopt;
+    }
 }
 
 void QIRNO_Gizmo::move_step_(const Frame& frame) {
     if (!positionBackup_.has_value())
         positionBackup_ = Position.Clone();
 
-    // of the two planes holding the grabbed axis, the one the camera looks at
-    // more squarely; a tie takes the later axis of the pair
-    const QIRNO_Vec3 f = frame.camera->get_forward();
-    const double fx = std::fabs(frame.axisX.Dot(f));
-    const double fy = std::fabs(frame.axisY.Dot(f));
-    const double fz = std::fabs(frame.axisZ.Dot(f));
-    QIRNO_Vec3 normal;
-    int axis = -1;
-    switch (EditAxis) {
-    case QIRNO_EEditAxis::X: normal = gm::real_gt(fy, fz) ? frame.axisY : frame.axisZ, axis = 0; break;
-    case QIRNO_EEditAxis::Y: normal = gm::real_gt(fx, fz) ? frame.axisX : frame.axisZ, axis = 1; break;
-    case QIRNO_EEditAxis::Z: normal = gm::real_gt(fx, fy) ? frame.axisX : frame.axisY, axis = 2; break;
-    case QIRNO_EEditAxis::All: normal = f; break;
     // no handle, or two axes at once: no plane to drag in
-    default: return;
-    }
+    const std::optional<QIRNO_Vec3> normal = drag_plane_normal_(frame);
+    if (!normal.has_value())
+        return;
+    const int axis = EditAxis == QIRNO_EEditAxis::X   ? 0
+                     : EditAxis == QIRNO_EEditAxis::Y ? 1
+                     : EditAxis == QIRNO_EEditAxis::Z ? 2
+                                                      : -1;
 
-    const std::optional<QIRNO_Vec3> hit = mouse_hit_(frame, *positionBackup_, normal);
+    const std::optional<QIRNO_Vec3> hit = mouse_hit_(frame, *positionBackup_, *normal);
     if (!hit.has_value())
         return;
-    const bool snap = EnableGridSnap && !gm::keyboard_check(KeyIgnoreSnap);
+    const bool snap = EnableGridSnap && !frame.input.IgnoreSnap;
 
     if (axis >= 0) {
         if (!mouseOffset_.has_value())
             mouseOffset_ = *hit;
         const QIRNO_Vec3 d = hit->Sub(*mouseOffset_);
-        const QIRNO_Vec3& a = axis == 0 ? frame.axisX : axis == 1 ? frame.axisY : frame.axisZ;
+        const QIRNO_Vec3& a = frame.axis(axis);
         const double g = component(GridSize, axis);
         QIRNO_Vec3 move = a.Scale(d.Dot(a));
         if (snap && EditSpace == QIRNO_EEditSpace::Local && gm::real_ne(g, 0.0)) {
@@ -253,23 +274,14 @@ void QIRNO_Gizmo::rotate_step_(const Frame& frame) {
 }
 
 void QIRNO_Gizmo::scale_step_(const Frame& frame) {
-    const QIRNO_Vec3 f = frame.camera->get_forward();
-    const double fx = std::fabs(frame.axisX.Dot(f));
-    const double fy = std::fabs(frame.axisY.Dot(f));
-    const double fz = std::fabs(frame.axisZ.Dot(f));
-    QIRNO_Vec3 normal;
-    switch (EditAxis) {
-    case QIRNO_EEditAxis::X: normal = gm::real_gt(fy, fz) ? frame.axisY : frame.axisZ; break;
-    case QIRNO_EEditAxis::Y: normal = gm::real_gt(fx, fz) ? frame.axisX : frame.axisZ; break;
-    case QIRNO_EEditAxis::Z: normal = gm::real_gt(fx, fy) ? frame.axisX : frame.axisY; break;
-    case QIRNO_EEditAxis::All: normal = f; break;
     // no handle, or two axes at once: no plane to measure in
-    default: return;
-    }
+    const std::optional<QIRNO_Vec3> normal = drag_plane_normal_(frame);
+    if (!normal.has_value())
+        return;
 
-    const std::optional<QIRNO_Vec3> hit = mouse_hit_(frame, Position, normal);
+    const std::optional<QIRNO_Vec3> hit = mouse_hit_(frame, Position, *normal);
     if (hit.has_value() && mouseOffset_.has_value()) {
-        const double factor = gm::keyboard_check(KeyEditFaster) ? 5.0 : gm::keyboard_check(KeyEditSlower) ? 0.1 : 1.0;
+        const double factor = frame.input.EditFaster ? 5.0 : frame.input.EditSlower ? 0.1 : 1.0;
         const QIRNO_Vec3 d = hit->Sub(*mouseOffset_).Scale(factor);
         if (EditAxis == QIRNO_EEditAxis::All) {
             const double mx = measure(d, frame.axisX);
@@ -291,7 +303,6 @@ void QIRNO_Gizmo::scale_step_(const Frame& frame) {
 }
 
 void QIRNO_Gizmo::apply_step_(const Frame& frame) {
-    const std::array<const QIRNO_Vec3*, 3> axes{&frame.axisX, &frame.axisY, &frame.axisZ};
     for (std::size_t i = Selected.size(); i-- > 0;) {
         const Instance instance = Selected[i];
         if (!InstanceExists(instance)) {
@@ -317,13 +328,13 @@ void QIRNO_Gizmo::apply_step_(const Frame& frame) {
 
         // the snap floors, so a small turn backwards is a whole step
         QIRNO_Vec3 angles = rotateBy_;
-        if (EnableAngleSnap && gm::real_ne(AngleSnap, 0.0) && !gm::keyboard_check(KeyIgnoreSnap))
+        if (EnableAngleSnap && gm::real_ne(AngleSnap, 0.0) && !frame.input.IgnoreSnap)
             for (int k = 0; k < 3; ++k) component(angles, k) = gm::floor(component(angles, k) / AngleSnap) * AngleSnap;
 
         // the gizmo's axes in the instance's parent space
         std::array<QIRNO_Vec3, 3> local;
         for (int k = 0; k < 3; ++k) {
-            const QIRNO_Vec3& a = *axes[static_cast<std::size_t>(k)];
+            const QIRNO_Vec3& a = frame.axis(k);
             const QIRNO_Vec4 v = QIRNO_Vec4(a.X, a.Y, a.Z, 0.0).Transform(globalInverse.Raw);
             local[static_cast<std::size_t>(k)] = QIRNO_Vec3(v.X, v.Y, v.Z);
         }
@@ -338,7 +349,7 @@ void QIRNO_Gizmo::apply_step_(const Frame& frame) {
             if (gm::real_eq(angle, 0.0))
                 continue;
             QIRNO_Quaternion turnOffset;
-            turnOffset.FromAxisAngle(*axes[static_cast<std::size_t>(k)], angle);
+            turnOffset.FromAxisAngle(frame.axis(k), angle);
             offset = turnOffset.Rotate(offset);
             QIRNO_Quaternion turnInstance;
             turnInstance.FromAxisAngle(local[static_cast<std::size_t>(k)].Normalize(), angle);

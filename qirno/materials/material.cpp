@@ -5,6 +5,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 #include "engine/gpu/surface.hpp"
 
 namespace {
@@ -70,9 +71,10 @@ gm::Sprite QIRNO_Material::_make_sprite(double red, double green, double blue, d
     gm::Surface& surface = qirno::detail::materials_state().bakeSurface;
     if (!gm::surface_exists(surface))
         surface = gm::surface_create(1, 1);
-    gm::surface_set_target(surface);
-    gm::draw_clear_alpha(gm::make_colour_rgb(red, green, blue), alpha);
-    gm::surface_reset_target();
+    {
+        const gm::SurfaceTargetScope target(surface);
+        gm::draw_clear_alpha(gm::make_colour_rgb(red, green, blue), alpha);
+    }
     return gm::sprite_create_from_surface(surface, 0, 0, 1, 1, false, false, 0, 0);
 }
 

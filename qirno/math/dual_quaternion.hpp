@@ -149,13 +149,7 @@ static_assert(sizeof(QIRNO_Quaternion) == 4 * sizeof(double) && sizeof(QIRNO_Dua
               offsetof(QIRNO_DualQuaternion, Dual) == 4 * sizeof(double));
 
 inline QIRNO_DualQuaternion QIRNO_DualQuaternion::Mul(const QIRNO_DualQuaternion& other) const {
-    double a[8];
-    double b[8];
-    double out[8];
-    std::memcpy(a, this, sizeof a);
-    std::memcpy(b, &other, sizeof b);
-    qirno::detail::dual_quaternion_product(a, b, out);
     QIRNO_DualQuaternion r;
-    std::memcpy(&r, out, sizeof out);
+    qirno::detail::dual_quaternion_product(this, &other, &r);
     return r;
 }

@@ -28,16 +28,22 @@ namespace qirno::detail {
 // x + (-y) z, and y times -1 is exactly -y). All 16 inputs are read before
 // the first write, so out may overlap a or b. Always inlined: a call costs as
 // much as the product in the pose loops.
-[[gnu::always_inline]] inline void dual_quaternion_product(const double* a, const double* b, double* out) {
+// The operands are bytes holding 8 reals each (a flat array's, or a dual
+// quaternion's own), so that a value is read where it lies, not copied first.
+[[gnu::always_inline]] inline void dual_quaternion_product(const void* aBytes, const void* bBytes, void* outBytes) {
     using v2 = double __attribute__((vector_size(16)));
-    const auto load = [](const double* p) {
+    const auto* a = static_cast<const unsigned char*>(aBytes);
+    const auto* b = static_cast<const unsigned char*>(bBytes);
+    auto* out = static_cast<unsigned char*>(outBytes);
+    constexpr std::size_t real = sizeof(double);
+    const auto load = [](const unsigned char* p) {
         v2 v;
         std::memcpy(&v, p, sizeof v);
         return v;
     };
     // whole pairs only: a load across two earlier stores would stall
-    const v2 a01 = load(a), a23 = load(a + 2), a45 = load(a + 4), a67 = load(a + 6);
-    const v2 b01 = load(b), b23 = load(b + 2), b45 = load(b + 4), b67 = load(b + 6);
+    const v2 a01 = load(a), a23 = load(a + 2 * real), a45 = load(a + 4 * real), a67 = load(a + 6 * real);
+    const v2 b01 = load(b), b23 = load(b + 2 * real), b45 = load(b + 4 * real), b67 = load(b + 6 * real);
     const v2 a12{a01[1], a23[0]};
     const v2 a56{a45[1], a67[0]};
     const v2 b12{b01[1], b23[0]};
@@ -63,9 +69,9 @@ namespace qirno::detail {
     const v2 d01 = x01 + y01;
     const v2 d23 = x23 + y23;
     std::memcpy(out, &r01, sizeof r01);
-    std::memcpy(out + 2, &r23, sizeof r23);
-    std::memcpy(out + 4, &d01, sizeof d01);
-    std::memcpy(out + 6, &d23, sizeof d23);
+    std::memcpy(out + 2 * real, &r23, sizeof r23);
+    std::memcpy(out + 4 * real, &d01, sizeof d01);
+    std::memcpy(out + 6 * real, &d23, sizeof d23);
 }
 
 // Throws the QIRNO_OutOfRangeException that names which index of a flat

@@ -69,12 +69,6 @@ const QIRNO_Matrix& QIRNO_Matrix::ToBuffer(gm::Buffer buffer, int type) const {
     return *this;
 }
 
-QIRNO_Matrix QIRNO_Matrix::multiplied_(const std::array<double, 16>& e) const {
-    QIRNO_Matrix r;
-    gm::matrix_multiply(Raw, e, r.Raw);
-    return r;
-}
-
 QIRNO_Matrix QIRNO_Matrix::MulComponentwise(const QIRNO_Matrix& m) const {
     QIRNO_Matrix r;
     for (std::size_t k = 0; k < 16; ++k) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/buffer_fwd.hpp"
+#include "engine/core/matrix.hpp"
 #include "qirno/math/quaternion.hpp"
 #include "qirno/math/vec_ops.hpp"
 
@@ -23,10 +24,10 @@
 // are exact double precision.
 class QIRNO_Matrix {
 public:
-    std::array<double, 16> Raw{1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+    std::array<double, 16> Raw;
 
     // The identity.
-    constexpr QIRNO_Matrix() = default;
+    constexpr QIRNO_Matrix() : Raw{1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0} {}
     // The first 16 elements of raw; fewer than 16 throws QIRNO_OutOfRangeException.
     explicit QIRNO_Matrix(std::span<const double> raw);
 
@@ -174,8 +175,16 @@ public:
     QIRNO_Matrix ScaleZ(double z) const { return Scale(1.0, 1.0, z); }
 
 private:
-    // Raw x e through the engine.
-    QIRNO_Matrix multiplied_(const std::array<double, 16>& e) const;
+    // Raw x e through the engine, written straight into the result: inline,
+    // so that a product is one kernel with no identity filled in first.
+    QIRNO_Matrix multiplied_(const std::array<double, 16>& e) const {
+        QIRNO_Matrix r{Unset_{}};
+        gm::detail::multiply(Raw.data(), e.data(), r.Raw.data());
+        return r;
+    }
+    // Raw left unset, for a result that writes all 16 elements.
+    struct Unset_ {};
+    explicit QIRNO_Matrix(Unset_) {}
     QIRNO_Matrix& from_look_at_(double ex, double ey, double ez, double tx, double ty, double tz, double ux, double uy,
                                 double uz);
 };

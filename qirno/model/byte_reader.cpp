@@ -22,20 +22,27 @@ void ByteReader::require_(std::size_t count, const char* field) {
 void ByteReader::refill_(std::size_t count, const char* field) {
     // only a streaming reader's window ends before the data does
     const std::size_t kept = windowEnd_ - position_;
-    const std::size_t wanted = std::min(std::max(count, windowSize_), size_ - position_);
-    std::vector<std::uint8_t> next(wanted);
-    if (kept > 0)
-        std::memcpy(next.data(), at_(), kept);
+    const std::size_t wanted = std::min(std::max(count, nextWindow_), size_ - position_);
+    nextWindow_ = std::min(nextWindow_ * 2, windowSize_);
+    if (wanted > windowCapacity_) {
+        auto next = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+        if (kept > 0)
+            std::memcpy(next.get(), at_(), kept);
+        window_ = std::move(next);
+        windowCapacity_ = wanted;
+    } else if (kept > 0) {
+        std::memmove(window_.get(), at_(), kept);
+    }
+    data_ = window_.get();
+    windowBase_ = position_;
+    windowEnd_ = position_ + kept;
     std::size_t filled = kept;
     while (filled < wanted) {
-        const std::size_t got = source_->read(next.data() + filled, wanted - filled);
+        const std::size_t got = source_->read(window_.get() + filled, wanted - filled);
         if (got == 0)
             break;
         filled += got;
     }
-    window_ = std::move(next);
-    data_ = window_.data();
-    windowBase_ = position_;
     windowEnd_ = position_ + filled;
     if (filled < count)
         fail_(field);

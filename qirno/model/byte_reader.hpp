@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,15 @@ public:
     ByteReader(const std::uint8_t* data, std::size_t size, std::size_t position)
         : data_(data), size_(size), position_(position), windowEnd_(size) {}
     // Streams `size` bytes from `source`, which must outlive the reader,
-    // asking it for at least `window` bytes at a time (1 or more).
+    // asking it for at least `window` bytes at a time (1 or more) once the
+    // window has grown: the first refill asks for at most first_window bytes
+    // and each later one for twice the last, so that few of a large block's
+    // bytes that follow a short header pass through the window.
     ByteReader(ByteSource& source, std::size_t size, std::size_t window = 64 * 1024)
-        : size_(size), source_(&source), windowSize_(window > 0 ? window : 1) {}
+        : size_(size), source_(&source), windowSize_(window > 0 ? window : 1),
+          nextWindow_(windowSize_ < first_window ? windowSize_ : first_window) {}
+
+    static constexpr std::size_t first_window = 4 * 1024;
 
     std::uint8_t u8(const char* field);
     std::uint32_t u32(const char* field);
@@ -69,7 +76,12 @@ private:
     std::size_t windowEnd_ = 0;
     ByteSource* source_ = nullptr;
     std::size_t windowSize_ = 0;
-    std::vector<std::uint8_t> window_;
+    // what the next refill asks for at least, growing to windowSize_
+    std::size_t nextWindow_ = 0;
+    // the streamed bytes in reach, reused from refill to refill; nothing
+    // past what a refill read is ever read
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::size_t windowCapacity_ = 0;
 };
 
 } // namespace qirno::detail

@@ -8,6 +8,7 @@
 #include "qirno/shaders/base_shader.hpp"
 
 #include "engine/core/matrix.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 #include "engine/gpu/vertex_submit.hpp"
 
 // Drawing of meshes, node trees and models: at once (submit) or recorded
@@ -25,16 +26,11 @@ std::span<const double> span_of(const Value* value) {
 
 // The walk's stack from where one walk began: on every way out, also a throw,
 // the entries this walk left are dropped, so the next walk does not enter
-// nodes of another model; the immediate walk also puts the world matrix back.
+// nodes of another model.
 class RenderStackScope {
 public:
-    explicit RenderStackScope(const std::vector<double>* savedWorld)
-        : stack_(qirno::detail::render_state().qirnoRenderStack), base_(stack_.size()), savedWorld_(savedWorld) {}
-    ~RenderStackScope() {
-        stack_.resize(base_);
-        if (savedWorld_)
-            gm::matrix_set(gm::matrix_world, *savedWorld_);
-    }
+    RenderStackScope() : stack_(qirno::detail::render_state().qirnoRenderStack), base_(stack_.size()) {}
+    ~RenderStackScope() { stack_.resize(base_); }
     RenderStackScope(const RenderStackScope&) = delete;
     RenderStackScope& operator=(const RenderStackScope&) = delete;
 
@@ -50,7 +46,6 @@ public:
 private:
     std::vector<QIRNO_Node*>& stack_;
     std::size_t base_;
-    const std::vector<double>* savedWorld_;
 };
 
 // The walk both paths share. `draw` gets each mesh, its material, whether it
@@ -142,8 +137,10 @@ QIRNO_Mesh& QIRNO_Mesh::render(const std::shared_ptr<QIRNO_Material>& material, 
 }
 
 QIRNO_Node& QIRNO_Node::submit(const MaterialList& materials, const Value* transform, const Value* batchData) {
-    const std::vector<double> saved = gm::matrix_get(gm::matrix_world);
-    RenderStackScope stack(&saved);
+    // the immediate walk puts the world matrix back on every way out
+    const gm::MatrixScope world(gm::matrix_world);
+    const std::vector<double>& saved = world.saved();
+    RenderStackScope stack;
     walk(*this, materials, transform, saved, stack,
          [&](QIRNO_Mesh& mesh, const std::shared_ptr<QIRNO_Material>& material, const std::vector<double>* node) {
              gm::matrix_set(gm::matrix_world, node ? *node : saved);
@@ -154,7 +151,7 @@ QIRNO_Node& QIRNO_Node::submit(const MaterialList& materials, const Value* trans
 
 QIRNO_Node& QIRNO_Node::render(const MaterialList& materials, const Value* transform, const Value* batchData,
                                const std::vector<double>& matrix) {
-    RenderStackScope stack(nullptr);
+    RenderStackScope stack;
     // skinned meshes of the walk share the model's matrix; each node matrix
     // is an array of its own, as the records keep them
     const auto modelMatrix = std::make_shared<std::vector<double>>(matrix);

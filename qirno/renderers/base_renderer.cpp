@@ -12,6 +12,7 @@
 #include "engine/core/matrix.hpp"
 #include "engine/game/game_time.hpp"
 #include "engine/gpu/context.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 
 #include <algorithm>
 
@@ -83,19 +84,19 @@ QIRNO_BaseRenderer& QIRNO_BaseRenderer::update(double /*deltaTime*/) {
 QIRNO_BaseRenderer& QIRNO_BaseRenderer::render(std::optional<bool> clearQueues) {
     const bool clear = clearQueues.value_or(true);
     make_current_();
-    const std::vector<double> world = gm::matrix_get(gm::matrix_world);
-    const std::vector<double> view = gm::matrix_get(gm::matrix_view);
-    const std::vector<double> projection = gm::matrix_get(gm::matrix_projection);
+    // the caller's matrices come back however the frame ends
+    const gm::MatrixScope world(gm::matrix_world);
+    gm::MatrixScope view(gm::matrix_view);
+    gm::MatrixScope projection(gm::matrix_projection);
 
     record_and_render_prepasses_();
 
-    gm::matrix_set(gm::matrix_view, view);
-    gm::matrix_set(gm::matrix_projection, projection);
+    view.end();
+    projection.end();
     qirno_render_pass_set(QIRNO_ERenderPass::Forward);
     submit_queues_(clear);
     qirno_shader_unset_global("qirno_Shadowmap");
     qirno_material_reset();
-    gm::matrix_set(gm::matrix_world, world);
     return *this;
 }
 

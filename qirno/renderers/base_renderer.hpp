@@ -130,14 +130,11 @@ protected:
     // button over a handle starts a drag, a press of ButtonSelect picks the
     // instance under the mouse, and the highlight and gizmo surfaces are
     // drawn while something is selected; the instance ids go into the select
-    // surface on a pick or every frame with RenderInstanceIDs. The gizmo is
-    // drawn at its Size times the camera's distance / 100, and its Size is
-    // put back after.
+    // surface on a pick or every frame with RenderInstanceIDs. The mouse and
+    // keys are read once at its start. The gizmo is drawn at its Size times
+    // the camera's distance / 100; its Size, the matrices and the target are
+    // put back after, also when a draw throws.
     void render_gizmo_and_instance_ids_();
-    // Makes the surface (at the render size) the target, clears it and sets
-    // the camera's view and projection for drawing into it.
-    void begin_edit_surface_(gm::Surface& surface, const std::vector<double>& view,
-                             const std::vector<double>& projection);
     // In edit mode with a gizmo and a selection: the highlight surface
     // through the highlight program in InstanceHighlightColor, then the gizmo
     // surface, stretched over the rectangle at (x, y); a surface that does

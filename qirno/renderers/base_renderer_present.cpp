@@ -8,6 +8,7 @@
 
 #include "engine/core/matrix.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 #include "engine/gpu/gpu_state.hpp"
 #include "engine/gpu/shader.hpp"
 
@@ -18,13 +19,12 @@ namespace {
 const gm::GpuState& present_state() {
     auto& state = qirno::detail::renderers_state().presentState;
     if (!state.has_value()) {
-        gm::gpu_push_state();
+        const gm::GpuStateScope saved;
         gm::gpu_set_state(qirno_gpu_get_default_state());
         gm::gpu_set_tex_filter(true);
         gm::gpu_set_tex_repeat(false);
         gm::gpu_set_blendenable(true);
         state = gm::gpu_get_state();
-        gm::gpu_pop_state();
     }
     return *state;
 }
@@ -39,13 +39,12 @@ void QIRNO_BaseRenderer::draw_edit_overlay_(double x, double y, double width, do
         return;
     if (gm::surface_exists(surInstanceHighlight_)) {
         const gm::Shader program(highlight_program);
-        gm::shader_set(program);
+        const gm::ShaderScope highlight(program);
         gm::shader_set_uniform_f(gm::shader_get_uniform(program, "u_vTexel"), 1.0 / width, 1.0 / height);
         const QIRNO_Color& colour = InstanceHighlightColor;
         gm::shader_set_uniform_f(gm::shader_get_uniform(program, "u_vColor"), colour.Red / 255.0, colour.Green / 255.0,
                                  colour.Blue / 255.0, colour.Alpha);
         gm::draw_surface_stretched(surInstanceHighlight_, x, y, width, height);
-        gm::shader_reset();
     }
     if (gm::surface_exists(surGizmo_))
         gm::draw_surface_stretched(surGizmo_, x, y, width, height);
@@ -58,28 +57,28 @@ QIRNO_BaseRenderer& QIRNO_BaseRenderer::present() {
     const double height = get_height();
 
     if (UseAppSurface && PostProcessor != nullptr && PostProcessor->Enabled) {
-        const std::vector<double> world = gm::matrix_get(gm::matrix_world);
         surFinal_ = qirno_surface_check(surFinal_, width, height);
-        gm::gpu_push_state();
-        gm::gpu_set_state(state);
-        gm::surface_set_target(surFinal_);
-        gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
-        // The surface still holds the previous frame: cleared, and the scene
-        // copied over it unblended as on the direct path, so that where the
-        // scene is not opaque the last frame does not show through.
-        gm::draw_clear_alpha(0.0, 0.0);
-        gm::gpu_set_blendenable(false);
-        gm::draw_surface_stretched(gm::application_surface(), 0.0, 0.0, width, height);
-        gm::gpu_set_blendenable(true);
-        draw_edit_overlay_(0.0, 0.0, width, height);
-        gm::surface_reset_target();
-        gm::matrix_set(gm::matrix_world, world);
-        gm::gpu_pop_state();
+        {
+            const gm::GpuStateScope saved;
+            gm::gpu_set_state(state);
+            const gm::MatrixScope world(gm::matrix_world);
+            const gm::SurfaceTargetScope target(surFinal_);
+            gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
+            // The surface still holds the previous frame: cleared, and the
+            // scene copied over it unblended as on the direct path, so that
+            // where the scene is not opaque the last frame does not show
+            // through.
+            gm::draw_clear_alpha(0.0, 0.0);
+            gm::gpu_set_blendenable(false);
+            gm::draw_surface_stretched(gm::application_surface(), 0.0, 0.0, width, height);
+            gm::gpu_set_blendenable(true);
+            draw_edit_overlay_(0.0, 0.0, width, height);
+        }
         PostProcessor->draw(surFinal_, X, Y);
         return *this;
     }
 
-    gm::gpu_push_state();
+    const gm::GpuStateScope saved;
     gm::gpu_set_state(state);
     if (UseAppSurface) {
         gm::gpu_set_blendenable(false);
@@ -87,6 +86,5 @@ QIRNO_BaseRenderer& QIRNO_BaseRenderer::present() {
         gm::gpu_set_blendenable(true);
     }
     draw_edit_overlay_(X, Y, width, height);
-    gm::gpu_pop_state();
     return *this;
 }

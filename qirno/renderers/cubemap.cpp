@@ -5,6 +5,7 @@
 
 #include "engine/core/matrix.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 
 #include <string>
 
@@ -48,11 +49,10 @@ gm::Surface QIRNO_Cubemap::get_surface(int side) {
 
 void QIRNO_Cubemap::to_single_surface(double color, double alpha) {
     Surface = qirno_surface_check(Surface, 8.0 * Resolution, Resolution);
-    gm::surface_set_target(Surface);
+    const gm::SurfaceTargetScope target(Surface);
     gm::draw_clear_alpha(color, alpha);
     // a face that does not exist draws nothing and keeps the clear colour
     for (std::size_t i = 0; i < Sides.size(); ++i) gm::draw_surface(Sides[i], static_cast<double>(i) * Resolution, 0.0);
-    gm::surface_reset_target();
 }
 
 std::vector<double> QIRNO_Cubemap::get_view_matrix(int side) const {

@@ -11,6 +11,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/matrix.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 #include "engine/gpu/texture.hpp"
 
 namespace {
@@ -23,9 +24,12 @@ gm::Texture white_texture() { return gm::sprite_get_texture(qirno::detail::qirno
 QIRNO_BaseRenderer& QIRNO_DefaultRenderer::render(std::optional<bool> clearQueues) {
     const bool clear = clearQueues.value_or(true);
     make_current_();
-    const std::vector<double> world = gm::matrix_get(gm::matrix_world);
-    const std::vector<double> view = gm::matrix_get(gm::matrix_view);
-    const std::vector<double> projection = gm::matrix_get(gm::matrix_projection);
+    // the caller's matrices come back however the frame ends
+    const gm::MatrixScope world(gm::matrix_world);
+    gm::MatrixScope viewScope(gm::matrix_view);
+    gm::MatrixScope projectionScope(gm::matrix_projection);
+    const std::vector<double>& view = viewScope.saved();
+    const std::vector<double>& projection = projectionScope.saved();
     const double renderWidth = get_render_width();
     const double renderHeight = get_render_height();
 
@@ -33,13 +37,14 @@ QIRNO_BaseRenderer& QIRNO_DefaultRenderer::render(std::optional<bool> clearQueue
 
     if (EnableGBuffer) {
         surDepthBuffer_ = qirno_surface_check(surDepthBuffer_, renderWidth * GBufferScale, renderHeight * GBufferScale);
-        gm::surface_set_target(surDepthBuffer_);
-        gm::draw_clear(gm::c_white);
-        gm::matrix_set(gm::matrix_view, view);
-        gm::matrix_set(gm::matrix_projection, projection);
-        qirno_render_pass_set(QIRNO_ERenderPass::DepthOnly);
-        submit_queues_(false);
-        gm::surface_reset_target();
+        {
+            const gm::SurfaceTargetScope target(surDepthBuffer_);
+            gm::draw_clear(gm::c_white);
+            gm::matrix_set(gm::matrix_view, view);
+            gm::matrix_set(gm::matrix_projection, projection);
+            qirno_render_pass_set(QIRNO_ERenderPass::DepthOnly);
+            submit_queues_(false);
+        }
         // the occlusion quads must not draw under the last depth material's
         // blending, culling and depth test
         qirno_material_reset();
@@ -59,15 +64,14 @@ QIRNO_BaseRenderer& QIRNO_DefaultRenderer::render(std::optional<bool> clearQueue
     qirno_shader_set_global_sampler("qirno_GBuffer",
                                     EnableGBuffer ? gm::surface_get_texture(surDepthBuffer_) : white_texture());
 
-    gm::matrix_set(gm::matrix_view, view);
-    gm::matrix_set(gm::matrix_projection, projection);
+    viewScope.end();
+    projectionScope.end();
     qirno_render_pass_set(QIRNO_ERenderPass::Forward);
     submit_queues_(clear);
     qirno_shader_unset_global("qirno_Shadowmap");
     qirno_shader_unset_global("qirno_SSAO");
     qirno_shader_unset_global("qirno_GBuffer");
     qirno_material_reset();
-    gm::matrix_set(gm::matrix_world, world);
     return *this;
 }
 

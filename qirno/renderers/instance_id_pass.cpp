@@ -10,9 +10,71 @@
 #include "engine/game/input.hpp"
 #include "engine/gpu/context.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 
 #include <algorithm>
 #include <cstdint>
+
+namespace {
+
+// The gizmo's Size, put back at the end of the scope; no gizmo, nothing.
+class GizmoSizeScope {
+public:
+    explicit GizmoSizeScope(QIRNO_Gizmo* gizmo) : gizmo_(gizmo), saved_(gizmo ? gizmo->Size : 0.0) {}
+    ~GizmoSizeScope() {
+        if (gizmo_ != nullptr)
+            gizmo_->Size = saved_;
+    }
+    double saved() const { return saved_; }
+    GizmoSizeScope(const GizmoSizeScope&) = delete;
+    GizmoSizeScope& operator=(const GizmoSizeScope&) = delete;
+
+private:
+    QIRNO_Gizmo* gizmo_;
+    double saved_;
+};
+
+// The surface, made or resized to the render size, as the target until the
+// end of the scope: cleared, and drawn into through the camera's view and
+// projection rather than the 2D view the target gives.
+class EditSurfaceTarget {
+public:
+    EditSurfaceTarget(gm::Surface& surface, const QIRNO_BaseRenderer& renderer, const std::vector<double>& view,
+                      const std::vector<double>& projection)
+        : target_(surface = qirno_surface_check(surface, renderer.get_render_width(), renderer.get_render_height())) {
+        gm::draw_clear_alpha(0.0, 0.0);
+        gm::matrix_set(gm::matrix_view, view);
+        gm::matrix_set(gm::matrix_projection, projection);
+    }
+
+private:
+    gm::SurfaceTargetScope target_;
+};
+
+// What the pass reads of the mouse and keyboard, once at its start.
+struct EditPassInput {
+    double mouseX = 0.0;
+    double mouseY = 0.0;
+    bool mouseOver = false;     // inside the renderer's rectangle
+    bool dragPressed = false;   // the gizmo's ButtonDrag went down
+    bool selectPressed = false; // ButtonSelect went down
+    bool multiSelectHeld = false;
+};
+
+EditPassInput read_edit_pass_input(const QIRNO_BaseRenderer& renderer) {
+    EditPassInput input;
+    input.mouseX = gm::window_mouse_get_x();
+    input.mouseY = gm::window_mouse_get_y();
+    input.mouseOver =
+        !gm::real_lt(input.mouseX, renderer.X) && gm::real_lt(input.mouseX, renderer.X + renderer.get_width()) &&
+        !gm::real_lt(input.mouseY, renderer.Y) && gm::real_lt(input.mouseY, renderer.Y + renderer.get_height());
+    input.dragPressed = renderer.Gizmo != nullptr && gm::mouse_check_button_pressed(renderer.Gizmo->ButtonDrag);
+    input.selectPressed = gm::mouse_check_button_pressed(static_cast<int>(renderer.ButtonSelect));
+    input.multiSelectHeld = gm::keyboard_check(static_cast<int>(renderer.KeyMultiSelect));
+    return input;
+}
+
+} // namespace
 
 bool QIRNO_BaseRenderer::select_gizmo(double x, double y) {
     if (Gizmo == nullptr)
@@ -46,63 +108,49 @@ double QIRNO_BaseRenderer::get_instance_id(double x, double y) const {
     return static_cast<double>(gm::surface_getpixel_ext(surSelect_, px, py));
 }
 
-void QIRNO_BaseRenderer::begin_edit_surface_(gm::Surface& surface, const std::vector<double>& view,
-                                             const std::vector<double>& projection) {
-    surface = qirno_surface_check(surface, get_render_width(), get_render_height());
-    gm::surface_set_target(surface);
-    gm::draw_clear_alpha(0.0, 0.0);
-    // the target gives a 2D view of the surface; these draw through the
-    // camera's
-    gm::matrix_set(gm::matrix_view, view);
-    gm::matrix_set(gm::matrix_projection, projection);
-}
-
 void QIRNO_BaseRenderer::render_gizmo_and_instance_ids_() {
-    const std::vector<double> view = gm::matrix_get(gm::matrix_view);
-    const std::vector<double> projection = gm::matrix_get(gm::matrix_projection);
     const std::shared_ptr<QIRNO_Gizmo> gizmo = Gizmo;
     const bool editMode = EditMode && gizmo != nullptr;
     if (!editMode && !RenderInstanceIDs)
         return;
-    const std::vector<double> world = gm::matrix_get(gm::matrix_world);
-
-    const double mouseX = gm::window_mouse_get_x();
-    const double mouseY = gm::window_mouse_get_y();
-    const bool mouseOver = !gm::real_lt(mouseX, X) && gm::real_lt(mouseX, X + get_width()) && !gm::real_lt(mouseY, Y) &&
-                           gm::real_lt(mouseY, Y + get_height());
+    // whatever leaves the pass, a draw that throws included, the gizmo's
+    // size and then the matrices come back
+    const gm::MatrixScope projection(gm::matrix_projection);
+    const gm::MatrixScope view(gm::matrix_view);
+    const gm::MatrixScope world(gm::matrix_world);
+    const GizmoSizeScope size(editMode ? gizmo.get() : nullptr);
+    const EditPassInput input = read_edit_pass_input(*this);
     bool pickAllowed = EnableMousepick;
 
     // the gizmo keeps its size on the screen however far the camera is
-    double baseSize = 0.0;
     const auto scale_to_camera = [&] {
-        gizmo->Size = baseSize * gizmo->Position.Sub(qirno_camera_get_position()).Length() / 100.0;
+        gizmo->Size = size.saved() * gizmo->Position.Sub(qirno_camera_get_position()).Length() / 100.0;
     };
-    if (editMode) {
-        baseSize = gizmo->Size;
+    if (editMode)
         scale_to_camera();
-    }
 
-    if (editMode && pickAllowed && mouseOver && gm::mouse_check_button_pressed(gizmo->ButtonDrag)) {
-        begin_edit_surface_(surSelect_, view, projection);
-        gizmo->submit(&QIRNO_Gizmo::MaterialsSelect());
-        gm::surface_reset_target();
-        if (select_gizmo(mouseX, mouseY)) {
+    if (editMode && pickAllowed && input.mouseOver && input.dragPressed) {
+        {
+            const EditSurfaceTarget target(surSelect_, *this, view.saved(), projection.saved());
+            gizmo->submit(&QIRNO_Gizmo::MaterialsSelect());
+        }
+        if (select_gizmo(input.mouseX, input.mouseY)) {
             gizmo->IsEditing = true;
             pickAllowed = false;
         }
     }
 
-    const bool pick =
-        editMode && pickAllowed && mouseOver && gm::mouse_check_button_pressed(static_cast<int>(ButtonSelect));
+    const bool pick = editMode && pickAllowed && input.mouseOver && input.selectPressed;
     if (pick || RenderInstanceIDs) {
-        begin_edit_surface_(surSelect_, view, projection);
-        qirno_render_pass_set(QIRNO_ERenderPass::Id);
-        submit_queues_(false);
-        gm::surface_reset_target();
+        {
+            const EditSurfaceTarget target(surSelect_, *this, view.saved(), projection.saved());
+            qirno_render_pass_set(QIRNO_ERenderPass::Id);
+            submit_queues_(false);
+        }
         if (pick) {
-            if (!gm::keyboard_check(static_cast<int>(KeyMultiSelect)))
+            if (!input.multiSelectHeld)
                 gizmo->clear_selection();
-            const double id = get_instance_id(mouseX, mouseY);
+            const double id = get_instance_id(input.mouseX, input.mouseY);
             if (id != 0.0) {
                 gizmo->toggle_select(id).update_position();
                 scale_to_camera();
@@ -111,22 +159,16 @@ void QIRNO_BaseRenderer::render_gizmo_and_instance_ids_() {
     }
 
     if (editMode && !gizmo->Selected.empty()) {
-        begin_edit_surface_(surInstanceHighlight_, view, projection);
-        qirno_render_pass_set(QIRNO_ERenderPass::Id);
-        // a copy: a draw that changes the selection must not change the
-        // filter under the replay
-        const std::vector<double> selected = gizmo->Selected;
-        submit_queues_(false, &selected);
-        gm::surface_reset_target();
+        {
+            const EditSurfaceTarget target(surInstanceHighlight_, *this, view.saved(), projection.saved());
+            qirno_render_pass_set(QIRNO_ERenderPass::Id);
+            // a copy: a draw that changes the selection must not change the
+            // filter under the replay
+            const std::vector<double> selected = gizmo->Selected;
+            submit_queues_(false, &selected);
+        }
         qirno_render_pass_set(QIRNO_ERenderPass::Forward);
-        begin_edit_surface_(surGizmo_, view, projection);
+        const EditSurfaceTarget target(surGizmo_, *this, view.saved(), projection.saved());
         gizmo->submit();
-        gm::surface_reset_target();
     }
-
-    if (editMode)
-        gizmo->Size = baseSize;
-    gm::matrix_set(gm::matrix_world, world);
-    gm::matrix_set(gm::matrix_view, view);
-    gm::matrix_set(gm::matrix_projection, projection);
 }

@@ -3,11 +3,13 @@
 #include "engine/core/math.hpp"
 #include "engine/core/matrix.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 #include "engine/gpu/gpu_state.hpp"
 #include "engine/gpu/shader.hpp"
 #include "qirno/renderers/surface_check.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,13 +31,12 @@ QIRNO_PostProcessor& QIRNO_PostProcessor::draw(gm::Surface surface, double x, do
         return *this;
     }
 
-    const std::vector<double> world = gm::matrix_get(gm::matrix_world);
     const int width = gm::surface_get_width(surface);
     const int height = gm::surface_get_height(surface);
     const double texelWidth = 1.0 / width;
     const double texelHeight = 1.0 / height;
 
-    gm::gpu_push_state();
+    const gm::GpuStateScope state;
     gm::gpu_set_tex_filter(true);
     gm::gpu_set_tex_repeat(false);
     gm::gpu_set_blendenable(false);
@@ -44,13 +45,16 @@ QIRNO_PostProcessor& QIRNO_PostProcessor::draw(gm::Surface surface, double x, do
     // graded picture straight to the target, so that it is never lost in the
     // work surface.
     const bool fxaa = Antialiasing == QIRNO_EAntialiasing::FXAA;
+    std::optional<gm::MatrixScope> world;
+    std::optional<gm::SurfaceTargetScope> work;
     if (fxaa) {
         surPostProcess_ = qirno_surface_check(surPostProcess_, width, height);
-        gm::surface_set_target(surPostProcess_);
+        world.emplace(gm::matrix_world);
+        work.emplace(surPostProcess_);
         gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
     }
 
-    gm::shader_set(post_process_shader);
+    gm::ShaderScope program(post_process_shader);
     gm::texture_set_stage(gm::shader_get_sampler_index(post_process_shader, "u_texLut"), ColorGradingLUT);
     gm::shader_set_uniform_f(gm::shader_get_uniform(post_process_shader, "u_vTexel"), texelWidth, texelHeight);
     gm::shader_set_uniform_f(gm::shader_get_uniform(post_process_shader, "u_vOffset"), ChromaticAberrationOffset.X,
@@ -65,20 +69,17 @@ QIRNO_PostProcessor& QIRNO_PostProcessor::draw(gm::Surface surface, double x, do
         gm::draw_surface(surface, 0, 0);
     else
         gm::draw_surface(surface, x, y);
-    gm::shader_reset();
+    program.end();
 
     if (fxaa) {
-        gm::surface_reset_target();
-        gm::matrix_set(gm::matrix_world, world);
+        work->end();
+        world->end();
 
-        gm::shader_set(fxaa_shader);
+        const gm::ShaderScope antialias(fxaa_shader);
         gm::shader_set_uniform_f(gm::shader_get_uniform(fxaa_shader, "u_vTexelVS"), texelWidth, texelHeight);
         gm::shader_set_uniform_f(gm::shader_get_uniform(fxaa_shader, "u_vTexelPS"), texelWidth, texelHeight);
         gm::draw_surface(surPostProcess_, x, y);
-        gm::shader_reset();
     }
-
-    gm::gpu_pop_state();
     return *this;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/matrix.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 #include "engine/gpu/texture.hpp"
 
 namespace qirno::detail {
@@ -81,15 +82,16 @@ void QIRNO_BaseRenderer::render_shadowmap_() {
     qirno_render_pass_set(QIRNO_ERenderPass::Shadows);
     const double resolution = light.ShadowmapResolution;
     surShadowmap_ = qirno_surface_check(surShadowmap_, resolution, resolution);
-    gm::surface_set_target(surShadowmap_);
-    gm::draw_clear(gm::c_red);
-    gm::matrix_set(gm::matrix_view, light.get_view_matrix_callback()(light));
-    gm::matrix_set(gm::matrix_projection, light.get_proj_matrix_callback()(light));
-    qirno_shader_set_global_f("qirno_ZFar", light.get_zfar_callback()(light));
-    submit_queues_(false);
-    // The reset gives back the caller's view and projection: the pass leaves
-    // the camera's matrices current, not the caster's.
-    gm::surface_reset_target();
+    {
+        // The reset gives back the caller's view and projection: the pass
+        // leaves the camera's matrices current, not the caster's.
+        const gm::SurfaceTargetScope target(surShadowmap_);
+        gm::draw_clear(gm::c_red);
+        gm::matrix_set(gm::matrix_view, light.get_view_matrix_callback()(light));
+        gm::matrix_set(gm::matrix_projection, light.get_proj_matrix_callback()(light));
+        qirno_shader_set_global_f("qirno_ZFar", light.get_zfar_callback()(light));
+        submit_queues_(false);
+    }
 
     const gm::Texture texture = gm::surface_get_texture(surShadowmap_);
     qirno_shader_set_global_f("qirno_ShadowmapEnableVS", 1.0);

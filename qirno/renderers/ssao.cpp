@@ -9,6 +9,7 @@
 #include "engine/game/random.hpp"
 #include "engine/gpu/camera.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 #include "engine/gpu/gpu_state.hpp"
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/texture.hpp"
@@ -68,17 +69,15 @@ void set_plain_state() {
 
 void blur_pass(const qirno::detail::SsaoHandles& h, gm::Surface target, gm::Surface source, gm::Surface depth,
                gm::Camera camera, double texelX, double texelY, double zfar) {
-    gm::surface_set_target(target);
+    const gm::SurfaceTargetScope drawTo(target);
     gm::camera_apply(camera);
     gm::draw_clear(gm::c_black);
-    gm::shader_set(blurShader);
+    const gm::ShaderScope program(blurShader);
     gm::shader_set_uniform_f(h.blurTexel, texelX, texelY);
     gm::shader_set_uniform_f(h.blurClipFar, zfar);
     gm::texture_set_stage(h.blurTexDepth, gm::surface_get_texture(depth));
     gm::gpu_set_tex_filter_ext(h.blurTexDepth, false);
     gm::draw_surface(source, 0, 0);
-    gm::shader_reset();
-    gm::surface_reset_target();
 }
 
 void check_size(int size, const char* table) {
@@ -146,18 +145,20 @@ void qirno_ssao_draw(double radius, double power, double angleBias, double depth
     const double width = gm::surface_get_width(ssao);
     const double height = gm::surface_get_height(ssao);
 
-    gm::gpu_push_state();
+    // the state comes back before the camera goes
+    const gm::UniqueHandle<gm::Camera, gm::camera_destroy> ownCamera(gm::camera_create());
+    const gm::Camera camera = ownCamera.get();
+    const gm::GpuStateScope gpuState;
     set_plain_state();
     gm::gpu_set_tex_repeat(false);
-    const gm::Camera camera = gm::camera_create();
     gm::camera_set_view_size(camera, width, height);
     gm::gpu_set_tex_filter(false);
 
-    gm::surface_set_target(ssao);
+    gm::SurfaceTargetScope drawTo(ssao);
     gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
     gm::camera_apply(camera);
     gm::draw_clear(gm::c_white);
-    gm::shader_set(ssaoShader);
+    gm::ShaderScope program(ssaoShader);
     gm::texture_set_stage(h.texNoise, gm::sprite_get_texture(state.ssaoNoise, 0));
     gm::gpu_set_texrepeat_ext(h.texNoise, true);
     gm::shader_set_uniform_f(h.texel, 1.0 / width, 1.0 / height);
@@ -170,13 +171,10 @@ void qirno_ssao_draw(double radius, double power, double angleBias, double depth
     gm::shader_set_uniform_f(h.angleBias, angleBias);
     gm::shader_set_uniform_f(h.depthRange, depthRange);
     gm::draw_surface_stretched(depth, 0, 0, width, height);
-    gm::shader_reset();
-    gm::surface_reset_target();
+    program.end();
+    drawTo.end();
 
     gm::gpu_set_tex_filter(true);
     blur_pass(h, work, ssao, depth, camera, 1.0 / width, 0.0, zfar);
     blur_pass(h, ssao, work, depth, camera, 0.0, 1.0 / height, zfar);
-
-    gm::gpu_pop_state();
-    gm::camera_destroy(camera);
 }

@@ -19,3 +19,9 @@ double qirno_camera_get_zfar() { return scene_state().qirnoZFar; }
 void qirno_camera_set_zfar(double zfar) { scene_state().qirnoZFar = zfar; }
 double qirno_camera_get_exposure() { return scene_state().qirnoCameraExposure; }
 void qirno_camera_set_exposure(double exposure) { scene_state().qirnoCameraExposure = exposure; }
+
+namespace qirno::detail {
+
+const std::shared_ptr<QIRNO_BaseCamera>& qirno_camera_current() { return scene_state().qirnoCameraCurrent; }
+
+} // namespace qirno::detail

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class QIRNO_BaseCamera;
+
 // The stored vector itself; the reference holds until the next set.
 QIRNO_Vec3& qirno_camera_get_position();
 // The stored vector, to keep beyond the next set.
@@ -25,3 +27,11 @@ double qirno_camera_get_zfar();
 void qirno_camera_set_zfar(double zfar);
 double qirno_camera_get_exposure();
 void qirno_camera_set_exposure(double exposure);
+
+namespace qirno::detail {
+
+// The camera applied last, empty before any and once it is destroyed; the
+// editor gizmo casts its mouse rays through it.
+const std::shared_ptr<QIRNO_BaseCamera>& qirno_camera_current();
+
+} // namespace qirno::detail

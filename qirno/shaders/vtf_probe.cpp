@@ -6,6 +6,7 @@
 #include "qirno/shaders/vertex_texture.hpp"
 
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/surface.hpp"
 
@@ -18,18 +19,16 @@ bool probe() {
     if (!gm::shader_is_compiled(probe_program))
         return false;
     const gm::Sprite white = qirno::detail::qirno_sprite_asset(5);
-    const gm::Surface surface = gm::surface_create(1, 1);
-    gm::surface_set_target(surface);
-    gm::draw_clear(0);
-    gm::shader_set(probe_program);
-    qirno_texture_set_stage_vs(gm::shader_get_sampler_index(probe_program, "u_texTest"),
-                               gm::sprite_get_texture(white, 0));
-    gm::draw_sprite(white, 0, 0, 0);
-    gm::shader_reset();
-    gm::surface_reset_target();
-    const bool supported = gm::surface_getpixel_ext(surface, 0, 0) == 0xFFFFFFFFll;
-    gm::surface_free(surface);
-    return supported;
+    const gm::UniqueSurface surface(gm::surface_create(1, 1));
+    {
+        const gm::SurfaceTargetScope target(surface.get());
+        gm::draw_clear(0);
+        const gm::ShaderScope program(probe_program);
+        qirno_texture_set_stage_vs(gm::shader_get_sampler_index(probe_program, "u_texTest"),
+                                   gm::sprite_get_texture(white, 0));
+        gm::draw_sprite(white, 0, 0, 0);
+    }
+    return gm::surface_getpixel_ext(surface.get(), 0, 0) == 0xFFFFFFFFll;
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "qirno/terrain/terrain.hpp"
 
 #include "qirno/render/gpu_default_state.hpp"
-#include "qirno/terrain/terrain_gpu_guards.hpp"
 
 #include "engine/core/buffer.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 
 #include <vector>
 
@@ -24,12 +24,12 @@ QIRNO_Terrain& QIRNO_Terrain::from_heightmap(gm::Sprite sprite, double subimage)
         gm::ds_grid_clear(normalSmooth_[axis], axis == 2 ? 1.0 : 0.0);
     }
 
-    qirno::detail::TerrainSurface surface;
+    gm::UniqueSurface surface;
     {
-        qirno::detail::GpuStateScope state;
+        gm::GpuStateScope state;
         gm::gpu_set_state(qirno_gpu_get_default_state());
         surface.reset(gm::surface_create(w, h));
-        qirno::detail::SurfaceTargetScope target(surface.get());
+        gm::SurfaceTargetScope target(surface.get());
         // a new surface holds whatever memory it got: without the clear a
         // pixel that is not opaque would blend with it
         gm::draw_clear_alpha(0, 0);

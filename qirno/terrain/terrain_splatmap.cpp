@@ -3,10 +3,10 @@
 #include "qirno/core/exception.hpp"
 #include "qirno/render/gpu_default_state.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
-#include "qirno/terrain/terrain_gpu_guards.hpp"
 
 #include "engine/core/buffer.hpp"
 #include "engine/gpu/draw.hpp"
+#include "engine/gpu/gpu_scopes.hpp"
 
 #include <array>
 #include <cmath>
@@ -51,16 +51,16 @@ QIRNO_Terrain& QIRNO_Terrain::build_layer_index() {
     const gm::Sprite cover = qirno::detail::qirno_sprite_asset(sprite_cover);
     std::array<gm::UniqueBuffer, 4> buffers;
     {
-        qirno::detail::TerrainSurface surface(gm::surface_create(wi, hi));
-        qirno::detail::GpuStateScope state;
+        gm::UniqueSurface surface(gm::surface_create(wi, hi));
+        gm::GpuStateScope state;
         gm::gpu_set_state(qirno_gpu_get_default_state());
         gm::gpu_set_blendenable(false);
         for (int k = 0; k < 4; ++k) {
             {
-                qirno::detail::ShaderScope bound(shader);
+                gm::ShaderScope bound(shader);
                 gm::texture_set_stage(gm::shader_get_sampler_index(shader, "qirno_Splatmap"), Splatmap);
                 gm::shader_set_uniform_i(gm::shader_get_uniform(shader, "qirno_SplatmapIndex"), k);
-                qirno::detail::SurfaceTargetScope target(surface.get());
+                gm::SurfaceTargetScope target(surface.get());
                 gm::draw_clear_alpha(0, 0);
                 gm::draw_sprite_stretched(cover, 0, 0, 0, w, h);
             }

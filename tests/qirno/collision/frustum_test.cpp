@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -191,6 +193,56 @@ TEST(FrustumCollider, KeepsItsPlaneObjectsAndGivesThemNewNormals) {
     EXPECT_EQ(&f.FromCamera(camera), &f);
     EXPECT_TRUE(f.TestPoint({0, 0, 0.5}));
     EXPECT_FALSE(f.TestPoint({2, 0, 0.5}));
+}
+
+// Whatever holds a plane or its Normal, a change through it shows in the
+// frustum's next test, before and after a new matrix: changes in place, and
+// a Normal or a plane replaced. Each change below turns the near plane
+// (z >= 0, as every default plane is, and the identity's near plane) against
+// a point and a sphere that lie inside.
+TEST(FrustumCollider, AChangeThroughAnyHolderOfAPlaneShows) {
+    const QIRNO_Vec3 inside(0, 0, 0.5);
+    const QIRNO_SphereCollider sphere(inside, 0.1);
+    const struct {
+        const char* label;
+        void (*change)(QIRNO_FrustumCollider&);
+    } cases[] = {
+        {"Distance through a held plane",
+         [](QIRNO_FrustumCollider& f) {
+             const auto held = f.Planes[4];
+             held->Distance = -10;
+         }},
+        {"the Normal in place through a held vector",
+         [](QIRNO_FrustumCollider& f) {
+             const auto held = f.Planes[4]->Normal;
+             held->Set(0, 0, -1);
+         }},
+        {"a new Normal",
+         [](QIRNO_FrustumCollider& f) { f.Planes[4]->Normal = std::make_shared<QIRNO_Vec3>(0, 0, -1); }},
+        {"a new plane",
+         [](QIRNO_FrustumCollider& f) {
+             f.Planes[4] = std::make_shared<QIRNO_PlaneCollider>(QIRNO_Vec3(0, 0, -1), 0);
+         }},
+        {"another frustum's plane",
+         [](QIRNO_FrustumCollider& f) {
+             static QIRNO_FrustumCollider other;
+             other.Planes[4]->Normal->Set(0, 0, -1);
+             f.Planes[4] = other.Planes[4];
+         }},
+    };
+    for (const bool fromMatrix : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (fromMatrix ? ", after a matrix" : ", as made"));
+            QIRNO_FrustumCollider f;
+            if (fromMatrix)
+                f.FromViewProjectionMatrix(QIRNO_Matrix().Raw);
+            ASSERT_TRUE(f.TestPoint(inside));
+            ASSERT_TRUE(f.TestSphere(sphere));
+            c.change(f);
+            EXPECT_FALSE(f.TestPoint(inside));
+            EXPECT_FALSE(f.TestSphere(sphere));
+        }
+    }
 }
 
 } // namespace

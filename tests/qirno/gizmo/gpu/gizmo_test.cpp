@@ -1,5 +1,6 @@
 // Construction, the shared handles, selection, the instance wrappers,
-// re-centring and drawing, on a fresh library per test.
+// re-centring, the step on given inputs and drawing, on a fresh library per
+// test.
 #include "gizmo_store.hpp"
 
 #include "qirno.hpp"
@@ -8,6 +9,8 @@
 #include "qirno/model/model.hpp"
 
 #include "engine/core/matrix.hpp"
+#include "engine/game/input.hpp"
+#include "engine/platform/cursor.hpp"
 
 #include "support/fresh_library.hpp"
 
@@ -173,6 +176,61 @@ TEST_F(GizmoTest, StandsAtTheMeanOfTheSelectionAndDropsWhatNoLongerExists) {
     gizmo.update();
     gizmo.update_position();
     expect_vec(gizmo.Position, 2, 3, 0);
+    camera->destroy();
+}
+
+TEST_F(GizmoTest, AStepReadsTheFrameInputsItIsGivenAndNothingElse) {
+    QIRNO_Gizmo gizmo;
+    InstanceStore store;
+    store[1].position = QIRNO_Vec3(4, 0, 0);
+    store.attach(gizmo);
+    gizmo.select(1);
+    // a camera that is not current, and no key or button down in the engine
+    const auto camera = std::make_shared<QIRNO_BaseCamera>();
+    QIRNO_Gizmo::FrameInput input;
+    input.Camera = camera;
+
+    // without a camera nothing happens, whatever the inputs say
+    QIRNO_Gizmo::FrameInput blind = input;
+    blind.Camera = nullptr;
+    blind.NextEditTypePressed = true;
+    gizmo.step(blind);
+    EXPECT_EQ(gizmo.EditType, QIRNO_EEditType::Position);
+    expect_vec(gizmo.Position, 0, 0, 0);
+
+    input.NextEditTypePressed = true;
+    input.NextEditSpacePressed = true;
+    gizmo.step(input);
+    EXPECT_EQ(gizmo.EditType, QIRNO_EEditType::Rotation);
+    EXPECT_EQ(gizmo.EditSpace, QIRNO_EEditSpace::Local);
+    expect_vec(gizmo.Position, 4, 0, 0);
+
+    // a drag held only in the inputs: the first edit step keeps their mouse
+    // and cursor, the cancel in them ends it
+    input = QIRNO_Gizmo::FrameInput{};
+    input.Camera = camera;
+    input.DragHeld = true;
+    input.Mouse = QIRNO_Vec2(12, 34);
+    input.Cursor = gm::cr_arrow;
+    gizmo.IsEditing = true;
+    gizmo.step(input);
+    ASSERT_TRUE(gizmo.mouse_lock_at().has_value());
+    EXPECT_EQ(gizmo.mouse_lock_at()->X, 12.0);
+    EXPECT_EQ(gizmo.mouse_lock_at()->Y, 34.0);
+    EXPECT_EQ(gizmo.cursor_backup(), gm::cr_arrow);
+    EXPECT_TRUE(gizmo.IsEditing);
+    input.CancelPressed = true;
+    gizmo.step(input);
+    EXPECT_FALSE(gizmo.IsEditing);
+
+    // the engine's own inputs, read once by update: nothing held, so the
+    // idle step puts the cursor back
+    gizmo.IsEditing = true;
+    camera->apply();
+    gizmo.update();
+    EXPECT_FALSE(gizmo.IsEditing);
+    EXPECT_FALSE(gizmo.cursor_backup().has_value());
+    EXPECT_EQ(gm::window_get_cursor(), gm::cr_arrow);
     camera->destroy();
 }
 

@@ -1,11 +1,15 @@
 // The renderer's edit mode with the gizmo over the fixture scene: a press
 // over each handle of each model grabs that handle's axis and edit type, a
 // click on an object selects it (Shift adds and removes), and the frame with
-// a selection shows the highlight around it and the gizmo over it.
+// a selection shows the highlight around it and the gizmo over it; a gizmo
+// draw that throws leaves the frame state as the pass found it.
 #include "frame_fixture.hpp"
 
+#include "qirno/core/exception.hpp"
 #include "qirno/gizmo/gizmo.hpp"
 
+#include "engine/core/matrix.hpp"
+#include "engine/gpu/surface.hpp"
 #include "engine/platform/events.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/keys.hpp"
@@ -247,6 +251,51 @@ TEST_F(EditMode, TheFrameShowsTheHighlightAroundTheSelectionAndTheGizmoOverIt) {
     EXPECT_TRUE(gm::surface_exists(renderer->gizmo_surface()));
     // the ground shows there instead
     EXPECT_GT(plain.at(arrow)[1], 150) << describe(plain.at(arrow));
+}
+
+TEST_F(EditMode, AGizmoDrawThatThrowsLeavesTheSizeTheMatricesAndTheTargetAsTheyWere) {
+    // an EditType that names no handle model makes the gizmo's submit throw,
+    // at each of the two places the pass draws it
+    struct Case {
+        const char* label;
+        bool press;
+        bool select;
+    } cases[] = {
+        {"grabbing a handle", true, false},
+        {"drawing the selected gizmo", false, true},
+    };
+    const gm::Surface target = gm::surface_create(size, size);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        gizmo->clear_selection();
+        if (c.select)
+            gizmo->select(scene->object("box").id);
+        gizmo->Position = FixtureScene::target();
+        gizmo->Size = 7.0;
+        gizmo->EditType = 7;
+        if (c.press)
+            press(QIRNO_Vec2(size / 2, size / 2));
+
+        gm::surface_set_target(target);
+        camera->apply();
+        gm::matrix_set(gm::matrix_world, gm::matrix_build(1, 2, 3, 0, 0, 30, 1, 1, 1));
+        const std::vector<double> world = gm::matrix_get(gm::matrix_world);
+        const std::vector<double> view = gm::matrix_get(gm::matrix_view);
+        const std::vector<double> projection = gm::matrix_get(gm::matrix_projection);
+        EXPECT_THROW(renderer->render(), QIRNO_OutOfRangeException);
+
+        EXPECT_EQ(gizmo->Size, 7.0);
+        EXPECT_EQ(gm::matrix_get(gm::matrix_world), world);
+        EXPECT_EQ(gm::matrix_get(gm::matrix_view), view);
+        EXPECT_EQ(gm::matrix_get(gm::matrix_projection), projection);
+        EXPECT_EQ(gm::surface_get_target(), target);
+        // the test's own target is the only one left to reset
+        EXPECT_TRUE(gm::surface_reset_target());
+        EXPECT_EQ(gm::surface_get_target(), gm::Surface());
+        release();
+    }
+    gm::surface_free(target);
+    gizmo->EditType = QIRNO_EEditType::Position;
 }
 
 } // namespace
