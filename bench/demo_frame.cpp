@@ -71,7 +71,7 @@ void frame(gm::GpuDeviceKind device) {
 bench::FrameTiming time_frames(gm::GpuDeviceKind device) {
     bench::start_headless_gpu(width, height, device);
     qirno_startup();
-    demo::demo_register();
+    demo::demo_startup();
     gm::platform_set_fixed_step_us(16667);
     gm::detail::random_fix_seeds(true);
     gm::random_set_seed(day_seed);
@@ -96,6 +96,7 @@ bench::FrameTiming time_frames(gm::GpuDeviceKind device) {
         for (const auto& call : log->calls()) result.draws += call.kind == gm::detail::DeviceCallKind::Draw ? 1 : 0;
     result.as_asked = demo::global().day && gm::real_eq(demo::global().gameSpeed, 1);
     gm::game_end();
+    demo::demo_shutdown();
     qirno_shutdown();
     gm::engine_shutdown();
     return result;

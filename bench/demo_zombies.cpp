@@ -56,7 +56,7 @@ void start_game(int zombies) {
     qirno_startup();
     gm::platform_set_fixed_step_us(16667);
     gm::random_set_seed(3);
-    demo::demo_register();
+    demo::demo_startup();
     gm::game_start(demo::room_start);
     for (int i = 0; i < 10 && gm::room_current() != demo::room_demo; ++i) gm::game_frame();
     gm::platform_inject_mouse_button(gm::mb_left, true);
@@ -76,6 +76,7 @@ void start_game(int zombies) {
 
 void stop_game() {
     gm::game_end();
+    demo::demo_shutdown();
     qirno_shutdown();
     gm::engine_shutdown();
 }

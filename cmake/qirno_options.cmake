@@ -1,9 +1,9 @@
 # Compile options shared by every target of the project.
 add_library(qirno_options INTERFACE)
-target_compile_options(qirno_options INTERFACE
-  -Wall -Wextra
-  # Reals must round exactly as written: no fused multiply-add, no fast-math.
-  -ffp-contract=off -fno-fast-math)
+# Reals must round exactly as written: no fused multiply-add, no fast-math.
+# These reach every program that links the library, whose headers hold
+# inline maths.
+target_compile_options(qirno_options INTERFACE -ffp-contract=off -fno-fast-math)
 if(QIRNO_SANITIZE)
   target_compile_options(qirno_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

@@ -2,12 +2,12 @@
 
 #include "demo/actors/actors_register.hpp"
 #include "demo/actors/zombie.hpp"
+#include "demo/demo_state.hpp"
 #include "demo/effects/particle_emitters.hpp"
 #include "demo/flow/game_over.hpp"
 #include "demo/flow/init.hpp"
 #include "demo/flow/main_controller.hpp"
 #include "demo/flow/sky.hpp"
-#include "demo/game_globals.hpp"
 #include "demo/rooms.hpp"
 #include "engine/gm.hpp"
 
@@ -29,12 +29,14 @@ void demo_room_creation_code() {
 
 } // namespace
 
-void demo_register() {
-    global_reset();
+void demo_startup() {
+    demo_state_make();
     const std::filesystem::path data = gm::data_directory();
     gm::set_working_directory(std::filesystem::absolute(data).parent_path().string());
     gm::asset_manifest_add((data / "demo/assets.json").string());
     gm::asset_manifest_add((data / "demo/rooms.json").string());
+    // the zombies' programs
+    gm::asset_manifest_add((data / "demo/shaders.json").string());
 
     gm::object_add<OInit>("OInit");
     gm::object_add<OMain>("OMain");
@@ -49,5 +51,7 @@ void demo_register() {
     gm::room_add_from_manifest();
     gm::room_set_creation_code(room_demo, demo_room_creation_code);
 }
+
+void demo_shutdown() { demo_state_end(); }
 
 } // namespace demo

@@ -1,13 +1,23 @@
 #pragma once
 
-// The demo game as the engine's runtime sees it: its objects and rooms.
+// The demo game as the engine's runtime sees it: its objects, rooms and
+// assets, and its run state (demo/demo_state.hpp). It starts after the
+// library and shuts down before it:
+//
+//   qirno_startup();  demo::demo_startup();  ...play...
+//   demo::demo_shutdown();  qirno_shutdown();  gm::engine_shutdown();
 
 namespace demo {
 
-// Registers the game's objects (parents before children) and its rooms, adds
-// its asset manifests and makes the data folder's parent the working folder,
-// so that the game's "Data/..." paths resolve. Resets the game's globals.
-// Once per engine start, after qirno_startup().
-void demo_register();
+// Makes the demo's state afresh, registers the game's objects (parents
+// before children) and its rooms, adds its asset manifests and makes the
+// data folder's parent the working folder, so that the game's "Data/..."
+// paths resolve. Once per engine start, after qirno_startup().
+void demo_startup();
+
+// Ends the demo's state: the particle effects and the zombies' materials it
+// built go, and the resource manager and the terrain are let go (not
+// destroyed). Harmless when the demo has not started.
+void demo_shutdown();
 
 } // namespace demo

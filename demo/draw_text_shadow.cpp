@@ -1,7 +1,6 @@
 #include "demo/draw_text_shadow.hpp"
 
-#include "engine/core/value.hpp"
-#include "engine/gpu/font.hpp"
+#include "engine/gm.hpp"
 
 namespace demo {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/math.hpp"
+#include "engine/gm.hpp"
 
 namespace demo {
 

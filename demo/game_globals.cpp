@@ -1,21 +1,9 @@
 #include "demo/game_globals.hpp"
 
-#include "demo/effects/particle_presets.hpp"
+#include "demo/demo_state.hpp"
 
 namespace demo {
 
-namespace {
-GameGlobals& state() {
-    static GameGlobals globals;
-    return globals;
-}
-} // namespace
-
-GameGlobals& global() { return state(); }
-
-void global_reset() {
-    state() = GameGlobals();
-    particle_presets_reset();
-}
+GameGlobals& global() { return demo_state().globals; }
 
 } // namespace demo

@@ -23,9 +23,7 @@ struct GameGlobals {
     double scoreBonus = 0.0;
 };
 
+// The globals of the running demo (demo/demo_state.hpp).
 GameGlobals& global();
-// Back to the state of a run that has not started: what a fresh process has.
-// The resource manager and the terrain are let go, not destroyed.
-void global_reset();
 
 } // namespace demo

@@ -104,7 +104,7 @@ void draw_frame(gm::VertexBuffer cube, gm::Sprite sprite, gm::Surface inset, dou
     }();
     gm::camera_apply(screen);
     gm::draw_clear(gm::c_black);
-    gm::detail::application_surface_composite();
+    gm::application_surface_composite();
     gm::draw_surface_ext(inset, width - 150, 16, 1, 1, 0, gm::c_white, 1);
     gm::draw_sprite(sprite, 0, 40, height - 40);
     gm::draw_sprite_ext(sprite, 0, 90, height - 40, 3, 3, 45, gm::c_white, 1);

@@ -24,8 +24,9 @@
 
 namespace qirno::detail {
 
-// A member is empty until its folder starts (from qirno_startup() or from
-// the folder's first use) and empty again once its folder has shut down.
+// A member is empty until its folder's accessor or its start-up makes it
+// (only the start-up, from qirno_startup(), registers anything) and empty
+// again once its folder has shut down.
 // qirno_shutdown() shuts the folders down in reverse member order, so each
 // folder goes while every folder it may refer to still exists. Math and
 // collision keep no state.

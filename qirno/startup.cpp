@@ -17,10 +17,11 @@
 
 #include <exception>
 
-void qirno_startup() {
-    auto& state = qirno::detail::library_state();
-    if (state.started)
-        return;
+namespace {
+
+// Each folder's start-up in the library's order; each one's accessor made
+// its state already if code used it before.
+void start_folders() {
     qirno::detail::core_startup();
     qirno::detail::resources_startup();
     qirno::detail::model_startup();
@@ -37,6 +38,24 @@ void qirno_startup() {
     qirno::detail::importers_startup();
     qirno::detail::terrain_startup();
     qirno::detail::particles_startup();
+}
+
+} // namespace
+
+void qirno_startup() {
+    auto& state = qirno::detail::library_state();
+    if (state.started)
+        return;
+    try {
+        start_folders();
+    } catch (...) {
+        // what did start is undone; a failure of the undoing is secondary
+        try {
+            qirno_shutdown();
+        } catch (...) {
+        }
+        throw;
+    }
     state.started = true;
 }
 

@@ -2,24 +2,28 @@
 
 // The library keeps all its mutable state in one object
 // (qirno/library_state.hpp), with one member per folder in the library's
-// order (core, resources, model, scene, shaders, materials, render,
-// renderers, animation, importers; math and collision keep none).
+// order (core, resources, model, scene, shaders, materials, render, gizmo,
+// renderers, animation, importers, terrain, particles; math and collision
+// keep none).
 //
-// Before qirno_startup(): the object is made by the first use of any
-// folder's accessor (qirno::detail::core_state(), ...), and the first use of
-// a folder's accessor starts that folder alone (its member made empty and
-// its own registrations made), so a test or a tool that never starts the
-// library finds empty state rather than none. Registrations one folder makes
-// with another (the model folder's ".qirno" with the resource manager) exist
-// only once the registering folder has started: code that relies on them
-// runs after qirno_startup(). The object itself is never destroyed: a
-// program that never calls qirno_shutdown() leaves it to the end of the
-// process, and nothing of the library runs at exit.
+// Start-up is explicit. Before qirno_startup() a folder's accessor
+// (qirno::detail::core_state(), ...) makes that folder's state as a fresh
+// start-up would, and nothing else: no folder registers a resource factory,
+// a hook, an asset or a built-in shader or material by name until
+// qirno_startup() runs its start-up. So a test or a tool that never starts
+// the library finds empty state rather than none, and a terrain or a
+// material made before the start-up leaves the registries as they were.
+// The object itself is never destroyed: a program that never calls
+// qirno_shutdown() leaves it to the end of the process, and nothing of the
+// library runs at exit.
 
 // Starts every folder that has not started yet, in the library's order, and
 // makes each folder's registrations and the built-in shaders and materials.
 // The game runs it once, before its first room; later calls do nothing until
-// qirno_shutdown(), so the state made by the first stays.
+// qirno_shutdown(), so the state made by the first stays. A start-up that
+// fails (a library manifest it cannot read, say) is undone as by
+// qirno_shutdown() before its exception goes on, so a later call starts
+// afresh rather than registering twice.
 void qirno_startup();
 
 // Undoes qirno_startup() and returns the library state to what a fresh

@@ -49,7 +49,4 @@ gm::Texture sprite_texture(int sprite, int frame);
 // The game's sprite asset `sprite` as a mask_index or sprite_index.
 int sprite_id(int sprite);
 
-// Sprite asset of the zombies' collision mask.
-inline constexpr int sprite_zombie_mask = 10;
-
 } // namespace demo::actor_links

@@ -9,8 +9,6 @@
 namespace demo {
 
 void actors_register() {
-    // the zombies' programs, read with the rest of the data when first used
-    gm::detail::asset_manifest_add_library("demo/shaders.json");
     gm::object_add<OObject3D>("OObject3D");
     gm::object_add<OCharacter, OObject3D>("OCharacter");
     gm::object_add<OPlayer, OCharacter>("OPlayer");

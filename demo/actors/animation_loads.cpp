@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "demo/actors/actor_links.hpp"
+#include "demo/library_helpers.hpp"
 
 namespace demo {
 
@@ -12,11 +13,7 @@ std::shared_ptr<QIRNO_Animation> load_animation(const char* path, QIRNO_LoadCall
 }
 
 std::shared_ptr<QIRNO_Animation> loaded_animation(const QIRNO_Exception* error, const QIRNO_LoadResult& result) {
-    if (error != nullptr)
-        return nullptr;
-    if (const auto* resource = std::get_if<std::shared_ptr<QIRNO_Resource>>(&result))
-        return std::dynamic_pointer_cast<QIRNO_Animation>(*resource);
-    return nullptr;
+    return loaded_as<QIRNO_Animation>(error, result);
 }
 
 } // namespace demo

@@ -1,6 +1,8 @@
 #include "demo/actors/character.hpp"
 
 #include "demo/actors/actor_links.hpp"
+#include "demo/assets.hpp"
+#include "demo/library_helpers.hpp"
 
 namespace demo {
 
@@ -10,15 +12,13 @@ void OCharacter::ReceiveDamage(double damage) {
 }
 
 void OCharacter::onModCharacterLoaded(const QIRNO_Exception* error, const QIRNO_LoadResult& model) {
-    if (error != nullptr)
-        return;
-    if (const auto* resource = std::get_if<std::shared_ptr<QIRNO_Resource>>(&model))
-        if (auto loaded = std::dynamic_pointer_cast<QIRNO_Model>(*resource))
-            loaded->freeze();
+    if (auto loaded = loaded_as<QIRNO_Model>(error, model))
+        loaded->freeze();
 }
 
 void OCharacter::onFootstep() {
-    const int sound = gm::choose(21, 18, 19, 23, 8, 15, 12, 10, 13, 14);
+    const int sound = gm::choose(sound_footstep8, sound_footstep6, sound_footstep7, sound_footstep9, sound_footstep0,
+                                 sound_footstep5, sound_footstep2, sound_footstep1, sound_footstep3, sound_footstep4);
     gm::audio_play_sound_at(sound, x, y, z, 1, 200, 1, false, 1);
     actor_links::dirt_spawn(QIRNO_Vec3(x, y, z));
 }

@@ -3,6 +3,7 @@
 #include "demo/actors/player.hpp"
 #include "demo/actors/shell.hpp"
 #include "demo/actors/zombie.hpp"
+#include "demo/assets.hpp"
 
 namespace demo {
 
@@ -45,7 +46,8 @@ void OPlayer::shoot() {
     }
 
     const std::array<double, 3> muzzle = gm::matrix_transform_vertex(matrixGun, -0.5, 0, 0.2);
-    gm::audio_play_sound_at(gm::choose(9, 2, 4, 20, 26), muzzle[0], muzzle[1], muzzle[2], 150, 1000, 1, false, 1);
+    gm::audio_play_sound_at(gm::choose(sound_gunshot2, sound_gunshot0, sound_gunshot1, sound_gunshot3, sound_gunshot4),
+                            muzzle[0], muzzle[1], muzzle[2], 150, 1000, 1, false, 1);
     actor_links::gunfire_create(muzzle[0], muzzle[1], muzzle[2], layer());
 
     // from the camera along its view, not from the gun
@@ -56,8 +58,8 @@ void OPlayer::shoot() {
             return;
         zombie.ReceiveDamage(gm::irandom_range(45, 55));
         zombie.knockback = QIRNO_Vec3(gm::lengthdir_x(5, heading), gm::lengthdir_y(5, heading), 0.0);
-        const std::int64_t voice =
-            gm::audio_play_sound_at(gm::choose(0, 1), zombie.x, zombie.y, zombie.z + 30.0, 10, 1000, 1, false, 1);
+        const std::int64_t voice = gm::audio_play_sound_at(gm::choose(sound_hit0, sound_hit1), zombie.x, zombie.y,
+                                                           zombie.z + 30.0, 10, 1000, 1, false, 1);
         gm::audio_sound_pitch(voice, gm::random_range(1.0, 1.5));
     });
 
@@ -87,15 +89,16 @@ void OPlayer::punch() {
             target->ReceiveDamage(gm::irandom_range(15, 20));
             target->knockback = QIRNO_Vec3(gm::lengthdir_x(2, direction), gm::lengthdir_y(2, direction), 0.0);
             const std::int64_t voice =
-                gm::audio_play_sound_at(22, x + gm::lengthdir_x(30, direction), y + gm::lengthdir_y(30, direction),
-                                        z + 30.0, 10, 200, 1, false, 1);
+                gm::audio_play_sound_at(sound_punch0, x + gm::lengthdir_x(30, direction),
+                                        y + gm::lengthdir_y(30, direction), z + 30.0, 10, 200, 1, false, 1);
             gm::audio_sound_pitch(voice, gm::random_range(0.75, 1.0));
             hit = true;
         }
     }
     if (!hit) {
-        const std::int64_t voice = gm::audio_play_sound_at(
-            11, x + gm::lengthdir_x(30, direction), y + gm::lengthdir_y(30, direction), z + 30.0, 10, 200, 1, false, 1);
+        const std::int64_t voice =
+            gm::audio_play_sound_at(sound_swing0, x + gm::lengthdir_x(30, direction),
+                                    y + gm::lengthdir_y(30, direction), z + 30.0, 10, 200, 1, false, 1);
         gm::audio_sound_pitch(voice, gm::random_range(0.75, 1.0));
     }
 }

@@ -1,6 +1,8 @@
 #include "demo/actors/actor_links.hpp"
 #include "demo/actors/animation_loads.hpp"
 #include "demo/actors/player.hpp"
+#include "demo/assets.hpp"
+#include "demo/library_helpers.hpp"
 
 namespace demo {
 
@@ -21,10 +23,10 @@ std::shared_ptr<QIRNO_Resource> OPlayer::createMatPlayer() {
     // the clone keeps the depth pass the default material carries, so the
     // player is in the depth picture and the ambient occlusion like every
     // other character
-    auto material = std::dynamic_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
+    auto material = clone_of(*qirno_builtin_material_default());
     material->set_shader(QIRNO_ERenderPass::Id, qirno_shader_get("QIRNO_SHADER_INSTANCE_ID"));
-    material->set_shader(QIRNO_ERenderPass::Shadows, qirno::detail::qirno_shader_default_depth());
-    material->BaseOpacity = actor_links::sprite_texture(13, gm::choose(0, 1));
+    material->set_shader(QIRNO_ERenderPass::Shadows, qirno_builtin_shader_depth());
+    material->BaseOpacity = actor_links::sprite_texture(sprite_character, gm::choose(0, 1));
     return material;
 }
 

@@ -1,5 +1,7 @@
 #include "demo/actors/shell.hpp"
 
+#include "demo/assets.hpp"
+
 #include <utility>
 
 #include "demo/actors/actor_links.hpp"
@@ -30,7 +32,8 @@ void OShell::on_end_step() {
 
     // read without reaching for writing, which would start the alarm count
     if (onGround && std::as_const(alarm)[0] == -1) {
-        const int sound = gm::choose(3, 25, 6, 16, 5, 7, 17, 24);
+        const int sound = gm::choose(sound_shell0, sound_shell7, sound_shell2, sound_shell4, sound_shell1, sound_shell3,
+                                     sound_shell5, sound_shell6);
         gm::audio_play_sound_at(sound, x, y, z, 1, 100, 1, false, 1);
         alarm[0] = lifetime_steps;
     }

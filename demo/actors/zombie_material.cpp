@@ -2,38 +2,20 @@
 
 #include "demo/actors/actor_links.hpp"
 #include "demo/actors/zombie.hpp"
+#include "demo/assets.hpp"
+#include "demo/demo_state.hpp"
+#include "demo/library_helpers.hpp"
 
 namespace demo {
 
 namespace {
 
-// Built once per life of the library: a restart of it leaves the old
-// shaders, queues and textures unusable, so the generation they were made
-// under is kept with them.
-struct ZombieMaterials {
-    std::uint64_t generation = ~std::uint64_t{0};
-    std::shared_ptr<QIRNO_DefaultShader> shader;
-    std::shared_ptr<QIRNO_BaseShader> shaderDepth;
-    std::shared_ptr<QIRNO_DefaultMaterial> base;
-    std::shared_ptr<QIRNO_DefaultMaterial> male;
-    std::shared_ptr<QIRNO_DefaultMaterial> female;
-};
-
-// Never destroyed: the GPU objects it holds must not be freed after the
-// engine's context at exit.
-ZombieMaterials& materials() {
-    static ZombieMaterials* held = new ZombieMaterials();
-    if (held->generation != qirno::detail::library_generation()) {
-        *held = ZombieMaterials();
-        held->generation = qirno::detail::library_generation();
-    }
-    return *held;
-}
+ZombieMaterials& materials() { return demo_state().zombies; }
 
 std::shared_ptr<QIRNO_DefaultMaterial> make_variant(const char* queue, int frame) {
-    auto variant = std::dynamic_pointer_cast<QIRNO_DefaultMaterial>(MatZombie()->clone());
+    auto variant = clone_of(*MatZombie());
     variant->RenderQueue = std::make_shared<QIRNO_RenderQueue>(queue, 0.0);
-    variant->BaseOpacity = actor_links::sprite_texture(sprite_zombie_skin, frame);
+    variant->BaseOpacity = actor_links::sprite_texture(sprite_zombie, frame);
     return variant;
 }
 
@@ -43,10 +25,10 @@ const std::shared_ptr<QIRNO_DefaultMaterial>& MatZombie() {
     ZombieMaterials& held = materials();
     if (held.base)
         return held.base;
-    const QIRNO_VertexFormat& animated = *qirno::detail::qirno_vformat_default_animated();
-    held.shader = std::make_shared<QIRNO_DefaultShader>(gm::Shader(shader_zombie), animated);
-    held.shaderDepth = std::make_shared<QIRNO_BaseShader>(gm::Shader(shader_zombie_depth), animated);
-    auto material = std::dynamic_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
+    const QIRNO_VertexFormat& animated = *qirno_builtin_vformat_animated();
+    held.shader = std::make_shared<QIRNO_DefaultShader>(shader_zombie, animated);
+    held.shaderDepth = std::make_shared<QIRNO_BaseShader>(shader_zombie_depth, animated);
+    auto material = clone_of(*qirno_builtin_material_default());
     material->set_shader(QIRNO_ERenderPass::Forward, held.shader)
         .set_shader(QIRNO_ERenderPass::DepthOnly, held.shaderDepth)
         .set_shader(QIRNO_ERenderPass::Id, qirno_shader_get("QIRNO_SHADER_INSTANCE_ID"))

@@ -14,13 +14,17 @@ namespace demo {
 
 class OZombie;
 
-// Shader asset indices of the zombie programs and the skin sprite.
-inline constexpr int shader_zombie = 18;
-inline constexpr int shader_zombie_depth = 15;
-inline constexpr int sprite_zombie_skin = 16;
+// What the getters below build once per run of the demo (held in its state,
+// demo/demo_state.hpp, which ends before the library shuts down).
+struct ZombieMaterials {
+    std::shared_ptr<QIRNO_DefaultShader> shader;
+    std::shared_ptr<QIRNO_BaseShader> shaderDepth;
+    std::shared_ptr<QIRNO_DefaultMaterial> base;
+    std::shared_ptr<QIRNO_DefaultMaterial> male;
+    std::shared_ptr<QIRNO_DefaultMaterial> female;
+};
 
-// Each returns the same object on every call while the library runs; a
-// restart of the library (qirno_shutdown) builds them afresh.
+// Each returns the same object on every call while the demo runs.
 const std::shared_ptr<QIRNO_DefaultMaterial>& MatZombie();
 const std::shared_ptr<QIRNO_DefaultMaterial>& MatZombieMale();
 const std::shared_ptr<QIRNO_DefaultMaterial>& MatZombieFemale();

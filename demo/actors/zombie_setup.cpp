@@ -4,6 +4,7 @@
 #include "demo/actors/player.hpp"
 #include "demo/actors/zombie.hpp"
 #include "demo/actors/zombie_material.hpp"
+#include "demo/assets.hpp"
 
 namespace demo {
 
@@ -16,7 +17,8 @@ void OZombie::ReceiveDamage(double damage) {
         text->z = z + 42.0;
         text->text = "-" + gm::string(damage);
     }
-    const std::int64_t sound = gm::audio_play_sound_at(gm::choose(0, 1), x, y, z + 30.0, 10, 200, 1, false, 1);
+    const std::int64_t sound =
+        gm::audio_play_sound_at(gm::choose(sound_hit0, sound_hit1), x, y, z + 30.0, 10, 200, 1, false, 1);
     gm::audio_sound_pitch(sound, gm::random_range(1.0, 1.5));
 }
 
@@ -37,7 +39,7 @@ void OZombie::onAnimAttackLoaded(const QIRNO_Exception* error, const QIRNO_LoadR
 
 void OZombie::on_create() {
     OCharacter::on_create();
-    mask_index = actor_links::sprite_id(actor_links::sprite_zombie_mask);
+    mask_index = actor_links::sprite_id(sprite_zombie_mask);
     z = actor_links::terrain().get_height(x, y).value_or(0.0);
     collider = std::make_shared<QIRNO_AABBCollider>(std::make_shared<QIRNO_Vec3>(x, y, z),
                                                     std::make_shared<QIRNO_Vec3>(5.0, 5.0, 18.0));

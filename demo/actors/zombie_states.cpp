@@ -1,6 +1,7 @@
 #include "demo/actors/actor_links.hpp"
 #include "demo/actors/player.hpp"
 #include "demo/actors/zombie.hpp"
+#include "demo/assets.hpp"
 
 namespace demo {
 
@@ -71,11 +72,11 @@ void OZombie::stateWalkOnUpdate() {
 void OZombie::stateAttackOnAttack() {
     if (gm::real_lt(z, 0.0))
         return;
-    int sound = 11;
+    int sound = sound_swing0;
     if (playerInRange()) {
         OPlayer* player = gm::first<OPlayer>();
         player->ReceiveDamage(player->hpMax / 3.0);
-        sound = 22;
+        sound = sound_punch0;
     }
     const std::int64_t voice = gm::audio_play_sound_at(
         sound, x + gm::lengthdir_x(30, direction), y + gm::lengthdir_y(30, direction), z + 30.0, 10, 200, 1, false, 1);

@@ -10,10 +10,6 @@
 #include "demo/demo_game.hpp"
 #include "demo/rooms.hpp"
 #include "engine/gm.hpp"
-#include "engine/game/play.hpp"
-#include "engine/platform/input.hpp"
-#include "engine/platform/quit_signals.hpp"
-#include "engine/platform/window.hpp"
 #include "qirno.hpp"
 
 #include <unistd.h>
@@ -45,7 +41,7 @@ void play() {
     gpu.title = "QIRNO demo";
     gm::gpu_startup(gpu);
     qirno_startup();
-    demo::demo_register();
+    demo::demo_startup();
     gm::game_start(demo::room_start);
     gm::game_play();
 }
@@ -95,7 +91,7 @@ void run_headless(gm::DeterministicConfig config, const std::shared_ptr<ErrorStr
     gpu.headless = true;
     gm::gpu_startup(gpu);
     qirno_startup();
-    demo::demo_register();
+    demo::demo_startup();
     const gm::DeterministicResult result = gm::deterministic_run(config);
     for (const std::string& path : result.frames) std::printf("wrote %s\n", path.c_str());
     if (!result.sound_log.empty())
@@ -143,6 +139,7 @@ int main(int argc, char** argv) {
             run_headless(*config, stream);
         else
             play();
+        demo::demo_shutdown();
         qirno_shutdown();
         gm::engine_shutdown();
         return 0;

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "engine/game/object.hpp"
+#include "engine/gm.hpp"
 #include "qirno.hpp"
 
 namespace demo {

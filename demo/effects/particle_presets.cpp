@@ -1,30 +1,22 @@
 #include "demo/effects/particle_presets.hpp"
 
-#include "qirno.hpp"
+#include "demo/assets.hpp"
+#include "demo/demo_state.hpp"
+#include "demo/library_helpers.hpp"
 
 namespace demo {
 
 namespace {
 
-using qirno::detail::qirno_material_particle_lit;
-using qirno::detail::qirno_material_particle_unlit;
-using qirno::detail::qirno_model_particle;
-
-std::shared_ptr<QIRNO_ParticleMaterial> clone_of(const std::shared_ptr<QIRNO_ParticleMaterial>& material) {
-    return std::static_pointer_cast<QIRNO_ParticleMaterial>(material->clone());
-}
-
 std::shared_ptr<QIRNO_Vec3> vec3(double x, double y, double z) { return std::make_shared<QIRNO_Vec3>(x, y, z); }
 std::shared_ptr<QIRNO_Vec3> vec3(double all) { return std::make_shared<QIRNO_Vec3>(all); }
-std::shared_ptr<QIRNO_Color> color_from_constant(double constant) {
-    auto color = std::make_shared<QIRNO_Color>();
-    color->FromConstant(constant);
-    return color;
+std::shared_ptr<QIRNO_Color> color_of(double constant) {
+    return std::make_shared<QIRNO_Color>(color_from_constant(constant));
 }
 
 std::shared_ptr<QIRNO_ParticleSystem> build_dissolve() {
-    auto material = clone_of(qirno_material_particle_unlit());
-    auto system = std::make_shared<QIRNO_ParticleSystem>(qirno_model_particle(), material, 100);
+    auto material = clone_of(*qirno_builtin_material_particle_unlit());
+    auto system = std::make_shared<QIRNO_ParticleSystem>(qirno_builtin_model_particle(), material, 100);
     system->add_modules(
         std::make_shared<QIRNO_EmissionOverTimeModule>(20, 0.05),
         std::make_shared<QIRNO_AABBEmissionModule>(vec3(-5, -5, 0), vec3(5, 5, 36)),
@@ -41,12 +33,12 @@ std::shared_ptr<QIRNO_ParticleSystem> build_dissolve() {
 }
 
 std::shared_ptr<QIRNO_ParticleSystem> build_dirt() {
-    auto material = clone_of(qirno_material_particle_lit());
-    material->BaseOpacity = gm::sprite_get_texture(gm::sprite_asset(15), 0);
-    material->NormalSmoothness = gm::sprite_get_texture(gm::sprite_asset(15), 1);
+    auto material = clone_of(*qirno_builtin_material_particle_lit());
+    material->BaseOpacity = gm::sprite_get_texture(gm::sprite_asset(sprite_dirt), 0);
+    material->NormalSmoothness = gm::sprite_get_texture(gm::sprite_asset(sprite_dirt), 1);
     material->SoftDistance = 2;
     material->AlphaBlend = true;
-    auto system = std::make_shared<QIRNO_ParticleSystem>(qirno_model_particle(), material, 500);
+    auto system = std::make_shared<QIRNO_ParticleSystem>(qirno_builtin_model_particle(), material, 500);
     // no emission: the footsteps spawn every particle
     system->add_modules(
         std::make_shared<QIRNO_SetColorModule>(QIRNO_EParticle::ColorR, std::make_shared<QIRNO_Color>(153, 140, 127)),
@@ -63,13 +55,12 @@ std::shared_ptr<QIRNO_ParticleSystem> build_dirt() {
 }
 
 std::shared_ptr<QIRNO_ParticleSystem> build_gunfire() {
-    auto material = clone_of(qirno_material_particle_unlit());
-    material->BaseOpacity = gm::sprite_get_texture(gm::sprite_asset(0), 0);
+    auto material = clone_of(*qirno_builtin_material_particle_unlit());
+    material->BaseOpacity = gm::sprite_get_texture(gm::sprite_asset(sprite_gunfire), 0);
     material->BlendMode = gm::bm_add;
-    auto system = std::make_shared<QIRNO_ParticleSystem>(qirno_model_particle(), material, 10);
+    auto system = std::make_shared<QIRNO_ParticleSystem>(qirno_builtin_model_particle(), material, 10);
     system->add_modules(std::make_shared<QIRNO_EmissionModule>(10),
-                        std::make_shared<QIRNO_MixColorModule>(QIRNO_EParticle::ColorR, color_from_constant(255),
-                                                               color_from_constant(65535)),
+                        std::make_shared<QIRNO_MixColorModule>(QIRNO_EParticle::ColorR, color_of(255), color_of(65535)),
                         std::make_shared<QIRNO_RandomRotationModule>(),
                         std::make_shared<QIRNO_MixVec3Module>(QIRNO_EParticle::ScaleX, vec3(3), vec3(8)),
                         std::make_shared<QIRNO_AddRealOverTimeModule>(QIRNO_EParticle::HealthLeft, -1, 0.1),
@@ -78,20 +69,7 @@ std::shared_ptr<QIRNO_ParticleSystem> build_gunfire() {
     return system;
 }
 
-} // namespace
-
-namespace {
-
-// The systems of the run: built on first use and kept until the run ends.
-struct Presets {
-    std::shared_ptr<QIRNO_ParticleSystem> dissolve;
-    std::shared_ptr<QIRNO_ParticleSystem> dirt;
-    std::shared_ptr<QIRNO_ParticleSystem> gunfire;
-};
-Presets& presets() {
-    static Presets _particleSystem;
-    return _particleSystem;
-}
+ParticlePresets& presets() { return demo_state().particles; }
 
 } // namespace
 
@@ -115,7 +93,5 @@ std::shared_ptr<QIRNO_ParticleSystem> GunfireParticleSystem() {
         system = build_gunfire();
     return system;
 }
-
-void particle_presets_reset() { presets() = Presets(); }
 
 } // namespace demo

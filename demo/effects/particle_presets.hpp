@@ -1,7 +1,8 @@
 #pragma once
 
 // The game's three particle effects, each built on its first call and the
-// same system on every later one, for the rest of the run.
+// same system on every later one, for the rest of the demo's run (they live
+// in its state, demo/demo_state.hpp).
 
 #include <memory>
 
@@ -9,15 +10,17 @@
 
 namespace demo {
 
+struct ParticlePresets {
+    std::shared_ptr<QIRNO_ParticleSystem> dissolve;
+    std::shared_ptr<QIRNO_ParticleSystem> dirt;
+    std::shared_ptr<QIRNO_ParticleSystem> gunfire;
+};
+
 // A dying zombie: green sparks rising from its body for half a second.
 std::shared_ptr<QIRNO_ParticleSystem> DissolveParticleSystem();
 // Footstep dirt: loops, no emission of its own (spawn_particle only).
 std::shared_ptr<QIRNO_ParticleSystem> DirtParticleSystem();
 // A muzzle flash: ten additive particles for a tenth of a second.
 std::shared_ptr<QIRNO_ParticleSystem> GunfireParticleSystem();
-
-// Forgets the three systems, for a run that starts afresh (the engine and
-// the library started again, which frees what they held).
-void particle_presets_reset();
 
 } // namespace demo

@@ -1,5 +1,6 @@
 #include "demo/flow/game_over.hpp"
 
+#include "demo/assets.hpp"
 #include "demo/draw_text_shadow.hpp"
 #include "demo/game_globals.hpp"
 #include "demo/rooms.hpp"
@@ -23,26 +24,26 @@ void OGameOver::on_draw_gui() {
     const double bonus = global().scoreBonus;
     gm::draw_set_halign(gm::fa_center);
 
-    gm::draw_set_font(gm::Font(1));
+    gm::draw_set_font(font_large);
     double h = gm::string_height("Q");
     const double x = gm::round(W * 0.5);
     double y = gm::round(H * 0.5) - h * 2;
     DrawTextShadow(x, y, "Game Over");
     y += h;
 
-    gm::draw_set_font(gm::Font(0));
+    gm::draw_set_font(font_medium);
     h = gm::string_height("Q");
     DrawTextShadow(x, y, "Score: " + gm::string(score + bonus));
     y += h * 2;
 
-    gm::draw_set_font(gm::Font(2));
+    gm::draw_set_font(font_small);
     h = gm::string_height("Q");
     DrawTextShadow(x, y, "Zombie kills: " + gm::string(score));
     y += h;
     DrawTextShadow(x, y, "Time bonus: " + gm::string(bonus));
     y += h * 3;
 
-    gm::draw_set_font(gm::Font(0));
+    gm::draw_set_font(font_medium);
     const double alpha = gm::dsin(static_cast<double>(gm::current_time()) * 0.5) * 0.5 + 0.5;
     DrawTextShadow(x, y, "Press LMB to try again", gm::c_white, gm::c_black, alpha);
 

@@ -3,6 +3,7 @@
 #include "demo/actors/item.hpp"
 #include "demo/actors/player.hpp"
 #include "demo/actors/zombie.hpp"
+#include "demo/assets.hpp"
 #include "demo/draw_text_shadow.hpp"
 #include "demo/flow/main_controller.hpp"
 #include "demo/game_globals.hpp"
@@ -48,7 +49,7 @@ void OMain::draw_hud_() {
     if (player != nullptr && player->camera) {
         const QIRNO_Camera& camera = *player->camera;
         gm::with<OZombie>([&](OZombie& zombie) { draw_health_bar(camera, zombie); });
-        gm::draw_set_font(gm::Font(2));
+        gm::draw_set_font(font_small);
         gm::with<OFloatingText>([&](OFloatingText& text) { draw_at(camera, text.x, text.y, text.z, text.text); });
         gm::with<OItem>([&](OItem& item) {
             if (player->pickupTarget == item.id())
@@ -58,17 +59,17 @@ void OMain::draw_hud_() {
         });
         gm::draw_set_font(font);
         if (player->aiming)
-            gm::draw_sprite(gm::sprite_asset(18), 0, gm::round(W / 2), gm::round(H / 2));
+            gm::draw_sprite(gm::sprite_asset(sprite_reticle), 0, gm::round(W / 2), gm::round(H / 2));
     }
 
-    gm::draw_set_font(gm::Font(0));
+    gm::draw_set_font(font_medium);
     gm::draw_set_halign(gm::fa_center);
     std::string scoreText = gm::string(gm::score());
     if (gm::real_gt(g.scoreBonus, 0))
         scoreText += "+" + gm::string(g.scoreBonus);
     DrawTextShadow(gm::floor(W * 0.5), 16, scoreText);
 
-    gm::draw_set_font(gm::Font(2));
+    gm::draw_set_font(font_small);
     gm::draw_set_halign(gm::fa_right);
     DrawTextShadow(W - 16, 16, gm::string(gm::ceil(waveTimeout)) + "s",
                    gm::real_gt(waveTimeout, 5) ? gm::c_white : gm::c_red);
@@ -80,7 +81,7 @@ void OMain::draw_hud_() {
     }
 
     if (gm::real_eq(g.gameSpeed, 0)) {
-        gm::draw_set_font(gm::Font(1));
+        gm::draw_set_font(font_large);
         gm::draw_set_halign(gm::fa_center);
         gm::draw_set_valign(gm::fa_bottom);
         const double alpha = 0.5 + 0.5 * gm::dsin(static_cast<double>(gm::current_time()) * 0.5);

@@ -1,5 +1,6 @@
 #include "demo/flow/init.hpp"
 
+#include "demo/assets.hpp"
 #include "demo/game_globals.hpp"
 #include "demo/rooms.hpp"
 #include "qirno.hpp"
@@ -26,19 +27,18 @@ void OInit::on_create() {
     gm::randomize();
     global().day = gm::choose(true, false);
     // before the layer clones below, so that they inherit the depth shader
-    terrain_material()->set_shader(QIRNO_ERenderPass::DepthOnly, qirno::detail::qirno_shader_default_depth());
-    qirno::detail::qirno_default_material()->set_shader(QIRNO_ERenderPass::DepthOnly,
-                                                        qirno::detail::qirno_shader_default_depth());
+    terrain_material()->set_shader(QIRNO_ERenderPass::DepthOnly, qirno_builtin_shader_depth());
+    qirno_builtin_material_default()->set_shader(QIRNO_ERenderPass::DepthOnly, qirno_builtin_shader_depth());
     global().resourceManager = std::make_shared<QIRNO_ResourceManager>();
-    const auto layer1 = terrain_layer(14);
-    const auto layer0 = terrain_layer(2);
-    global().terrain = std::make_shared<QIRNO_Terrain>(gm::sprite_asset(9));
+    const auto layer1 = terrain_layer(sprite_terrain_dirt);
+    const auto layer0 = terrain_layer(sprite_terrain_grass);
+    global().terrain = std::make_shared<QIRNO_Terrain>(gm::sprite_asset(sprite_terrain_heightmap));
     QIRNO_Terrain& terrain = *global().terrain;
     terrain.Scale = QIRNO_Vec3(4, 4, 1);
     terrain.TextureRepeat = QIRNO_Vec2(32);
     terrain.Layer[0] = layer0;
     terrain.Layer[1] = layer1;
-    terrain.Splatmap = gm::sprite_get_texture(gm::sprite_asset(3), 0);
+    terrain.Splatmap = gm::sprite_get_texture(gm::sprite_asset(sprite_terrain_splatmap), 0);
     terrain.build_layer_index();
     gm::room_goto(room_demo);
 }

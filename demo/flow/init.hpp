@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/game/object.hpp"
+#include "engine/gm.hpp"
 
 namespace demo {
 

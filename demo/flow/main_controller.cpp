@@ -2,22 +2,14 @@
 
 #include "demo/actors/player.hpp"
 #include "demo/actors/zombie.hpp"
+#include "demo/assets.hpp"
 #include "demo/game_globals.hpp"
+#include "demo/library_helpers.hpp"
 #include "engine/gm.hpp"
 
 namespace demo {
 
 namespace {
-
-QIRNO_Color color_from_constant(double constant) {
-    QIRNO_Color color;
-    color.FromConstant(constant);
-    return color;
-}
-
-std::shared_ptr<QIRNO_DefaultMaterial> clone_of(const QIRNO_Material& material) {
-    return std::static_pointer_cast<QIRNO_DefaultMaterial>(material.clone());
-}
 
 // The library's shader of the instance-id pass, by its registered name.
 std::shared_ptr<QIRNO_Shader> instance_id_shader() { return qirno_shader_get("QIRNO_SHADER_INSTANCE_ID"); }
@@ -43,10 +35,10 @@ void OMain::on_create() {
     modGun = importer->import_file("Data/Assets/Pistol.obj");
     modGun->freeze();
 
-    const auto& defaultMaterial = *qirno::detail::qirno_default_material();
+    const auto& defaultMaterial = *qirno_builtin_material_default();
     auto base = clone_of(defaultMaterial);
     base->set_shader(QIRNO_ERenderPass::Id, instance_id_shader());
-    base->set_shader(QIRNO_ERenderPass::Shadows, qirno::detail::qirno_shader_default_depth());
+    base->set_shader(QIRNO_ERenderPass::Shadows, qirno_builtin_shader_depth());
     matGun0 = clone_of(*base);
     matGun0->set_base_opacity(color_from_constant(12632256))
         .set_specular_color(color_from_constant(12632256))
@@ -93,7 +85,7 @@ void OMain::on_create() {
     postProcessor = std::make_shared<QIRNO_PostProcessor>();
     postProcessor->ChromaticAberration = 3;
     postProcessor->ChromaticAberrationOffset.Set(-1, 1, -1);
-    postProcessor->ColorGradingLUT = gm::sprite_get_texture(gm::sprite_asset(1), 0);
+    postProcessor->ColorGradingLUT = gm::sprite_get_texture(gm::sprite_asset(sprite_color_grading), 0);
     renderer->PostProcessor = postProcessor;
 
     renderer->EnableGBuffer = true;

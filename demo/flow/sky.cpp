@@ -2,6 +2,7 @@
 
 #include "demo/actors/player.hpp"
 #include "demo/game_globals.hpp"
+#include "demo/library_helpers.hpp"
 #include "engine/gm.hpp"
 
 #include <string>
@@ -20,13 +21,7 @@ constexpr TimeOfDay by_night{"Data/QIRNO/Skies/Sky-15.png", "Data/QIRNO/Skies/IB
 // A required image or model that did not load: said once, and the game goes
 // on without it.
 void report_missing(const std::string& path, const QIRNO_Exception& error) {
-    qirno::detail::qirno_error("Could not load " + path + ": " + error.Message);
-}
-
-QIRNO_Color color_from_constant(double constant) {
-    QIRNO_Color color;
-    color.FromConstant(constant);
-    return color;
+    qirno_log_error("Could not load " + path + ": " + error.Message);
 }
 
 } // namespace
@@ -36,7 +31,7 @@ void OSky::on_create() {
     g.day = !g.day;
     modSky = std::static_pointer_cast<QIRNO_Model>(
         g.resourceManager->load(sphere_path, std::nullopt, &OSky::onModSkyLoaded));
-    matSky = std::static_pointer_cast<QIRNO_BaseMaterial>(qirno::detail::qirno_material_sky()->clone());
+    matSky = clone_of(*qirno_builtin_material_sky());
     qirno_light_ambient_set(color_from_constant(0));
     sunLight = std::make_shared<QIRNO_DirectionalLight>();
     sunLight->CastShadows = g.day;
@@ -70,8 +65,8 @@ void OSky::onModSkyLoaded(const QIRNO_Exception* error, const QIRNO_LoadResult& 
         report_missing(sphere_path, *error);
         return;
     }
-    if (const auto* resource = std::get_if<std::shared_ptr<QIRNO_Resource>>(&model))
-        std::static_pointer_cast<QIRNO_Model>(*resource)->freeze();
+    if (auto loaded = loaded_as<QIRNO_Model>(error, model))
+        loaded->freeze();
 }
 
 void OSky::onSkyTextureLoaded(const QIRNO_Exception* error, const gm::Sprite& sprite) {

@@ -31,7 +31,11 @@ void put_u16(std::vector<std::uint8_t>& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-void put_tag(std::vector<std::uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void put_tag(std::vector<std::uint8_t>& b, const char* tag) {
+    // byte by byte: GCC 12 takes a ranged insert into the reserved vector for
+    // a write past its end
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 
 } // namespace
 

@@ -2,30 +2,21 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/asset_files.hpp"
+#include "engine/core/asset_manifest_state.hpp"
+#include "engine/core/core_state.hpp"
 #include "engine/core/error.hpp"
 
 namespace gm {
 namespace {
 
-struct ManifestState {
-    std::vector<AssetEntry> registered;     // from code, in order
-    std::vector<std::string> library;       // relative to the data folder
-    std::vector<std::string> added;         // the game's, on top
-    std::optional<std::string> replacement; // one file in place of every file (tests)
-    bool read = false;
-    std::vector<AssetEntry> entries; // all of the above, checked
-};
+using detail::ManifestState;
 
-ManifestState& state() {
-    static ManifestState instance;
-    return instance;
-}
+ManifestState& state() { return detail::core_state().manifests; }
 
 std::string describe(const AssetEntry& entry) {
     return entry.kind + " " + std::to_string(entry.index) + " \"" + entry.name + "\" (" + entry.source + ")";

@@ -42,7 +42,8 @@ std::string data_directory();
 inline constexpr std::int64_t asset_index_max = 65535;
 
 // Adds a game's own manifest on top of the library's and the data folder's
-// assets.json (a path as given, relative to the working folder). Every entry
+// assets.json (a path as given, relative to the working folder), until
+// engine_shutdown(), which forgets every manifest and registration. Every entry
 // is checked as the others are, and an index that another entry already uses
 // for its kind is refused naming both: a gm::Error, and nothing is added.
 // Adding the same file twice adds it once.

@@ -225,8 +225,9 @@ std::string command_line_output_file(std::string_view option, std::string_view v
     std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
     if (value.empty() || value.ends_with('/'))
         refuse(option, value, "names no file");
-    if (!extension.empty() &&
-        (value.size() <= extension.size() || tail != extension || value.ends_with("/" + std::string(extension))))
+    // a name that is the extension alone, in a folder, names no file either
+    const bool bare = value.size() > extension.size() && value[value.size() - extension.size() - 1] == '/';
+    if (!extension.empty() && (value.size() <= extension.size() || tail != extension || bare))
         refuse(option, value, "is not a file name ending in " + std::string(extension) + ", the one kind written");
     std::error_code error;
     const fs::path file = fs::absolute(fs::path(value), error).lexically_normal();

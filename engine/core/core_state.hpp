@@ -6,6 +6,7 @@
 // so engine_shutdown() puts all of it back to how a fresh process starts.
 // Main thread only, except for the worker's own members.
 
+#include "engine/core/asset_manifest_state.hpp"
 #include "engine/core/async_worker.hpp"
 
 #include <utility>
@@ -38,6 +39,9 @@ struct CoreState {
     int os_type = os_linux;
     // Frames per second.
     double game_speed_fps = 60.0;
+    // The asset registry: the manifests named and the assets registered in
+    // code, ended with the rest so that a restart names its own again.
+    ManifestState manifests;
 
     // ---- resources --------------------------------------------------------
     Pool<BufferData> buffers{"buffer"};

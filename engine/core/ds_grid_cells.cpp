@@ -9,9 +9,9 @@ std::optional<double> stored_real(const Value& value) {
     case Value::Kind::Real:
     case Value::Kind::Bool: return value.as_real();
     case Value::Kind::Int64: {
-        constexpr std::int64_t kExact = std::int64_t(1) << 53;
+        constexpr std::int64_t exact_int_limit = std::int64_t(1) << 53;
         const std::int64_t i = value.as_int64();
-        if (i >= -kExact && i <= kExact) {
+        if (i >= -exact_int_limit && i <= exact_int_limit) {
             return static_cast<double>(i);
         }
         return std::nullopt;

@@ -121,7 +121,7 @@ DeterministicResult deterministic_run(const DeterministicConfig& config) {
             result.frames.push_back(path);
             while (next_capture != capture.end() && *next_capture == frame) ++next_capture;
         }
-        detail::application_surface_composite();
+        application_surface_composite();
         gpu_present();
         if (config.progress)
             config.progress(frame + 1, config.frames);

@@ -95,6 +95,14 @@ class LineReader {
 public:
     LineReader(const std::string& name, std::size_t number) : name_(name), number_(number) {}
 
+    // appended into one string: a literal put before a temporary string
+    // makes GCC 12 see an overlapping copy that is not there
+    static std::string quoted(std::string_view word) {
+        std::string text = "\"";
+        text.append(word).append("\"");
+        return text;
+    }
+
     [[noreturn]] void fail(const std::string& fault) const {
         throw Error("input script " + name_ + ", line " + std::to_string(number_) + ": " + fault);
     }
@@ -107,9 +115,9 @@ public:
         for (std::string_view word : split(field, ',')) {
             const std::optional<int> code = lookup(word);
             if (!code)
-                fail("\"" + std::string(word) + "\" is not a " + what);
+                fail(quoted(word) + " is not a " + what);
             if (std::find(codes.begin(), codes.end(), *code) != codes.end())
-                fail("\"" + std::string(word) + "\" is held twice");
+                fail(quoted(word) + " is held twice");
             codes.push_back(*code);
         }
         std::sort(codes.begin(), codes.end());

@@ -21,7 +21,7 @@ void play_frame() {
     // a renderer presents into the application surface and turns its own
     // drawing off; the window shows it all the same
     application_surface_draw_enable(true);
-    detail::application_surface_composite();
+    application_surface_composite();
     gpu_present();
 }
 

@@ -244,29 +244,14 @@ void application_surface_draw_enable(bool enable) { registry().application_draw_
 bool application_surface_is_enabled() { return registry().application_enabled; }
 bool application_surface_is_draw_enabled() { return registry().application_draw_enabled; }
 
-namespace detail {
-
-void surface_mark_lost(Surface surface) {
-    SurfaceRecord* record = find(surface);
-    if (!record)
-        return;
-    for (TargetEntry& entry : registry().stack)
-        if (entry.surface == surface)
-            entry.lost = true;
-    release(*record);
-    erase(surface);
-}
-
-void surface_set_base_target(Surface surface) { registry().base = surface; }
-
 void application_surface_composite() {
     auto& reg = registry();
     if (!reg.application_enabled || !reg.application_draw_enabled || !find(reg.application))
         return;
     const Surface saved_base = reg.base;
     reg.base = Surface{};
-    gpu_device("application_surface_composite");
-    const Window& window = graphics_state().window;
+    detail::gpu_device("application_surface_composite");
+    const detail::Window& window = detail::graphics_state().window;
     const auto view = matrix_get(matrix_view);
     const auto projection = matrix_get(matrix_projection);
     const auto world = matrix_get(matrix_world);
@@ -284,6 +269,21 @@ void application_surface_composite() {
     matrix_set(matrix_world, world);
     reg.base = saved_base;
 }
+
+namespace detail {
+
+void surface_mark_lost(Surface surface) {
+    SurfaceRecord* record = find(surface);
+    if (!record)
+        return;
+    for (TargetEntry& entry : registry().stack)
+        if (entry.surface == surface)
+            entry.lost = true;
+    release(*record);
+    erase(surface);
+}
+
+void surface_set_base_target(Surface surface) { registry().base = surface; }
 
 RenderTarget current_render_target() {
     const auto& reg = registry();

@@ -70,6 +70,9 @@ void application_surface_enable(bool enable);
 void application_surface_draw_enable(bool enable);
 bool application_surface_is_enabled();
 bool application_surface_is_draw_enabled();
+// Draws the application surface over the whole back buffer, when it is
+// enabled for drawing: what a game's own loop does after its frame.
+void application_surface_composite();
 
 namespace detail {
 
@@ -79,9 +82,6 @@ void surface_mark_lost(Surface surface);
 // is set: the back buffer (none) or a surface (the application surface
 // during Draw events).
 void surface_set_base_target(Surface surface);
-// Draws the application surface over the whole back buffer, when it is
-// enabled for drawing.
-void application_surface_composite();
 
 } // namespace detail
 

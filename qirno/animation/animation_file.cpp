@@ -30,7 +30,7 @@ constexpr double max_tics_per_second = 1000.0;
 // The smallest event record: an f64 frame and an empty name.
 constexpr std::size_t min_event_bytes = 9;
 
-constexpr std::array<int, 3> kSpaces{QIRNO_FRAMES_PARENT, QIRNO_FRAMES_WORLD, QIRNO_FRAMES_BONE};
+constexpr std::array<int, 3> frame_spaces{QIRNO_FRAMES_PARENT, QIRNO_FRAMES_WORLD, QIRNO_FRAMES_BONE};
 
 double read_f64(ByteReader& reader, const char* field) {
     // checked as a whole, so the fault names the value's own offset
@@ -104,7 +104,7 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
 
     std::uint64_t realsPerFrame = 0;
     bool anySpace = false;
-    for (int space : kSpaces) {
+    for (int space : frame_spaces) {
         if (spaces & space) {
             anySpace = true;
             realsPerFrame += space_reals(space, nodes, bones);
@@ -125,8 +125,8 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
 
     // 5, 6. the frames, each space a list of separate arrays
     std::array<std::optional<QIRNO_AnimationFrameList>, 3> lists;
-    for (std::size_t s = 0; s < kSpaces.size(); ++s) {
-        if (spaces & kSpaces[s]) {
+    for (std::size_t s = 0; s < frame_spaces.size(); ++s) {
+        if (spaces & frame_spaces[s]) {
             lists[s].emplace();
             lists[s]->reserve(frameCount);
         }
@@ -134,10 +134,10 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
     // frames without reals (counts of 0) all share one empty array
     const auto emptyFrame = std::make_shared<const QIRNO_AnimationFrame>();
     for (std::size_t f = 0; f < frameCount; ++f) {
-        for (std::size_t s = 0; s < kSpaces.size(); ++s) {
+        for (std::size_t s = 0; s < frame_spaces.size(); ++s) {
             if (!lists[s])
                 continue;
-            const std::size_t count = space_reals(kSpaces[s], nodes, bones);
+            const std::size_t count = space_reals(frame_spaces[s], nodes, bones);
             if (count == 0) {
                 lists[s]->push_back(emptyFrame);
                 continue;
@@ -150,7 +150,7 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
                 std::memcpy(&value, p + i * 4, sizeof value);
                 // a transform with NaN or infinity cannot be normalised or drawn
                 if (!std::isfinite(value)) {
-                    throw QIRNO_Exception("Invalid QIANIM " + space_name(kSpaces[s]) + " frame value " +
+                    throw QIRNO_Exception("Invalid QIANIM " + space_name(frame_spaces[s]) + " frame value " +
                                           gm::string(double(value)) + " at byte " +
                                           std::to_string(p + i * 4 - reader.data()) + "!");
                 }
@@ -202,7 +202,7 @@ QIRNO_Resource& QIRNO_Animation::to_buffer(gm::Buffer buffer) {
     const std::size_t frameCount = frame_count();
 
     // check every frame first, so that a refused write writes nothing
-    for (int space : kSpaces) {
+    for (int space : frame_spaces) {
         if (!(spaces_ & space))
             continue;
         const auto& list = frames(space);
@@ -240,7 +240,7 @@ QIRNO_Resource& QIRNO_Animation::to_buffer(gm::Buffer buffer) {
     const std::size_t framesStored =
         (spaces_ & (QIRNO_FRAMES_PARENT | QIRNO_FRAMES_WORLD | QIRNO_FRAMES_BONE)) != 0 ? frameCount : 0;
     for (std::size_t f = 0; f < framesStored; ++f) {
-        for (int space : kSpaces) {
+        for (int space : frame_spaces) {
             if (!(spaces_ & space))
                 continue;
             for (double value : *(*frames(space))[f]) gm::buffer_write(buffer, gm::buffer_f32, value);

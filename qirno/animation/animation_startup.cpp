@@ -10,17 +10,15 @@
 namespace qirno::detail {
 
 AnimationState& animation_state() {
+    // the state alone: registrations belong to qirno_startup()
     auto& slot = animation_state_slot();
     if (!slot)
-        animation_startup();
+        slot.emplace();
     return *slot;
 }
 
 void animation_startup() {
-    auto& slot = animation_state_slot();
-    if (slot)
-        return;
-    slot.emplace();
+    animation_state();
     resource_factory_register(".qianim", [] { return std::make_shared<QIRNO_Animation>(); });
 }
 

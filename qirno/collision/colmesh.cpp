@@ -13,7 +13,7 @@ namespace qirno::detail {
 
 namespace {
 
-constexpr std::int64_t kPositionBytes = 12;
+constexpr std::int64_t position_bytes = 12;
 
 // The stride of the mesh's vertices, once the mesh is known to have vertex
 // data with positions; anything else throws, naming the function.
@@ -40,7 +40,7 @@ void hand_over(const QIRNO_Mesh& mesh, std::int64_t stride, const ColmeshSink& a
     for (std::int64_t t = 0; t < triangles; ++t) {
         for (int k = 0; k < 3; ++k, vertex += stride) {
             float position[3];
-            std::memcpy(position, vertex, kPositionBytes);
+            std::memcpy(position, vertex, position_bytes);
             triangle[3 * k] = position[0];
             triangle[3 * k + 1] = position[1];
             triangle[3 * k + 2] = position[2];

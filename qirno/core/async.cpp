@@ -5,6 +5,7 @@
 #include "engine/core/async.hpp"
 
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -18,6 +19,22 @@ std::optional<std::int64_t> event_id(gm::DsMap asyncLoad) {
 
 // The engine's `status == false`, tolerant as every comparison of reals.
 bool event_failed(gm::DsMap asyncLoad) { return gm::ds_map_find_value(asyncLoad, "status") == gm::Value(false); }
+
+// The request the event answers, taken out of `requests` before anyone hears
+// of it (its callback may throw, or start new loads); none when the event
+// answers no request of the library.
+template <class Request>
+std::optional<Request> take_answered(std::unordered_map<std::int64_t, Request>& requests, gm::DsMap asyncLoad) {
+    const auto id = event_id(asyncLoad);
+    if (!id)
+        return std::nullopt;
+    const auto found = requests.find(*id);
+    if (found == requests.end())
+        return std::nullopt;
+    Request request = std::move(found->second);
+    requests.erase(found);
+    return request;
+}
 
 template <class Result>
 void notify(const QIRNO_Callback<Result>& callback, const QIRNO_Exception* error, const Result& result) {
@@ -36,24 +53,17 @@ void qirno_buffer_load_async(const std::string& file, QIRNO_Callback<gm::Buffer>
 }
 
 void qirno_async_save_load_update(gm::DsMap asyncLoad) {
-    auto& requests = qirno::detail::core_state().qirnoAsyncCallback;
-    const auto id = event_id(asyncLoad);
-    if (!id)
+    const auto request = take_answered(qirno::detail::core_state().qirnoAsyncCallback, asyncLoad);
+    if (!request)
         return;
-    const auto found = requests.find(*id);
-    if (found == requests.end())
-        return;
-    // forget the request first: the callback may throw, or start new loads
-    const qirno::detail::QirnoAsyncRequest request = std::move(found->second);
-    requests.erase(found);
     if (event_failed(asyncLoad)) {
-        gm::buffer_delete(request.Buffer);
+        gm::buffer_delete(request->Buffer);
         const QIRNO_Exception error("Async load failed!");
-        notify(request.Callback, &error, gm::Buffer());
+        notify(request->Callback, &error, gm::Buffer());
         return;
     }
-    gm::buffer_seek(request.Buffer, gm::buffer_seek_start, 0);
-    notify(request.Callback, nullptr, request.Buffer);
+    gm::buffer_seek(request->Buffer, gm::buffer_seek_start, 0);
+    notify(request->Callback, nullptr, request->Buffer);
 }
 
 void qirno_sprite_add_async(const std::string& file, QIRNO_Callback<gm::Sprite> callback) {
@@ -67,19 +77,14 @@ void qirno_sprite_add_async(const std::string& file, QIRNO_Callback<gm::Sprite> 
 }
 
 void qirno_async_image_loaded_update(gm::DsMap asyncLoad) {
-    auto& requests = qirno::detail::core_state().qirnoSpriteCallback;
     const auto id = event_id(asyncLoad);
-    if (!id)
+    const auto request = take_answered(qirno::detail::core_state().qirnoSpriteCallback, asyncLoad);
+    if (!request)
         return;
-    const auto found = requests.find(*id);
-    if (found == requests.end())
-        return;
-    const qirno::detail::QirnoSpriteRequest request = std::move(found->second);
-    requests.erase(found);
     if (event_failed(asyncLoad)) {
         const QIRNO_Exception error("Async load failed!");
-        notify(request.Callback, &error, gm::Sprite());
+        notify(request->Callback, &error, gm::Sprite());
         return;
     }
-    notify(request.Callback, nullptr, gm::Sprite(*id));
+    notify(request->Callback, nullptr, gm::Sprite(*id));
 }

@@ -20,17 +20,14 @@ Request take_first(std::unordered_map<std::int64_t, Request>& requests) {
 } // namespace
 
 CoreState& core_state() {
-    auto& slot = core_state_slot();
-    if (!slot)
-        core_startup();
-    return *slot;
-}
-
-void core_startup() {
+    // the state alone: registrations belong to qirno_startup()
     auto& slot = core_state_slot();
     if (!slot)
         slot.emplace();
+    return *slot;
 }
+
+void core_startup() { core_state(); }
 
 std::exception_ptr core_cancel_pending_loads() {
     auto& slot = core_state_slot();

@@ -29,3 +29,6 @@ void qirno_warning(const std::string& message, const std::vector<gm::Value>& arg
 void qirno_error(const std::string& message, const std::vector<gm::Value>& args = {});
 
 } // namespace qirno::detail
+
+// An error line on the library's log, for a game that reports beside it.
+inline void qirno_log_error(const std::string& message) { qirno::detail::qirno_error(message); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -15,6 +16,16 @@ void state_slot_reset(std::optional<State>& slot) {
         return;
     std::optional<State> dying = std::move(slot);
     slot.reset();
+}
+
+// A built-in resource that a folder's state keeps in `slot`: made by build()
+// on its first use and kept until the folder shuts down. Every getter of the
+// library's built-in shaders, materials and models has this shape.
+template <class T, class Build>
+const std::shared_ptr<T>& lazy_slot(std::shared_ptr<T>& slot, Build&& build) {
+    if (slot == nullptr)
+        slot = build();
+    return slot;
 }
 
 } // namespace qirno::detail

@@ -21,8 +21,8 @@ namespace {
 
 using qirno::detail::gizmo_state;
 
-std::shared_ptr<QIRNO_BaseMaterial> gizmo_material(int program, int frame) {
-    auto shader = std::make_shared<QIRNO_BaseShader>(gm::Shader(program), *qirno::detail::qirno_vformat_default());
+std::shared_ptr<QIRNO_BaseMaterial> gizmo_material(gm::Shader program, int frame) {
+    auto shader = std::make_shared<QIRNO_BaseShader>(program, *qirno::detail::qirno_vformat_default());
     auto material = std::make_shared<QIRNO_BaseMaterial>(shader);
     material->BaseOpacity = gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(12), frame);
     // the handles are seen from every side, and the selection colours must
@@ -48,8 +48,8 @@ void build_shared_resources() {
     auto& state = gizmo_state();
     if (state.models[0] != nullptr)
         return;
-    state.materialsSelect = {gizmo_material(19, 1)};
-    auto modelMaterial = gizmo_material(8, 0);
+    state.materialsSelect = {gizmo_material(qirno::detail::program_gizmo_select, 1)};
+    auto modelMaterial = gizmo_material(qirno::detail::program_gizmo, 0);
     auto move = load_handle_model(qirno::detail::gizmo_model_move, modelMaterial);
     // the move model stands at its origin whatever its file says
     if (move->RootNode != nullptr)

@@ -5,9 +5,15 @@
 // sprite 12, the handles' palette, read from the file the build generates:
 // frame 0 the visible colours, frame 1 the selection colours.
 
+#include "engine/gpu/shader.hpp"
+
 #include <string>
 
 namespace qirno::detail {
+
+// The programs of QIRNO/gizmo.json by the index it gives each.
+inline constexpr gm::Shader program_gizmo{8};
+inline constexpr gm::Shader program_gizmo_select{19};
 
 // The palette's file, relative to the data folder.
 inline constexpr const char* gizmo_palette_file = "QIRNO/Sprites/GizmoPalette.png";

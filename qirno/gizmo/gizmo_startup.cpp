@@ -8,17 +8,15 @@
 namespace qirno::detail {
 
 GizmoState& gizmo_state() {
+    // the state alone: registrations belong to qirno_startup()
     auto& slot = gizmo_state_slot();
     if (!slot)
-        gizmo_startup();
+        slot.emplace();
     return *slot;
 }
 
 void gizmo_startup() {
-    auto& slot = gizmo_state_slot();
-    if (slot)
-        return;
-    slot.emplace();
+    gizmo_state();
     gizmo_register_assets();
 }
 

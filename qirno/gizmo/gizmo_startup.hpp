@@ -3,7 +3,7 @@
 namespace qirno::detail {
 
 // Registers the gizmo's programs and palette; builds nothing (the first
-// gizmo loads the models). A second call does nothing.
+// gizmo loads the models).
 void gizmo_startup();
 // Forgets the shared models and materials.
 void gizmo_shutdown();

@@ -7,6 +7,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/strings.hpp"
 #include "engine/core/asset_manifest.hpp"
+#include "engine/core/value.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -104,6 +105,27 @@ void check_status(double status) {
         throw QIRNO_Exception();
 }
 
+// What a status of the library's convert means; the library tells the
+// details on the standard error stream.
+std::string conversion_fault(double status) {
+    struct Fault {
+        double status;
+        const char* reason;
+    };
+    static constexpr Fault faults[] = {
+        {2, "the file cannot be read as a model (missing, unreadable or of no format the converter knows)"},
+        {3, "the model cannot be converted"},
+        {4, "the model file or an animation file cannot be written"},
+        {5, "the converter program crashed on it"},
+        {6, "the converter program ran past its time limit"},
+        {7, "the converter program cannot be started"},
+    };
+    for (const Fault& fault : faults)
+        if (gm::real_eq(status, fault.status))
+            return fault.reason;
+    return "the converter gave status " + gm::string(status);
+}
+
 } // namespace
 
 namespace qirno::detail {
@@ -143,12 +165,17 @@ bool qirno_dll_is_supported() {
 
 QIRNO_DLL::QIRNO_DLL() : Path(qirno::detail::qirno_dll_default_path()) {
     inherit_(ClassRecord_);
-    if (!gm::file_exists(qirno::detail::qirno_dll_resolve(Path)))
-        throw QIRNO_Exception("File " + Path + " does not exist!");
+    // named where it was looked for: the game's name for it says no folder
+    const std::string file = qirno::detail::qirno_dll_resolve(Path);
+    if (!gm::file_exists(file))
+        throw QIRNO_Exception("File " + file + " does not exist!");
 }
 
 QIRNO_DLL& QIRNO_DLL::convert(const std::string& input, const std::string& output) {
-    check_status(gm::external_call(function(convert_index), {input, output}));
+    const double status = gm::external_call(function(convert_index), {input, output});
+    if (!gm::real_eq(status, 0.0))
+        throw QIRNO_Exception("Could not convert \"" + input + "\" into \"" + output +
+                              "\": " + conversion_fault(status) + "!");
     return *this;
 }
 

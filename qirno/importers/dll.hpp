@@ -16,7 +16,8 @@ public:
     static constexpr const char* ClassName_ = "QIRNO_DLL";
     static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_Class::ClassRecord_};
 
-    // Throws "File <Path> does not exist!" when the library file is missing.
+    // Throws "File <path> does not exist!" when the library file is missing,
+    // naming the full path it was looked for at.
     QIRNO_DLL();
 
     // The library path as the game names it, relative to the data folder's parent.
@@ -24,7 +25,8 @@ public:
 
     // Converts the model file at `input` into a model file (and animation
     // files beside it) at `output`. A status other than 0 throws a
-    // QIRNO_Exception with an empty message. Returns this instance.
+    // QIRNO_Exception naming both files and what went wrong (the library
+    // tells the details on the standard error stream). Returns this instance.
     QIRNO_DLL& convert(const std::string& input, const std::string& output);
 
     // Each get returns the library's value unchanged; each set passes its

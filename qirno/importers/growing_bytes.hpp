@@ -22,7 +22,7 @@ public:
     // Room for `count` more bytes at the end; valid until the next call.
     std::uint8_t* extend(std::size_t count) {
         if (count > bytes_.size() - used_)
-            bytes_.resize(used_ + std::max(count, block_bytes));
+            bytes_.resize(used_ + std::max(count, block_bytes_));
         std::uint8_t* at = bytes_.data() + used_;
         used_ += count;
         return at;
@@ -34,7 +34,7 @@ public:
         if (count <= bytes_.capacity())
             return;
         try {
-            bytes_.reserve(std::min(count, reserve_max));
+            bytes_.reserve(std::min(count, reserve_max_));
         } catch (const std::bad_alloc&) {
         } catch (const std::length_error&) {
         }
@@ -50,8 +50,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t block_bytes = 65536;
-    static constexpr std::size_t reserve_max = std::size_t(1) << 33;
+    static constexpr std::size_t block_bytes_ = 65536;
+    static constexpr std::size_t reserve_max_ = std::size_t(1) << 33;
 
     gm::detail::VertexBytes bytes_;
     std::size_t used_ = 0;

@@ -6,17 +6,14 @@
 namespace qirno::detail {
 
 ImportersState& importers_state() {
-    auto& slot = importers_state_slot();
-    if (!slot)
-        importers_startup();
-    return *slot;
-}
-
-void importers_startup() {
+    // the state alone: registrations belong to qirno_startup()
     auto& slot = importers_state_slot();
     if (!slot)
         slot.emplace();
+    return *slot;
 }
+
+void importers_startup() { importers_state(); }
 
 void importers_shutdown() { state_slot_reset(importers_state_slot()); }
 

@@ -9,37 +9,18 @@
 #include "qirno/materials/material_render_hooks.hpp"
 #include "qirno/materials/materials_state.hpp"
 #include "qirno/materials/sprite_shader.hpp"
-#include "qirno/model/vertex_format_record.hpp"
+#include "qirno/core/state_slot.hpp"
 #include "qirno/model/vertex_format.hpp"
 #include "qirno/model/vertex_format_record.hpp"
 #include "qirno/shaders/base_shader.hpp"
 #include "qirno/shaders/default_shader.hpp"
 #include "qirno/shaders/shader_registry.hpp"
+#include "qirno/shaders/shaders_assets.hpp"
 
 namespace qirno::detail {
 
-namespace {
-
-template <class T>
-const std::shared_ptr<T>& once(std::shared_ptr<T>& slot, auto build) {
-    if (slot == nullptr)
-        slot = build();
-    return slot;
-}
-
-gm::Shader program(int index) { return gm::Shader(index); }
-
-} // namespace
-
-// A cached format is made again once a caller has deleted its engine format.
-const std::shared_ptr<QIRNO_VertexFormat>& format_once(std::shared_ptr<QIRNO_VertexFormat>& slot, auto build) {
-    if (vertex_format_cache_stale(slot))
-        slot = build();
-    return slot;
-}
-
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_lightmap() {
-    return format_once(materials_state().qirnoVFormatDefaultLightmap, [] {
+    return vertex_format_once(materials_state().qirnoVFormatDefaultLightmap, [] {
         QIRNO_VertexFormat::Record record;
         record.Vertices = true;
         record.Normals = true;
@@ -51,53 +32,54 @@ const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_lightmap() {
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_sprite() {
-    return format_once(materials_state().qirnoVFormatDefaultSprite, [] {
+    return vertex_format_once(materials_state().qirnoVFormatDefaultSprite, [] {
         return std::make_shared<QIRNO_VertexFormat>(true, false, true, true, false, false, false);
     });
 }
 
 const std::shared_ptr<QIRNO_DefaultShader>& qirno_shader_default() {
-    return once(materials_state().qirnoShaderDefault, [] {
-        auto shader = std::make_shared<QIRNO_DefaultShader>(program(27), *qirno_vformat_default());
-        shader->add_variant(program(1), *qirno_vformat_default_animated());
-        shader->add_variant(program(11), *qirno_vformat_default_batched());
+    return lazy_slot(materials_state().qirnoShaderDefault, [] {
+        auto shader = std::make_shared<QIRNO_DefaultShader>(program_default, *qirno_vformat_default());
+        shader->add_variant(program_default_animated, *qirno_vformat_default_animated());
+        shader->add_variant(program_default_batched, *qirno_vformat_default_batched());
         return shader;
     });
 }
 
 const std::shared_ptr<QIRNO_DefaultShader>& qirno_shader_default_unlit() {
-    return once(materials_state().qirnoShaderDefaultUnlit, [] {
-        auto shader = std::make_shared<QIRNO_DefaultShader>(program(9), *qirno_vformat_default());
-        shader->add_variant(program(22), *qirno_vformat_default_animated());
-        shader->add_variant(program(3), *qirno_vformat_default_batched());
+    return lazy_slot(materials_state().qirnoShaderDefaultUnlit, [] {
+        auto shader = std::make_shared<QIRNO_DefaultShader>(program_default_unlit, *qirno_vformat_default());
+        shader->add_variant(program_default_unlit_animated, *qirno_vformat_default_animated());
+        shader->add_variant(program_default_unlit_batched, *qirno_vformat_default_batched());
         return shader;
     });
 }
 
 const std::shared_ptr<QIRNO_DefaultLightmapShader>& qirno_shader_default_lightmap() {
-    return once(materials_state().qirnoShaderDefaultLightmap, [] {
-        return std::make_shared<QIRNO_DefaultLightmapShader>(program(21), *qirno_vformat_default_lightmap());
+    return lazy_slot(materials_state().qirnoShaderDefaultLightmap, [] {
+        return std::make_shared<QIRNO_DefaultLightmapShader>(program_default_lightmap,
+                                                             *qirno_vformat_default_lightmap());
     });
 }
 
 const std::shared_ptr<QIRNO_DefaultSpriteShader>& qirno_shader_default_sprite() {
-    return once(materials_state().qirnoShaderDefaultSprite, [] {
-        return std::make_shared<QIRNO_DefaultSpriteShader>(program(2), *qirno_vformat_default_sprite());
+    return lazy_slot(materials_state().qirnoShaderDefaultSprite, [] {
+        return std::make_shared<QIRNO_DefaultSpriteShader>(program_default_sprite, *qirno_vformat_default_sprite());
     });
 }
 
 const std::shared_ptr<QIRNO_BaseShader>& qirno_shader_default_depth() {
-    return once(materials_state().qirnoShaderDefaultDepth, [] {
-        auto shader = std::make_shared<QIRNO_BaseShader>(program(20), *qirno_vformat_default());
-        shader->add_variant(program(23), *qirno_vformat_default_animated());
-        shader->add_variant(program(32), *qirno_vformat_default_batched());
-        shader->add_variant(program(5), *qirno_vformat_default_lightmap());
+    return lazy_slot(materials_state().qirnoShaderDefaultDepth, [] {
+        auto shader = std::make_shared<QIRNO_BaseShader>(program_depth, *qirno_vformat_default());
+        shader->add_variant(program_depth_animated, *qirno_vformat_default_animated());
+        shader->add_variant(program_depth_batched, *qirno_vformat_default_batched());
+        shader->add_variant(program_depth_lightmap, *qirno_vformat_default_lightmap());
         return shader;
     });
 }
 
 const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_default_material() {
-    return once(materials_state().qirnoMaterialDefault, [] {
+    return lazy_slot(materials_state().qirnoMaterialDefault, [] {
         auto material = std::make_shared<QIRNO_DefaultMaterial>(qirno_shader_default());
         material->BaseOpacity = material_asset_texture(17);
         return material;
@@ -105,7 +87,7 @@ const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_default_material() {
 }
 
 const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_material_default_unlit() {
-    return once(materials_state().qirnoMaterialDefaultUnlit, [] {
+    return lazy_slot(materials_state().qirnoMaterialDefaultUnlit, [] {
         auto material = std::make_shared<QIRNO_DefaultMaterial>(qirno_shader_default_unlit());
         material->BaseOpacity = material_asset_texture(17);
         return material;
@@ -113,21 +95,20 @@ const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_material_default_unlit() {
 }
 
 const std::shared_ptr<QIRNO_DefaultLightmapMaterial>& qirno_material_default_lightmap() {
-    return once(materials_state().qirnoMaterialDefaultLightmap,
-                [] { return std::make_shared<QIRNO_DefaultLightmapMaterial>(qirno_shader_default_lightmap()); });
+    return lazy_slot(materials_state().qirnoMaterialDefaultLightmap,
+                     [] { return std::make_shared<QIRNO_DefaultLightmapMaterial>(qirno_shader_default_lightmap()); });
 }
 
 const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_material_default_sprite() {
-    return once(materials_state().qirnoMaterialDefaultSprite,
-                [] { return std::make_shared<QIRNO_DefaultMaterial>(qirno_shader_default_sprite()); });
+    return lazy_slot(materials_state().qirnoMaterialDefaultSprite,
+                     [] { return std::make_shared<QIRNO_DefaultMaterial>(qirno_shader_default_sprite()); });
 }
 
 const std::shared_ptr<QIRNO_BaseMaterial>& qirno_material_sky() {
     auto& state = materials_state();
-    if (state.qirnoSkyRenderQueue == nullptr)
-        state.qirnoSkyRenderQueue = material_render_queue_create("Sky", -4294967295.0);
-    return once(state.qirnoMaterialSky, [&state] {
-        auto shader = std::make_shared<QIRNO_BaseShader>(program(17), *qirno_vformat_default());
+    lazy_slot(state.qirnoSkyRenderQueue, [] { return material_render_queue_create("Sky", -4294967295.0); });
+    return lazy_slot(state.qirnoMaterialSky, [&state] {
+        auto shader = std::make_shared<QIRNO_BaseShader>(program_sky, *qirno_vformat_default());
         auto material = std::make_shared<QIRNO_BaseMaterial>(shader);
         material->Culling = 0;
         material->Mipmapping = 0;
@@ -161,8 +142,8 @@ void qirno_register_builtin_materials() {
     qirno_material_register("QIRNO_MATERIAL_SPRITE", qirno_material_default_sprite());
     // the sky's shader is named as the others are, so that the sky material
     // and the sky's own clones can be written to material files
-    constexpr int forwardPass = 3;
-    qirno_shader_register("QIRNO_SHADER_SKY", qirno_material_sky()->get_shader(forwardPass));
+    constexpr int forward_pass = 3;
+    qirno_shader_register("QIRNO_SHADER_SKY", qirno_material_sky()->get_shader(forward_pass));
     qirno_material_register("QIRNO_MATERIAL_SKY", qirno_material_sky());
 }
 

@@ -56,3 +56,15 @@ const std::shared_ptr<QIRNO_BaseMaterial>& qirno_material_sky();
 void qirno_register_builtin_materials();
 
 } // namespace qirno::detail
+
+// What a game builds its own materials from: the same built-in objects the
+// library registers by name, each alive until the library shuts down.
+inline const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_builtin_material_default() {
+    return qirno::detail::qirno_default_material();
+}
+inline const std::shared_ptr<QIRNO_BaseShader>& qirno_builtin_shader_depth() {
+    return qirno::detail::qirno_shader_default_depth();
+}
+inline const std::shared_ptr<QIRNO_BaseMaterial>& qirno_builtin_material_sky() {
+    return qirno::detail::qirno_material_sky();
+}

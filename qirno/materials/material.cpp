@@ -127,8 +127,8 @@ std::shared_ptr<QIRNO_Material> QIRNO_Material::clone() const {
 
 void QIRNO_Material::destroy() {
     QIRNO_Resource::destroy();
-    // the sprite stays named, stale, as the Part's material keeps it; deleting
-    // a sprite twice does nothing
+    // the material keeps naming the sprite, now stale, so that a reader sees
+    // what it held; deleting a sprite twice does nothing
     if (!baseOpacitySprite_.is_none())
         gm::sprite_delete(baseOpacitySprite_);
 }

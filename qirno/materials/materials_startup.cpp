@@ -40,9 +40,10 @@ std::shared_ptr<QIRNO_Resource> instantiate(const std::string& name, const nlohm
 } // namespace
 
 MaterialsState& materials_state() {
+    // the state alone: registrations belong to qirno_startup()
     auto& slot = materials_state_slot();
     if (!slot)
-        materials_startup();
+        slot.emplace();
     return *slot;
 }
 
@@ -52,10 +53,7 @@ MaterialsState* materials_state_if_started() {
 }
 
 void materials_startup() {
-    auto& slot = materials_state_slot();
-    if (slot)
-        return;
-    slot.emplace();
+    materials_state();
     materials_register_assets();
     material_default_register([] { return std::static_pointer_cast<QIRNO_Material>(qirno_default_material()); });
     material_file_hooks_register({qirno_material_exists, instantiate});

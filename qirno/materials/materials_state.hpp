@@ -64,7 +64,7 @@ struct MaterialsState {
 };
 
 // The materials folder's state, the folder's member of the one library state;
-// its first use starts the folder (see qirno/startup.hpp).
+// its first use makes it, registering nothing (see qirno/startup.hpp).
 MaterialsState& materials_state();
 // The folder's member of the one library state (qirno/library_state.hpp),
 // empty until the folder starts; for its start-up and shutdown only.

@@ -6,10 +6,9 @@
 namespace qirno::detail {
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_debug() {
-    auto& format = model_state().qirnoVFormatDebug;
-    if (vertex_format_cache_stale(format))
-        format = std::make_shared<QIRNO_VertexFormat>(QIRNO_VertexFormat::Record{.Colors = true});
-    return format;
+    return vertex_format_once(model_state().qirnoVFormatDebug, [] {
+        return std::make_shared<QIRNO_VertexFormat>(QIRNO_VertexFormat::Record{.Colors = true});
+    });
 }
 
 } // namespace qirno::detail

@@ -8,17 +8,15 @@
 namespace qirno::detail {
 
 ModelState& model_state() {
+    // the state alone: registrations belong to qirno_startup()
     auto& slot = model_state_slot();
     if (!slot)
-        model_startup();
+        slot.emplace().qirnoVBufferDebug = gm::vertex_create_buffer();
     return *slot;
 }
 
 void model_startup() {
-    auto& slot = model_state_slot();
-    if (slot)
-        return;
-    slot.emplace().qirnoVBufferDebug = gm::vertex_create_buffer();
+    model_state();
     resource_factory_register(".qirno", [] { return std::make_shared<QIRNO_Model>(); });
 }
 

@@ -71,24 +71,21 @@ bool vertex_format_cache_stale(const std::shared_ptr<QIRNO_VertexFormat>& format
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default() {
-    auto& format = model_state().qirnoVFormatDefault;
-    if (vertex_format_cache_stale(format))
-        format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, false);
-    return format;
+    return vertex_format_once(model_state().qirnoVFormatDefault, [] {
+        return std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, false);
+    });
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_animated() {
-    auto& format = model_state().qirnoVFormatDefaultAnimated;
-    if (vertex_format_cache_stale(format))
-        format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, true, false);
-    return format;
+    return vertex_format_once(model_state().qirnoVFormatDefaultAnimated, [] {
+        return std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, true, false);
+    });
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_batched() {
-    auto& format = model_state().qirnoVFormatDefaultBatched;
-    if (vertex_format_cache_stale(format))
-        format = std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, true);
-    return format;
+    return vertex_format_once(model_state().qirnoVFormatDefaultBatched, [] {
+        return std::make_shared<QIRNO_VertexFormat>(true, true, true, false, true, false, true);
+    });
 }
 
 } // namespace qirno::detail

@@ -39,8 +39,23 @@ std::shared_ptr<QIRNO_VertexFormat> vertex_format_record_read(ByteReader& reader
 // engine format was deleted by a caller since it was made.
 bool vertex_format_cache_stale(const std::shared_ptr<QIRNO_VertexFormat>& format);
 
+// A shared format that a folder's state keeps in `slot`: made by build() on
+// its first use, and again whenever the cached one is stale.
+template <class Build>
+const std::shared_ptr<QIRNO_VertexFormat>& vertex_format_once(std::shared_ptr<QIRNO_VertexFormat>& slot,
+                                                              Build&& build) {
+    if (vertex_format_cache_stale(slot))
+        slot = build();
+    return slot;
+}
+
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default();
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_animated();
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_default_batched();
 
 } // namespace qirno::detail
+
+// The shared format of skinned meshes, for a game's own programs.
+inline const std::shared_ptr<QIRNO_VertexFormat>& qirno_builtin_vformat_animated() {
+    return qirno::detail::qirno_vformat_default_animated();
+}

@@ -1,6 +1,7 @@
 #include "qirno/particles/particle_defaults.hpp"
 
 #include "engine/gpu/vertex_buffer.hpp"
+#include "qirno/core/state_slot.hpp"
 #include "qirno/materials/asset_texture.hpp"
 #include "qirno/materials/particle_material.hpp"
 #include "qirno/materials/particle_shader.hpp"
@@ -9,61 +10,45 @@
 #include "qirno/model/node.hpp"
 #include "qirno/model/vertex_format.hpp"
 #include "qirno/model/vertex_format_record.hpp"
+#include "qirno/particles/particles_assets.hpp"
 #include "qirno/particles/particles_state.hpp"
 #include "qirno/render/render_pass.hpp"
 #include "qirno/shaders/base_shader.hpp"
 
 namespace qirno::detail {
 
-namespace {
-
-template <class T>
-const std::shared_ptr<T>& once(std::shared_ptr<T>& slot, auto build) {
-    if (slot == nullptr)
-        slot = build();
-    return slot;
-}
-
-// A cached format is made again once a caller has deleted its engine format.
-const std::shared_ptr<QIRNO_VertexFormat>& format_once(std::shared_ptr<QIRNO_VertexFormat>& slot, auto build) {
-    if (vertex_format_cache_stale(slot))
-        slot = build();
-    return slot;
-}
-
-} // namespace
-
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_particle() {
-    return format_once(particles_state().qirnoVFormatParticle, [] {
+    return vertex_format_once(particles_state().qirnoVFormatParticle, [] {
         return std::make_shared<QIRNO_VertexFormat>(true, false, true, false, false, false, false);
     });
 }
 
 const std::shared_ptr<QIRNO_VertexFormat>& qirno_vformat_particle_batched() {
-    return format_once(particles_state().qirnoVFormatParticleBatched, [] {
+    return vertex_format_once(particles_state().qirnoVFormatParticleBatched, [] {
         return std::make_shared<QIRNO_VertexFormat>(true, false, true, false, false, false, true);
     });
 }
 
 const std::shared_ptr<QIRNO_ParticleShader>& qirno_shader_particle_unlit() {
-    return once(particles_state().qirnoShaderParticleUnlit, [] {
-        return std::make_shared<QIRNO_ParticleShader>(gm::Shader(16), *qirno_vformat_particle_batched());
+    return lazy_slot(particles_state().qirnoShaderParticleUnlit, [] {
+        return std::make_shared<QIRNO_ParticleShader>(program_particle_unlit, *qirno_vformat_particle_batched());
     });
 }
 
 const std::shared_ptr<QIRNO_ParticleShader>& qirno_shader_particle_lit() {
-    return once(particles_state().qirnoShaderParticleLit, [] {
-        return std::make_shared<QIRNO_ParticleShader>(gm::Shader(28), *qirno_vformat_particle_batched());
+    return lazy_slot(particles_state().qirnoShaderParticleLit, [] {
+        return std::make_shared<QIRNO_ParticleShader>(program_particle_lit, *qirno_vformat_particle_batched());
     });
 }
 
 const std::shared_ptr<QIRNO_BaseShader>& qirno_shader_particle_depth() {
-    return once(particles_state().qirnoShaderParticleDepth,
-                [] { return std::make_shared<QIRNO_BaseShader>(gm::Shader(24), *qirno_vformat_particle_batched()); });
+    return lazy_slot(particles_state().qirnoShaderParticleDepth, [] {
+        return std::make_shared<QIRNO_BaseShader>(program_particle_depth, *qirno_vformat_particle_batched());
+    });
 }
 
 const std::shared_ptr<QIRNO_ParticleMaterial>& qirno_material_particle_unlit() {
-    return once(particles_state().qirnoMaterialParticleUnlit, [] {
+    return lazy_slot(particles_state().qirnoMaterialParticleUnlit, [] {
         auto material = std::make_shared<QIRNO_ParticleMaterial>(qirno_shader_particle_unlit());
         material->BaseOpacity = material_asset_texture(11);
         material->AlphaTest = 0.01;
@@ -74,7 +59,7 @@ const std::shared_ptr<QIRNO_ParticleMaterial>& qirno_material_particle_unlit() {
 }
 
 const std::shared_ptr<QIRNO_ParticleMaterial>& qirno_material_particle_lit() {
-    return once(particles_state().qirnoMaterialParticleLit, [] {
+    return lazy_slot(particles_state().qirnoMaterialParticleLit, [] {
         auto material = std::static_pointer_cast<QIRNO_ParticleMaterial>(qirno_material_particle_unlit()->clone());
         material->set_shader(QIRNO_ERenderPass::Forward, qirno_shader_particle_lit());
         material->ShadowmapBias = 0.01;
@@ -83,7 +68,7 @@ const std::shared_ptr<QIRNO_ParticleMaterial>& qirno_material_particle_lit() {
 }
 
 const std::shared_ptr<QIRNO_Model>& qirno_model_particle() {
-    return once(particles_state().qirnoModelParticle, [] {
+    return lazy_slot(particles_state().qirnoModelParticle, [] {
         auto model = std::make_shared<QIRNO_Model>();
         auto node = std::make_shared<QIRNO_Node>(model);
         auto mesh = std::make_shared<QIRNO_Mesh>(qirno_vformat_particle(), model);

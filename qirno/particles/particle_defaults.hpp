@@ -35,3 +35,14 @@ const std::shared_ptr<QIRNO_ParticleMaterial>& qirno_material_particle_lit();
 const std::shared_ptr<QIRNO_Model>& qirno_model_particle();
 
 } // namespace qirno::detail
+
+// The built-in particle materials and quad, for a game's own systems.
+inline const std::shared_ptr<QIRNO_ParticleMaterial>& qirno_builtin_material_particle_unlit() {
+    return qirno::detail::qirno_material_particle_unlit();
+}
+inline const std::shared_ptr<QIRNO_ParticleMaterial>& qirno_builtin_material_particle_lit() {
+    return qirno::detail::qirno_material_particle_lit();
+}
+inline const std::shared_ptr<QIRNO_Model>& qirno_builtin_model_particle() {
+    return qirno::detail::qirno_model_particle();
+}

@@ -1,5 +1,6 @@
+#include "qirno/particles/particles_assets.hpp"
+
 #include "engine/core/asset_manifest.hpp"
-#include "qirno/particles/particles_startup.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "qirno/particles/particles_startup.hpp"
 
+#include "qirno/particles/particles_assets.hpp"
+
 #include "qirno/core/state_slot.hpp"
 #include "qirno/materials/material_registry.hpp"
 #include "qirno/materials/particle_material.hpp"
@@ -12,17 +14,15 @@
 namespace qirno::detail {
 
 ParticlesState& particles_state() {
+    // the state alone: registrations belong to qirno_startup()
     auto& slot = particles_state_slot();
     if (!slot)
-        particles_startup();
+        slot.emplace();
     return *slot;
 }
 
 void particles_startup() {
-    auto& slot = particles_state_slot();
-    if (slot)
-        return;
-    slot.emplace();
+    particles_state();
     particles_register_assets();
     qirno_shader_register("QIRNO_SHADER_PARTICLE_DEPTH", qirno_shader_particle_depth());
     qirno_shader_register("QIRNO_SHADER_PARTICLE_LIT", qirno_shader_particle_lit());
@@ -32,7 +32,5 @@ void particles_startup() {
 }
 
 void particles_shutdown() { state_slot_reset(particles_state_slot()); }
-
-bool particles_started() { return particles_state_slot().has_value(); }
 
 } // namespace qirno::detail

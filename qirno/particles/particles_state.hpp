@@ -27,7 +27,7 @@ struct ParticlesState {
 };
 
 // The particles folder's state, the folder's member of the one library
-// state; its first use starts the folder (see qirno/startup.hpp).
+// state; its first use makes it, registering nothing (see qirno/startup.hpp).
 ParticlesState& particles_state();
 // The folder's member of the one library state (qirno/library_state.hpp),
 // empty until the folder starts; for its start-up and shutdown only.

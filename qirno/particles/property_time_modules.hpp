@@ -2,60 +2,36 @@
 
 // Per-update modules that make a property follow a particle's age.
 
-#include "engine/core/math.hpp"
-#include "qirno/particles/particle_module.hpp"
-#include "qirno/particles/particle_property.hpp"
-#include "qirno/particles/property_rows.hpp"
+#include "qirno/particles/property_blend_module.hpp"
 
 #include <optional>
 
 namespace qirno::detail {
 
-// At every update writes the blend of the two ends into the value columns
-// of every live particle by f = clamp(TimeAlive / Duration, 0, 1): the start
-// end at age 0, the other from age Duration on. The start is To for every
-// kind (lerp(To, From, f); a quaternion To.Slerp(From, f)) except the colour,
-// which starts at From and reaches To. A negative Duration keeps every row
-// at the start; a Duration of 0 gives the end to every row older than 0,
-// and a row of age 0 (0 / 0) the start. The delta time plays no part.
+// Makes a property follow a particle's age: f = clamp(TimeAlive / Duration,
+// 0, 1), the start end at age 0, the other from age Duration on. The start
+// is To for every kind (lerp(To, From, f); a quaternion To.Slerp(From, f))
+// except the colour, which starts at From and reaches To. A negative
+// Duration keeps every row at the start; a Duration of 0 gives the end to
+// every row older than 0, and a row of age 0 (0 / 0) the start.
 template <class T, const char* Name, PropertyStart Start = PropertyStart::To>
-class MixOverTimePropertyModule : public QIRNO_ParticleModule {
+class MixOverTimePropertyModule
+    : public PropertyBlendModule<MixOverTimePropertyModule<T, Name, Start>, T, Name, Start> {
 public:
-    static constexpr const char* ClassName_ = Name;
-    static constexpr QIRNO_ClassRecord ClassRecord_{ClassName_, &QIRNO_ParticleModule::ClassRecord_};
-
     // From not given is a new default; To not given a separate copy of that
     // From as it is now; Duration 1 second when not given.
     explicit MixOverTimePropertyModule(std::optional<double> property = std::nullopt, PropertyArg<T> from = {},
                                        PropertyArg<T> to = {}, std::optional<double> duration = std::nullopt)
-        : Property(property), From(property_or_default<T>(std::move(from))),
-          To(property_or_clone<T>(std::move(to), From)), Duration(duration.value_or(1.0)) {
-        inherit_(ClassRecord_);
-    }
+        : MixOverTimePropertyModule::PropertyBlendModule(property, std::move(from), std::move(to)),
+          Duration(duration.value_or(1.0)) {}
 
-    // The first column written; unset leaves the module inert.
-    std::optional<double> Property;
-    // Held, read afresh at every update.
-    PropertyHeld<T> From;
-    PropertyHeld<T> To;
     // Seconds of age at which the blend arrives at its end.
     double Duration = 1.0;
 
-    void on_update(QIRNO_ParticleEmitter& emitter, double deltaTime) override {
-        (void)deltaTime;
-        if (!Property)
-            return;
-        property_check(*Property, Name);
-        const T to = property_value<T>(To, Name, "To");
-        const T from = property_value<T>(From, Name, "From");
+    auto row_factor(const gm::RealGridView& view) const {
         const double duration = Duration;
-        gm::RealGridView view = gm::ds_grid_real_view(emitter.Particles);
         const double* age = view.column(QIRNO_EParticle::TimeAlive).data();
-        const auto factor = [&](std::int64_t row) { return age[row] / duration; };
-        if constexpr (Start == PropertyStart::To)
-            blend_live_rows(emitter, *Property, to, from, factor);
-        else
-            blend_live_rows(emitter, *Property, from, to, factor);
+        return [=](std::int64_t row) { return age[row] / duration; };
     }
 };
 

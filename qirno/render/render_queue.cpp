@@ -1,6 +1,7 @@
 #include "qirno/render/render_queue.hpp"
 
 #include "qirno/core/exception.hpp"
+#include "qirno/core/state_slot.hpp"
 #include "qirno/render/render_state.hpp"
 
 #include <algorithm>
@@ -119,8 +120,6 @@ const std::vector<std::shared_ptr<QIRNO_RenderQueue>>& qirno_render_queues_get()
 }
 
 const std::shared_ptr<QIRNO_RenderQueue>& qirno_render_queue_get_default() {
-    auto& state = qirno::detail::render_state();
-    if (state.qirnoRenderQueueDefault == nullptr)
-        state.qirnoRenderQueueDefault = qirno_render_queue_create("Default");
-    return state.qirnoRenderQueueDefault;
+    return qirno::detail::lazy_slot(qirno::detail::render_state().qirnoRenderQueueDefault,
+                                    [] { return qirno_render_queue_create("Default"); });
 }

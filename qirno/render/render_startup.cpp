@@ -26,9 +26,10 @@ std::shared_ptr<QIRNO_RenderQueue> find_queue(const std::string& name) {
 bool render_started() { return render_state_slot().has_value(); }
 
 RenderState& render_state() {
+    // the state alone: registrations belong to qirno_startup()
     auto& slot = render_state_slot();
     if (!slot)
-        render_startup();
+        slot.emplace();
     return *slot;
 }
 
@@ -38,10 +39,7 @@ RenderState* render_state_if_started() {
 }
 
 void render_startup() {
-    auto& slot = render_state_slot();
-    if (slot)
-        return;
-    slot.emplace();
+    render_state();
     material_render_hooks_register({
         .PassGet = [] { return render_state().qirnoRenderPass; },
         .QueueDefault = [] { return qirno_render_queue_get_default(); },

@@ -51,7 +51,7 @@ struct RenderState {
 };
 
 // The render folder's state, the folder's member of the one library state;
-// its first use starts the folder (see qirno/startup.hpp).
+// its first use makes it, registering nothing (see qirno/startup.hpp).
 RenderState& render_state();
 // The folder's member of the one library state (qirno/library_state.hpp),
 // empty until the folder starts; for its start-up and shutdown only.

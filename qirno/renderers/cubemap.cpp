@@ -18,7 +18,7 @@ struct FaceAxes {
     QIRNO_Vec3 forward;
 };
 
-constexpr std::array<FaceAxes, 6> kFaces{{
+constexpr std::array<FaceAxes, 6> cube_faces{{
     {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
     {{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}},
     {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
@@ -28,7 +28,7 @@ constexpr std::array<FaceAxes, 6> kFaces{{
 }};
 
 int checked_side(int side, const char* method) {
-    if (side < 0 || side >= static_cast<int>(kFaces.size()))
+    if (side < 0 || side >= static_cast<int>(cube_faces.size()))
         throw QIRNO_OutOfRangeException(std::string("QIRNO_Cubemap.") + method + ": face " + std::to_string(side) +
                                         " is not one of 0 to 5");
     return side;
@@ -56,7 +56,7 @@ void QIRNO_Cubemap::to_single_surface(double color, double alpha) {
 }
 
 std::vector<double> QIRNO_Cubemap::get_view_matrix(int side) const {
-    const FaceAxes& face = kFaces[checked_side(side, "get_view_matrix")];
+    const FaceAxes& face = cube_faces[checked_side(side, "get_view_matrix")];
     const QIRNO_Vec3 n = Position.Scale(-1.0);
     const QIRNO_Vec3 &r = face.right, &u = face.up, &f = face.forward;
     return {r.X, u.X, f.X, 0.0, r.Y, u.Y, f.Y, 0.0, r.Z, u.Z, f.Z, 0.0, r.Dot(n), u.Dot(n), f.Dot(n), 1.0};

@@ -8,20 +8,19 @@
 namespace qirno::detail {
 
 RenderersState& renderers_state() {
+    // the state alone: registrations belong to qirno_startup()
     auto& slot = renderers_state_slot();
-    if (!slot)
-        renderers_startup();
+    if (!slot) {
+        RenderersState& state = slot.emplace();
+        state.ssaoNoise = qirno_ssao_make_noise(4);
+        state.ssaoKernel = qirno_ssao_create_kernel(8);
+    }
     return *slot;
 }
 
 void renderers_startup() {
-    auto& slot = renderers_state_slot();
-    if (slot)
-        return;
-    RenderersState& state = slot.emplace();
+    renderers_state();
     renderers_register_assets();
-    state.ssaoNoise = qirno_ssao_make_noise(4);
-    state.ssaoKernel = qirno_ssao_create_kernel(8);
 }
 
 void renderers_shutdown() {
@@ -30,7 +29,5 @@ void renderers_shutdown() {
         gm::sprite_delete(slot->ssaoNoise);
     state_slot_reset(slot);
 }
-
-bool renderers_started() { return renderers_state_slot().has_value(); }
 
 } // namespace qirno::detail

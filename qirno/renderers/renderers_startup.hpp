@@ -2,11 +2,10 @@
 
 namespace qirno::detail {
 
-// Creates the renderers' shared state; does nothing when it exists.
+// Makes the renderers' shared state when there is none (the ambient
+// occlusion noise and kernel) and lists their programs.
 void renderers_startup();
 // Releases what the state holds of the engine and drops it.
 void renderers_shutdown();
-// Whether the state exists, for code that must not make it (destructors).
-bool renderers_started();
 
 } // namespace qirno::detail

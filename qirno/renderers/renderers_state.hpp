@@ -44,7 +44,7 @@ struct RenderersState {
 };
 
 // The renderers folder's state, the folder's member of the one library state;
-// its first use starts the folder (see qirno/startup.hpp).
+// its first use makes it, registering nothing (see qirno/startup.hpp).
 RenderersState& renderers_state();
 // The folder's member of the one library state (qirno/library_state.hpp),
 // empty until the folder starts; for its start-up and shutdown only.

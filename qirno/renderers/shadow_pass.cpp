@@ -54,7 +54,7 @@ QIRNO_ShadowCaster qirno_shadow_caster_choose(bool enableShadows) {
         if (casts(*light)) {
             // a caster past every program's slots would be drawn for nobody
             const bool packed =
-                lit < qirnoProgramPunctualSlots || (light->AffectLightmaps && lightmapped < qirnoProgramPunctualSlots);
+                lit < program_punctual_slots || (light->AffectLightmaps && lightmapped < program_punctual_slots);
             return packed ? take(light, static_cast<double>(index)) : QIRNO_ShadowCaster{};
         }
         ++lit;

@@ -26,7 +26,7 @@ struct QIRNO_ShadowCaster {
 // light casts when CastShadows is true and it has the far-distance and the
 // matrix callbacks. With shadows off, or none casting, an empty caster; also
 // when the first punctual caster lies past the slots of every program (after
-// qirnoProgramPunctualSlots enabled lights, and after as many that affect
+// program_punctual_slots enabled lights, and after as many that affect
 // lightmaps or not affecting them itself), as no program could show it.
 QIRNO_ShadowCaster qirno_shadow_caster_choose(bool enableShadows);
 

@@ -20,8 +20,8 @@
 namespace {
 
 // Shader asset indices of the game data.
-const gm::Shader ssaoShader{12};
-const gm::Shader blurShader{0};
+const gm::Shader ssao_shader{12};
+const gm::Shader blur_shader{0};
 // The noise sprite's side, which the noise scale counts tiles of.
 constexpr double noise_size = 4;
 
@@ -39,19 +39,19 @@ private:
 };
 
 void look_up(qirno::detail::SsaoHandles& h) {
-    h.texNoise = gm::shader_get_sampler_index(ssaoShader, "u_texNoise");
-    h.texel = gm::shader_get_uniform(ssaoShader, "u_vTexel");
-    h.clipFar = gm::shader_get_uniform(ssaoShader, "u_fClipFar");
-    h.tanAspect = gm::shader_get_uniform(ssaoShader, "u_vTanAspect");
-    h.sampleKernel = gm::shader_get_uniform(ssaoShader, "u_vSampleKernel");
-    h.radius = gm::shader_get_uniform(ssaoShader, "u_fRadius");
-    h.power = gm::shader_get_uniform(ssaoShader, "u_fPower");
-    h.noiseScale = gm::shader_get_uniform(ssaoShader, "u_vNoiseScale");
-    h.angleBias = gm::shader_get_uniform(ssaoShader, "u_fAngleBias");
-    h.depthRange = gm::shader_get_uniform(ssaoShader, "u_fDepthRange");
-    h.blurTexel = gm::shader_get_uniform(blurShader, "u_vTexel");
-    h.blurTexDepth = gm::shader_get_sampler_index(blurShader, "u_texDepth");
-    h.blurClipFar = gm::shader_get_uniform(blurShader, "u_fClipFar");
+    h.texNoise = gm::shader_get_sampler_index(ssao_shader, "u_texNoise");
+    h.texel = gm::shader_get_uniform(ssao_shader, "u_vTexel");
+    h.clipFar = gm::shader_get_uniform(ssao_shader, "u_fClipFar");
+    h.tanAspect = gm::shader_get_uniform(ssao_shader, "u_vTanAspect");
+    h.sampleKernel = gm::shader_get_uniform(ssao_shader, "u_vSampleKernel");
+    h.radius = gm::shader_get_uniform(ssao_shader, "u_fRadius");
+    h.power = gm::shader_get_uniform(ssao_shader, "u_fPower");
+    h.noiseScale = gm::shader_get_uniform(ssao_shader, "u_vNoiseScale");
+    h.angleBias = gm::shader_get_uniform(ssao_shader, "u_fAngleBias");
+    h.depthRange = gm::shader_get_uniform(ssao_shader, "u_fDepthRange");
+    h.blurTexel = gm::shader_get_uniform(blur_shader, "u_vTexel");
+    h.blurTexDepth = gm::shader_get_sampler_index(blur_shader, "u_texDepth");
+    h.blurClipFar = gm::shader_get_uniform(blur_shader, "u_fClipFar");
     h.lookedUp = true;
 }
 
@@ -72,7 +72,7 @@ void blur_pass(const qirno::detail::SsaoHandles& h, gm::Surface target, gm::Surf
     const gm::SurfaceTargetScope drawTo(target);
     gm::camera_apply(camera);
     gm::draw_clear(gm::c_black);
-    const gm::ShaderScope program(blurShader);
+    const gm::ShaderScope program(blur_shader);
     gm::shader_set_uniform_f(h.blurTexel, texelX, texelY);
     gm::shader_set_uniform_f(h.blurClipFar, zfar);
     gm::texture_set_stage(h.blurTexDepth, gm::surface_get_texture(depth));
@@ -158,7 +158,7 @@ void qirno_ssao_draw(double radius, double power, double angleBias, double depth
     gm::matrix_set(gm::matrix_world, gm::matrix_build_identity());
     gm::camera_apply(camera);
     gm::draw_clear(gm::c_white);
-    gm::ShaderScope program(ssaoShader);
+    gm::ShaderScope program(ssao_shader);
     gm::texture_set_stage(h.texNoise, gm::sprite_get_texture(state.ssaoNoise, 0));
     gm::gpu_set_texrepeat_ext(h.texNoise, true);
     gm::shader_set_uniform_f(h.texel, 1.0 / width, 1.0 / height);

@@ -14,7 +14,7 @@ namespace {
 using qirno::detail::SaveReader;
 using qirno::detail::SaveWriter;
 
-constexpr std::uint64_t saveVersion = 0;
+constexpr std::uint64_t save_version = 0;
 // the least a record takes: two names of no letters and their zero bytes, x and y
 constexpr std::size_t smallest_record = 1 + 4 + 4 + 1;
 constexpr std::uint64_t most16 = std::numeric_limits<std::uint16_t>::max();
@@ -27,7 +27,7 @@ void check_count16(std::size_t count, const std::string& what) {
 std::int64_t load_block(gm::Buffer buffer, std::vector<gm::InstanceId>* instances) {
     SaveReader in(buffer);
     const std::uint64_t version = in.u8();
-    if (version != saveVersion)
+    if (version != save_version)
         throw QIRNO_Exception("Invalid save version " + gm::string(static_cast<std::int64_t>(version)) + "!");
     QIRNO_ObjectPropertyMap objectProperties;
     const std::uint64_t objects = in.u16();
@@ -83,7 +83,7 @@ double qirno_save_instances_to_buffer(gm::InstanceId object, gm::Buffer buffer) 
     });
     check_count16(saving.size(), "objects");
     SaveWriter block;
-    block.u8(saveVersion);
+    block.u8(save_version);
     block.u16(saving.size());
     for (const auto& [index, properties] : saving) {
         block.string(gm::object_get_name(index));

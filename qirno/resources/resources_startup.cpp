@@ -9,17 +9,15 @@
 namespace qirno::detail {
 
 ResourcesState& resources_state() {
+    // the state alone: registrations belong to qirno_startup()
     auto& slot = resources_state_slot();
     if (!slot)
-        resources_startup();
+        slot.emplace();
     return *slot;
 }
 
 void resources_startup() {
-    auto& slot = resources_state_slot();
-    if (slot)
-        return;
-    slot.emplace();
+    resources_state();
     const ResourceFactory sprite = [] { return std::make_shared<QIRNO_Sprite>(); };
     for (const char* extension : {".png", ".gif", ".jpg", ".jpeg"}) resource_factory_register(extension, sprite);
 }

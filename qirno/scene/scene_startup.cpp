@@ -8,17 +8,14 @@
 namespace qirno::detail {
 
 SceneState& scene_state() {
-    auto& slot = scene_state_slot();
-    if (!slot)
-        scene_startup();
-    return *slot;
-}
-
-void scene_startup() {
+    // the state alone: registrations belong to qirno_startup()
     auto& slot = scene_state_slot();
     if (!slot)
         slot.emplace();
+    return *slot;
 }
+
+void scene_startup() { scene_state(); }
 
 void scene_shutdown() { state_slot_reset(scene_state_slot()); }
 

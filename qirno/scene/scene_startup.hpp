@@ -2,8 +2,8 @@
 
 namespace qirno::detail {
 
-// Creates the camera and lighting globals with their start-up values; does
-// nothing when they exist.
+// Creates the camera and lighting globals with their start-up values when
+// there are none.
 void scene_startup();
 // Drops them.
 void scene_shutdown();

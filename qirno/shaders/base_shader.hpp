@@ -126,7 +126,7 @@ private:
 namespace qirno::detail {
 
 // The punctual-light slots the lit programs declare: no shader packs more.
-constexpr int qirnoProgramPunctualSlots = 8;
+constexpr int program_punctual_slots = 8;
 
 // The punctual-light packing shared with the programs: slot k of A holds
 // position, range, red / 255, green / 255, blue / 255 and alpha of the k-th

@@ -1,7 +1,6 @@
 #include "qirno/shaders/sprite_assets.hpp"
 
 #include "qirno/core/exception.hpp"
-#include "qirno/shaders/shaders_assets.hpp"
 #include "qirno/shaders/shaders_state.hpp"
 
 #include "engine/core/asset_manifest.hpp"
@@ -38,9 +37,6 @@ gm::Sprite qirno_sprite_asset(int index) {
     const auto it = assets.find(index);
     if (it != assets.end() && gm::sprite_exists(it->second))
         return it->second;
-    // the folder's own images, for a state made on first use rather than by
-    // the start-up; registering again changes nothing
-    shaders_register_assets();
     const gm::AssetEntry* entry = gm::detail::asset_registered("sprite", index);
     if (entry == nullptr || !entry->image)
         throw QIRNO_Exception("No built-in sprite asset " + std::to_string(index) + "!");

@@ -35,8 +35,8 @@ gm::detail::SpriteImage qirno_sprite_image_solid(int size, std::array<std::uint8
 void qirno_sprite_asset_register(int index, const std::string& name, std::function<gm::detail::SpriteImage()> make);
 
 // The sprite of a built-in asset index, made on first use and deleted by the
-// shaders folder's shutdown; an index that no folder registered is a
-// QIRNO_Exception naming it.
+// shaders folder's shutdown; an index that no folder registered (every
+// folder registers its own at start-up) is a QIRNO_Exception naming it.
 gm::Sprite qirno_sprite_asset(int index);
 
 } // namespace qirno::detail

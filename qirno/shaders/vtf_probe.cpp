@@ -1,6 +1,7 @@
 #include "qirno/shaders/vtf_probe.hpp"
 
 #include "qirno/core/logging.hpp"
+#include "qirno/shaders/shaders_assets.hpp"
 #include "qirno/shaders/shaders_state.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
 #include "qirno/shaders/vertex_texture.hpp"
@@ -12,19 +13,16 @@
 
 namespace {
 
-// The shader asset of the probe program.
-constexpr gm::Shader probe_program{6};
-
 bool probe() {
-    if (!gm::shader_is_compiled(probe_program))
+    if (!gm::shader_is_compiled(qirno::detail::program_vtf_test))
         return false;
     const gm::Sprite white = qirno::detail::qirno_sprite_asset(5);
     const gm::UniqueSurface surface(gm::surface_create(1, 1));
     {
         const gm::SurfaceTargetScope target(surface.get());
         gm::draw_clear(0);
-        const gm::ShaderScope program(probe_program);
-        qirno_texture_set_stage_vs(gm::shader_get_sampler_index(probe_program, "u_texTest"),
+        const gm::ShaderScope program(qirno::detail::program_vtf_test);
+        qirno_texture_set_stage_vs(gm::shader_get_sampler_index(qirno::detail::program_vtf_test, "u_texTest"),
                                    gm::sprite_get_texture(white, 0));
         gm::draw_sprite(white, 0, 0, 0);
     }

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "engine/gpu/shader.hpp"
+
 namespace qirno::detail {
 
-// The terrain's programs (13 lit, 26 unlit, 4 the splatmap index, listed in
-// data/QIRNO/terrain.json) and its sprites, made in code with fixed seeds:
+// The programs of QIRNO/terrain.json by the index it gives each.
+inline constexpr gm::Shader program_terrain{13};
+inline constexpr gm::Shader program_terrain_unlit{26};
+inline constexpr gm::Shader program_splatmap_index{4};
+
+// The terrain's programs (above, listed in data/QIRNO/terrain.json) and its
+// sprites, made in code with fixed seeds:
 //
 //   index  content (RGBA8)                              used as
 //   9      256 x 256 grey hills, opaque                 the default heightmap

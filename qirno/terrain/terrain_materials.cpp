@@ -1,5 +1,6 @@
 #include "qirno/terrain/terrain_materials.hpp"
 
+#include "qirno/core/state_slot.hpp"
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/default_material.hpp"
 #include "qirno/materials/material_registry.hpp"
@@ -7,57 +8,40 @@
 #include "qirno/render/render_pass.hpp"
 #include "qirno/shaders/default_shader.hpp"
 #include "qirno/shaders/shader_registry.hpp"
+#include "qirno/terrain/terrain_assets.hpp"
 #include "qirno/terrain/terrain_state.hpp"
 
 namespace qirno::detail {
 
-namespace {
-
-constexpr int program_terrain = 13;
-constexpr int program_terrain_unlit = 26;
-
-std::shared_ptr<QIRNO_DefaultShader> terrain_shader(int program) {
-    return std::make_shared<QIRNO_DefaultShader>(gm::Shader(program), *qirno_vformat_default());
-}
-
-} // namespace
-
 const std::shared_ptr<QIRNO_DefaultShader>& qirno_shader_terrain() {
-    auto& slot = terrain_state().qirnoShaderTerrain;
-    if (slot == nullptr)
-        slot = terrain_shader(program_terrain);
-    return slot;
+    return lazy_slot(terrain_state().qirnoShaderTerrain,
+                     [] { return std::make_shared<QIRNO_DefaultShader>(program_terrain, *qirno_vformat_default()); });
 }
 
 const std::shared_ptr<QIRNO_DefaultShader>& qirno_shader_terrain_unlit() {
-    auto& slot = terrain_state().qirnoShaderTerrainUnlit;
-    if (slot == nullptr)
-        slot = terrain_shader(program_terrain_unlit);
-    return slot;
+    return lazy_slot(terrain_state().qirnoShaderTerrainUnlit, [] {
+        return std::make_shared<QIRNO_DefaultShader>(program_terrain_unlit, *qirno_vformat_default());
+    });
 }
 
 const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_material_terrain() {
-    auto& slot = terrain_state().qirnoMaterialTerrain;
-    if (slot == nullptr) {
+    return lazy_slot(terrain_state().qirnoMaterialTerrain, [] {
         auto material = std::make_shared<QIRNO_DefaultMaterial>(qirno_shader_terrain());
         material->set_shader(QIRNO_ERenderPass::Shadows, qirno_shader_default_depth());
         material->Mipmapping = 1;
         material->Repeat = true;
         material->AlphaTest = 0.01;
         material->AlphaBlend = true;
-        slot = std::move(material);
-    }
-    return slot;
+        return material;
+    });
 }
 
 const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_material_terrain_unlit() {
-    auto& slot = terrain_state().qirnoMaterialTerrainUnlit;
-    if (slot == nullptr) {
+    return lazy_slot(terrain_state().qirnoMaterialTerrainUnlit, [] {
         auto material = std::dynamic_pointer_cast<QIRNO_DefaultMaterial>(qirno_material_terrain()->clone());
         material->set_shader(QIRNO_ERenderPass::Forward, qirno_shader_terrain_unlit());
-        slot = std::move(material);
-    }
-    return slot;
+        return material;
+    });
 }
 
 void qirno_register_terrain_materials() {

@@ -3,6 +3,7 @@
 #include "qirno/core/exception.hpp"
 #include "qirno/render/gpu_default_state.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
+#include "qirno/terrain/terrain_assets.hpp"
 
 #include "engine/core/buffer.hpp"
 #include "engine/gpu/draw.hpp"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int program_splatmap_index = 4;
 // Covers the surface when stretched over it: opaque white.
 constexpr int sprite_cover = 17;
 
@@ -47,7 +47,7 @@ QIRNO_Terrain& QIRNO_Terrain::build_layer_index() {
     const int wi = static_cast<int>(w);
     const int hi = static_cast<int>(h);
 
-    const gm::Shader shader(program_splatmap_index);
+    const gm::Shader shader = qirno::detail::program_splatmap_index;
     const gm::Sprite cover = qirno::detail::qirno_sprite_asset(sprite_cover);
     std::array<gm::UniqueBuffer, 4> buffers;
     {

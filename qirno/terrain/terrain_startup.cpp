@@ -8,17 +8,15 @@
 namespace qirno::detail {
 
 TerrainState& terrain_state() {
+    // the state alone: registrations belong to qirno_startup()
     auto& slot = terrain_state_slot();
     if (!slot)
-        terrain_startup();
+        slot.emplace();
     return *slot;
 }
 
 void terrain_startup() {
-    auto& slot = terrain_state_slot();
-    if (slot)
-        return;
-    slot.emplace();
+    terrain_state();
     terrain_register_assets();
     qirno_register_terrain_materials();
 }

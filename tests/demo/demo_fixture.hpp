@@ -4,8 +4,9 @@
 
 #include <functional>
 
+#include "demo/assets.hpp"
 #include "demo/demo_game.hpp"
-#include "demo/game_globals.hpp"
+#include "demo/demo_state.hpp"
 #include "demo/rooms.hpp"
 #include "engine/gm.hpp"
 #include "engine/platform/frame_clock.hpp"
@@ -25,15 +26,14 @@ protected:
         gm::platform_set_fixed_step_us(16667);
         gm::random_set_seed(7);
         gm::detail::random_fix_seeds(true); // the game reseeds; the tests repeat all the same
-        demo::demo_register();
+        demo::demo_startup();
     }
     void TearDown() override {
         if (gm::room_current() >= 0)
             gm::game_end();
+        demo::demo_shutdown();
         qirno_shutdown();
         gm::engine_shutdown();
-        demo::global_reset();
-        gm::detail::asset_manifest_reset(); // the game's manifests go too
     }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) gm::game_frame();

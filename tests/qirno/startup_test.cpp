@@ -7,6 +7,7 @@
 #include "qirno/materials/builtin_materials.hpp"
 #include "qirno/materials/material.hpp"
 #include "qirno/materials/material_registry.hpp"
+#include "qirno/particles/particle_defaults.hpp"
 #include "qirno/model/debug_draw.hpp"
 #include "qirno/model/material_default.hpp"
 #include "qirno/model/mesh.hpp"
@@ -15,6 +16,7 @@
 #include "qirno/model/vertex_format.hpp"
 #include "qirno/model/vertex_format_record.hpp"
 #include "qirno/render/render_pass.hpp"
+#include "qirno/render/instance_id_shader.hpp"
 #include "qirno/render/render_queue.hpp"
 #include "qirno/renderers/base_renderer.hpp"
 #include "qirno/resources/material_file_hooks.hpp"
@@ -26,7 +28,9 @@
 #include "qirno/scene/punctual_lights.hpp"
 #include "qirno/shaders/shader.hpp"
 #include "qirno/shaders/shader_registry.hpp"
+#include "qirno/terrain/terrain_materials.hpp"
 
+#include "engine/core/asset_manifest.hpp"
 #include "engine/core/async.hpp"
 #include "engine/core/core_state.hpp"
 #include "engine/core/ds.hpp"
@@ -37,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -99,6 +104,9 @@ void expect_one_state_object() {
     EXPECT_EQ(&renderers_state(), &*state.renderers);
     EXPECT_EQ(&animation_state(), &*state.animation);
     EXPECT_EQ(&importers_state(), &*state.importers);
+    EXPECT_EQ(&gizmo_state(), &*state.gizmo);
+    EXPECT_EQ(&terrain_state(), &*state.terrain);
+    EXPECT_EQ(&particles_state(), &*state.particles);
 }
 
 // The pieces of state that start-up fills, as a fresh start leaves them.
@@ -222,13 +230,57 @@ TEST(Startup, ShutdownWithoutStartupAndTwiceDoesNothingHarmful) {
     expect_freshly_started();
 }
 
-// A folder used before any start-up starts alone, inside the one state.
-TEST(Startup, FirstUseBeforeStartupStartsTheFolderAlone) {
+// Start-up is explicit: before it, a folder's accessor makes that folder's
+// state inside the one state object and registers nothing, so a terrain's or
+// the particles' built-in material made first leaves every registry as it
+// was. The start-up then makes every registration.
+TEST(Startup, UseBeforeStartupMakesTheStateAndRegistersNothing) {
     EXPECT_TRUE(gm::vertex_buffer_exists(model_state().qirnoVBufferDebug));
-    EXPECT_NE(resource_factory_for(".qirno"), nullptr);
+    EXPECT_NE(qirno_shader_terrain(), nullptr);
+    EXPECT_NE(qirno_shader_particle_lit(), nullptr);
+    EXPECT_NE(qirno_shader_id(), nullptr);
+    // a built-in that needs a built-in asset is refused by its name
+    for (const auto& material : {std::function<void()>([] { qirno_material_terrain(); }),
+                                 std::function<void()>([] { qirno_material_particle_lit(); })}) {
+        try {
+            material();
+            ADD_FAILURE() << "a built-in material made before start-up";
+        } catch (const QIRNO_Exception& error) {
+            EXPECT_NE(std::string(error.what()).find("No built-in sprite asset"), std::string::npos) << error.what();
+        }
+    }
     EXPECT_FALSE(library_state().started);
-    EXPECT_FALSE(library_state().render.has_value());
     expect_one_state_object();
+
+    struct Registration {
+        const char* label;
+        std::function<bool()> made;
+    };
+    const std::vector<Registration> registrations = {
+        {"the model factory", [] { return resource_factory_for(".qirno") != nullptr; }},
+        {"the animation factory", [] { return resource_factory_for(".qianim") != nullptr; }},
+        {"the image factory", [] { return resource_factory_for(".png") != nullptr; }},
+        {"the terrain's shader by name", [] { return qirno_shader_exists("QIRNO_SHADER_TERRAIN"); }},
+        {"the terrain's material by name", [] { return qirno_material_exists("QIRNO_MATERIAL_TERRAIN"); }},
+        {"the particles' material by name", [] { return qirno_material_exists("QIRNO_MATERIAL_PARTICLE_LIT"); }},
+        {"the instance-id shader by name", [] { return qirno_shader_exists("QIRNO_SHADER_INSTANCE_ID"); }},
+        {"the default material by name", [] { return qirno_material_exists("QIRNO_MATERIAL_DEFAULT"); }},
+        {"the terrain's program", [] { return gm::detail::asset_find("shader", 13) != nullptr; }},
+        {"the shaders folder's program", [] { return gm::detail::asset_find("shader", 27) != nullptr; }},
+    };
+    for (const Registration& r : registrations) {
+        SCOPED_TRACE(r.label);
+        EXPECT_FALSE(r.made()) << "before start-up";
+    }
+    qirno_startup();
+    for (const Registration& r : registrations) {
+        SCOPED_TRACE(r.label);
+        EXPECT_TRUE(r.made()) << "after start-up";
+    }
+    expect_freshly_started();
+    expect_one_state_object();
+    EXPECT_NE(qirno_material_terrain(), nullptr);
+    EXPECT_NE(qirno_material_particle_lit(), nullptr);
 }
 
 TEST(Startup, ShutdownEndsEveryPendingLoadThroughItsCallback) {

@@ -6,7 +6,7 @@
 
 namespace qirno_test {
 
-const char* const paintFragmentSource = R"(#version 450
+const char* const paint_fragment_source = R"(#version 450
 uniform sampler2D gm_BaseTexture;
 out vec4 colour;
 void main() { colour = texture(gm_BaseTexture, vec2(0.5)); }

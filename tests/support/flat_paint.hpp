@@ -11,7 +11,7 @@ namespace qirno_test {
 
 // A fragment program that paints the centre of the base texture: a
 // material's colour when its base texture is of one colour.
-extern const char* const paintFragmentSource;
+extern const char* const paint_fragment_source;
 
 // Gives `material` one colour (0xBBGGRR), drawn as it comes: no alpha test,
 // blending, culling, depth test or depth writes.

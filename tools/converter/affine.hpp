@@ -12,11 +12,11 @@ using Vec3d = std::array<double, 3>;
 // Rows of a 3 x 3 matrix that acts on column vectors, as assimp's do.
 using Mat3d = std::array<Vec3d, 3>;
 
-inline constexpr Mat3d kIdentity3 = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+inline constexpr Mat3d identity3 = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
 // An affine transform in double precision: p' = m p + t.
 struct Affine {
-    Mat3d m = kIdentity3;
+    Mat3d m = identity3;
     Vec3d t = {0, 0, 0};
 };
 
@@ -41,8 +41,8 @@ Vec3d normalized(const Vec3d& v);
 // symmetric stretch (negated under mirroring). A singular m keeps no
 // rotation: the identity, and m as the rest.
 struct RigidSplit {
-    Mat3d rotation = kIdentity3;
-    Mat3d rest = kIdentity3;
+    Mat3d rotation = identity3;
+    Mat3d rest = identity3;
 };
 RigidSplit split_rigid(const Mat3d& m);
 

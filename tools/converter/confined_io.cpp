@@ -23,10 +23,9 @@ std::string canonical(const std::string& path) {
 } // namespace
 
 ConfinedIOSystem::ConfinedIOSystem(const std::string& source) : source_(canonical(source)) {
-    std::string folder = std::filesystem::path(source).parent_path().string();
-    if (folder.empty())
-        folder = ".";
-    root_ = canonical(folder);
+    // a file named without a folder is in the working one
+    const std::filesystem::path parent = std::filesystem::path(source).parent_path();
+    root_ = canonical(parent.empty() ? std::filesystem::current_path().string() : parent.string());
     if (!root_.empty() && root_.back() != '/')
         root_ += '/';
 }

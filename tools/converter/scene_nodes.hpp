@@ -22,7 +22,7 @@ struct SceneNode {
     // The rotation and translation the model file holds.
     Affine rigid;
     // What the vertices of the node's meshes take on.
-    Mat3d rest = kIdentity3;
+    Mat3d rest = identity3;
 };
 
 // The scene's nodes depth first, each before its children and the children

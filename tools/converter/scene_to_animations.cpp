@@ -156,12 +156,12 @@ std::vector<NamedAnimation> scene_to_animations(const aiScene& scene, const QIRN
                               std::to_string(nodes.size()) + "!");
     const std::size_t count = nodes.size();
     std::vector<Parts> rest(count);
-    std::vector<Mat3d> unbake(count, kIdentity3);
+    std::vector<Mat3d> unbake(count, identity3);
     std::vector<bool> drawn(count);
     for (std::size_t k = 0; k < count; ++k) {
         rest[k] = parts_of(nodes[k].node->mTransformation);
         if (!invert(nodes[k].rest, unbake[k]))
-            unbake[k] = kIdentity3;
+            unbake[k] = identity3;
         drawn[k] = nodes[k].node->mNumMeshes > 0 || modelNodes[k]->IsBone;
     }
 

@@ -126,6 +126,10 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
     gm::detail::VertexBytes bytes;
     bytes.reserve(std::size_t(mesh.mNumFaces) * 3 * std::size_t(format->get_byte_size()));
     ByteWriter out(bytes);
+    // the box of the positions as written, in single precision, so that it
+    // holds every vertex the file gives back
+    float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    bool empty = true;
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
         const aiFace& face = mesh.mFaces[f];
         if (face.mNumIndices != 3)
@@ -133,7 +137,13 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
         for (const unsigned c : corners[mirrors ? 1 : 0]) {
             const unsigned i = face.mIndices[c];
             const Vec3d p = unbaked ? vec(mesh.mVertices[i]) : bake * vec(mesh.mVertices[i]);
-            out.floats({float(p[0]), float(p[1]), float(p[2])});
+            const float at[3] = {float(p[0]), float(p[1]), float(p[2])};
+            out.floats({at[0], at[1], at[2]});
+            for (int k = 0; k < 3; ++k) {
+                low[k] = empty ? at[k] : std::min(low[k], at[k]);
+                high[k] = empty ? at[k] : std::max(high[k], at[k]);
+            }
+            empty = false;
             Vec3d n = {0, 0, 1};
             if (format->Normals) {
                 n = unbaked ? vec(mesh.mNormals[i]) : normalized(normalMatrix * vec(mesh.mNormals[i]));
@@ -172,6 +182,8 @@ std::shared_ptr<QIRNO_Mesh> convert_mesh(const aiMesh& mesh, const ConverterOpti
 
     auto result = std::make_shared<QIRNO_Mesh>(format);
     result->MaterialIndex = mesh.mMaterialIndex;
+    result->BboxMin = QIRNO_Vec3(low[0], low[1], low[2]);
+    result->BboxMax = QIRNO_Vec3(high[0], high[1], high[2]);
     result->VertexBuffer = gm::detail::vertex_buffer_create_from_bytes(std::move(bytes), format->Raw);
     return result;
 }

@@ -1,12 +1,10 @@
 #include "tools/demo_assets/prop_models.hpp"
 
+#include "tools/asset_models/one_mesh_model.hpp"
 #include "tools/demo_assets/prop_output.hpp"
 
 #include "qirno/model/model.hpp"
 #include "qirno/model/vertex_format_record.hpp"
-
-#include "engine/core/buffer.hpp"
-#include "engine/gpu/vertex_buffer.hpp"
 
 #include <array>
 #include <cmath>
@@ -174,37 +172,16 @@ std::shared_ptr<QIRNO_Model> prop_sky_sphere() {
             }
         }
 
-    auto model = std::make_shared<QIRNO_Model>();
-    auto mesh = std::make_shared<QIRNO_Mesh>(format, model);
-    mesh->MaterialIndex = 0;
-    mesh->BboxMin = QIRNO_Vec3(-1, -1, -1);
-    mesh->BboxMax = QIRNO_Vec3(1, 1, 1);
-    mesh->VertexBuffer = gm::detail::vertex_buffer_create_from_bytes(std::move(bytes), format->Raw);
-    model->Meshes.push_back(mesh);
-    auto root = std::make_shared<QIRNO_Node>(model);
-    root->Name = "Sphere";
-    root->Index = 0;
-    root->Meshes.push_back(0);
-    root->set_renderable();
-    model->RootNode = root;
-    model->NodeCount = 1;
-    model->MaterialCount = 1;
-    model->MaterialNames = {"Sky"};
-    model->Materials = {nullptr};
-    model->IsLoaded = true;
+    auto model = qirno_tools::one_mesh_model(format, bytes, "Sphere", "Sky");
+    model->Meshes[0]->BboxMin = QIRNO_Vec3(-1, -1, -1);
+    model->Meshes[0]->BboxMax = QIRNO_Vec3(1, 1, 1);
     return model;
 }
 
 void prop_models_write(const std::string& dataDir) {
     prop_write_text(dataDir, "Assets/Pistol.obj", prop_pistol_obj());
     prop_write_text(dataDir, "Assets/Shell.obj", prop_shell_obj());
-    const auto model = prop_sky_sphere();
-    const gm::UniqueBuffer buffer(gm::buffer_create(1, gm::buffer_grow, 1));
-    model->to_buffer(buffer.get());
-    const auto all = gm::buffer_get_bytes(buffer.get());
-    std::vector<std::uint8_t> bytes(all.begin(), all.begin() + gm::buffer_tell(buffer.get()));
-    prop_write_file(dataDir, "QIRNO/Models/Sphere.qirno", bytes);
-    model->destroy();
+    qirno_tools::save_and_destroy(*prop_sky_sphere(), dataDir + "/QIRNO/Models/Sphere.qirno");
 }
 
 } // namespace demo_assets

@@ -3,21 +3,19 @@
 // GizmoScale.qirno in the library's model format (one mesh in the default
 // static format, one material slot), and QIRNO/Sprites/GizmoPalette.png
 // (two frames side by side: the visible colours, the selection colours).
+#include "tools/asset_models/one_mesh_model.hpp"
 #include "tools/gizmo_assets/gizmo_geometry.hpp"
 
 #include "qirno/model/model.hpp"
 #include "qirno/model/vertex_format_record.hpp"
 
-#include "engine/core/buffer.hpp"
 #include "engine/core/image_codec.hpp"
-#include "engine/gpu/vertex_buffer.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,34 +51,11 @@ std::shared_ptr<QIRNO_Model> make_model(const std::vector<Vertex>& vertices) {
         put_floats(bytes, {v.uv[0], v.uv[1]});
         put_floats(bytes, {t[0], t[1], t[2], 1.0f});
     }
-    auto model = std::make_shared<QIRNO_Model>();
-    auto mesh = std::make_shared<QIRNO_Mesh>(format);
-    mesh->MaterialIndex = 0;
-    mesh->VertexBuffer = gm::detail::vertex_buffer_create_from_bytes(std::move(bytes), format->Raw);
-    mesh->Model = model;
-    model->Meshes.push_back(mesh);
-    auto root = std::make_shared<QIRNO_Node>(model);
-    root->Name = "Gizmo";
-    root->Index = 0;
-    root->Meshes.push_back(0);
-    root->set_renderable();
-    model->RootNode = root;
-    model->NodeCount = 1;
-    model->MaterialCount = 1;
-    model->MaterialNames = {"Gizmo"};
-    model->Materials.resize(1);
-    model->IsLoaded = true;
-    return model;
+    return qirno_tools::one_mesh_model(format, bytes, "Gizmo", "Gizmo");
 }
 
 void write_model(const std::vector<Vertex>& vertices, const std::string& path) {
-    auto model = make_model(vertices);
-    const gm::UniqueBuffer buffer(gm::buffer_create(1024, gm::buffer_grow, 1));
-    model->to_buffer(buffer.get());
-    const bool saved = gm::buffer_save_ext(buffer.get(), path, 0, gm::buffer_tell(buffer.get()));
-    model->destroy();
-    if (!saved)
-        throw std::runtime_error("cannot write " + path);
+    qirno_tools::save_and_destroy(*make_model(vertices), path);
 }
 
 } // namespace

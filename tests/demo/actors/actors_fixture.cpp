@@ -6,7 +6,7 @@
 #include "demo/actors/actor_links.hpp"
 #include "demo/actors/actors_register.hpp"
 #include "demo/demo_game.hpp"
-#include "demo/game_globals.hpp"
+#include "demo/demo_state.hpp"
 #include "engine/platform/frame_clock.hpp"
 #include "engine/platform/input.hpp"
 
@@ -54,7 +54,7 @@ void ActorsTest::SetUp() {
     gm::audio_log_enable(true);
     gm::audio_log_clear();
 
-    demo::demo_register();
+    demo::demo_startup();
     const gm::ObjectIndex forwarder = gm::object_add<LoadForwarder>("LoadForwarder");
 
     terrain = std::make_shared<QIRNO_Terrain>();
@@ -62,7 +62,6 @@ void ActorsTest::SetUp() {
     set_ground([](int, int) { return ground; });
     manager = std::make_shared<QIRNO_ResourceManager>();
     forward_to = manager.get();
-    demo::global_reset();
     demo::global().terrain = terrain;
     demo::global().resourceManager = manager;
     demo::global().day = true;
@@ -78,7 +77,7 @@ void ActorsTest::SetUp() {
 void ActorsTest::TearDown() {
     gm::game_end();
     forward_to = nullptr;
-    demo::global_reset();
+    demo::demo_shutdown();
     qirno_shutdown();
     gm::engine_shutdown();
 }

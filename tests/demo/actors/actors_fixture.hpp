@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/assets.hpp"
 #include "qirno.hpp"
 
 namespace actors_test {

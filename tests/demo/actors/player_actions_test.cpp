@@ -149,10 +149,10 @@ TEST_F(PlayerActions, APunchHitsTheNearestZombieWithin30) {
             EXPECT_LE(100 - zombie.hp, 20);
             EXPECT_NEAR(zombie.knockback.X, gm::lengthdir_x(2, c.direction), 1e-9);
             EXPECT_NEAR(zombie.knockback.Y, gm::lengthdir_y(2, c.direction), 1e-9);
-            EXPECT_EQ(sounds_played().back(), 22);
+            EXPECT_EQ(sounds_played().back(), demo::sound_punch0);
         } else {
             EXPECT_DOUBLE_EQ(zombie.hp, 100);
-            EXPECT_EQ(sounds_played(), std::vector<int>{11});
+            EXPECT_EQ(sounds_played(), std::vector<int>{demo::sound_swing0});
         }
         gm::instance_destroy(zombie.id());
         p.speedCurrent = 0;

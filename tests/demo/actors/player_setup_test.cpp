@@ -38,16 +38,15 @@ TEST_F(PlayerSetup, StartsIdleUnarmedWithItsCameraAndLight) {
 
 TEST_F(PlayerSetup, ItsMaterialKeepsTheDepthPassOfTheDefaultMaterial) {
     // as the start-up object sets the default material before any game
-    qirno::detail::qirno_default_material()->set_shader(QIRNO_ERenderPass::DepthOnly,
-                                                        qirno::detail::qirno_shader_default_depth());
+    qirno_builtin_material_default()->set_shader(QIRNO_ERenderPass::DepthOnly, qirno_builtin_shader_depth());
     OPlayer& p = make<OPlayer>(320, 320);
     EXPECT_TRUE(p.matPlayer->has_shader(QIRNO_ERenderPass::DepthOnly)) << "the player is in the depth picture";
     EXPECT_TRUE(p.matPlayer->has_shader(QIRNO_ERenderPass::Forward));
-    EXPECT_EQ(p.matPlayer->get_shader(QIRNO_ERenderPass::Shadows), qirno::detail::qirno_shader_default_depth());
+    EXPECT_EQ(p.matPlayer->get_shader(QIRNO_ERenderPass::Shadows), qirno_builtin_shader_depth());
     EXPECT_EQ(p.matPlayer->get_shader(QIRNO_ERenderPass::Id), qirno_shader_get("QIRNO_SHADER_INSTANCE_ID"));
     EXPECT_FALSE(p.matPlayer->has_shader(QIRNO_ERenderPass::Alpha));
-    const gm::Texture skins[] = {gm::sprite_get_texture(gm::sprite_asset(13), 0),
-                                 gm::sprite_get_texture(gm::sprite_asset(13), 1)};
+    const gm::Texture skins[] = {gm::sprite_get_texture(gm::sprite_asset(demo::sprite_character), 0),
+                                 gm::sprite_get_texture(gm::sprite_asset(demo::sprite_character), 1)};
     EXPECT_TRUE(p.matPlayer->BaseOpacity == skins[0] || p.matPlayer->BaseOpacity == skins[1]);
 }
 

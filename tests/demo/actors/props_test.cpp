@@ -132,7 +132,11 @@ TEST_F(Props, AShellClinksOnceWhenItLandsAndGoes600StepsLater) {
     }
     const std::vector<int> landed = sounds_played();
     ASSERT_EQ(landed.size(), 2u) << "each of the two that landed together clinks";
-    for (int sound : landed) EXPECT_NE(std::set<int>({3, 25, 6, 16, 5, 7, 17, 24}).count(sound), 0u);
+    for (int sound : landed)
+        EXPECT_NE(std::set<int>({demo::sound_shell0, demo::sound_shell7, demo::sound_shell2, demo::sound_shell4,
+                                 demo::sound_shell1, demo::sound_shell3, demo::sound_shell5, demo::sound_shell6})
+                      .count(sound),
+                  0u);
     EXPECT_DOUBLE_EQ(first.alarm[0], 600 - 0);
     frames(100);
     EXPECT_EQ(sounds_played().size(), 2u) << "a landed shell never clinks again";

@@ -80,7 +80,8 @@ TEST_F(Zombie, ReceivingDamageShowsANumberAndPlaysAHit) {
     EXPECT_DOUBLE_EQ(number.x, zombie.x);
     const std::vector<std::string> lines = sound_lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(sounds_played() == std::vector<int>{0} || sounds_played() == std::vector<int>{1});
+    EXPECT_TRUE(sounds_played() == std::vector<int>{demo::sound_hit0} ||
+                sounds_played() == std::vector<int>{demo::sound_hit1});
     EXPECT_NE(lines[0].find(", 40, 10, 200, 1, false, 1)"), std::string::npos) << lines[0];
     const double pitch = std::stod(lines[1].substr(lines[1].rfind(", ") + 2));
     EXPECT_GE(pitch, 1);

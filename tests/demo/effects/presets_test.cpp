@@ -22,8 +22,8 @@ std::vector<std::string> module_names(const QIRNO_ParticleSystem& system) {
 // Each preset is built once and shared; building them leaves the library's
 // default particle materials as they were.
 TEST_F(Presets, EachIsBuiltOnceWithItsSettingsAndTheDefaultsStayUntouched) {
-    const auto unlit = qirno::detail::qirno_material_particle_unlit();
-    const auto lit = qirno::detail::qirno_material_particle_lit();
+    const auto unlit = qirno_builtin_material_particle_unlit();
+    const auto lit = qirno_builtin_material_particle_lit();
     const gm::Texture unlitBase = unlit->BaseOpacity;
 
     struct Case {
@@ -58,7 +58,7 @@ TEST_F(Presets, EachIsBuiltOnceWithItsSettingsAndTheDefaultsStayUntouched) {
          true,
          gm::bm_normal,
          2,
-         gm::sprite_get_texture(gm::sprite_asset(15), 0),
+         gm::sprite_get_texture(gm::sprite_asset(demo::sprite_dirt), 0),
          {"QIRNO_SetColorModule", "QIRNO_RandomRotationModule", "QIRNO_MixRealModule", "QIRNO_MixVec3Module",
           "QIRNO_AddRealOverTimeModule", "QIRNO_AddVec3OverTimeModule", "QIRNO_MixRealFromHealthModule",
           "QIRNO_GravityModule"}},
@@ -70,7 +70,7 @@ TEST_F(Presets, EachIsBuiltOnceWithItsSettingsAndTheDefaultsStayUntouched) {
          false,
          gm::bm_add,
          0,
-         gm::sprite_get_texture(gm::sprite_asset(0), 0),
+         gm::sprite_get_texture(gm::sprite_asset(demo::sprite_gunfire), 0),
          {"QIRNO_EmissionModule", "QIRNO_MixColorModule", "QIRNO_RandomRotationModule", "QIRNO_MixVec3Module",
           "QIRNO_AddRealOverTimeModule", "QIRNO_MixRealFromHealthModule"}},
     };
@@ -95,7 +95,7 @@ TEST_F(Presets, EachIsBuiltOnceWithItsSettingsAndTheDefaultsStayUntouched) {
     EXPECT_EQ(unlit->BaseOpacity, unlitBase);
     EXPECT_DOUBLE_EQ(lit->SoftDistance, 0);
     EXPECT_EQ(static_cast<const QIRNO_ParticleMaterial&>(*demo::DirtParticleSystem()->Material).NormalSmoothness,
-              gm::sprite_get_texture(gm::sprite_asset(15), 1));
+              gm::sprite_get_texture(gm::sprite_asset(demo::sprite_dirt), 1));
 }
 
 // Dirt has no emission of its own: one particle per spawn_particle, rising

@@ -40,8 +40,8 @@ TEST_F(Flow, ARunStartsInTheStartRoomBuildsTheTerrainAndGoesToTheDemoRoom) {
         EXPECT_TRUE(terrain.Layer[i]->has_shader(QIRNO_ERenderPass::DepthOnly));
     }
     for (int i = 2; i < 5; ++i) EXPECT_EQ(terrain.Layer[i], nullptr);
-    EXPECT_EQ(terrain.Layer[0]->BaseOpacity, gm::sprite_get_texture(gm::sprite_asset(2), 0));
-    EXPECT_EQ(terrain.Layer[1]->BaseOpacity, gm::sprite_get_texture(gm::sprite_asset(14), 0));
+    EXPECT_EQ(terrain.Layer[0]->BaseOpacity, gm::sprite_get_texture(gm::sprite_asset(demo::sprite_terrain_grass), 0));
+    EXPECT_EQ(terrain.Layer[1]->BaseOpacity, gm::sprite_get_texture(gm::sprite_asset(demo::sprite_terrain_dirt), 0));
     EXPECT_TRUE(qirno_material_get("QIRNO_MATERIAL_TERRAIN")->has_shader(QIRNO_ERenderPass::DepthOnly));
     EXPECT_TRUE(qirno_material_get("QIRNO_MATERIAL_DEFAULT")->has_shader(QIRNO_ERenderPass::DepthOnly));
 }
@@ -121,7 +121,8 @@ TEST_F(Flow, TheControllerResetsTheGameAndBuildsItsFrame) {
     EXPECT_EQ(renderer.PostProcessor, main.postProcessor);
     EXPECT_EQ(main.postProcessor->ChromaticAberration, 3);
     EXPECT_TRUE(is(main.postProcessor->ChromaticAberrationOffset, -1, 1, -1));
-    EXPECT_EQ(main.postProcessor->ColorGradingLUT, gm::sprite_get_texture(gm::sprite_asset(1), 0));
+    EXPECT_EQ(main.postProcessor->ColorGradingLUT,
+              gm::sprite_get_texture(gm::sprite_asset(demo::sprite_color_grading), 0));
     EXPECT_EQ(main.postProcessor->Antialiasing, QIRNO_EAntialiasing::FXAA);
     ASSERT_EQ(renderer.Renderables.size(), 2u);
     EXPECT_EQ(renderer.Renderables[0], main.batchShell);

@@ -45,7 +45,7 @@ protected:
 // white text, centred on the window, spaced by the heights of their fonts.
 TEST_F(GameOver, LaysOutTheResultWithItsSumsAndPutsTheFontBack) {
     const double h0 = height_of_q(0), h1 = height_of_q(1), h2 = height_of_q(2);
-    gm::draw_set_font(gm::Font(2));
+    gm::draw_set_font(demo::font_small);
     gm::draw_set_halign(gm::fa_right);
     const std::vector<DrawnText> texts = draw();
     ASSERT_EQ(texts.size(), 10u);
@@ -81,7 +81,7 @@ TEST_F(GameOver, LaysOutTheResultWithItsSumsAndPutsTheFontBack) {
             EXPECT_EQ(text.alpha, 255);
         EXPECT_NEAR((text.left + text.right) / 2, x, 2); // centred
     }
-    EXPECT_EQ(gm::draw_get_font(), gm::Font(2));
+    EXPECT_EQ(gm::draw_get_font(), demo::font_small);
     EXPECT_EQ(gm::draw_get_halign(), gm::fa_left); // left, not what it was
 }
 

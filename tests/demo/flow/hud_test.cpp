@@ -87,7 +87,7 @@ TEST_F(Hud, TheScreenLinesFollowTheGamesState) {
         demo::global().gameSpeed = c.speed;
         main->waveTimeout = c.timeout;
         player->ammo = c.ammo;
-        gm::draw_set_font(gm::Font(1));
+        gm::draw_set_font(demo::font_large);
         const DrawLog log = draw();
         const std::vector<DrawnText> all = texts(log);
         ASSERT_EQ(log.texts.size() % 2, 0u);
@@ -127,7 +127,7 @@ TEST_F(Hud, TheScreenLinesFollowTheGamesState) {
         }
         // presented in Post-Draw, not here
         EXPECT_EQ(std::count(log.sprites.begin(), log.sprites.end(), "draw_surface_stretched"), 0);
-        EXPECT_EQ(gm::draw_get_font(), gm::Font(1));
+        EXPECT_EQ(gm::draw_get_font(), demo::font_large);
         EXPECT_EQ(gm::draw_get_halign(), gm::fa_left);
         EXPECT_EQ(gm::draw_get_valign(), gm::fa_top);
     }
@@ -221,7 +221,7 @@ TEST_F(Hud, TheReticleMarksTheCentreWhileAiming) {
     gm::gpu_recorder_start();
     main->on_draw_gui();
     gm::gpu_recorder_stop();
-    const gm::Sprite reticle = gm::sprite_asset(18);
+    const gm::Sprite reticle = gm::sprite_asset(demo::sprite_reticle);
     bool found = false;
     for (const gm::GpuCall& call : gm::gpu_recorder_calls()) {
         if (call.name != "draw_sprite")

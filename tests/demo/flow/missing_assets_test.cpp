@@ -31,7 +31,6 @@ protected:
     void TearDown() override {
         DemoTest::TearDown();
         ::unsetenv("QIRNO_DATA_DIR");
-        gm::detail::asset_manifest_reset();
     }
     static void link_all_but(const fs::path& from, const fs::path& to, const std::set<std::string>& skip) {
         fs::create_directories(to);

@@ -16,6 +16,7 @@
 
 #include "demo/actors/player.hpp"
 #include "demo/actors/zombie.hpp"
+#include "demo/assets.hpp"
 #include "demo/demo_game.hpp"
 #include "demo/flow/main_controller.hpp"
 #include "demo/game_globals.hpp"
@@ -121,7 +122,7 @@ inline Playthrough play(const PlaythroughRun& run) {
     if (run.device == gm::GpuDeviceKind::gl)
         qirno_test::pin_driver_libraries();
     qirno_startup();
-    demo::demo_register();
+    demo::demo_startup();
     gm::object_add<detail::Observer>("PlaythroughObserver");
     // the demo room's own code gives the placed zombie its creation code
     gm::room_set_creation_code(demo::room_demo, [] {
@@ -163,6 +164,7 @@ inline Playthrough play(const PlaythroughRun& run) {
     result.scoreBonus = demo::global().scoreBonus;
     result.room = gm::room_current();
     detail::record.trace = nullptr;
+    demo::demo_shutdown();
     qirno_shutdown();
     gm::engine_shutdown();
     return result;

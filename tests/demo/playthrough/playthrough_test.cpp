@@ -15,7 +15,10 @@ namespace {
 
 // The sounds played that are not footsteps, by asset, in order.
 std::vector<int> sounds_besides_footsteps(const std::string& log) {
-    const std::set<int> footsteps{21, 18, 19, 23, 8, 15, 12, 10, 13, 14};
+    const std::set<int> footsteps{demo::sound_footstep8, demo::sound_footstep6, demo::sound_footstep7,
+                                  demo::sound_footstep9, demo::sound_footstep0, demo::sound_footstep5,
+                                  demo::sound_footstep2, demo::sound_footstep1, demo::sound_footstep3,
+                                  demo::sound_footstep4};
     const std::string call = "audio_play_sound_at(";
     std::vector<int> sounds;
     std::istringstream lines(log);

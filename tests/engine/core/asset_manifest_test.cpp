@@ -1,6 +1,7 @@
 #include "engine/core/asset_files.hpp"
 #include "engine/core/asset_manifest.hpp"
 #include "engine/core/error.hpp"
+#include "engine/engine_shutdown.hpp"
 
 #include "support/temp_dir.hpp"
 
@@ -37,8 +38,8 @@ std::string manifest(const std::vector<std::string>& entries) {
 }
 
 // A data folder of its own holding a library manifest, the game's
-// assets.json and a manifest the game adds on top; the manifest state goes
-// back to the build's own data folder after each test.
+// assets.json and a manifest the game adds on top; each test starts and
+// ends with a fresh engine, which forgets every manifest and registration.
 class AssetManifestTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,12 +47,12 @@ protected:
         std::filesystem::create_directories(dir.file("QIRNO"));
         dir.write("QIRNO/test_library.json", manifest({entry("shader", "27", "ShQIRNO_Default", "shaders/a.vsh")}));
         dir.write("assets.json", manifest({entry("sound", "27", "SndTone", "sounds/tone.wav")}));
+        gm::engine_shutdown();
         gm::detail::asset_manifest_add_library("QIRNO/test_library.json");
-        gm::detail::asset_manifest_reset();
     }
     void TearDown() override {
         ::unsetenv("QIRNO_DATA_DIR");
-        gm::detail::asset_manifest_reset();
+        gm::engine_shutdown();
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
@@ -193,6 +194,23 @@ TEST_F(AssetManifestTest, CodeRegisteredAssetsShareTheChecks) {
     EXPECT_NE(error_of([&] { gm::asset_manifest_add(game); }).find("already used by sprite 40005 \"SprTestWhite\""),
               std::string::npos);
     EXPECT_EQ(gm::detail::asset_find("sprite", 40005)->name, "SprTestWhite");
+}
+
+// The registry ends with the engine's state: after engine_shutdown() only the
+// data folder's own assets.json is read, so a later run names its manifests
+// and its code assets again rather than finding the last run's.
+TEST_F(AssetManifestTest, ManifestsAndRegistrationsEndWithTheEngine) {
+    gm::AssetEntry white;
+    white.kind = "sprite";
+    white.index = 40006;
+    white.name = "SprTestWhite";
+    gm::asset_register(white);
+    gm::asset_manifest_add(dir.write("game.json", manifest({entry("shader", "100", "ShGame", "shaders/g.vsh")})));
+    ASSERT_EQ(names(), (std::vector<std::string>{"sprite:SprTestWhite", "shader:ShQIRNO_Default", "sound:SndTone",
+                                                 "shader:ShGame"}));
+    gm::engine_shutdown();
+    EXPECT_EQ(names(), (std::vector<std::string>{"sound:SndTone"}));
+    EXPECT_EQ(gm::detail::asset_registered("sprite", 40006), nullptr);
 }
 
 // Each read of an asset file takes a regular file within its cap, named in

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr std::int64_t max_exact_integer = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t smallest_int64 = std::numeric_limits<std::int64_t>::min();
 
 std::vector<std::uint8_t> bytes_of(gm::Buffer b) {
     auto span = gm::buffer_get_bytes(b);
@@ -79,12 +79,12 @@ TEST(BufferLimits, SeekSaturatesInsteadOfOverflowing) {
     };
     const std::vector<Case> cases = {
         {"fixed, forward from 3", gm::buffer_fixed, gm::buffer_seek_relative, max_exact_integer, 7},
-        {"fixed, back from 3", gm::buffer_fixed, gm::buffer_seek_relative, kMin, 0},
+        {"fixed, back from 3", gm::buffer_fixed, gm::buffer_seek_relative, smallest_int64, 0},
         {"fixed, forward from the end", gm::buffer_fixed, gm::buffer_seek_end, max_exact_integer, 7},
         {"wrap, forward from 3", gm::buffer_wrap, gm::buffer_seek_relative, max_exact_integer, 3}, // 2^63 - 1 = 0 mod 7
-        {"wrap, back from 3", gm::buffer_wrap, gm::buffer_seek_relative, kMin, 2},                 // -2^63 = -1 mod 7
+        {"wrap, back from 3", gm::buffer_wrap, gm::buffer_seek_relative, smallest_int64, 2},       // -2^63 = -1 mod 7
         {"wrap, forward from the end", gm::buffer_wrap, gm::buffer_seek_end, max_exact_integer, 0}, // 7 + 0 = 0 mod 7
-        {"wrap, back from the start", gm::buffer_wrap, gm::buffer_seek_start, kMin, 6},             // -1 mod 7
+        {"wrap, back from the start", gm::buffer_wrap, gm::buffer_seek_start, smallest_int64, 6},   // -1 mod 7
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

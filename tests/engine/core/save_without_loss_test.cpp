@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string kOld = "the old contents";
+const std::string old_contents = "the old contents";
 constexpr int payload_bytes = 64 * 1024; // well past the file-size limit of the child
 
 // Every way the engine saves a file, each writing payload_bytes bytes or more.
@@ -171,9 +171,9 @@ std::vector<std::string> names_in(const std::string& folder) {
     return names;
 }
 
-// Whether the file still holds kOld, without printing a whole payload when not.
+// Whether the file still holds old_contents, without printing a whole payload when not.
 ::testing::AssertionResult holds_the_old_contents(const std::vector<std::uint8_t>& bytes) {
-    if (std::string(bytes.begin(), bytes.end()) == kOld) {
+    if (std::string(bytes.begin(), bytes.end()) == old_contents) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "the old file now holds " << bytes.size() << " other bytes";
@@ -183,7 +183,7 @@ TEST(SaveWithoutLoss, AFileSizeLimitLeavesTheOldFile) {
     for (const Save& s : every_save()) {
         SCOPED_TRACE(s.label);
         qirno_test::TempDir dir;
-        const std::string path = dir.write("saved.bin", kOld);
+        const std::string path = dir.write("saved.bin", old_contents);
         bool saved = true;
         {
             FileSizeLimit limit(4096);
@@ -200,7 +200,7 @@ TEST(SaveWithoutLoss, AFolderThatRefusesNewFilesLeavesTheOldFile) {
     for (const Save& s : every_save()) {
         SCOPED_TRACE(s.label);
         qirno_test::TempDir dir;
-        const std::string path = dir.write("saved.bin", kOld);
+        const std::string path = dir.write("saved.bin", old_contents);
         // the file itself could be written in place: only the folder refuses
         chmod(path.c_str(), 0666);
         chmod(dir.path().c_str(), 0555);
@@ -227,7 +227,7 @@ TEST(SaveWithoutLoss, ASaveReplacesTheFileAndKeepsItsPermissionsAndLinks) {
     for (const Save& s : every_save()) {
         SCOPED_TRACE(s.label);
         qirno_test::TempDir dir;
-        const std::string path = dir.write("saved.bin", kOld);
+        const std::string path = dir.write("saved.bin", old_contents);
         chmod(path.c_str(), 0640);
         std::filesystem::create_symlink("saved.bin", dir.file("link.bin"));
         ASSERT_TRUE(s.save(dir.file("link.bin")));

@@ -20,11 +20,11 @@ std::string write_png(const qirno_test::TempDir& dir, const std::string& name, i
 }
 
 // Top row red, green; bottom row blue, white (opaque).
-const std::vector<std::uint8_t> kTwoByTwo = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+const std::vector<std::uint8_t> two_by_two = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
 
 TEST(SpriteAdd, PngGivesSizeOriginAndPixels) {
     qirno_test::TempDir dir;
-    gm::Sprite s = gm::sprite_add(write_png(dir, "a.png", 2, 2, kTwoByTwo), 1, false, false, 1, 2);
+    gm::Sprite s = gm::sprite_add(write_png(dir, "a.png", 2, 2, two_by_two), 1, false, false, 1, 2);
     ASSERT_FALSE(s.is_none());
     EXPECT_TRUE(gm::sprite_exists(s));
     EXPECT_EQ(gm::sprite_get_width(s), 2);
@@ -35,7 +35,7 @@ TEST(SpriteAdd, PngGivesSizeOriginAndPixels) {
     const gm::detail::SpriteImage* image = gm::detail::sprite_image(s);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->frames.size(), 1u);
-    EXPECT_EQ(image->frames[0], kTwoByTwo);
+    EXPECT_EQ(image->frames[0], two_by_two);
     EXPECT_EQ(image->textures.size(), 1u);
     gm::sprite_delete(s);
     EXPECT_FALSE(gm::sprite_exists(s));
@@ -45,7 +45,7 @@ TEST(SpriteAdd, PngGivesSizeOriginAndPixels) {
 
 TEST(SpriteAdd, StripSplitsIntoFramesAndRemoveBackClearsTheCornerColour) {
     qirno_test::TempDir dir;
-    std::string path = write_png(dir, "strip.png", 2, 2, kTwoByTwo);
+    std::string path = write_png(dir, "strip.png", 2, 2, two_by_two);
     gm::Sprite s = gm::sprite_add(path, 2, true, false, 0, 0);
     ASSERT_FALSE(s.is_none());
     EXPECT_EQ(gm::sprite_get_width(s), 1);
@@ -68,7 +68,7 @@ TEST(SpriteAdd, StripSplitsIntoFramesAndRemoveBackClearsTheCornerColour) {
 
 TEST(SpriteAdd, UnreadableFilesGiveNone) {
     qirno_test::TempDir dir;
-    write_png(dir, "ok.png", 2, 2, kTwoByTwo);
+    write_png(dir, "ok.png", 2, 2, two_by_two);
     std::vector<std::uint8_t> bytes = dir.read("ok.png");
     ASSERT_GT(bytes.size(), 8u);
     struct Case {

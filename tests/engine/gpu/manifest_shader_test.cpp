@@ -30,7 +30,7 @@ class ManifestShaders : public GpuTest {
 protected:
     void SetUp() override {
         GpuTest::SetUp();
-        dir_.write("late.vsh", std::string(qirno_test::clipVertexSource));
+        dir_.write("late.vsh", std::string(qirno_test::clip_vertex_source));
         dir_.write("late.fsh", std::string(fragment_source));
         dir_.write("switched.fsh", std::string(switched_source));
         std::filesystem::create_symlink("/dev/zero", dir_.file("zero.fsh"));

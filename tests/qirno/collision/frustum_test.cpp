@@ -20,7 +20,7 @@ using qirno_test::expect_vec;
 using qirno_test::not_a_number;
 
 // The clip position (x / w, y / w, z / w) each corner must land on.
-constexpr std::array<std::array<double, 3>, 8> kCornerClip{
+constexpr std::array<std::array<double, 3>, 8> corner_clip{
     {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {-1, 1, 1}, {1, 1, 1}, {-1, -1, 1}, {1, -1, 1}}};
 
 std::array<double, 3> to_clip(const std::vector<double>& m, const QIRNO_Vec3& p) {
@@ -48,7 +48,7 @@ TEST(FrustumCollider, PlanesAndCornersOfKnownMatrices) {
     const auto corners = f.GetCorners();
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        expect_vec(corners[i], {kCornerClip[i][0], kCornerClip[i][1], kCornerClip[i][2]});
+        expect_vec(corners[i], {corner_clip[i][0], corner_clip[i][1], corner_clip[i][2]});
     }
 
     // scale 2 and translation (1, 1, 1): -1 <= X <= 0, -1 <= Y <= 0, -0.5 <= Z <= 0
@@ -131,7 +131,7 @@ TEST(FrustumCollider, PerspectiveAndOrthographicViewsBoundTheirVolumes) {
         for (int i = 0; i < 8; ++i) {
             SCOPED_TRACE(testing::Message() << "corner " << i);
             const auto clip = to_clip(vp, corners[i]);
-            for (int k = 0; k < 3; ++k) EXPECT_NEAR(clip[k], kCornerClip[i][k], 1e-4) << k;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(clip[k], corner_clip[i][k], 1e-4) << k;
             const bool expected = std::any_of(c.corners.begin(), c.corners.end(), [&](const QIRNO_Vec3& e) {
                 return corners[i].Sub(e).Length() < 1e-3 * std::max(1.0, e.Length());
             });

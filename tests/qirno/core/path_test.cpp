@@ -21,8 +21,8 @@ struct OsCase {
     const char* label;
     int os;
 };
-const OsCase kLinux{"linux", gm::os_linux};
-const OsCase kWindows{"windows", gm::os_windows};
+const OsCase linux_os{"linux", gm::os_linux};
+const OsCase windows_os{"windows", gm::os_windows};
 
 TEST_F(PathTest, NormalizeUsesThePlatformSeparator) {
     on(gm::os_linux);
@@ -37,7 +37,7 @@ TEST_F(PathTest, RelativeOnlyWithALeadingDotSegment) {
     const std::vector<std::string> relative = {"./a", ".\\a", "../a", "..\\a", "./", "../"};
     const std::vector<std::string> absolute = {".",      "..",    ".a/b",           ".../x", "a/./b",
                                                "/usr/x", "C:\\x", "Textures/a.png", ""};
-    for (const OsCase& os : {kLinux, kWindows}) {
+    for (const OsCase& os : {linux_os, windows_os}) {
         on(os.os);
         for (const std::string& path : relative) {
             SCOPED_TRACE(std::string(os.label) + ": " + path);

@@ -34,7 +34,7 @@ namespace {
 using qirno_test::Bounds;
 using qirno_test::Point;
 
-const std::string kModels = "/usr/share/assimp/models/";
+const std::string assimp_models = "/usr/share/assimp/models/";
 
 // What the converter asks of assimp with its default options.
 const aiScene* read_like_the_converter(Assimp::Importer& importer, const std::string& path) {
@@ -160,6 +160,27 @@ struct Beyond {
 
 // Converts the file and holds the model against assimp's reading of it; for
 // a file of one animation, also the animation at three of its frames.
+// Each mesh's box is the least one around the positions it draws, in the
+// mesh's own space.
+void expect_box_of_its_vertices(const QIRNO_Mesh& mesh) {
+    const auto floats = qirno_test::floats_of(mesh.VertexBuffer);
+    const std::size_t stride = std::size_t(mesh.effective_vertex_format()->get_byte_size()) / 4;
+    ASSERT_GE(floats.size(), stride);
+    double low[3] = {floats[0], floats[1], floats[2]}, high[3] = {floats[0], floats[1], floats[2]};
+    for (std::size_t v = 0; v + stride <= floats.size(); v += stride)
+        for (std::size_t k = 0; k < 3; ++k) {
+            low[k] = std::min<double>(low[k], floats[v + k]);
+            high[k] = std::max<double>(high[k], floats[v + k]);
+        }
+    ASSERT_TRUE(mesh.BboxMin && mesh.BboxMax);
+    const double box[2][3] = {{mesh.BboxMin->X, mesh.BboxMin->Y, mesh.BboxMin->Z},
+                              {mesh.BboxMax->X, mesh.BboxMax->Y, mesh.BboxMax->Z}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(box[0][k], low[k]) << "lowest along axis " << k;
+        EXPECT_EQ(box[1][k], high[k]) << "highest along axis " << k;
+    }
+}
+
 void expect_like_assimp(QIRNO_DLL& dll, const std::string& path, const Beyond& beyond = {}) {
     Assimp::Importer importer;
     const aiScene* scene = read_like_the_converter(importer, path);
@@ -201,6 +222,7 @@ void expect_like_assimp(QIRNO_DLL& dll, const std::string& path, const Beyond& b
     }
     for (std::size_t k = 0; k < std::min(nodes.size(), sceneNodes.size()); ++k)
         EXPECT_EQ(nodes[k]->Name, sceneNodes[k]->mName.C_Str());
+    for (const auto& mesh : model->Meshes) expect_box_of_its_vertices(*mesh);
 
     // at rest
     const auto rest = qirno_test::scene_world_transforms(*scene, nullptr, 0);
@@ -261,8 +283,8 @@ protected:
 } // namespace
 
 TEST_F(ConverterFidelity, RealFilesLandWhereAssimpPutsThem) {
-    if (!std::filesystem::exists(kModels))
-        GTEST_SKIP() << "assimp-testmodels is not installed (" << kModels << " is missing)";
+    if (!std::filesystem::exists(assimp_models))
+        GTEST_SKIP() << "assimp-testmodels is not installed (" << assimp_models << " is missing)";
     const std::vector<std::string> files = {
         "Collada/duck.dae",
         "Collada/teapots.DAE",
@@ -291,7 +313,7 @@ TEST_F(ConverterFidelity, RealFilesLandWhereAssimpPutsThem) {
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        expect_like_assimp(dll_, kModels + file);
+        expect_like_assimp(dll_, assimp_models + file);
     }
 }
 
@@ -299,7 +321,7 @@ namespace {
 
 using nlohmann::json;
 
-const json kTurn = {0, 0, 0, 1, 0, 0, 0.7071068, 0.7071068};
+const json quarter_turn = {0, 0, 0, 1, 0, 0, 0.7071068, 0.7071068};
 
 // Adds a channel of linear keys at 0 and 1 second to the document's first
 // animation, made on first use.
@@ -317,7 +339,7 @@ void growing(qirno_test::GltfFixture& g, const std::vector<float>& scaleKeys, co
     const int grow = g.node({{"name", "Grow"}, {"mesh", mesh}, {"scale", restScale}});
     const int tip = g.node({{"name", "Tip"}, {"mesh", mesh}, {"translation", {1, 0, 0}}});
     g.child(grow, tip);
-    key(g, grow, "rotation", kTurn, "VEC4");
+    key(g, grow, "rotation", quarter_turn, "VEC4");
     key(g, grow, "scale", scaleKeys, "VEC3");
     key(g, grow, "translation", {0, 0, 0, 0, 3, 0}, "VEC3");
 }
@@ -347,7 +369,7 @@ TEST_F(ConverterFidelity, WhatTheFileCannotHoldIsBakedOrNamed) {
              const int second = g.node({{"name", "Twin"}, {"mesh", mesh}, {"translation", {3, 0, 0}}});
              g.child(root, first);
              g.child(root, second);
-             key(g, first, "rotation", kTurn, "VEC4");
+             key(g, first, "rotation", quarter_turn, "VEC4");
          },
          {},
          true,
@@ -371,7 +393,7 @@ TEST_F(ConverterFidelity, WhatTheFileCannotHoldIsBakedOrNamed) {
              const int stretch = g.node({{"name", "Stretch"}, {"scale", {1, 3, 1}}});
              const int turner = g.node({{"name", "Turner"}, {"mesh", g.triangle("Leaf")}});
              g.child(stretch, turner);
-             key(g, turner, "rotation", kTurn, "VEC4");
+             key(g, turner, "rotation", quarter_turn, "VEC4");
          },
          {"node \"Turner\""},
          false,
@@ -388,7 +410,7 @@ TEST_F(ConverterFidelity, WhatTheFileCannotHoldIsBakedOrNamed) {
              g.document()["skins"] = {
                  {{"joints", {bone}}, {"inverseBindMatrices", g.floats(translation_matrix(0, -1, 0), "MAT4")}},
                  {{"joints", {bone}}, {"inverseBindMatrices", g.floats(translation_matrix(-2, -1, 0), "MAT4")}}};
-             key(g, bone, "rotation", kTurn, "VEC4");
+             key(g, bone, "rotation", quarter_turn, "VEC4");
          },
          {},
          true,

@@ -43,7 +43,8 @@ protected:
             dll_.convert(input, output);
         } catch (const QIRNO_Exception& e) {
             refused = true;
-            EXPECT_EQ(e.Message, "");
+            EXPECT_EQ(e.Message.rfind("Could not convert \"" + input + "\" into \"" + output + "\": ", 0), 0u)
+                << e.Message;
         }
         return testing::internal::GetCapturedStderr();
     }
@@ -265,11 +266,14 @@ TEST(ConverterProgram, ACrashAnAbortAHangOrAStrangeEndIsAStatusWithAMessage) {
         const auto start = std::chrono::steady_clock::now();
         testing::internal::CaptureStderr();
         bool refused = false;
+        const std::string input = dir.write("in.obj", "v 0 0 0\n");
         try {
-            QIRNO_DLL().convert(dir.write("in.obj", "v 0 0 0\n"), dir.file("out.qirno"));
+            QIRNO_DLL().convert(input, dir.file("out.qirno"));
         } catch (const QIRNO_Exception& e) {
             refused = true;
-            EXPECT_EQ(e.Message, "");
+            // the exception names the file and the program's fault; the details are on the stream
+            EXPECT_EQ(e.Message.rfind("Could not convert \"" + input + "\"", 0), 0u) << e.Message;
+            EXPECT_NE(e.Message.find("the converter program"), std::string::npos) << e.Message;
         }
         const std::string said = testing::internal::GetCapturedStderr();
         unsetenv("QIRNO_CONVERTER_TIME_LIMIT");

@@ -22,13 +22,13 @@
 
 namespace {
 
-const std::string kModels = "/usr/share/assimp/models/";
+const std::string assimp_models = "/usr/share/assimp/models/";
 
 // A quad of two triangles in two objects of one material: texture
 // coordinates that show a flip, one normal, positions off the z = 0 plane.
-const char* const kQuad = "v 0 0 0.5\nv 1 0 0.5\nv 1 1 0.5\nv 0 1 0.5\n"
-                          "vt 0.25 0.125\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
-                          "o A\nf 1/1/1 2/2/1 3/3/1\no B\nf 1/1/1 3/3/1 4/4/1\n";
+const char* const quad_obj = "v 0 0 0.5\nv 1 0 0.5\nv 1 1 0.5\nv 0 1 0.5\n"
+                             "vt 0.25 0.125\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+                             "o A\nf 1/1/1 2/2/1 3/3/1\no B\nf 1/1/1 3/3/1 4/4/1\n";
 
 class Converter : public ::testing::Test {
 protected:
@@ -50,7 +50,7 @@ protected:
 } // namespace
 
 TEST_F(Converter, WritesASkinnedModelAndItsAnimationThatThePlayerPlays) {
-    const std::string source = kModels + "glTF2/simple_skin/simple_skin.gltf";
+    const std::string source = assimp_models + "glTF2/simple_skin/simple_skin.gltf";
     if (!std::filesystem::exists(source))
         GTEST_SKIP() << "assimp-testmodels is not installed";
     const auto model = convert(source);
@@ -113,7 +113,7 @@ TEST_F(Converter, WritesASkinnedModelAndItsAnimationThatThePlayerPlays) {
 }
 
 TEST_F(Converter, EachOptionChangesWhatItNames) {
-    const std::string quad = write("quad.obj", kQuad);
+    const std::string quad = write("quad.obj", quad_obj);
     const std::string bare = write("bare.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     const std::string coloured = write("coloured.obj", "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n");
     const auto plain = convert(quad);
@@ -189,8 +189,8 @@ TEST_F(Converter, EachOptionChangesWhatItNames) {
 }
 
 TEST_F(Converter, BonesAndSecondTextureCoordinatesFollowTheirOptions) {
-    const std::string skin = kModels + "glTF2/simple_skin/simple_skin.gltf";
-    const std::string twoUV = kModels + "glTF2/BoxTexcoords-glTF/boxTexcoords.gltf";
+    const std::string skin = assimp_models + "glTF2/simple_skin/simple_skin.gltf";
+    const std::string twoUV = assimp_models + "glTF2/BoxTexcoords-glTF/boxTexcoords.gltf";
     if (!std::filesystem::exists(skin) || !std::filesystem::exists(twoUV))
         GTEST_SKIP() << "assimp-testmodels is not installed";
     dll_.set_disable_bone(1);
@@ -221,7 +221,7 @@ TEST_F(Converter, BonesAndSecondTextureCoordinatesFollowTheirOptions) {
 }
 
 TEST_F(Converter, TheSamplingRateSetsTheFramesPerSecond) {
-    const std::string skin = kModels + "glTF2/simple_skin/simple_skin.gltf";
+    const std::string skin = assimp_models + "glTF2/simple_skin/simple_skin.gltf";
     if (!std::filesystem::exists(skin))
         GTEST_SKIP() << "assimp-testmodels is not installed";
     dll_.set_sampling_rate(10);
@@ -238,4 +238,34 @@ TEST_F(Converter, TheSamplingRateSetsTheFramesPerSecond) {
 TEST_F(Converter, AFileItCannotReadIsAFailedStatus) {
     EXPECT_THROW(dll_.convert(write("broken.gltf", "{ not json"), dir_.file("out.qirno")), QIRNO_Exception);
     EXPECT_FALSE(std::filesystem::exists(dir_.file("out.qirno")));
+}
+
+TEST_F(Converter, AFailedConversionSaysWhyAndNamesTheFiles) {
+    const std::string model = write("quad.obj", kQuad);
+    const std::string out = dir_.file("out.qirno");
+    struct Case {
+        const char* label;
+        std::string input, output;
+        const char* limit; // the time limit setting, or none
+        const char* reason;
+    } cases[] = {
+        {"a missing file", dir_.file("missing.gltf"), out, nullptr, "cannot be read"},
+        {"a file of no model format", write("broken.gltf", "{ not json"), out, nullptr, "cannot be read"},
+        {"an output in no folder", model, dir_.file("none/out.qirno"), nullptr, "cannot be written"},
+        {"a time limit that is no number", model, out, "soon", "cannot be started"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.limit)
+            setenv("QIRNO_CONVERTER_TIME_LIMIT", c.limit, 1);
+        std::string message = "no exception";
+        try {
+            dll_.convert(c.input, c.output);
+        } catch (const QIRNO_Exception& e) {
+            message = e.Message;
+        }
+        unsetenv("QIRNO_CONVERTER_TIME_LIMIT");
+        EXPECT_EQ(message.rfind("Could not convert \"" + c.input + "\" into \"" + c.output + "\": ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
 }

@@ -48,7 +48,8 @@ TEST(DLL, TheLibraryFileDependsOnTheSystem) {
         SCOPED_TRACE(c.path);
         const qirno_test::DataDirScope scope(true, c.os);
         EXPECT_EQ(qirno::detail::qirno_dll_default_path(), c.path);
-        EXPECT_EQ(message_of([] { QIRNO_DLL(); }), std::string("File ") + c.path + " does not exist!");
+        EXPECT_EQ(message_of([] { QIRNO_DLL(); }),
+                  "File " + gm::data_directory() + "/" + std::string(c.path).substr(5) + " does not exist!");
         scope.put(std::string(c.path).substr(5), "not a library");
         EXPECT_EQ(qirno::detail::qirno_dll_is_supported(), c.supported);
         EXPECT_EQ(QIRNO_DLL().Path, c.path);
@@ -129,7 +130,6 @@ TEST(DLL, SettersShapeTheirValuesAndReportTheStatus) {
     EXPECT_EQ(dll.get_flip_normal(), 0.5);
     // the library refuses what it cannot take with a status of its own
     EXPECT_EQ(message_of([&] { dll.set_disable_bone(std::nan("")); }), "");
-    EXPECT_EQ(message_of([&] { dll.convert("/nonexistent/model.gltf", "/nonexistent/out.qirno"); }), "");
     qirno_test::reset_converter_options();
 }
 

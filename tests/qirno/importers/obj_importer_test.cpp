@@ -11,7 +11,7 @@
 namespace {
 
 // A triangle in the xy plane with texture coordinates and normals.
-const char* const kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\n";
+const char* const triangle_obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\n";
 
 struct Imported {
     std::shared_ptr<QIRNO_Model> model;
@@ -89,7 +89,7 @@ TEST(ObjImporter, OptionsChangeWhatIsRead) {
 }
 
 TEST(ObjImporter, WindingDecidesTheCornerOrder) {
-    const std::string text = std::string(kTriangle) + "f 1/1/1 2/2/1 3/3/1\n";
+    const std::string text = std::string(triangle_obj) + "f 1/1/1 2/2/1 3/3/1\n";
     const auto plain = qirno_test::floats_of(import_text(text).model->Meshes[0]->VertexBuffer);
     const auto inverted = qirno_test::floats_of(
         import_text(text, [](auto& i) { i.InvertWinding = true; }).model->Meshes[0]->VertexBuffer);
@@ -124,7 +124,7 @@ TEST(ObjImporter, ReadsTheCornerFormsAndLayout) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const auto model = import_text(kTriangle + c.faces).model;
+        const auto model = import_text(triangle_obj + c.faces).model;
         ASSERT_EQ(model->Meshes.size(), 1u);
         const auto floats = qirno_test::floats_of(model->Meshes[0]->VertexBuffer);
         ASSERT_EQ(floats.size(), std::size_t(c.triangles) * 36);
@@ -134,20 +134,20 @@ TEST(ObjImporter, ReadsTheCornerFormsAndLayout) {
 }
 
 TEST(ObjImporter, BuildsNodesSlotsAndMeshes) {
-    const std::string text = std::string(kTriangle) + "f 1//1 2//1 3//1\n"
-                                                      "usemtl A\n"
-                                                      "f 1//1 2//1 3//1\n"
-                                                      "o gun\n"
-                                                      "usemtl B\r\n"
-                                                      "f 1//1 2//1 3//1\n"
-                                                      "f 1//1 2//1 3//1\n"
-                                                      "# a comment ends a mesh\n"
-                                                      "f 1//1 2//1 3//1\n"
-                                                      "o shell\n"
-                                                      "usemtl A\n"
-                                                      "f 1//1 2//1 3//1\n"
-                                                      "usemtl Material\n"
-                                                      "f 1//1 2//1 3//1";
+    const std::string text = std::string(triangle_obj) + "f 1//1 2//1 3//1\n"
+                                                         "usemtl A\n"
+                                                         "f 1//1 2//1 3//1\n"
+                                                         "o gun\n"
+                                                         "usemtl B\r\n"
+                                                         "f 1//1 2//1 3//1\n"
+                                                         "f 1//1 2//1 3//1\n"
+                                                         "# a comment ends a mesh\n"
+                                                         "f 1//1 2//1 3//1\n"
+                                                         "o shell\n"
+                                                         "usemtl A\n"
+                                                         "f 1//1 2//1 3//1\n"
+                                                         "usemtl Material\n"
+                                                         "f 1//1 2//1 3//1";
     const auto model = import_text(text).model;
     EXPECT_TRUE(model->IsLoaded);
     EXPECT_EQ(model->VertexFormat->get_hash(), 39);
@@ -177,13 +177,13 @@ TEST(ObjImporter, BuildsNodesSlotsAndMeshes) {
 
 TEST(ObjImporter, AMaterialNameEndsAtANulByte) {
     const auto model =
-        import_text(std::string(kTriangle) + "usemtl A" + std::string(1, '\0') + "junk\nf 1//1 2//1 3//1\n").model;
+        import_text(std::string(triangle_obj) + "usemtl A" + std::string(1, '\0') + "junk\nf 1//1 2//1 3//1\n").model;
     EXPECT_EQ(model->MaterialNames, (std::vector<std::string>{"A"}));
     model->destroy();
 }
 
 TEST(ObjImporter, FilesWithoutFacesGiveAnEmptyModel) {
-    for (const std::string& text : std::vector<std::string>{"", kTriangle, "# nothing\n\n"}) {
+    for (const std::string& text : std::vector<std::string>{"", triangle_obj, "# nothing\n\n"}) {
         SCOPED_TRACE(text);
         const auto model = import_text(text).model;
         EXPECT_TRUE(model->Meshes.empty());
@@ -196,7 +196,7 @@ TEST(ObjImporter, FilesWithoutFacesGiveAnEmptyModel) {
 TEST(ObjImporter, EachImportStandsAlone) {
     const qirno_test::TempDir dir;
     QIRNO_OBJImporter importer;
-    const auto first = importer.import(dir.write("a.obj", std::string(kTriangle) + "f 1//1 2//1 3//1\n"));
+    const auto first = importer.import(dir.write("a.obj", std::string(triangle_obj) + "f 1//1 2//1 3//1\n"));
     EXPECT_THROW(importer.import_file(dir.write("b.obj", "vn 0 0 1\nf 1//1 2//1 3//1\n")), QIRNO_Exception);
     EXPECT_EQ(importer.vertices().size(), 0u);
     EXPECT_EQ(first->Meshes.size(), 1u);
@@ -214,23 +214,23 @@ TEST(ObjImporter, MalformedTextNamesTheLineAndLeavesNothingBehind) {
         {"a short vertex", "v 0 0\n", "line 1: \"v\" needs 3 numbers, this line has 2!"},
         {"a short normal", "vn 1\n", "line 1: \"vn\" needs 3 numbers, this line has 1!"},
         {"a short texture coordinate", "vt 1\n", "line 1: \"vt\" needs 2 numbers, this line has 1!"},
-        {"index 0", std::string(kTriangle) + "f 0//1 2//1 3//1\n",
+        {"index 0", std::string(triangle_obj) + "f 0//1 2//1 3//1\n",
          "line 8: position index 0 is outside the 3 read so far!"},
-        {"an index not read yet", std::string(kTriangle) + "f 1//1 2//1 4//1\n",
+        {"an index not read yet", std::string(triangle_obj) + "f 1//1 2//1 4//1\n",
          "line 8: position index 4 is outside the 3 read so far!"},
-        {"a relative index before the start", std::string(kTriangle) + "f 1//1 2//-2 3//1\n",
+        {"a relative index before the start", std::string(triangle_obj) + "f 1//1 2//-2 3//1\n",
          "line 8: normal index -2 is outside the 1 read so far!"},
-        {"a texture index out of range", std::string(kTriangle) + "f 1/9/1 2//1 3//1\n",
+        {"a texture index out of range", std::string(triangle_obj) + "f 1/9/1 2//1 3//1\n",
          "line 8: texture coordinate index 9 is outside the 3 read so far!"},
-        {"a fractional index", std::string(kTriangle) + "f 1.5//1 2//1 3//1\n",
+        {"a fractional index", std::string(triangle_obj) + "f 1.5//1 2//1 3//1\n",
          "line 8: malformed position index \"1.5\" in corner \"1.5//1\"!"},
-        {"a corner without a normal", std::string(kTriangle) + "f 1/1 2/2 3/3\n",
+        {"a corner without a normal", std::string(triangle_obj) + "f 1/1 2/2 3/3\n",
          "line 8: corner \"1/1\" has no normal number!"},
-        {"a position alone", std::string(kTriangle) + "f 1 2 3\n", "line 8: corner \"1\" has no normal number!"},
-        {"two corners", std::string(kTriangle) + "f 1//1 2//1\n", "line 8: a face needs 3 corners, this one has 2!"},
-        {"no corners", std::string(kTriangle) + "f\n", "line 8: a face needs 3 corners, this one has 0!"},
+        {"a position alone", std::string(triangle_obj) + "f 1 2 3\n", "line 8: corner \"1\" has no normal number!"},
+        {"two corners", std::string(triangle_obj) + "f 1//1 2//1\n", "line 8: a face needs 3 corners, this one has 2!"},
+        {"no corners", std::string(triangle_obj) + "f\n", "line 8: a face needs 3 corners, this one has 0!"},
         // the first mesh was finished before the fault: its buffer must go too
-        {"a fault after a finished mesh", std::string(kTriangle) + "f 1//1 2//1 3//1\ng\nf 1//1 2//1 7//1\n",
+        {"a fault after a finished mesh", std::string(triangle_obj) + "f 1//1 2//1 3//1\ng\nf 1//1 2//1 7//1\n",
          "line 10: position index 7 is outside the 3 read so far!"},
     };
     for (const auto& c : cases) {

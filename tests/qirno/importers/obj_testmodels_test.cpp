@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kModels = "/usr/share/assimp/models/";
+const std::string assimp_models = "/usr/share/assimp/models/";
 
 // Corner attributes in drawing order, as the importer lays them out:
 // position, normal, texture coordinates (0, 0 when the corner has none).
@@ -65,7 +65,7 @@ std::vector<float> imported_corners(const QIRNO_Model& model, int& triangles) {
 } // namespace
 
 TEST(ObjTestModels, ReadLikeTinyobjloader) {
-    if (!std::filesystem::is_directory(kModels))
+    if (!std::filesystem::is_directory(assimp_models))
         GTEST_SKIP() << "assimp-testmodels is not installed";
     const std::vector<std::string> files = {
         "OBJ/WusonOBJ.obj",
@@ -81,10 +81,10 @@ TEST(ObjTestModels, ReadLikeTinyobjloader) {
     for (const auto& file : files) {
         SCOPED_TRACE(file);
         QIRNO_OBJImporter importer;
-        const auto model = importer.import_file(kModels + file);
+        const auto model = importer.import_file(assimp_models + file);
         int ours = 0, theirs = 0;
         const auto got = imported_corners(*model, ours);
-        const auto expected = tinyobj_corners(kModels + file, theirs);
+        const auto expected = tinyobj_corners(assimp_models + file, theirs);
         EXPECT_GT(ours, 0);
         EXPECT_EQ(ours, theirs);
         ASSERT_EQ(got.size(), expected.size());
@@ -100,7 +100,7 @@ TEST(ObjTestModels, ReadLikeTinyobjloader) {
 }
 
 TEST(ObjTestModels, FilesTheImporterCannotTakeAreRefusedByLine) {
-    if (!std::filesystem::is_directory(kModels))
+    if (!std::filesystem::is_directory(assimp_models))
         GTEST_SKIP() << "assimp-testmodels is not installed";
     struct Case {
         std::string file;
@@ -119,10 +119,10 @@ TEST(ObjTestModels, FilesTheImporterCannotTakeAreRefusedByLine) {
         const qirno_test::LiveVertexBuffers live;
         QIRNO_OBJImporter importer;
         try {
-            importer.import_file(kModels + c.file);
+            importer.import_file(assimp_models + c.file);
             ADD_FAILURE() << "no exception";
         } catch (const QIRNO_Exception& e) {
-            EXPECT_NE(e.Message.find(kModels + c.file), std::string::npos) << e.Message;
+            EXPECT_NE(e.Message.find(assimp_models + c.file), std::string::npos) << e.Message;
             EXPECT_NE(e.Message.find(c.fault), std::string::npos) << e.Message;
         }
         EXPECT_EQ(live.since(), 0);

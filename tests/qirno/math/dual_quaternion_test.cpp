@@ -21,7 +21,7 @@ using DQ = QIRNO_DualQuaternion;
 using Q = QIRNO_Quaternion;
 using qirno::detail::qirno_dual_quaternion_array_multiply;
 
-const double kS45 = std::sqrt(0.5);
+const double sqrt_half = std::sqrt(0.5);
 
 using qirno_test::expect_quat;
 using qirno_test::expect_vec;
@@ -121,7 +121,8 @@ TEST(DualQuaternionValue, NormalizeMakesTheRealPartUnit) {
     const Case cases[] = {
         {"real part of length 2", DQ(0, 0, 0, 2, 1, 2, 3, 4), DQ(0, 0, 0, 1, 0.5, 1, 1.5, 2)},
         {"real part of length 0.5", DQ(0, 0, 0.3, 0.4, 1, 0, 0, 0), DQ(0, 0, 0.6, 0.8, 2, 0, 0, 0)},
-        {"unit real part unchanged", DQ(0, 0, kS45, kS45, 1, 2, 3, 4), DQ(0, 0, kS45, kS45, 1, 2, 3, 4)},
+        {"unit real part unchanged", DQ(0, 0, sqrt_half, sqrt_half, 1, 2, 3, 4),
+         DQ(0, 0, sqrt_half, sqrt_half, 1, 2, 3, 4)},
         {"below the threshold unscaled", DQ(0, 0, 0, 0.004, 1, 2, 3, 4), DQ(0, 0, 0, 0.004, 1, 2, 3, 4)},
     };
     for (const Case& c : cases) {
@@ -151,7 +152,7 @@ TEST(DualQuaternionRigid, TranslationAndRotationRoundTrip) {
 
 TEST(DualQuaternionRigid, MulAppliesThisFirst) {
     const DQ a = DQ().FromTranslationRotation(QIRNO_Vec3(1, 0, 0), Q());
-    const DQ b = DQ().FromTranslationRotation(QIRNO_Vec3(0, 0, 0), Q(0, 0, kS45, kS45));
+    const DQ b = DQ().FromTranslationRotation(QIRNO_Vec3(0, 0, 0), Q(0, 0, sqrt_half, sqrt_half));
     expect_vec(a.Mul(b).GetTranslation(), 0, 1, 0);
     expect_vec(b.Mul(a).GetTranslation(), 1, 0, 0);
     expect_dq(a.Mul(DQ()), a, 0);
@@ -313,7 +314,7 @@ TEST_F(FlatProduct, EveryAliasingGivesTheSeparateResult) {
 TEST_F(FlatProduct, ValuesOrderAndGrowth) {
     const std::vector<double> identity{0, 0, 0, 1, 0, 0, 0, 0};
     const std::vector<double> moveX{0, 0, 0, 1, 0.5, 0, 0, 0};
-    const std::vector<double> turnZ{0, 0, kS45, kS45, 0, 0, 0, 0};
+    const std::vector<double> turnZ{0, 0, sqrt_half, sqrt_half, 0, 0, 0, 0};
     std::vector<double> out(8);
     qirno_dual_quaternion_array_multiply(moveX, 0, identity, 0, out, 0);
     EXPECT_EQ(out, moveX);
@@ -321,7 +322,7 @@ TEST_F(FlatProduct, ValuesOrderAndGrowth) {
     EXPECT_EQ(out, moveX);
     qirno_dual_quaternion_array_multiply(moveX, 0, turnZ, 0, out, 0);
     const double r = std::sqrt(0.125);
-    const std::vector<double> expected{0, 0, kS45, kS45, r, r, 0, 0};
+    const std::vector<double> expected{0, 0, sqrt_half, sqrt_half, r, r, 0, 0};
     for (int e = 0; e < 8; ++e) {
         EXPECT_NEAR(out[e], expected[e], 1e-15) << "element " << e;
     }
@@ -346,7 +347,7 @@ TEST_F(FlatProduct, SourcesPastTheirEndThrowBeforeWriting) {
 }
 
 TEST(DualQuaternionScrew, ExpLogPowSclerpTable) {
-    const DQ quarter(0, 0, kS45, kS45, 0, 0, 0, 0);
+    const DQ quarter(0, 0, sqrt_half, sqrt_half, 0, 0, 0, 0);
     const DQ moveX2(0, 0, 0, 1, 1, 0, 0, 0);
     const double s8 = std::sin(std::numbers::pi / 8);
     const double c8 = std::cos(std::numbers::pi / 8);
@@ -365,7 +366,7 @@ TEST(DualQuaternionScrew, ExpLogPowSclerpTable) {
         {"pow 0", quarter.Pow(0), DQ()},
         {"pow 2 is a half turn", quarter.Pow(2), DQ(0, 0, 1, 0, 0, 0, 0, 0)},
         {"sclerp halfway round", DQ().Sclerp(quarter, 0.5), DQ(0, 0, s8, c8, 0, 0, 0, 0)},
-        {"sclerp keeps the long way", DQ().Sclerp(DQ(0, 0, kS45, -kS45, 0, 0, 0, 0), 0.5),
+        {"sclerp keeps the long way", DQ().Sclerp(DQ(0, 0, sqrt_half, -sqrt_half, 0, 0, 0, 0), 0.5),
          DQ(0, 0, c8, s8, 0, 0, 0, 0)},
         {"sclerp halfway along", DQ().Sclerp(moveX2, 0.5), DQ(0, 0, 0, 1, 0.5, 0, 0, 0)},
         {"sclerp at 0", DQ().Sclerp(moveX2, 0), DQ()},

@@ -19,7 +19,7 @@ namespace {
 
 using Q = QIRNO_Quaternion;
 
-const double kS45 = std::sqrt(0.5);
+const double sqrt_half = std::sqrt(0.5);
 
 using qirno_test::expect_quat;
 using qirno_test::expect_vec;
@@ -56,7 +56,7 @@ TEST(QuaternionValue, ArithmeticTable) {
         Q expected;
     };
     const Q q(1, 2, 3, 4);
-    const Q quarterZ(0, 0, kS45, kS45);
+    const Q quarterZ(0, 0, sqrt_half, sqrt_half);
     const Case cases[] = {
         {"i * j = k", Q(1, 0, 0, 0).Mul(Q(0, 1, 0, 0)), Q(0, 0, 1, 0)},
         {"j * i = -k", Q(0, 1, 0, 0).Mul(Q(1, 0, 0, 0)), Q(0, 0, -1, 0)},
@@ -92,9 +92,9 @@ TEST(QuaternionValue, RotateTurnsAboutTheVectorPartRightHanded) {
     };
     const Case cases[] = {
         {"any usable length rotates without scaling", Q(0, 0, 0, 2), {1, 2, 3}, {1, 2, 3}, 1e-12},
-        {"quarter turn about Z", Q(0, 0, kS45, kS45), {1, 0, 0}, {0, 1, 0}, 1e-12},
-        {"quarter turn about Y", Q(0, kS45, 0, kS45), {0, 0, 1}, {1, 0, 0}, 1e-12},
-        {"quarter turn about X", Q(kS45, 0, 0, kS45), {0, 1, 0}, {0, 0, 1}, 1e-12},
+        {"quarter turn about Z", Q(0, 0, sqrt_half, sqrt_half), {1, 0, 0}, {0, 1, 0}, 1e-12},
+        {"quarter turn about Y", Q(0, sqrt_half, 0, sqrt_half), {0, 0, 1}, {1, 0, 0}, 1e-12},
+        {"quarter turn about X", Q(sqrt_half, 0, 0, sqrt_half), {0, 1, 0}, {0, 0, 1}, 1e-12},
         {"below the threshold scales by the squared length",
          Q(0, 0, 0, 0.003),
          {1, 2, 3},
@@ -199,9 +199,9 @@ TEST(QuaternionRotation, FromAxisAngleAndEulerTable) {
         Q expected;
     };
     const Case cases[] = {
-        {"90 about Z (negated angle)", Q().FromAxisAngle(QIRNO_Vec3(0, 0, 1), 90), Q(0, 0, -kS45, kS45)},
+        {"90 about Z (negated angle)", Q().FromAxisAngle(QIRNO_Vec3(0, 0, 1), 90), Q(0, 0, -sqrt_half, sqrt_half)},
         {"zero angle", Q().FromAxisAngle(QIRNO_Vec3(3, 4, 5), 0), Q(0, 0, 0, 1)},
-        {"axis not normalised", Q().FromAxisAngle(QIRNO_Vec3(0, 0, 2), 90), Q(0, 0, -2 * kS45, kS45)},
+        {"axis not normalised", Q().FromAxisAngle(QIRNO_Vec3(0, 0, 2), 90), Q(0, 0, -2 * sqrt_half, sqrt_half)},
         {"Euler zero", Q(1, 2, 3, 4).FromEuler(0, 0, 0), Q()},
         {"Euler Z", Q().FromEuler(0, 0, 90), Q().FromAxisAngle(QIRNO_Vec3(0, 0, 1), 90)},
         {"Euler X", Q().FromEuler(90, 0, 0), Q().FromAxisAngle(QIRNO_Vec3(1, 0, 0), 90)},
@@ -441,7 +441,7 @@ TEST(QuaternionExpLog, SincExpLogTable) {
         EXPECT_NEAR(q.Sinc(c.x), c.expected, 1e-15);
     }
 
-    const double s = kS45;
+    const double s = sqrt_half;
     struct Case {
         const char* label;
         Q result;

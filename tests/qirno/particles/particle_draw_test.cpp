@@ -1,6 +1,7 @@
 // Packing live particles into batch records, the depth order, and what the
 // batch sends on the recording null device.
 #include "particles_fixture.hpp"
+#include "support/fresh_library.hpp"
 
 #include "engine/gm.hpp"
 #include "engine/gpu/recorder.hpp"
@@ -16,14 +17,7 @@ using P = QIRNO_EParticle;
 
 class ParticleDraw : public ::testing::Test {
 protected:
-    void SetUp() override {
-        qirno_shutdown();
-        gm::engine_shutdown();
-        gm::GpuConfig config;
-        config.device = gm::GpuDeviceKind::null;
-        gm::gpu_startup(config);
-        qirno_startup();
-    }
+    void SetUp() override { restart_on_null_device(); }
     void TearDown() override {
         gm::gpu_recorder_stop();
         qirno_shutdown();

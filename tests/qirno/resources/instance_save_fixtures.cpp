@@ -82,8 +82,18 @@ SaveWorld build_world() {
 
 } // namespace
 
+namespace {
+// The manifest save_world_start() wrote: the engine forgets it on shutdown.
+std::string& world_manifest() {
+    static std::string path;
+    return path;
+}
+} // namespace
+
 SaveWorld save_world_restart() {
     gm::engine_shutdown();
+    if (!world_manifest().empty())
+        gm::detail::asset_manifest_load(world_manifest());
     return build_world();
 }
 
@@ -95,6 +105,7 @@ SaveWorld save_world_start(const std::string& folder) {
     const std::string manifest = folder + "/assets.json";
     write_manifest(manifest);
     gm::detail::asset_manifest_load(manifest);
+    world_manifest() = manifest;
 
     const SaveWorld world = build_world();
     qirno_object_add_real(world.crate, "mass");
@@ -114,7 +125,7 @@ void save_world_stop() {
     // the library first: it frees engine resources it holds
     qirno_shutdown();
     gm::engine_shutdown();
-    gm::detail::asset_manifest_reset();
+    world_manifest().clear();
 }
 
 namespace {

@@ -43,7 +43,7 @@ SaveWorld save_world_start(const std::string& folder);
 // resources the library made at its start-up are gone, so only code that
 // does not draw (the fuzz target) restarts this way.
 SaveWorld save_world_restart();
-// Shuts both down and gives the engine its data folder's manifest back.
+// Shuts both down; the engine's shutdown forgets the manifest.
 void save_world_stop();
 
 // Makes an OGadget at (x, y) on `layer` whose every property holds a value

@@ -2,6 +2,7 @@
 
 #include "qirno/resources/resource_manager.hpp"
 #include "qirno/resources/sprite.hpp"
+#include "qirno/startup.hpp"
 
 #include <filesystem>
 
@@ -68,6 +69,8 @@ TEST_F(Sprite, FailuresAreReportedAndLeaveItUnloaded) {
 }
 
 TEST_F(Sprite, DestroyDeletesTheEngineSpriteOnce) {
+    // the manager makes sprites through the factory the start-up registers
+    qirno_startup();
     auto manager = std::make_shared<QIRNO_ResourceManager>();
     const std::string file = write_png("image.png");
     const auto sprite = std::dynamic_pointer_cast<QIRNO_Sprite>(manager->load(file));

@@ -11,6 +11,8 @@
 #include "engine/engine_shutdown.hpp"
 #include "engine/gpu/context.hpp"
 
+#include "support/fresh_library.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,14 +23,7 @@ namespace qirno_test {
 
 class TerrainTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        qirno_shutdown();
-        gm::engine_shutdown();
-        gm::GpuConfig config;
-        config.device = gm::GpuDeviceKind::null;
-        gm::gpu_startup(config);
-        qirno_startup();
-    }
+    void SetUp() override { restart_on_null_device(); }
     void TearDown() override {
         qirno_shutdown();
         gm::engine_shutdown();

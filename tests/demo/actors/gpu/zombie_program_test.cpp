@@ -5,6 +5,7 @@
 
 #include "demo/actors/zombie.hpp"
 #include "demo/actors/zombie_material.hpp"
+#include "demo/assets.hpp"
 #include "support/fresh_library.hpp"
 #include "support/headless_gpu.hpp"
 
@@ -14,8 +15,8 @@ class ZombieProgramEnvironment : public qirno_test::HeadlessGpuEnvironment {
 public:
     ZombieProgramEnvironment() : HeadlessGpuEnvironment(64, "zombie program tests") {}
     void SetUp() override {
-        gm::detail::asset_manifest_add_library("demo/shaders.json");
         HeadlessGpuEnvironment::SetUp();
+        gm::asset_manifest_add(gm::data_directory() + "/demo/shaders.json");
     }
 };
 
@@ -45,14 +46,14 @@ void expect_uploaded(const std::string& name, const std::vector<double>& want) {
 }
 
 TEST_F(ZombieProgram, BothProgramsBuild) {
-    EXPECT_TRUE(gm::shader_is_compiled(gm::Shader(demo::shader_zombie)));
-    EXPECT_TRUE(gm::shader_is_compiled(gm::Shader(demo::shader_zombie_depth)));
+    EXPECT_TRUE(gm::shader_is_compiled(demo::shader_zombie));
+    EXPECT_TRUE(gm::shader_is_compiled(demo::shader_zombie_depth));
 }
 
 TEST_F(ZombieProgram, ApplyFeedsTheZombiesDissolveAndFlashToEitherProgram) {
     struct Case {
         const char* label;
-        int program;
+        gm::Shader program;
         double dissolve, hurt;
     } cases[] = {
         {"lit, living and unhurt", demo::shader_zombie, 0, 0},
@@ -64,7 +65,7 @@ TEST_F(ZombieProgram, ApplyFeedsTheZombiesDissolveAndFlashToEitherProgram) {
         demo::OZombie zombie;
         zombie.dissolve = c.dissolve;
         zombie.hurt = c.hurt;
-        gm::shader_set(gm::Shader(c.program));
+        gm::shader_set(c.program);
         gm::gpu_recorder_start();
         demo::zombie_material_on_apply(zombie);
         gm::gpu_recorder_stop();

@@ -28,7 +28,7 @@ struct DemoRun {
         gm::gpu_startup(gpu);
         qirno_test::pin_driver_libraries();
         qirno_startup();
-        demo::demo_register();
+        demo::demo_startup();
         gm::DeterministicConfig config;
         config.room = room;
         config.frames = frames;
@@ -41,9 +41,9 @@ struct DemoRun {
         day = demo::global().day;
     }
     ~DemoRun() {
+        demo::demo_shutdown();
         qirno_shutdown();
         gm::engine_shutdown();
-        demo::global_reset();
     }
     // Mean red, green and blue of a box of the frame.
     std::vector<double> mean(int x0, int y0, int x1, int y1) const {
@@ -104,7 +104,7 @@ TEST(DemoFrames, TheShellsColoursReadOneNumberTwoWays) {
     gm::gpu_startup(gpu);
     qirno_test::pin_driver_libraries();
     qirno_startup();
-    demo::demo_register();
+    demo::demo_startup();
     gm::game_start(demo::room_start);
     const demo::OMain& main = *gm::first<demo::OMain>();
     auto texel = [](gm::Sprite sprite) {
@@ -115,9 +115,9 @@ TEST(DemoFrames, TheShellsColoursReadOneNumberTwoWays) {
     EXPECT_EQ(texel(main.matShell->specular_color_sprite()), (std::vector<int>{86, 218, 232}));
     EXPECT_EQ(texel(main.matGun1->base_opacity_sprite()), (std::vector<int>{32, 32, 32}));
     gm::game_end();
+    demo::demo_shutdown();
     qirno_shutdown();
     gm::engine_shutdown();
-    demo::global_reset();
 }
 
 } // namespace

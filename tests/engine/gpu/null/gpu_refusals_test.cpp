@@ -20,7 +20,7 @@ namespace {
 using detail::DeviceCallKind;
 
 constexpr const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const std::string kLargest = std::to_string(detail::null_max_texture_size);
+const std::string largest_size = std::to_string(detail::null_max_texture_size);
 
 class GpuRefusals : public NullGpuTest {
 protected:
@@ -69,7 +69,7 @@ TEST_F(GpuRefusals, SurfacesPastTheLargestTextureAreRefusedAndChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string message = error_of(c.call);
-        EXPECT_NE(message.find("largest texture size of " + kLargest), std::string::npos) << message;
+        EXPECT_NE(message.find("largest texture size of " + largest_size), std::string::npos) << message;
         EXPECT_EQ(targets_made_or_freed(), 0);
         EXPECT_EQ(surface_get_width(kept), 8);
         EXPECT_EQ(surface_get_height(kept), 4);
@@ -136,7 +136,7 @@ TEST_F(GpuRefusals, ACurrentTargetCannotBeFreed) {
 // At 512 pixels the glyphs of Latin-1 stack far higher than any texture.
 TEST_F(GpuRefusals, AFontWhoseAtlasPassesTheLargestTextureIsRefused) {
     const std::string message = error_of([] { font_add(font, 512, false, false, 32, 255); });
-    EXPECT_NE(message.find("largest texture size of " + kLargest), std::string::npos) << message;
+    EXPECT_NE(message.find("largest texture size of " + largest_size), std::string::npos) << message;
     const Font fits = font_add(font, 30, false, false, 32, 127);
     EXPECT_TRUE(font_exists(fits));
     font_delete(fits);
@@ -151,7 +151,7 @@ TEST_F(GpuRefusals, AFontWhoseAtlasPassesTheLargestTextureIsRefused) {
         GTEST_SKIP() << "fonts do not outlive a restart of the graphics layer";
     draw_set_font(early);
     const std::string late = error_of([] { draw_text(0, 0, "A"); });
-    EXPECT_NE(late.find("largest texture size of " + kLargest), std::string::npos) << late;
+    EXPECT_NE(late.find("largest texture size of " + largest_size), std::string::npos) << late;
     for (const auto& call : device_->calls()) EXPECT_NE(call.kind, DeviceCallKind::CreateTexture);
 }
 

@@ -12,7 +12,7 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new HeadlessGpuEnvironment(64, "material tests"));
 
-const char* const fragmentSource = R"(#version 450
+const char* const fragment_source = R"(#version 450
 uniform vec4 qirno_BaseOpacityMultiplier;
 uniform float qirno_AlphaTest;
 uniform vec2 qirno_TextureOffset;
@@ -49,7 +49,7 @@ void MaterialsGpuTest::TearDown() {
 
 void MaterialsGpuTest::use_test_programs(const std::vector<int>& indices) {
     for (int index : indices)
-        gm::detail::shader_add_from_source(index, "test" + std::to_string(index), clipVertexSource, fragmentSource);
+        gm::detail::shader_add_from_source(index, "test" + std::to_string(index), clip_vertex_source, fragment_source);
 }
 
 std::vector<int> MaterialsGpuTest::texel(gm::Sprite sprite) {

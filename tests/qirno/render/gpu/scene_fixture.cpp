@@ -24,7 +24,7 @@ constexpr int forward_batched_program = 201;
 
 // Each copy placed by its three vec4 of batch data: position and scale,
 // rotation, id bytes; the same placement as the library's batched programs.
-const char* const batchedVertexSource = R"(#version 450
+const char* const batched_vertex_source = R"(#version 450
 in vec3 in_Position;
 in float in_TextureCoord2;
 uniform mat4 gm_Matrices[5];
@@ -42,9 +42,9 @@ void main() {
 
 void RenderGpuTest::SetUp() {
     restart_library();
-    gm::detail::shader_add_from_source(forward_program, "forward", clipVertexSource, paintFragmentSource);
-    gm::detail::shader_add_from_source(forward_batched_program, "forward batched", batchedVertexSource,
-                                       paintFragmentSource);
+    gm::detail::shader_add_from_source(forward_program, "forward", clip_vertex_source, paint_fragment_source);
+    gm::detail::shader_add_from_source(forward_batched_program, "forward batched", batched_vertex_source,
+                                       paint_fragment_source);
 }
 
 void RenderGpuTest::TearDown() { stop_library(); }

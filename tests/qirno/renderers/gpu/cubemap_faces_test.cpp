@@ -15,7 +15,8 @@
 namespace {
 
 // One colour per face direction: +X, -X, +Y, -Y, +Z, -Z.
-constexpr std::array<double, 6> kColours{gm::c_red, gm::c_lime, gm::c_blue, gm::c_yellow, gm::c_fuchsia, gm::c_aqua};
+constexpr std::array<double, 6> face_colours{gm::c_red,    gm::c_lime,    gm::c_blue,
+                                             gm::c_yellow, gm::c_fuchsia, gm::c_aqua};
 
 // Six cubes of half size 2, ten units out along each axis, in the colour of
 // the face that looks at them, and a small white one above the +X cube, in
@@ -27,7 +28,7 @@ gm::VertexBuffer make_scene() {
     for (int box = 0; box < 6; ++box) {
         double centre[3] = {0, 0, 0};
         centre[box / 2] = box % 2 == 0 ? 10 : -10;
-        qirno_test::add_colour_cube(vb, centre[0], centre[1], centre[2], 2, kColours[box]);
+        qirno_test::add_colour_cube(vb, centre[0], centre[1], centre[2], 2, face_colours[box]);
     }
     qirno_test::add_colour_cube(vb, 8, 0, 4, 0.5, gm::c_white);
     gm::vertex_end(vb);
@@ -114,8 +115,8 @@ TEST_F(CubemapGpu, EachFaceShowsTheBoxInItsDirection) {
         SCOPED_TRACE(side);
         const gm::Surface face = cubemap.Sides[side];
         qirno_test::save_test_picture(face, "cubemap_face_" + std::to_string(side));
-        EXPECT_EQ(colour_at(face, face_resolution / 2, face_resolution / 2), kColours[side]);
-        EXPECT_EQ(colour_at(face, face_resolution / 2 - 3, face_resolution / 2 + 2), kColours[side]);
+        EXPECT_EQ(colour_at(face, face_resolution / 2, face_resolution / 2), face_colours[side]);
+        EXPECT_EQ(colour_at(face, face_resolution / 2 - 3, face_resolution / 2 + 2), face_colours[side]);
         EXPECT_EQ(colour_at(face, 0, 0), gm::c_black);
         EXPECT_EQ(colour_at(face, face_resolution - 1, face_resolution - 1), gm::c_black);
     }
@@ -137,7 +138,7 @@ TEST_F(CubemapGpu, EachFaceShowsTheBoxInItsDirection) {
         SCOPED_TRACE(slot);
         const double centre =
             colour_at(cubemap.Surface, slot * face_resolution + face_resolution / 2, face_resolution / 2);
-        EXPECT_EQ(centre, slot < 6 ? kColours[slot] : gm::c_gray);
+        EXPECT_EQ(centre, slot < 6 ? face_colours[slot] : gm::c_gray);
         const double corner = colour_at(cubemap.Surface, slot * face_resolution + 1, 1);
         EXPECT_EQ(corner, slot < 6 ? gm::c_black : gm::c_gray);
     }

@@ -19,7 +19,7 @@ constexpr int paint_program = 220;
 
 // What the forward pass is given: the G-buffer's red and green at its
 // centre, and the occlusion's red.
-const char* const samplerSource = R"(#version 450
+const char* const sampler_source = R"(#version 450
 uniform sampler2D qirno_GBuffer;
 uniform sampler2D qirno_SSAO;
 out vec4 colour;
@@ -39,8 +39,8 @@ void IdQuad::render() {
 
 void RendererGpuTest::SetUp() {
     restart_library();
-    gm::detail::shader_add_from_source(paint_program, "paint", clipVertexSource, paintFragmentSource);
-    gm::detail::shader_add_from_source(sampler_program, "samplers", clipVertexSource, samplerSource);
+    gm::detail::shader_add_from_source(paint_program, "paint", clip_vertex_source, paint_fragment_source);
+    gm::detail::shader_add_from_source(sampler_program, "samplers", clip_vertex_source, sampler_source);
     gm::detail::reset_current_matrices();
 }
 

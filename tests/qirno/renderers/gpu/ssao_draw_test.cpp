@@ -36,7 +36,7 @@ namespace {
 // The view the depth pictures are made for: 60 degrees, square, the
 // vertical scale negated as the library's cameras do.
 constexpr double zfar = 10.0;
-const double tanHalf = std::tan(M_PI / 6.0);
+const double tan_half = std::tan(M_PI / 6.0);
 
 std::vector<double> projection() { return gm::matrix_build_projection_perspective_fov(60, -1, 0.1, zfar); }
 
@@ -63,7 +63,7 @@ gm::Surface depth_surface(int size, const std::function<double(double, double)>&
 // A floor one unit below the eye meeting a wall 6 units ahead: each pixel
 // takes the nearer of the two along its ray.
 double floor_and_wall(double, double v) {
-    const double down = (v * 2.0 - 1.0) * tanHalf;
+    const double down = (v * 2.0 - 1.0) * tan_half;
     const double wall = 6.0;
     const double floorDepth = down > 0.0 ? 1.0 / down : wall;
     return std::min(floorDepth, wall) / zfar;

@@ -89,8 +89,8 @@ protected:
 };
 
 TEST_F(DrawUniformCache, SettersFollowTheCurrentProgramAndItsRebuilds) {
-    const gm::Shader a = gm::detail::shader_add_from_source(981, "cache a", clipVertexSource, index_only);
-    const gm::Shader b = gm::detail::shader_add_from_source(982, "cache b", clipVertexSource, with_others);
+    const gm::Shader a = gm::detail::shader_add_from_source(981, "cache a", clip_vertex_source, index_only);
+    const gm::Shader b = gm::detail::shader_add_from_source(982, "cache b", clip_vertex_source, with_others);
     ASSERT_NE(gm::shader_get_uniform(a, "qirno_MaterialIndex"), gm::shader_get_uniform(b, "qirno_MaterialIndex"));
     QIRNO_BaseShader shader(a);
 
@@ -102,7 +102,7 @@ TEST_F(DrawUniformCache, SettersFollowTheCurrentProgramAndItsRebuilds) {
     EXPECT_EQ(sent_index(shader, 3), std::vector<double>{3});
 
     // the same asset, rebuilt with the index elsewhere while it is current
-    gm::detail::shader_add_from_source(981, "cache a", clipVertexSource, with_others);
+    gm::detail::shader_add_from_source(981, "cache a", clip_vertex_source, with_others);
     ASSERT_EQ(gm::shader_get_uniform(a, "qirno_MaterialIndex"), gm::shader_get_uniform(b, "qirno_MaterialIndex"));
     EXPECT_EQ(sent_index(shader, 4), std::vector<double>{4});
     gm::gpu_recorder_start();
@@ -119,7 +119,7 @@ TEST_F(DrawUniformCache, SettersFollowTheCurrentProgramAndItsRebuilds) {
 // too: after a rebuild that moves them, the flag still reaches its uniform
 // and each texture the stage its sampler now reads.
 TEST_F(DrawUniformCache, TextureSettersFollowTheirProgramsRebuilds) {
-    const gm::Shader a = gm::detail::shader_add_from_source(983, "cache pair", clipVertexSource, pair_only);
+    const gm::Shader a = gm::detail::shader_add_from_source(983, "cache pair", clip_vertex_source, pair_only);
     QIRNO_DefaultShader shader(a);
     const gm::Texture texture = gm::surface_get_texture(gm::application_surface());
     // the stages each texture was set on by one roughness and one emissive set
@@ -143,7 +143,7 @@ TEST_F(DrawUniformCache, TextureSettersFollowTheirProgramsRebuilds) {
     EXPECT_EQ(sent(), before);
     EXPECT_EQ(last_values("qirno_IsRoughness"), std::vector<double>{1});
 
-    gm::detail::shader_add_from_source(983, "cache pair", clipVertexSource, pair_with_others);
+    gm::detail::shader_add_from_source(983, "cache pair", clip_vertex_source, pair_with_others);
     ASSERT_NE(expected(), before);
     EXPECT_EQ(sent(), expected());
     EXPECT_EQ(last_values("qirno_IsRoughness"), std::vector<double>{1});
@@ -151,7 +151,7 @@ TEST_F(DrawUniformCache, TextureSettersFollowTheirProgramsRebuilds) {
 
 TEST_F(DrawUniformCache, CachedLocationsDoNotOutliveARestart) {
     restart();
-    const gm::Shader a = gm::detail::shader_add_from_source(981, "cache a", clipVertexSource, index_only);
+    const gm::Shader a = gm::detail::shader_add_from_source(981, "cache a", clip_vertex_source, index_only);
     const auto firstProgram = gm::detail::shader_device_program(a);
     QIRNO_BaseShader shader(a);
     gm::shader_set(a);
@@ -161,7 +161,7 @@ TEST_F(DrawUniformCache, CachedLocationsDoNotOutliveARestart) {
     // the same steps after a restart give the program the same device id;
     // only its uniforms moved
     restart();
-    gm::detail::shader_add_from_source(981, "cache a", clipVertexSource, with_others);
+    gm::detail::shader_add_from_source(981, "cache a", clip_vertex_source, with_others);
     ASSERT_EQ(gm::detail::shader_device_program(a), firstProgram);
     ASSERT_NE(gm::shader_get_uniform(a, "qirno_MaterialIndex"), firstLocation);
     gm::shader_set(a);

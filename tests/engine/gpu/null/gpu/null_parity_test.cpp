@@ -28,7 +28,7 @@ struct Scene {
     int tolerance = 1;
 };
 
-constexpr int kSize = 48;
+constexpr int picture_size = 48;
 
 // width x height pixels from a fixed seed; alpha from `alpha` (-1: random).
 std::vector<std::uint8_t> noise(int width, int height, std::uint32_t seed, int alpha) {
@@ -101,16 +101,16 @@ Pixels draw_under(GpuDeviceKind device, const Scene& scene) {
     draw_set_colour(c_white);
     draw_set_alpha(1.0);
 
-    const Surface surface = surface_create(kSize, kSize);
+    const Surface surface = surface_create(picture_size, picture_size);
     surface_set_target(surface);
     draw_clear_alpha(make_colour_rgb(40, 90, 160), 0.5);
     scene.draw();
     surface_reset_target();
     detail::gpu_reset_state();
 
-    const Buffer buffer = buffer_create(kSize * kSize * 4, buffer_fast, 1);
+    const Buffer buffer = buffer_create(picture_size * picture_size * 4, buffer_fast, 1);
     buffer_get_surface(buffer, surface, 0);
-    Pixels pixels(kSize * kSize * 4);
+    Pixels pixels(picture_size * picture_size * 4);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<std::uint8_t>(buffer_peek(buffer, static_cast<std::int64_t>(i), buffer_u8));
     buffer_delete(buffer);
@@ -273,7 +273,7 @@ TEST(NullParity, ThePassThroughProgramDrawsAsADriverDraws) {
              draw_sprite(translucent, 0, 0, 0);
              surface_reset_target();
              gpu_set_blendenable(false);
-             draw_surface_stretched(inner, 0, 0, kSize, kSize);
+             draw_surface_stretched(inner, 0, 0, picture_size, picture_size);
              gpu_set_blendenable(true);
              draw_sprite(small, 0, 30, 30);
              surface_free(inner);
@@ -293,8 +293,8 @@ TEST(NullParity, ThePassThroughProgramDrawsAsADriverDraws) {
             for (std::size_t k = 0; k < 4; ++k) diff = std::max(diff, std::abs(int(driver[p + k]) - int(null[p + k])));
             worst = std::max(worst, diff);
             if (diff > scene.tolerance && stray++ == 0)
-                first = "pixel " + std::to_string(p / 4 % kSize) + "," + std::to_string(p / 4 / kSize) + ": driver " +
-                        std::to_string(driver[p]) + " " + std::to_string(driver[p + 1]) + " " +
+                first = "pixel " + std::to_string(p / 4 % picture_size) + "," + std::to_string(p / 4 / picture_size) +
+                        ": driver " + std::to_string(driver[p]) + " " + std::to_string(driver[p + 1]) + " " +
                         std::to_string(driver[p + 2]) + " " + std::to_string(driver[p + 3]) + ", null " +
                         std::to_string(null[p]) + " " + std::to_string(null[p + 1]) + " " +
                         std::to_string(null[p + 2]) + " " + std::to_string(null[p + 3]);
@@ -303,7 +303,7 @@ TEST(NullParity, ThePassThroughProgramDrawsAsADriverDraws) {
         }
         // a scene that draws nothing would pass on its own
         EXPECT_GT(touched, driver.size() / 4 / 20) << "the driver drew too little to compare";
-        EXPECT_LE(stray, scene.stray_share * kSize * kSize)
+        EXPECT_LE(stray, scene.stray_share * picture_size * picture_size)
             << stray << " pixels differ; worst " << worst << "; " << first;
     }
     sprite_delete(heightmap);

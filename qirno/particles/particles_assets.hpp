@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/gpu/shader.hpp"
+
+namespace qirno::detail {
+
+// The programs of QIRNO/particles.json by the index it gives each.
+inline constexpr gm::Shader program_particle_unlit{16};
+inline constexpr gm::Shader program_particle_lit{28};
+inline constexpr gm::Shader program_particle_depth{24};
+
+// Lists the particle programs and registers the particle texture, sprite 11.
+void particles_register_assets();
+
+} // namespace qirno::detail
