@@ -326,7 +326,7 @@ TEST(RealClockPlay, PlaysInAWindowWithNoFrameRunningPastTheBound) {
     gm::gpu_startup(gpu);
     qirno_test::pin_driver_libraries();
     qirno_startup();
-    demo::demo_register();
+    demo::demo_startup();
     if (!log.empty())
         gm::gpu_recorder_start();
 
@@ -369,9 +369,9 @@ TEST(RealClockPlay, PlaysInAWindowWithNoFrameRunningPastTheBound) {
     gm::game_play(hooks);
     const double played = Seconds(Clock::now() - start).count();
     const long resident_at_end = resident_kib();
+    demo::demo_shutdown();
     qirno_shutdown();
     gm::engine_shutdown();
-    demo::global_reset();
     gm::detail::asset_manifest_reset();
 
     std::printf("played %.1f min, %ld frames (%ld playing), longest frame %.3f s, resident %ld KiB at the start, "

@@ -241,7 +241,7 @@ TEST_F(Converter, AFileItCannotReadIsAFailedStatus) {
 }
 
 TEST_F(Converter, AFailedConversionSaysWhyAndNamesTheFiles) {
-    const std::string model = write("quad.obj", kQuad);
+    const std::string model = write("quad.obj", quad_obj);
     const std::string out = dir_.file("out.qirno");
     struct Case {
         const char* label;
