@@ -6,14 +6,13 @@
 // runs anywhere; a real program would name its own.
 //
 //   model_viewer [picture.png]     (model_viewer.png when none is given)
+#include "engine/gm.hpp"
 #include "qirno.hpp"
-#include "qirno/materials/builtin_materials.hpp"
-#include "qirno/materials/default_material.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,10 +22,6 @@ namespace {
 
 constexpr int width = 640;
 constexpr int height = 400;
-
-const char* const usage = "usage: model_viewer [picture.png]\n"
-                          "Draws an OBJ model and a converted glTF model into the picture (model_viewer.png\n"
-                          "when none is given), and writes both model files into a folder beside it.\n";
 
 // A cube of side 1 about the origin, one normal and one texture corner per face.
 const char* const cube_obj = "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
@@ -116,8 +111,7 @@ struct Box {
 std::vector<std::shared_ptr<QIRNO_Material>> look(const QIRNO_Model& model, const QIRNO_Color& colour) {
     std::vector<std::shared_ptr<QIRNO_Material>> materials;
     for (std::int64_t k = 0; k < std::max<std::int64_t>(model.MaterialCount, 1); ++k) {
-        auto material =
-            std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno::detail::qirno_default_material()->clone());
+        auto material = std::static_pointer_cast<QIRNO_DefaultMaterial>(qirno_builtin_material_default()->clone());
         material->set_base_opacity(colour);
         materials.push_back(material);
     }
@@ -127,14 +121,23 @@ std::vector<std::shared_ptr<QIRNO_Material>> look(const QIRNO_Model& model, cons
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
-        if (!help)
-            std::fprintf(stderr, "model_viewer: unknown option or extra argument \"%s\"\n", argv[argc == 2 ? 1 : 2]);
-        std::fputs(usage, help ? stdout : stderr);
-        return help ? 0 : 2;
+    // the engine's reader gives --help, --version and the refusal of
+    // unknown options and of a picture that cannot be written
+    gm::CommandLine line("model_viewer", "[picture.png]",
+                         "Draws an OBJ model and a converted glTF model into the picture (model_viewer.png when none\n"
+                         "is given), and writes both model files into a folder beside it.");
+    line.operands(1);
+    std::filesystem::path picture;
+    try {
+        const std::optional<gm::CommandLineValues> values = line.read(argc, argv);
+        if (!values)
+            return 0;
+        picture = gm::command_line_output_file(
+            "", values->operands().empty() ? "model_viewer.png" : values->operands().front(), ".png");
+    } catch (const gm::CommandLineError& e) {
+        gm::command_line_report(line, e);
+        return gm::command_line_refused;
     }
-    const std::filesystem::path picture = argc == 2 ? argv[1] : "model_viewer.png";
     try {
         gm::GpuConfig config;
         config.width = width;
