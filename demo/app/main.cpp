@@ -33,7 +33,7 @@ const char* const own_script = "0  -  -     640,360\n"
                                "12 -  -     -\n"
                                "20 W  -     -\n";
 
-// The game in its window until the window is closed.
+// The game in its window until the window is closed or Ctrl+C.
 void play() {
     gm::GpuConfig gpu;
     gpu.width = window_width;
@@ -43,21 +43,7 @@ void play() {
     qirno_startup();
     demo::demo_startup();
     gm::game_start(demo::room_start);
-    while (!gm::platform_quit_requested()) {
-        const gm::Surface target = gm::application_surface();
-        gm::surface_set_target(target);
-        gm::draw_clear(gm::c_black);
-        gm::game_frame();
-        while (gm::surface_get_target() != target && gm::surface_reset_target()) {
-        }
-        gm::surface_reset_target();
-        // the renderer presents into the application surface and turns its
-        // own drawing off; the window shows it all the same
-        gm::application_surface_draw_enable(true);
-        gm::application_surface_composite();
-        gm::gpu_present();
-    }
-    gm::game_end();
+    gm::game_play();
 }
 
 // Standard error as the player sees it: whether its last line is a
@@ -146,6 +132,9 @@ int main(int argc, char** argv) {
             std::ofstream(config->input_script) << own_script;
             std::printf("no display: running the deterministic mode, frames go to %s/\n", config->output_dir.c_str());
         }
+        // held until the engine is down, so that a quit signal that finds
+        // the game stuck ends it all the same
+        const gm::QuitSignalGuard quitSignals;
         if (config)
             run_headless(*config, stream);
         else

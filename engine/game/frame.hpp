@@ -9,7 +9,8 @@
 //   3. Begin Step; 4. alarms (each instance's alarms in number order);
 //   5. the global mouse events of the buttons that went down or up since
 //      the last frame: Left Pressed, Left Released, Right Pressed, Right
-//      Released (a tap within one frame gives both of its button's);
+//      Released (a tap within one frame is held for that frame, so its
+//      Released comes in the next);
 //   6. Step; 7. End Step;
 //   8. Draw Begin, Draw, Draw End, Post-Draw, Draw GUI, for visible
 //      instances; Draw GUI in GUI pixels (engine/game/gui.hpp);

@@ -5,6 +5,7 @@
 
 #include "engine/core/error.hpp"
 #include "engine/platform/input_events.hpp"
+#include "engine/platform/quit_signals.hpp"
 
 namespace gm {
 namespace {
@@ -24,6 +25,8 @@ const detail::ButtonState* button_state(int button) {
 bool flag(const detail::ButtonState* state, bool detail::ButtonState::*which) { return state && state->*which; }
 
 void press(detail::ButtonState& button) {
+    // down again before a latched release came: still the one press
+    button.release_latched = false;
     if (button.held)
         return;
     button.held = true;
@@ -33,6 +36,10 @@ void press(detail::ButtonState& button) {
 void release(detail::ButtonState& button) {
     if (!button.held)
         return;
+    if (button.pressed) {
+        button.release_latched = true;
+        return;
+    }
     button.held = false;
     button.released = true;
 }
@@ -77,6 +84,15 @@ void apply_button(detail::PlatformState& state, int button, bool down) {
     down ? press(b) : release(b);
 }
 
+// The edges of the last pump are over; a tap held for that one frame goes up.
+void begin_button_frame(detail::ButtonState& button) {
+    button.pressed = false;
+    button.released = button.release_latched;
+    if (button.release_latched)
+        button.held = false;
+    button.release_latched = false;
+}
+
 void inject(detail::InputEvent event) { detail::platform_state().injected.push_back(event); }
 
 } // namespace
@@ -84,8 +100,8 @@ void inject(detail::InputEvent event) { detail::platform_state().injected.push_b
 namespace detail {
 
 void begin_input_frame(PlatformState& state) {
-    for (auto& key : state.keys) key.pressed = key.released = false;
-    for (auto& button : state.mouse_buttons) button.pressed = button.released = false;
+    for (auto& key : state.keys) begin_button_frame(key);
+    for (auto& button : state.mouse_buttons) begin_button_frame(button);
     state.wheel_up = state.wheel_down = false;
     state.resized = false;
 }
@@ -151,7 +167,7 @@ double platform_mouse_y() { return detail::platform_state().mouse_y; }
 bool platform_mouse_wheel_up() { return detail::platform_state().wheel_up; }
 bool platform_mouse_wheel_down() { return detail::platform_state().wheel_down; }
 
-bool platform_quit_requested() { return detail::platform_state().quit_requested; }
+bool platform_quit_requested() { return detail::platform_state().quit_requested || detail::quit_signal_received(); }
 bool platform_window_resized() { return detail::platform_state().resized; }
 
 void platform_inject_key(int key, bool down) {

@@ -29,7 +29,9 @@ double platform_mouse_y();
 bool platform_mouse_wheel_up();
 bool platform_mouse_wheel_down();
 
-// The window was asked to close; stays true until the platform is reset.
+// The window was asked to close, or a quit signal came
+// (engine/platform/quit_signals.hpp), even in the middle of a frame; stays
+// true until the platform is reset.
 bool platform_quit_requested();
 // The window's size changed during the last pump (not by
 // platform_window_set_size, whose size reads back at once).

@@ -5,7 +5,8 @@
 namespace gm::detail {
 
 // Starts a frame: clears what holds for one frame only (pressed, released,
-// wheel, resized); held keys and buttons stay held.
+// wheel, resized) and lets go of a tap latched through the last frame, which
+// reads as released in this one; held keys and buttons stay held.
 void begin_input_frame(PlatformState& state);
 // Applies one event. A down on a key that is held, or an up on one that is
 // not, changes nothing; codes outside the tables are ignored. A left or

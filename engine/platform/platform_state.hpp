@@ -16,12 +16,15 @@ struct PlatformState;
 // Destroys the state's window and context, if open, and marks it closed.
 void close_window(PlatformState& state);
 
-// One key or mouse button. A press and a release within one frame leave
-// both pressed and released set, so a tap shorter than a frame is not lost.
+// One key or mouse button. A tap shorter than a frame (down and up within
+// one pump) latches: the frame after that pump reads it held and pressed,
+// and the release comes at the next pump, so a step that asks whether the
+// button is held sees the click however slow the frames are.
 struct ButtonState {
     bool held = false;
-    bool pressed = false;  // went down during the last pump
-    bool released = false; // went up during the last pump
+    bool pressed = false;         // went down during the last pump
+    bool released = false;        // went up during the last pump (or the one before, for a latched tap)
+    bool release_latched = false; // went up during the last pump after going down in it
 };
 
 // One change of input, from SDL or injected by a script. SDL events and

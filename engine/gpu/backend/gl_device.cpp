@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/error.hpp"
 #include "engine/gpu/backend/colour_bits.hpp"
@@ -53,6 +54,12 @@ GlDevice::GlDevice(int width, int height) {
     // asked once: each query walks the driver's whole extension list
     anisotropic_filtering_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                              epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    // llvmpipe's anisotropic sampling (seen in Mesa 22.3.6) can spin on one
+    // draw for good after minutes of play, so there every sampler keeps the
+    // driver's default anisotropy of 1.
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer && std::strstr(renderer, "llvmpipe"))
+        anisotropic_filtering_ = false;
     back_width_ = width;
     back_height_ = height;
     make_target(width, height, back_);

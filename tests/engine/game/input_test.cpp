@@ -79,9 +79,9 @@ TEST_F(InputTest, EdgesLastOneFrameAndHeldLastsUntilRelease) {
         {"a key: pressed on its first frame, held after, released once",
          [] { return key_edges('W'); },
          {{key('W', true), "hp-"}, {none, "h--"}, {none, "h--"}, {key('W', false), "--r"}, {none, "---"}}},
-        {"a tap within one frame is pressed and released, never held",
+        {"a tap within one frame is held and pressed in it, released in the next",
          [] { return key_edges(gm::vk_space); },
-         {{tap_key(gm::vk_space), "-pr"}, {none, "---"}}},
+         {{tap_key(gm::vk_space), "hp-"}, {none, "--r"}, {none, "---"}}},
         {"either shift drives vk_shift, which stays down while one side is",
          [] { return key_edges(gm::vk_shift); },
          {{key(gm::vk_lshift, true), "hp-"},
@@ -176,7 +176,9 @@ TEST_F(InputTest, GlobalMouseEventsRunBeforeStepInTheFrameOfTheirEdge) {
              gm::platform_inject_mouse_button(gm::mb_right, false);
          },
          {"right pressed", "right released", "step"}},
-        {"a middle click gives none", [] { gm::platform_inject_mouse_button(gm::mb_middle, true); }, {"step"}},
+        {"the tap's latched release, and a middle click gives none",
+         [] { gm::platform_inject_mouse_button(gm::mb_middle, true); },
+         {"right released", "step"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

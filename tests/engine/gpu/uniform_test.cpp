@@ -4,6 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include <string>
+
 namespace gm::test {
 namespace {
 
@@ -242,6 +244,28 @@ TEST_F(Uniforms, SamplerStateReachesAStageFirstSampledAfterTheChange) {
         EXPECT_EQ(stage(unit, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
         EXPECT_EQ(stage(unit, GL_TEXTURE_WRAP_S), GL_REPEAT);
     }
+    shader_reset();
+}
+
+// llvmpipe's anisotropic path can spin on one draw for good, so there the
+// driver keeps anisotropy 1 while the rest of the stage's state goes through.
+TEST_F(Uniforms, AnisotropicSamplingReachesLlvmpipeAsAnisotropyOne) {
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer.find("llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "the driver is " << renderer;
+    target(2, 2);
+    gpu_set_tex_mip_enable(mip_on);
+    gpu_set_tex_mip_filter(tf_anisotropic);
+    gpu_set_tex_max_aniso(16);
+    vertex_submit(keep(triangles({-1, -1, 0, -1, 1, 0, 1, 1, 0}, c_white)), pr_trianglelist, Texture{});
+    GLint bound = 0, min = 0;
+    GLfloat anisotropy = 0.0f;
+    glGetIntegerv(GL_SAMPLER_BINDING, &bound);
+    glGetSamplerParameteriv(static_cast<GLuint>(bound), GL_TEXTURE_MIN_FILTER, &min);
+    glGetSamplerParameterfv(static_cast<GLuint>(bound), GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    EXPECT_EQ(min, GL_NEAREST_MIPMAP_LINEAR);
+    EXPECT_EQ(anisotropy, 1.0f);
+    EXPECT_EQ(gpu_get_state().samplers[0].max_aniso, 16) << "the state keeps what was asked";
     shader_reset();
 }
 

@@ -61,7 +61,12 @@ TEST_F(PlatformInputTest, KeyStateFollowsInjectedEventsFrameByFrame) {
           {{}, {true, false, false}},
           {{false}, {false, false, true}},
           {{}, {false, false, false}}}},
-        {"tap within one frame", {{{true, false}, {false, true, true}}, {{}, {false, false, false}}}},
+        {"a tap within one frame is held for it and released in the next",
+         {{{true, false}, {true, true, false}}, {{}, {false, false, true}}, {{}, {false, false, false}}}},
+        {"a tap latched, then a press in the next frame",
+         {{{true, false}, {true, true, false}}, {{true}, {true, true, true}}, {{}, {true, false, false}}}},
+        {"down, up and down again within one frame is one press",
+         {{{true, false, true}, {true, true, false}}, {{}, {true, false, false}}}},
         {"release and press again in one frame",
          {{{true}, {true, true, false}}, {{false, true}, {true, true, true}}, {{}, {true, false, false}}}},
         {"a second down while held is no new press", {{{true}, {true, true, false}}, {{true}, {true, false, false}}}},
@@ -135,7 +140,7 @@ TEST_F(PlatformInputTest, MouseButtonsWheelAndPosition) {
     EXPECT_EQ(gm::platform_mouse_x(), 0.0);
     gm::platform_pump_events();
     EXPECT_EQ(button(gm::mb_left), (Held{true, true, false}));
-    EXPECT_EQ(button(gm::mb_right), (Held{false, true, true}));
+    EXPECT_EQ(button(gm::mb_right), (Held{true, true, false})); // a click within the frame latches
     EXPECT_EQ(button(gm::mb_middle), (Held{false, false, false}));
     EXPECT_TRUE(gm::platform_mouse_wheel_up());
     EXPECT_FALSE(gm::platform_mouse_wheel_down());
@@ -146,6 +151,7 @@ TEST_F(PlatformInputTest, MouseButtonsWheelAndPosition) {
     gm::platform_inject_mouse_button(gm::mb_left, false);
     gm::platform_pump_events();
     EXPECT_EQ(button(gm::mb_left), (Held{false, false, true}));
+    EXPECT_EQ(button(gm::mb_right), (Held{false, false, true}));
     EXPECT_FALSE(gm::platform_mouse_wheel_up());
     EXPECT_TRUE(gm::platform_mouse_wheel_down());
     EXPECT_EQ(gm::platform_mouse_x(), -3.5); // kept with no move
