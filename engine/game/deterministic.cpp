@@ -9,6 +9,7 @@
 #include "engine/core/file_io.hpp"
 #include "engine/game/deterministic_script.hpp"
 #include "engine/game/frame.hpp"
+#include "engine/game/play.hpp"
 #include "engine/game/game_state.hpp"
 #include "engine/game/random.hpp"
 #include "engine/game/room.hpp"
@@ -106,14 +107,7 @@ DeterministicResult deterministic_run(const DeterministicConfig& config) {
     auto next_capture = capture.begin();
     for (std::int64_t frame = 0; frame < config.frames; ++frame) {
         player.inject_frame(frame);
-        const Surface target = application_surface();
-        surface_set_target(target);
-        draw_clear(config.clear_colour);
-        game_frame();
-        while (surface_get_target() != target && surface_reset_target()) {
-            // a target the frame left set would otherwise hide ours
-        }
-        surface_reset_target();
+        const Surface target = game_frame_on_application_surface(config.clear_colour);
         if (next_capture != capture.end() && *next_capture == frame) {
             const std::string path = deterministic_frame_path(config.output_dir, frame);
             if (!surface_save(target, path))

@@ -7,17 +7,23 @@
 #include "engine/platform/input.hpp"
 
 namespace gm {
-namespace {
 
-void play_frame() {
+Surface game_frame_on_application_surface(double clear_colour) {
     const Surface target = application_surface();
     surface_set_target(target);
-    draw_clear(c_black);
+    draw_clear(clear_colour);
     game_frame();
     // a frame that left targets set must not leave them to the next one
     while (surface_get_target() != target && surface_reset_target()) {
     }
     surface_reset_target();
+    return target;
+}
+
+namespace {
+
+void play_frame() {
+    game_frame_on_application_surface(c_black);
     // a renderer presents into the application surface and turns its own
     // drawing off; the window shows it all the same
     application_surface_draw_enable(true);

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "engine/gpu/surface.hpp"
+
 // The game on the real clock, in its window: frames one after another,
 // each presented, until the window is closed or a quit signal came
 // (engine/platform/quit_signals.hpp). The room must have been started
@@ -18,5 +20,10 @@ struct PlayHooks {
 };
 
 void game_play(const PlayHooks& hooks = {});
+
+// One frame of the game drawn onto the application surface, cleared to
+// `clear_colour` first, with every target the frame left set put back.
+// Returns the surface; presenting it is the caller's.
+Surface game_frame_on_application_surface(double clear_colour);
 
 } // namespace gm
