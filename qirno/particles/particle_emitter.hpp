@@ -71,7 +71,8 @@ public:
     // the ring's next row when every row is live (that particle gets no
     // on_particle_finish). Writes the defaults, then runs the enabled
     // modules' on_particle_start in list order. False, with nothing changed,
-    // once a cycle of a system that does not loop is over.
+    // once a cycle of a system that does not loop is over, or while a grid
+    // shrunk to no row leaves no row to take.
     bool spawn_particle(std::optional<QIRNO_Vec3> position = std::nullopt);
     // Advances by `deltaTime` microseconds; nothing at all once finished(true).
     // A delta that is not a finite number at least 0 is a QIRNO_Exception
