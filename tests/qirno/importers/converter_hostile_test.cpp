@@ -82,6 +82,17 @@ std::map<std::string, std::string> folder_contents(const std::string& folder) {
     return out;
 }
 
+// A triangle at "root" with "arm" below it, and an animation of each name
+// that moves the arm over `seconds`: the file's text.
+std::string moving_arm(const std::vector<std::string>& names, float seconds) {
+    qirno_test::GltfFixture gltf;
+    const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
+    const int arm = gltf.node({{"name", "arm"}});
+    gltf.child(root, arm);
+    for (const std::string& name : names) gltf.move_x(name, arm, seconds);
+    return gltf.text();
+}
+
 // The longest arm animation a 1000 frames a second that stays under the
 // frames one animation may hold (2097001 frames of two nodes): a file of
 // about 128 MiB.
@@ -140,14 +151,10 @@ TEST_F(HostileFiles, DurationsNoFramesCanHoldAreRefusedByName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        qirno_test::GltfFixture gltf;
-        const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
-        const int arm = gltf.node({{"name", "arm"}});
-        gltf.child(root, arm);
-        gltf.move_x("walk", arm, c.seconds);
         dll_.set_sampling_rate(c.rate);
         bool refused = false;
-        const std::string said = convert(dir_.write("long.gltf", gltf.text()), dir_.file("long.qirno"), refused);
+        const std::string said =
+            convert(dir_.write("long.gltf", moving_arm({"walk"}, c.seconds)), dir_.file("long.qirno"), refused);
         EXPECT_TRUE(refused);
         EXPECT_NE(said.find(c.fault), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(dir_.file("long.qirno")));
@@ -178,15 +185,12 @@ TEST_F(HostileFiles, AllTheAnimationsOfAFileTogetherAreHeldToOneLimit) {
     dll_.set_sampling_rate(1000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        qirno_test::GltfFixture gltf;
-        const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
-        const int arm = gltf.node({{"name", "arm"}});
-        gltf.child(root, arm);
-        for (int a = 0; a < c.animations; ++a) gltf.move_x("a" + std::to_string(a), arm, c.seconds);
+        std::vector<std::string> names;
+        for (int a = 0; a < c.animations; ++a) names.push_back("a" + std::to_string(a));
         const qirno_test::TempDir out;
         out.write("m.qirno", "the last conversion");
         bool refused = false;
-        const std::string input = dir_.write("many.gltf", gltf.text());
+        const std::string input = dir_.write("many.gltf", moving_arm(names, c.seconds));
         const std::string said = convert(input, out.file("m.qirno"), refused);
         EXPECT_EQ(refused, c.refused) << said;
         const auto left = folder_contents(out.path());
