@@ -231,6 +231,19 @@ TEST_F(HostileFiles, AConversionThatCannotWriteOneFileReplacesNone) {
     EXPECT_EQ(folder_contents(out.path()), before);
 }
 
+TEST_F(HostileFiles, AnOutputThatIsALinkReplacesTheFileItNames) {
+    const qirno_test::TempDir out;
+    fs::create_directory(out.file("kept"));
+    out.write("kept/model.qirno", "the last model");
+    fs::create_symlink("kept/model.qirno", out.file("m.qirno"));
+    bool refused = false;
+    const std::string said = convert(dir_.write("linked.gltf", moving_arm({"a"}, 1)), out.file("m.qirno"), refused);
+    ASSERT_FALSE(refused) << said;
+    EXPECT_TRUE(fs::is_symlink(out.file("m.qirno")));
+    EXPECT_EQ(QIRNO_Model::from_path(out.file("kept/model.qirno"))->NodeCount, 2);
+    EXPECT_EQ(folder_contents(out.path()).size(), 3u);
+}
+
 TEST_F(HostileFiles, ColourComponentsBecomeBytesWithNaNAsZero) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     qirno_test::GltfFixture gltf;
