@@ -7,14 +7,6 @@
 
 namespace gm::detail {
 
-namespace {
-
-// A frame's draws onto a target nobody reads wait at most this many before
-// they are filled anyway, so that a target never cleared does not grow.
-constexpr std::size_t max_waiting_draws = 4096;
-
-} // namespace
-
 NullDevice::NullDevice() : back_(std::make_shared<NullPixels>(0, 0)) {}
 NullDevice::~NullDevice() = default;
 
@@ -149,9 +141,7 @@ void NullDevice::draw(Primitive primitive, GpuBufferId buffer, std::int64_t firs
         target->flush();
         target = std::make_shared<NullPixels>(*target);
     }
-    target->pending.push_back(std::move(*job));
-    if (target->pending.size() >= max_waiting_draws)
-        target->flush();
+    target->wait(std::move(*job));
 }
 
 void NullDevice::clear(GpuTargetId target, const std::array<float, 4>& rgba, float depth) {
@@ -162,6 +152,16 @@ void NullDevice::clear(GpuTargetId target, const std::array<float, 4>& rgba, flo
     for (std::size_t k = 0; k < 4; ++k) fresh->fill[k] = null_unorm8(rgba[k]);
     fresh->fill_depth = std::clamp(depth, 0.0f, 1.0f);
     *slot = std::move(fresh);
+}
+
+std::size_t NullDevice::waiting_bytes() const {
+    std::size_t total = 0;
+    const auto add = [&](const NullPixels& image) {
+        for (const NullDrawJob& job : image.pending) total += job.corners.capacity() * sizeof(NullVertex);
+    };
+    add(*back_);
+    for (const auto& [id, image] : textures_) add(*image);
+    return total;
 }
 
 void NullDevice::read_pixels(GpuTargetId target, int x, int y, int width, int height, std::uint8_t* out) {

@@ -61,6 +61,9 @@ public:
     // There is no window to show the picture in.
     void present() override {}
 
+    // The bytes the corners of every waiting draw hold, for inspection.
+    std::size_t waiting_bytes() const;
+
 private:
     struct Buffer {
         VertexLayoutDesc layout;

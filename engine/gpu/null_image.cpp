@@ -222,6 +222,7 @@ void NullPixels::flush() {
     // taken first: filling reads other images, never adds to this one
     const std::vector<NullDrawJob> jobs = std::move(pending);
     pending.clear();
+    pending_bytes = 0;
     for (const NullDrawJob& job : jobs) {
         if (job.texture)
             job.texture->flush();
@@ -230,6 +231,13 @@ void NullPixels::flush() {
             fill_triangle(Writable{*this}, job, corners);
         }
     }
+}
+
+void NullPixels::wait(NullDrawJob job) {
+    pending_bytes += job.corners.capacity() * sizeof(NullVertex);
+    pending.push_back(std::move(job));
+    if (pending.size() >= null_max_waiting_draws || pending_bytes > null_max_waiting_bytes)
+        flush();
 }
 
 bool NullDrawJob::replaces_all(int width, int height) const {

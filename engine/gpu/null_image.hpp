@@ -11,6 +11,7 @@
 // old one), so a waiting draw always reads what it would have read at once.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -54,6 +55,13 @@ struct NullDrawJob {
     bool replaces_all(int width, int height) const;
 };
 
+// The waiting draws of one image are filled once they pass either bound, so
+// that an image nobody reads or clears does not grow: a count, and the bytes
+// of their corners (a draw of a large mesh onto a small surface keeps three
+// corners a triangle however few pixels it covers).
+inline constexpr std::size_t null_max_waiting_draws = 4096;
+inline constexpr std::size_t null_max_waiting_bytes = std::size_t(16) << 20;
+
 struct NullPixels {
     int width = 0;
     int height = 0;
@@ -64,6 +72,8 @@ struct NullPixels {
     std::array<std::uint8_t, 4> fill{};
     float fill_depth = 1.0f;
     std::vector<NullDrawJob> pending;
+    // The bytes of the corners that `pending` holds.
+    std::size_t pending_bytes = 0;
 
     NullPixels(int w, int h);
     std::size_t pixels() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
@@ -72,6 +82,9 @@ struct NullPixels {
     // Fills every waiting triangle, in order. The picture it stands for is
     // the same before and after.
     void flush();
+    // Adds a draw to the waiting ones, and fills them all once they pass a
+    // bound.
+    void wait(NullDrawJob job);
 };
 
 // A channel in 0..1 as an 8-bit target stores it.

@@ -115,6 +115,9 @@ std::optional<NullDrawJob> null_vertex_stage(Primitive primitive, const VertexLa
     const auto vertex = [&](std::int64_t i) -> const NullVertex& { return vertices[static_cast<std::size_t>(i)]; };
 
     NullDrawJob job = job_for(pipeline);
+    // exactly the corners the draw keeps while it waits
+    const auto triangle_count = primitive == Primitive::Triangles ? count / 3 : count - 2;
+    job.corners.reserve(static_cast<std::size_t>(triangle_count) * 3);
     const auto add = [&](const NullVertex& p, const NullVertex& q, const NullVertex& r) {
         job.corners.push_back(p);
         job.corners.push_back(q);

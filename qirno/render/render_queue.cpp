@@ -82,6 +82,7 @@ void QIRNO_RenderQueue::retire_commands_() {
         retired_.insert(retired_.end(), std::make_move_iterator(commands_.begin()),
                         std::make_move_iterator(commands_.end()));
     commands_.clear();
+    ++generation_;
 }
 
 QIRNO_RenderQueue& QIRNO_RenderQueue::clear() {

@@ -145,7 +145,10 @@ public:
     // Replays every record once, in order, in the current render pass. With
     // `instanceFilter` (borrowed for the call) only draws whose instance id
     // is in it are performed; the copies of a batch that are not are zeroed
-    // in a copy of its data. The list is left as it was. Returns this queue.
+    // in a copy of its data. The list is left as it was. It performs only
+    // records that were there when it began: records a material's callback
+    // adds meanwhile wait for the next replay, and a clear meanwhile ends
+    // this one, whatever is recorded after it. Returns this queue.
     QIRNO_RenderQueue& submit(const std::vector<double>* instanceFilter = nullptr);
     // Empties the command list in place (its storage stays for the next
     // frame). Returns this queue.
@@ -168,8 +171,9 @@ public:
 private:
     // Appends one record: number, count (the number of values), values.
     QIRNO_RenderQueue& record_(std::int64_t command, std::initializer_list<QIRNO_RenderValue> arguments);
-    // Empties the command list; while a replay runs, what it held is kept
-    // aside until the replay ends, so that the objects it is using stay.
+    // Empties the command list and starts a new generation of it; while a
+    // replay runs, what it held is kept aside until the replay ends, so that
+    // the objects it is using stay.
     void retire_commands_();
 
     // Throws QIRNO_Exception when the queue was made before qirno_shutdown():
@@ -177,6 +181,9 @@ private:
     void check_library_run_() const;
 
     std::vector<QIRNO_RenderValue> commands_;
+    // Counts the emptyings of the list: a replay that began under another
+    // generation reads a list that is no longer the one it began with.
+    std::uint64_t generation_ = 0;
     qirno::detail::LibraryStamp libraryStamp_;
     bool destroyed_ = false;
     // Replays under way on this queue (a material's callback may replay it

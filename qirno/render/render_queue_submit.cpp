@@ -104,14 +104,16 @@ int uniform(const Value& name) { return gm::shader_get_uniform(gm::shader_curren
 // One call of submit: a read position over the list and the condition flag.
 class Replay {
 public:
-    Replay(const std::vector<Value>& commands, const std::vector<double>* filter)
-        : commands_(commands), end_(commands.size()), filter_(filter) {}
+    // `generation` is the queue's count of emptyings, read anew after every
+    // callback.
+    Replay(const std::vector<Value>& commands, const std::uint64_t& generation, const std::vector<double>* filter)
+        : commands_(commands), generation_(generation), startGeneration_(generation), end_(commands.size()),
+          filter_(filter) {}
 
     void run() {
         while (position_ + 2 <= end_) {
             const std::int64_t command = commands_[position_].as_int64();
             const std::size_t next = record_end();
-            recordEnd_ = next;
             fetch_ahead(next);
             if (command < 0 || command >= Command::Count) {
                 // an unknown command is stepped over whole, so that its
@@ -197,19 +199,20 @@ private:
     // list's storage) or empty it, so every value read before this call is
     // dead after it: callers read what they need anew, by index. Records
     // added here lie past the end taken at the start and wait for the next
-    // replay; a list cut short ends this one. False, with the read position
-    // at the end, when the record itself was cut. The objects themselves
-    // outlive the call either way: a moved list moves its references, and an
-    // emptied one is kept aside until the replay ends (submit).
+    // replay. An emptied list ends this replay, whatever was recorded into it
+    // since: those records were never this replay's. False, with the read
+    // position at the end, when that happened. The objects themselves outlive
+    // the call either way: a moved list moves its references, and an emptied
+    // one is kept aside until the replay ends (submit).
     bool apply(std::size_t materialAt, std::size_t formatAt) {
         QIRNO_Material* m = at(materialAt).as_material().get();
         const QIRNO_VertexFormat* vf = at(formatAt).as_vertex_format().get();
         // a record without a material or a format draws nothing rather than
         // reaching through a null
         const bool applied = m != nullptr && vf != nullptr && m->apply(*vf);
-        end_ = std::min(end_, commands_.size());
-        if (recordEnd_ > end_) {
-            position_ = end_;
+        if (generation_ != startGeneration_) {
+            end_ = 0;
+            position_ = 0;
             return false;
         }
         return applied;
@@ -324,11 +327,11 @@ private:
     void perform_state(std::int64_t command);
 
     const std::vector<Value>& commands_;
+    const std::uint64_t& generation_;
+    const std::uint64_t startGeneration_;
     std::size_t position_ = 0;
-    // The list's size at the start, or less once the list was cut short.
+    // The list's size at the start; 0 once the list was emptied.
     std::size_t end_;
-    // Where the record being performed ends.
-    std::size_t recordEnd_ = 0;
     const std::vector<double>* filter_;
     bool flag_ = false;
     std::size_t fetched_ = 0; // bytes of the list asked for so far
@@ -519,6 +522,6 @@ QIRNO_RenderQueue& QIRNO_RenderQueue::submit(const std::vector<double>* instance
                 queue.retired_.clear();
         }
     } replaying(*this);
-    Replay(commands_, instanceFilter).run();
+    Replay(commands_, generation_, instanceFilter).run();
     return *this;
 }

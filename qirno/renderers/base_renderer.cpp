@@ -15,23 +15,32 @@
 #include "engine/gpu/gpu_scopes.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 QIRNO_BaseRenderer::~QIRNO_BaseRenderer() {
     // after shutdown there is no slot to clear, and none is made here
     qirno::detail::qirno_renderer_current_rect_forget(this);
 }
 
+namespace {
+
+// A size that is no number stays one, -inf included, so that the surfaces it
+// sizes refuse it rather than make it 1 x 1.
+double at_least_one(double size) { return std::isfinite(size) ? std::max(size, 1.0) : size; }
+
+} // namespace
+
 double QIRNO_BaseRenderer::get_width() const {
-    return std::max(Width.has_value() ? *Width : static_cast<double>(gm::window_get_width()), 1.0);
+    return at_least_one(Width.has_value() ? *Width : static_cast<double>(gm::window_get_width()));
 }
 
 double QIRNO_BaseRenderer::get_height() const {
-    return std::max(Height.has_value() ? *Height : static_cast<double>(gm::window_get_height()), 1.0);
+    return at_least_one(Height.has_value() ? *Height : static_cast<double>(gm::window_get_height()));
 }
 
-double QIRNO_BaseRenderer::get_render_width() const { return std::max(get_width() * RenderScale, 1.0); }
+double QIRNO_BaseRenderer::get_render_width() const { return at_least_one(get_width() * RenderScale); }
 
-double QIRNO_BaseRenderer::get_render_height() const { return std::max(get_height() * RenderScale, 1.0); }
+double QIRNO_BaseRenderer::get_render_height() const { return at_least_one(get_height() * RenderScale); }
 
 QIRNO_BaseRenderer& QIRNO_BaseRenderer::set_position(double x, double y) {
     X = x;

@@ -44,7 +44,8 @@ public:
     QIRNO_Color InstanceHighlightColor{255.0, 160.0, 64.0, 1.0};
     bool EditMode = false;
     bool EnableMousepick = true;
-    // Left mouse button and Shift.
+    // Left mouse button and Shift. A value that names no button or key (NaN,
+    // an infinity, past the int range) is never down.
     double ButtonSelect = 1.0;
     double KeyMultiSelect = 16.0;
     // Edit mode does nothing without a gizmo.
@@ -70,12 +71,15 @@ public:
     // with the application surface.
     std::shared_ptr<QIRNO_PostProcessor> PostProcessor;
 
-    // The rectangle's size: Width (Height), or the window's, at least 1.
+    // The rectangle's size: Width (Height), or the window's, at least 1. NaN
+    // and the infinities come back as they are, for the surfaces they would
+    // size to refuse.
     double get_width() const override;
     double get_height() const override;
     double get_x() const override { return X; }
     double get_y() const override { return Y; }
-    // The rectangle's size times RenderScale, at least 1, not rounded.
+    // The rectangle's size times RenderScale, at least 1, not rounded; NaN
+    // and the infinities as above.
     virtual double get_render_width() const;
     virtual double get_render_height() const;
 

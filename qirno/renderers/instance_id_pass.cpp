@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -61,6 +62,15 @@ struct EditPassInput {
     bool multiSelectHeld = false;
 };
 
+// The key or button a real names. NaN, an infinity or a real past the int
+// range names none, which is never down; it is not vk_nokey or mb_none,
+// which are down while nothing is.
+std::optional<int> input_code(double code) {
+    if (!(code >= -2147483648.0 && code < 2147483648.0))
+        return std::nullopt;
+    return static_cast<int>(code);
+}
+
 EditPassInput read_edit_pass_input(const QIRNO_BaseRenderer& renderer) {
     EditPassInput input;
     input.mouseX = gm::window_mouse_get_x();
@@ -69,8 +79,10 @@ EditPassInput read_edit_pass_input(const QIRNO_BaseRenderer& renderer) {
         !gm::real_lt(input.mouseX, renderer.X) && gm::real_lt(input.mouseX, renderer.X + renderer.get_width()) &&
         !gm::real_lt(input.mouseY, renderer.Y) && gm::real_lt(input.mouseY, renderer.Y + renderer.get_height());
     input.dragPressed = renderer.Gizmo != nullptr && gm::mouse_check_button_pressed(renderer.Gizmo->ButtonDrag);
-    input.selectPressed = gm::mouse_check_button_pressed(static_cast<int>(renderer.ButtonSelect));
-    input.multiSelectHeld = gm::keyboard_check(static_cast<int>(renderer.KeyMultiSelect));
+    const std::optional<int> select = input_code(renderer.ButtonSelect);
+    const std::optional<int> multiSelect = input_code(renderer.KeyMultiSelect);
+    input.selectPressed = select && gm::mouse_check_button_pressed(*select);
+    input.multiSelectHeld = multiSelect && gm::keyboard_check(*multiSelect);
     return input;
 }
 

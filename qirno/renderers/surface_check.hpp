@@ -8,5 +8,6 @@
 // surface keeps its id (resized in place when its size differs, untouched
 // otherwise); a surface that does not exist, or gm::noone, gives a new one.
 // It never frees a surface. A size of NaN or an infinity is a gm::Error, as
-// a size past the device's largest texture is (from the engine).
+// a size past the device's largest texture is (from the engine), however far
+// past it.
 gm::Surface qirno_surface_check(gm::Surface surface, double width, double height);

@@ -1,6 +1,6 @@
-// Renderer sizes that make no surface (NaN, an infinity) are refused by the
-// surfaces they would size, as a size past the device's largest texture is,
-// on the null device.
+// Renderer sizes that make no surface (NaN, an infinity, past any int) are
+// refused by the surfaces they would size, as a size past the device's
+// largest texture is, on the null device.
 #include "qirno/renderers/base_renderer.hpp"
 #include "qirno/renderers/surface_check.hpp"
 #include "qirno/startup.hpp"
@@ -59,6 +59,10 @@ TEST_F(RendererSizes, TheApplicationSurfaceRefusesASizeItCannotHave) {
         {"infinite height", 32, inf, 1, "surface_resize: 32xinf is not a size"},
         {"NaN scale", 32, 16, nan, "surface_resize: NaNxNaN is not a size"},
         {"too large", past, 16, 1, "passes the device's largest texture size"},
+        {"-inf width", -inf, 16, 1, "surface_resize: -infx16 is not a size"},
+        {"-inf scale", 32, 16, -inf, "surface_resize: -infx-inf is not a size"},
+        {"past 2^63", 1e19, 16, 1, "passes the device's largest texture size"},
+        {"huge scale", 32, 16, 1e300, "passes the device's largest texture size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -95,6 +99,8 @@ TEST_F(RendererSizes, AKeptSurfaceRefusesASizeItCannotHave) {
         {"new, past the int range", gm::Surface(gm::noone), 1e12, 8, "passes the device's largest texture size"},
         {"kept, NaN", existing, 8, nan, "qirno_surface_check: 8xNaN is not a surface size"},
         {"kept, too large", existing, past, 8, "passes the device's largest texture size"},
+        {"new, past 2^63", gm::Surface(gm::noone), 1e19, 8, "passes the device's largest texture size"},
+        {"kept, past 2^63", existing, 8, 1e300, "passes the device's largest texture size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -106,12 +112,27 @@ TEST_F(RendererSizes, AKeptSurfaceRefusesASizeItCannotHave) {
 }
 
 TEST_F(RendererSizes, TheInstanceIdPassRefusesARendererOfNoSize) {
-    auto renderer = std::make_shared<QIRNO_BaseRenderer>();
-    renderer->RenderInstanceIDs = true;
-    renderer->set_size(nan, 10);
-    const std::string message = error_of([&] { renderer->render(); });
-    EXPECT_NE(message.find("qirno_surface_check: NaNx10 is not a surface size"), std::string::npos) << message;
-    renderer->destroy();
+    struct Case {
+        const char* label;
+        double width;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"NaN", nan, "qirno_surface_check: NaNx10 is not a surface size"},
+        {"-inf", -inf, "qirno_surface_check: -infx10 is not a surface size"},
+        {"past 2^63", 1e19, "passes the device's largest texture size"},
+        {"1e300", 1e300, "passes the device's largest texture size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto renderer = std::make_shared<QIRNO_BaseRenderer>();
+        renderer->RenderInstanceIDs = true;
+        renderer->set_size(c.width, 10);
+        const std::string message = error_of([&] { renderer->render(); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_FALSE(gm::surface_exists(renderer->select_surface())) << "no select surface was made";
+        renderer->destroy();
+    }
 }
 
 } // namespace

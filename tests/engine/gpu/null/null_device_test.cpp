@@ -2,14 +2,18 @@
 // test can check what reaches the GPU and in which order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gm.hpp"
 #include "engine/gpu/graphics_state.hpp"
+#include "engine/gpu/null_device.hpp"
 #include "engine/gpu/null/null_gpu_fixture.hpp"
 #include "engine/gpu/recording_device.hpp"
 #include "engine/platform/events.hpp"
@@ -191,6 +195,67 @@ TEST_F(NullDevice, CornersFarOutsideOrNotNumbersDrawNothingAndBreakNothing) {
     vertex_delete_buffer(vb);
     vertex_format_delete(format);
     surface_free(surface);
+}
+
+// Many small triangles a draw onto a small surface nobody reads: what waits
+// to be filled stays within its bound of bytes, and the picture is the one
+// filling after every draw gives.
+TEST_F(NullDevice, WaitingDrawsAreBoundByTheBytesOfTheirCorners) {
+    const auto* null = dynamic_cast<const detail::NullDevice*>(device_->inner());
+    ASSERT_NE(null, nullptr);
+    vertex_format_begin();
+    vertex_format_add_position_3d();
+    vertex_format_add_colour();
+    const VertexFormat format = vertex_format_end();
+    constexpr int picture_size = 64;
+    constexpr int vertices = 6000;
+    const VertexBuffer vb = vertex_create_buffer();
+    vertex_begin(vb, format);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    for (int k = 0; k < vertices; k += 3) {
+        const double x = next(picture_size), y = next(picture_size);
+        const double colour = make_colour_rgb(next(256), next(256), next(256));
+        for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, std::pair{3.0, 0.0}, std::pair{0.0, 3.0}}) {
+            vertex_position_3d(vb, x + dx, y + dy, 0);
+            vertex_colour(vb, colour, 1);
+        }
+    }
+    vertex_end(vb);
+
+    const Surface waiting = surface_create(picture_size, picture_size);
+    const Surface filled = surface_create(picture_size, picture_size);
+    for (const Surface surface : {waiting, filled}) {
+        surface_set_target(surface);
+        draw_clear(c_white);
+        surface_reset_target();
+    }
+    const std::size_t per_draw = vertices * sizeof(detail::NullVertex);
+    const std::size_t draws = 2 * detail::null_max_waiting_bytes / per_draw + 1;
+    std::size_t largest = 0;
+    for (std::size_t d = 0; d < draws; ++d) {
+        matrix_set(matrix_world, matrix_build(static_cast<double>(d % 7), 0, 0, 0, 0, 0, 1, 1, 1));
+        surface_set_target(waiting);
+        vertex_submit(vb, pr_trianglelist, Texture{});
+        surface_reset_target();
+        largest = std::max(largest, null->waiting_bytes());
+        surface_set_target(filled);
+        vertex_submit(vb, pr_trianglelist, Texture{});
+        surface_reset_target();
+        surface_getpixel_ext(filled, 0, 0); // a read fills what waits
+    }
+    matrix_set(matrix_world, matrix_build_identity());
+    EXPECT_LE(largest, detail::null_max_waiting_bytes + per_draw);
+    for (int y = 0; y < picture_size; ++y)
+        for (int x = 0; x < picture_size; ++x)
+            ASSERT_EQ(surface_getpixel_ext(waiting, x, y), surface_getpixel_ext(filled, x, y)) << x << "," << y;
+    vertex_delete_buffer(vb);
+    vertex_format_delete(format);
+    surface_free(waiting);
+    surface_free(filled);
 }
 
 TEST_F(NullDevice, ShutdownForgetsDeviceCopiesAndAFreshStateStartsOver) {

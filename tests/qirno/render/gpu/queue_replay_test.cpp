@@ -6,6 +6,9 @@
 #include "qirno/render/render_state.hpp"
 #include "qirno/shaders/shader.hpp"
 
+#include <functional>
+#include <utility>
+
 namespace qirno_test {
 namespace {
 
@@ -180,6 +183,51 @@ TEST_F(QueueReplay, AQueueClearedWhileItReplaysEndsTheReplay) {
     EXPECT_TRUE(queue->is_empty());
     qirno_material_reset();
     EXPECT_TRUE(watch.expired()) << "let go once the replay is over";
+}
+
+// What a material records into its queue after emptying it mid-replay was
+// not there when the replay began: it waits for the next replay, however
+// much of it there is and whatever lands where the replay was reading.
+TEST_F(QueueReplay, RecordsMadeAfterAClearWhileTheQueueReplaysWaitForTheNextReplay) {
+    const auto matrix = std::make_shared<std::vector<double>>(gm::matrix_get(gm::matrix_world));
+    struct Case {
+        const char* label;
+        std::function<void(QIRNO_RenderQueue&)> rerecord;
+        int drawsNext; // submits the next replay performs
+    };
+    const Case cases[] = {
+        {"a draw where the cleared draw stood",
+         [&](QIRNO_RenderQueue& q) { q.draw_mesh(quad, vf, gm::pr_trianglelist, 0, material, matrix); }, 1},
+        {"uniforms past the cleared draw's end",
+         [&](QIRNO_RenderQueue& q) {
+             for (int k = 0; k < 50000; ++k) q.set_uniform_f("u_fValue", k);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto doomed = make_material(gm::make_colour_rgb(255, 0, 0), queue);
+        bool cleared = false;
+        doomed->OnApply = [&](QIRNO_Material&) {
+            if (std::exchange(cleared, true))
+                return;
+            queue->clear();
+            c.rerecord(*queue);
+        };
+        queue->draw_mesh(quad, vf, gm::pr_trianglelist, 0, doomed, matrix);
+        gm::gpu_recorder_start();
+        EXPECT_NO_THROW(queue->submit());
+        EXPECT_EQ(submits(), 0) << "the cleared draw is gone and nothing recorded since is this replay's";
+        gm::gpu_recorder_stop();
+        EXPECT_FALSE(queue->is_empty());
+
+        gm::gpu_recorder_start();
+        EXPECT_NO_THROW(queue->submit());
+        EXPECT_EQ(submits(), c.drawsNext) << "the next replay performs them";
+        gm::gpu_recorder_stop();
+        queue->clear();
+        qirno_material_reset();
+    }
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 #include "engine/platform/input.hpp"
 #include "engine/platform/keys.hpp"
 
+#include <limits>
+#include <vector>
+
 namespace qirno_test {
 namespace {
 
@@ -222,6 +225,46 @@ TEST_F(EditMode, AClickSelectsTheObjectUnderItAndShiftAddsAndRemoves) {
     release();
     EXPECT_NEAR(gizmo->Position.X, scene->object("box").position.X, 1e-9);
     EXPECT_NEAR(gizmo->Position.Y, scene->object("box").position.Y, 1e-9);
+}
+
+// The select button and the multi-select key are public reals: one that
+// names no button or key is never down, neither a crash nor another key.
+TEST_F(EditMode, ASelectButtonOrMultiSelectKeyThatNamesNoneIsNeverDown) {
+    gizmo->Size = 2.0;
+    const double box = scene->object("box").id;
+    const double sphere = scene->object("sphere").id;
+    const QIRNO_Vec2 onBox = pixel_of(scene->object("box").position.Add(QIRNO_Vec3(0, 0, 0.5)));
+    const QIRNO_Vec2 onSphere = pixel_of(scene->object("sphere").position);
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* label;
+        double code;
+    } codes[] = {{"NaN", std::numeric_limits<double>::quiet_NaN()},
+                 {"inf", inf},
+                 {"-inf", -inf},
+                 {"past the int range", 4294967297.0},
+                 {"far below it", -1e300}};
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.label);
+        press(onBox);
+        edit_frame();
+        release();
+        ASSERT_EQ(gizmo->Selected, std::vector<double>{box});
+
+        renderer->ButtonSelect = c.code;
+        press(onSphere);
+        edit_frame();
+        release();
+        EXPECT_EQ(gizmo->Selected, std::vector<double>{box}) << "no button was pressed";
+        renderer->ButtonSelect = gm::mb_left;
+
+        renderer->KeyMultiSelect = c.code;
+        press(onSphere, true);
+        edit_frame();
+        release();
+        EXPECT_EQ(gizmo->Selected, std::vector<double>{sphere}) << "Shift is no longer the key that adds";
+        renderer->KeyMultiSelect = gm::vk_shift;
+    }
 }
 
 TEST_F(EditMode, TheFrameShowsTheHighlightAroundTheSelectionAndTheGizmoOverIt) {
