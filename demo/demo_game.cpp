@@ -31,8 +31,11 @@ void demo_room_creation_code() {
 
 void demo_startup() {
     demo_state_make();
-    const std::filesystem::path data = gm::data_directory();
-    gm::set_working_directory(std::filesystem::absolute(data).parent_path().string());
+    // absolute: the engine reads the manifests against the working folder
+    const std::filesystem::path data = std::filesystem::absolute(gm::data_directory());
+    // the game's paths name the data folder themselves (demo/data_file.hpp):
+    // one that did not would fail inside it rather than read a sibling folder
+    gm::set_working_directory(data.string());
     gm::asset_manifest_add((data / "demo/assets.json").string());
     gm::asset_manifest_add((data / "demo/rooms.json").string());
     // the zombies' programs

@@ -11,8 +11,8 @@ namespace demo {
 
 // Makes the demo's state afresh, registers the game's objects (parents
 // before children) and its rooms, adds its asset manifests and makes the
-// data folder's parent the working folder, so that the game's "Data/..."
-// paths resolve. Once per engine start, after qirno_startup().
+// data folder the working folder. Every file of the game comes from that one
+// folder, whatever it is named. Once per engine start, after qirno_startup().
 void demo_startup();
 
 // Ends the demo's state: the particle effects and the zombies' materials it

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
             config->width = window_width;
             config->height = window_height;
             config->capture = {5, 89};
-            // absolute: the game's working folder is its data folder's parent
+            // absolute: the game's working folder is its data folder
             config->output_dir = gm::command_line_output_folder("", "demo_frames");
             config->input_script = config->output_dir + "/input.txt";
             std::ofstream(config->input_script) << own_script;
