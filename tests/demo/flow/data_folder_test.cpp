@@ -35,18 +35,34 @@ protected:
     qirno_test::TempDir dir;
 };
 
+// Named either way, every model, animation, image and room is the named
+// folder's, and nothing fails to load.
 TEST_F(DataFolder, NotNamedDataHoldsEveryFileTheGameReads) {
-    qirno_test::DebugCapture log;
-    gm::game_start(demo::room_start);
-    frames(1);
-    ASSERT_EQ(gm::room_current(), demo::room_demo);
-    const demo::OSky& sky = *gm::first<demo::OSky>();
-    const demo::OPlayer& player = *gm::first<demo::OPlayer>();
-    EXPECT_TRUE(frames_until([&] { return sky.modSky->IsLoaded && player.modCharacter->IsLoaded; }, 10));
-    EXPECT_TRUE(frames_until([&] { return player.animIdle->IsLoaded && player.animWalk->IsLoaded; }, 10));
-    EXPECT_FALSE(sky.matSky->BaseOpacity.is_none());
-    EXPECT_FALSE(gm::first<demo::OMain>()->modGun->Meshes.empty());
-    for (const std::string& line : log.lines()) EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
+    const fs::path data = fs::path(dir.path()) / "Shipped";
+    const struct {
+        const char* label;
+        std::string name;
+    } namings[] = {
+        {"absolute", data.string()},
+        {"relative to where the program started", fs::relative(data).string()},
+    };
+    for (const auto& c : namings) {
+        SCOPED_TRACE(c.label);
+        ::setenv("QIRNO_DATA_DIR", c.name.c_str(), 1);
+        DemoTest::TearDown();
+        DemoTest::SetUp();
+        qirno_test::DebugCapture log;
+        gm::game_start(demo::room_start);
+        frames(1);
+        ASSERT_EQ(gm::room_current(), demo::room_demo);
+        const demo::OSky& sky = *gm::first<demo::OSky>();
+        const demo::OPlayer& player = *gm::first<demo::OPlayer>();
+        EXPECT_TRUE(frames_until([&] { return sky.modSky->IsLoaded && player.modCharacter->IsLoaded; }, 10));
+        EXPECT_TRUE(frames_until([&] { return player.animIdle->IsLoaded && player.animWalk->IsLoaded; }, 10));
+        EXPECT_FALSE(sky.matSky->BaseOpacity.is_none());
+        EXPECT_FALSE(gm::first<demo::OMain>()->modGun->Meshes.empty());
+        for (const std::string& line : log.lines()) EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
+    }
 }
 
 } // namespace
