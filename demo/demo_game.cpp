@@ -31,8 +31,10 @@ void demo_room_creation_code() {
 
 void demo_startup() {
     demo_state_make();
+    // The working folder stays where the program started, so that a data
+    // folder named relative to it is the same folder to every reader; the
+    // game's own paths name the data folder themselves (demo/data_file.hpp).
     const std::filesystem::path data = gm::data_directory();
-    gm::set_working_directory(std::filesystem::absolute(data).parent_path().string());
     gm::asset_manifest_add((data / "demo/assets.json").string());
     gm::asset_manifest_add((data / "demo/rooms.json").string());
     // the zombies' programs

@@ -10,9 +10,9 @@
 namespace demo {
 
 // Makes the demo's state afresh, registers the game's objects (parents
-// before children) and its rooms, adds its asset manifests and makes the
-// data folder's parent the working folder, so that the game's "Data/..."
-// paths resolve. Once per engine start, after qirno_startup().
+// before children) and its rooms, and adds its asset manifests. Every file
+// of the game comes from the one data folder (gm::data_directory()),
+// whatever it is named. Once per engine start, after qirno_startup().
 void demo_startup();
 
 // Ends the demo's state: the particle effects and the zombies' materials it

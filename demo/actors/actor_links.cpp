@@ -4,13 +4,15 @@
 #include "demo/flow/main_controller.hpp"
 #include "demo/game_globals.hpp"
 #include "demo/rooms.hpp"
+#include "demo/run_objects.hpp"
 
 namespace demo::actor_links {
 
 double game_speed() { return global().gameSpeed; }
 void set_game_speed(double speed) { global().gameSpeed = speed; }
-QIRNO_Terrain& terrain() { return *global().terrain; }
-QIRNO_ResourceManager& resource_manager() { return *global().resourceManager; }
+QIRNO_Terrain& terrain() { return *run_terrain(); }
+QIRNO_ResourceManager& resource_manager() { return run_resource_manager(); }
+const QIRNO_DefaultMaterial& default_material() { return run_default_material(); }
 bool day() { return global().day; }
 void score_add(double amount) { gm::score() += amount; }
 

@@ -17,6 +17,8 @@ double game_speed();
 void set_game_speed(double speed);
 QIRNO_Terrain& terrain();
 QIRNO_ResourceManager& resource_manager();
+// The library's default material with its depth-only pass, to clone from.
+const QIRNO_DefaultMaterial& default_material();
 // True for the day scene.
 bool day();
 // The engine's score: zombies killed.

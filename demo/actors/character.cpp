@@ -2,6 +2,7 @@
 
 #include "demo/actors/actor_links.hpp"
 #include "demo/assets.hpp"
+#include "demo/data_file.hpp"
 #include "demo/library_helpers.hpp"
 
 namespace demo {
@@ -26,7 +27,7 @@ void OCharacter::onFootstep() {
 void OCharacter::on_create() {
     OObject3D::on_create();
     modCharacter = std::dynamic_pointer_cast<QIRNO_Model>(
-        actor_links::resource_manager().load(model_path, std::nullopt, &OCharacter::onModCharacterLoaded));
+        actor_links::resource_manager().load(data_file(model_path), std::nullopt, &OCharacter::onModCharacterLoaded));
     hpMax = 100.0;
     hp = hpMax;
     hurt = 0.0;

@@ -23,7 +23,7 @@ std::shared_ptr<QIRNO_Resource> OPlayer::createMatPlayer() {
     // the clone keeps the depth pass the default material carries, so the
     // player is in the depth picture and the ambient occlusion like every
     // other character
-    auto material = clone_of(*qirno_builtin_material_default());
+    auto material = clone_of(actor_links::default_material());
     material->set_shader(QIRNO_ERenderPass::Id, qirno_shader_get("QIRNO_SHADER_INSTANCE_ID"));
     material->set_shader(QIRNO_ERenderPass::Shadows, qirno_builtin_shader_depth());
     material->BaseOpacity = actor_links::sprite_texture(sprite_character, gm::choose(0, 1));

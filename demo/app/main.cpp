@@ -79,9 +79,7 @@ std::function<void(std::int64_t, std::int64_t)> progress_on(const std::shared_pt
     };
 }
 
-// The deterministic mode: headless, on a fixed clock and seed. Its paths are
-// absolute already: the engine reads and writes relative paths against the
-// game's working folder, which the game moves to its data.
+// The deterministic mode: headless, on a fixed clock and seed.
 void run_headless(gm::DeterministicConfig config, const std::shared_ptr<ErrorStream>& stream) {
     config.progress = progress_on(stream);
     gm::GpuConfig gpu;
@@ -126,7 +124,6 @@ int main(int argc, char** argv) {
             config->width = window_width;
             config->height = window_height;
             config->capture = {5, 89};
-            // absolute: the game's working folder is its data folder's parent
             config->output_dir = gm::command_line_output_folder("", "demo_frames");
             config->input_script = config->output_dir + "/input.txt";
             std::ofstream(config->input_script) << own_script;

@@ -3,8 +3,10 @@
 #include "demo/actors/player.hpp"
 #include "demo/actors/zombie.hpp"
 #include "demo/assets.hpp"
+#include "demo/data_file.hpp"
 #include "demo/game_globals.hpp"
 #include "demo/library_helpers.hpp"
+#include "demo/run_objects.hpp"
 #include "engine/gm.hpp"
 
 namespace demo {
@@ -32,10 +34,10 @@ void OMain::on_create() {
 
     auto importer = std::make_shared<QIRNO_OBJImporter>();
     importer->FlipUVVertically = true;
-    modGun = importer->import_file("Data/Assets/Pistol.obj");
+    modGun = importer->import_file(data_file("Data/Assets/Pistol.obj"));
     modGun->freeze();
 
-    const auto& defaultMaterial = *qirno_builtin_material_default();
+    const auto& defaultMaterial = run_default_material();
     auto base = clone_of(defaultMaterial);
     base->set_shader(QIRNO_ERenderPass::Id, instance_id_shader());
     base->set_shader(QIRNO_ERenderPass::Shadows, qirno_builtin_shader_depth());
@@ -55,7 +57,7 @@ void OMain::on_create() {
     // the base is only a template; its own clone is not kept
     base->destroy();
 
-    modShell = importer->import_file("Data/Assets/Shell.obj");
+    modShell = importer->import_file(data_file("Data/Assets/Shell.obj"));
     matShell = clone_of(defaultMaterial);
     QIRNO_Color shellBase;
     shellBase.FromHex(0xE8DA56);
@@ -95,7 +97,7 @@ void OMain::on_create() {
     renderer->SSAOPower = 2;
     postProcessor->Antialiasing = QIRNO_EAntialiasing::FXAA;
 
-    renderer->add(batchShell).add(g.terrain);
+    renderer->add(batchShell).add(run_terrain());
 }
 
 void OMain::on_step() {
@@ -125,7 +127,7 @@ void OMain::on_step() {
 
 void OMain::spawn_wave_() {
     const OPlayer* player = gm::first<OPlayer>();
-    const QIRNO_Terrain& terrain = *global().terrain;
+    const QIRNO_Terrain& terrain = *run_terrain();
     const double px = player ? player->x : 0.0;
     const double py = player ? player->y : 0.0;
     for (int i = 0; i < static_cast<int>(wave); ++i) {
@@ -174,10 +176,10 @@ void OMain::on_draw_gui() {
     draw_hud_();
 }
 
-void OMain::on_async_save_load(gm::DsMap async_load) { global().resourceManager->async_save_load_update(async_load); }
+void OMain::on_async_save_load(gm::DsMap async_load) { run_resource_manager().async_save_load_update(async_load); }
 
 void OMain::on_async_image_loaded(gm::DsMap async_load) {
-    global().resourceManager->async_image_loaded_update(async_load);
+    run_resource_manager().async_image_loaded_update(async_load);
 }
 
 // The models, materials and gizmo are this game's own: they go with it, so

@@ -1,8 +1,10 @@
 #include "demo/flow/sky.hpp"
 
 #include "demo/actors/player.hpp"
+#include "demo/data_file.hpp"
 #include "demo/game_globals.hpp"
 #include "demo/library_helpers.hpp"
+#include "demo/run_objects.hpp"
 #include "engine/gm.hpp"
 
 #include <string>
@@ -30,7 +32,7 @@ void OSky::on_create() {
     GameGlobals& g = global();
     g.day = !g.day;
     modSky = std::static_pointer_cast<QIRNO_Model>(
-        g.resourceManager->load(sphere_path, std::nullopt, &OSky::onModSkyLoaded));
+        run_resource_manager().load(data_file(sphere_path), std::nullopt, &OSky::onModSkyLoaded));
     matSky = clone_of(*qirno_builtin_material_sky());
     qirno_light_ambient_set(color_from_constant(0));
     sunLight = std::make_shared<QIRNO_DirectionalLight>();
@@ -38,16 +40,18 @@ void OSky::on_create() {
     sunLight->ShadowmapResolution = 4096;
     qirno_light_directional_set(sunLight);
     const TimeOfDay& images = g.day ? by_day : by_night;
-    qirno_sprite_add_async(images.sky, [this, &images](const QIRNO_Exception* error, const gm::Sprite& sprite) {
-        if (error != nullptr)
-            report_missing(images.sky, *error);
-        onSkyTextureLoaded(error, sprite);
-    });
-    qirno_sprite_add_async(images.ibl, [this, &images](const QIRNO_Exception* error, const gm::Sprite& sprite) {
-        if (error != nullptr)
-            report_missing(images.ibl, *error);
-        onIblTextureLoaded(error, sprite);
-    });
+    qirno_sprite_add_async(data_file(images.sky),
+                           [this, &images](const QIRNO_Exception* error, const gm::Sprite& sprite) {
+                               if (error != nullptr)
+                                   report_missing(images.sky, *error);
+                               onSkyTextureLoaded(error, sprite);
+                           });
+    qirno_sprite_add_async(data_file(images.ibl),
+                           [this, &images](const QIRNO_Exception* error, const gm::Sprite& sprite) {
+                               if (error != nullptr)
+                                   report_missing(images.ibl, *error);
+                               onIblTextureLoaded(error, sprite);
+                           });
     if (g.day) {
         sunLight->Color = std::make_shared<QIRNO_Color>(color_from_constant(16777215));
         sunLight->Direction.Set(-1, 0, -1);

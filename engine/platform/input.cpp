@@ -1,5 +1,6 @@
 #include "engine/platform/input.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -99,6 +100,10 @@ void inject(detail::InputEvent event) { detail::platform_state().injected.push_b
 
 namespace detail {
 
+double mouse_position_held(double position) {
+    return std::clamp(position, -mouse_position_limit, mouse_position_limit);
+}
+
 void begin_input_frame(PlatformState& state) {
     for (auto& key : state.keys) begin_button_frame(key);
     for (auto& button : state.mouse_buttons) begin_button_frame(button);
@@ -114,8 +119,8 @@ void apply_input_event(PlatformState& state, const InputEvent& event) {
     case Kind::button_down: apply_button(state, event.code, true); break;
     case Kind::button_up: apply_button(state, event.code, false); break;
     case Kind::mouse_move:
-        state.mouse_x = event.x;
-        state.mouse_y = event.y;
+        state.mouse_x = mouse_position_held(event.x);
+        state.mouse_y = mouse_position_held(event.y);
         break;
     case Kind::wheel:
         if (event.code > 0)

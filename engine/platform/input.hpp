@@ -17,7 +17,8 @@ bool platform_mouse_button_held(int button);
 bool platform_mouse_button_pressed(int button);
 bool platform_mouse_button_released(int button);
 
-// The mouse in window pixels (may lie outside the window): the last
+// The mouse in window pixels (may lie outside the window, at most 2^24
+// pixels from its corner either way): the last
 // position SDL reported by the last pump, injected, or set by
 // platform_window_mouse_set. Headless, only the last two move it; once a
 // move has been injected, SDL's reports no longer do either (the script
@@ -44,7 +45,7 @@ bool platform_window_resized();
 // gm::Error naming the value.
 void platform_inject_key(int key, bool down);
 void platform_inject_mouse_button(int button, bool down);
-// To (x, y) in window pixels.
+// To (x, y) in window pixels; a coordinate past the limit above is held to it.
 void platform_inject_mouse_move(double x, double y);
 // Positive steps turn the wheel up, negative down.
 void platform_inject_mouse_wheel(int steps);

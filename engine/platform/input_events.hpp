@@ -4,6 +4,14 @@
 
 namespace gm::detail {
 
+// The farthest a mouse position lies from the window's corner either way, in
+// pixels: past every display, yet near enough that the offset of one
+// position from another, scaled by any turn rate a game gives it, stays a
+// finite whole number of pixels. Every position the platform takes is held
+// to it, so a scripted pointer far outside the window rests on its edge.
+inline constexpr double mouse_position_limit = 16777216.0; // 2^24
+double mouse_position_held(double position);
+
 // Starts a frame: clears what holds for one frame only (pressed, released,
 // wheel, resized) and lets go of a tap latched through the last frame, which
 // reads as released in this one; held keys and buttons stay held.

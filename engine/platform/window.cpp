@@ -7,6 +7,7 @@
 
 #include "engine/core/error.hpp"
 #include "engine/platform/cursor.hpp"
+#include "engine/platform/input_events.hpp"
 #include "engine/platform/platform_state.hpp"
 #include "engine/platform/power.hpp"
 
@@ -139,10 +140,10 @@ void platform_window_mouse_set(double x, double y) {
         throw Error("platform_window_mouse_set: position (" + std::to_string(x) + ", " + std::to_string(y) +
                     ") is not finite");
     auto& state = detail::platform_state();
-    state.mouse_x = x;
-    state.mouse_y = y;
+    state.mouse_x = detail::mouse_position_held(x);
+    state.mouse_y = detail::mouse_position_held(y);
     if (state.window && !state.headless)
-        SDL_WarpMouseInWindow(state.window, static_cast<int>(x), static_cast<int>(y));
+        SDL_WarpMouseInWindow(state.window, static_cast<int>(state.mouse_x), static_cast<int>(state.mouse_y));
 }
 
 } // namespace gm

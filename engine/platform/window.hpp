@@ -45,8 +45,9 @@ void platform_gl_make_current();
 
 // Moves the mouse to (x, y) in window pixels, at once (not at the next
 // pump). With a real window the pointer is warped there; headless, or with
-// no window, only the position the platform reports changes. Non-finite
-// coordinates are a gm::Error.
+// no window, only the position the platform reports changes. A coordinate
+// past 2^24 pixels either way (detail::mouse_position_limit) is
+// held to it; a non-finite one is a gm::Error.
 void platform_window_mouse_set(double x, double y);
 
 namespace detail {

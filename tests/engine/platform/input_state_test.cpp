@@ -1,6 +1,7 @@
 #include "engine/core/error.hpp"
 #include "engine/platform/events.hpp"
 #include "engine/platform/input.hpp"
+#include "engine/platform/input_events.hpp"
 #include "engine/platform/platform_state.hpp"
 #include "engine/platform/window.hpp"
 
@@ -163,6 +164,35 @@ TEST_F(PlatformInputTest, MouseButtonsWheelAndPosition) {
     gm::platform_window_mouse_set(7, 8);
     EXPECT_EQ(gm::platform_mouse_x(), 7.0);
     EXPECT_EQ(gm::platform_mouse_y(), 8.0);
+}
+
+// Positions past every display rest at the limit, whichever way they come
+// in; the ones within it stay as they are.
+TEST_F(PlatformInputTest, MousePositionsFarOutsideTheWindowAreHeldToTheLimit) {
+    const double limit = gm::detail::mouse_position_limit;
+    const double most = std::numeric_limits<double>::max();
+    const struct {
+        const char* label;
+        double x, y;
+        double held_x, held_y;
+    } cases[] = {
+        {"the largest reals", most, -most, limit, -limit},
+        {"1e308 either way", -1e308, 1e308, -limit, limit},
+        {"just past the limit", limit + 0.5, -limit - 1, limit, -limit},
+        {"on the limit", limit, -limit, limit, -limit},
+        {"outside the window, within it", -3.5, 5000, -3.5, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        gm::platform_inject_mouse_move(c.x, c.y);
+        gm::platform_pump_events();
+        EXPECT_EQ(gm::platform_mouse_x(), c.held_x);
+        EXPECT_EQ(gm::platform_mouse_y(), c.held_y);
+        gm::platform_window_mouse_set(0, 0);
+        gm::platform_window_mouse_set(c.x, c.y);
+        EXPECT_EQ(gm::platform_mouse_x(), c.held_x);
+        EXPECT_EQ(gm::platform_mouse_y(), c.held_y);
+    }
 }
 
 TEST_F(PlatformInputTest, QuitStaysRequestedAndResizeFlagsOneFrame) {

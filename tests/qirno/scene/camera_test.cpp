@@ -270,6 +270,23 @@ TEST_F(Camera, MouseLookTurnsByTheMouseAndPutsItBack) {
     EXPECT_EQ(camera.Direction, -5);
 }
 
+// A pointer thrown from one far corner to the other turns the camera by the
+// positions the engine holds it to, and its view stays a view.
+TEST_F(Camera, MouseLookFromOneFarCornerToTheOtherTurnsAFiniteWay) {
+    QIRNO_Camera camera;
+    gm::window_mouse_set(1e308, 1e308);
+    camera.set_mouselook(true);
+    gm::window_mouse_set(-1e308, -1e308);
+    camera.DirectionUpMin.reset();
+    camera.DirectionUpMax.reset();
+    ASSERT_NO_THROW(camera.update(0));
+    const double turn = 2 * gm::window_mouse_get_x();
+    EXPECT_TRUE(std::isfinite(turn));
+    EXPECT_EQ(camera.Direction, turn);
+    EXPECT_EQ(camera.DirectionUp, turn);
+    EXPECT_TRUE(std::isfinite(camera.get_view_mat()[0]));
+}
+
 TEST_F(Camera, FirstPersonStandsAtTheFollowedInstancePlusTheTurnedOffset) {
     struct Case {
         const char* label;
