@@ -24,9 +24,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // The scratch folder, made once and entered, holding an input script; the
-// folders and files an input names are made there and removed after it.
+// folders and files an input names are made there and removed after it, and
+// the folder itself at exit.
 const fs::path& scratch() {
-    static const fs::path path = [] {
+    // never destroyed, so that the exit handler below can still read it
+    static const fs::path& path = *new fs::path([] {
         std::error_code error;
         const fs::path dir =
             fs::temp_directory_path(error) / ("qirno-fuzz-args-" + std::to_string(static_cast<long long>(::getpid())));
@@ -34,8 +36,12 @@ const fs::path& scratch() {
         if (error || ::chdir(dir.c_str()) != 0)
             std::abort();
         std::ofstream(dir / "script.txt") << "0 - - 1,2\n";
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(scratch(), ignored);
+        });
         return dir;
-    }();
+    }());
     return path;
 }
 

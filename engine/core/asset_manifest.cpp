@@ -120,8 +120,8 @@ void parse(std::vector<AssetEntry>& entries, const std::string& path) {
                                   : value.is_number_integer() && value.get<std::int64_t>() >= lo &&
                                         value.get<std::int64_t>() <= asset_index_max;
             if (!fits)
-                throw Error(where + ": \"" + key + "\" of " + entry.kind + " " + entry.name + " is " + json_excerpt(value) +
-                            ", not a whole number from " + std::to_string(lo) + " to " +
+                throw Error(where + ": \"" + key + "\" of " + entry.kind + " " + entry.name + " is " +
+                            json_excerpt(value) + ", not a whole number from " + std::to_string(lo) + " to " +
                             std::to_string(asset_index_max));
             into = static_cast<int>(value.get<std::int64_t>());
         };

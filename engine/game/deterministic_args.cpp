@@ -52,9 +52,9 @@ std::optional<DeterministicConfig> deterministic_config_from(const CommandLineVa
     // the clock reads frames x step at the end of the run, and must not wrap
     if (config.step_us > deterministic_step_us_max(config.frames))
         throw CommandLineError("\"--step-us=" + std::to_string(config.step_us) + "\" is too long a step for " +
-                               std::to_string(config.frames) + " frames: the clock would pass " +
-                               std::to_string(most) + " us; at most " +
-                               std::to_string(deterministic_step_us_max(config.frames)) + " us a step");
+                               std::to_string(config.frames) + " frames: the clock would pass " + std::to_string(most) +
+                               " us; at most " + std::to_string(deterministic_step_us_max(config.frames)) +
+                               " us a step");
     if (const auto v = values.value("room"))
         config.room = static_cast<int>(command_line_whole("--room", *v, 0, std::numeric_limits<int>::max()));
     if (const auto v = values.value("capture")) {

@@ -102,10 +102,8 @@ TEST(DeterministicArgs, ABadOptionIsRefusedQuotedWhole) {
     }
     // the bounds themselves pass
     EXPECT_EQ(parse({"--deterministic", "--size=4096x2048"})->height, 2048);
-    EXPECT_EQ(parse({"--deterministic", "--frames=2", "--step-us=4611686018427387903"})->step_us,
-              4611686018427387903);
-    EXPECT_EQ(parse({"--deterministic", "--frames=1", "--step-us=9223372036854775807"})->step_us,
-              9223372036854775807);
+    EXPECT_EQ(parse({"--deterministic", "--frames=2", "--step-us=4611686018427387903"})->step_us, 4611686018427387903);
+    EXPECT_EQ(parse({"--deterministic", "--frames=1", "--step-us=9223372036854775807"})->step_us, 9223372036854775807);
 }
 
 } // namespace

@@ -89,8 +89,8 @@ TEST_F(ManifestShaders, DefinesSwitchPartsOfOneSource) {
 // The defines go after the #version line wherever it lies, and the lines
 // keep their numbers in the compiler's messages.
 TEST_F(ManifestShaders, DefinesFollowAVersionLineThatIsNotFirst) {
-    const std::pair<const char*, int> cases[] = {{"a comment before", 905}, {"a blank line before", 906},
-                                                 {"a block comment and spaces before", 907}};
+    const std::pair<const char*, int> cases[] = {
+        {"a comment before", 905}, {"a blank line before", 906}, {"a block comment and spaces before", 907}};
     for (const auto& [label, index] : cases) {
         SCOPED_TRACE(label);
         EXPECT_TRUE(shader_is_compiled(Shader(index)));
