@@ -9,6 +9,8 @@
 #include "engine/game/deterministic_args.hpp"
 #include "engine/game/deterministic_script.hpp"
 
+#include "scratch_folder.hpp"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,41 +18,45 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The scratch folder, made once and entered, holding an input script; the
-// folders and files an input names are made there and removed after it, and
-// the folder itself at exit.
+// The scratch folder, holding an input script; the folders and files an
+// input names are made there and removed after it.
 const fs::path& scratch() {
-    // never destroyed, so that the exit handler below can still read it
-    static const fs::path& path = *new fs::path([] {
-        std::error_code error;
-        const fs::path dir =
-            fs::temp_directory_path(error) / ("qirno-fuzz-args-" + std::to_string(static_cast<long long>(::getpid())));
-        fs::create_directories(dir, error);
-        if (error || ::chdir(dir.c_str()) != 0)
-            std::abort();
-        std::ofstream(dir / "script.txt") << "0 - - 1,2\n";
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(scratch(), ignored);
-        });
-        return dir;
-    }());
-    return path;
+    static const bool made = [] {
+        std::ofstream(fuzz_scratch_folder("qirno-fuzz-args-") / "script.txt") << "0 - - 1,2\n";
+        return true;
+    }();
+    (void)made;
+    return fuzz_scratch_folder("qirno-fuzz-args-");
 }
 
-void clean_scratch() {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(scratch(), error))
-        if (entry.path().filename() != "script.txt")
-            fs::remove_all(entry.path(), error);
-}
+// Works in the scratch folder for the life of one input, so that the
+// relative names it gives land there while the fuzzer's own relative paths
+// (corpus, artifacts) keep their meaning between inputs.
+class InScratch {
+public:
+    InScratch() : back_(fs::current_path()) { fs::current_path(scratch()); }
+    ~InScratch() {
+        clean_scratch();
+        fs::current_path(back_);
+    }
+    InScratch(const InScratch&) = delete;
+    InScratch& operator=(const InScratch&) = delete;
+
+private:
+    static void clean_scratch() {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(scratch(), error))
+            if (entry.path().filename() != "script.txt")
+                fs::remove_all(entry.path(), error);
+    }
+    fs::path back_;
+};
 
 std::vector<std::string> arguments_of(const gm::DeterministicConfig& c) {
     std::vector<std::string> out = {"--deterministic",
@@ -78,12 +84,13 @@ bool same(const gm::DeterministicConfig& a, const gm::DeterministicConfig& b) {
            a.sound_log == b.sound_log && a.width == b.width && a.height == b.height;
 }
 
-std::optional<gm::DeterministicConfig> read(const std::vector<std::string>& arguments, bool& answered) {
+// The configuration the arguments give; none for --help and --version, whose
+// answer must not be empty, or without --deterministic.
+std::optional<gm::DeterministicConfig> read(const std::vector<std::string>& arguments) {
     gm::CommandLine line("fuzz", "", "The deterministic mode's options under a fuzzer.");
     gm::deterministic_options(line);
     std::string answer;
     const std::optional<gm::CommandLineValues> values = line.read(arguments, answer);
-    answered = !values;
     if (!values) {
         if (answer.empty())
             std::abort();
@@ -110,7 +117,6 @@ bool within_bounds(const gm::DeterministicConfig& c) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    scratch();
     std::vector<std::string> arguments(1);
     for (std::size_t i = 0; i < size; ++i) {
         // every name an input gives stays inside the scratch folder
@@ -121,27 +127,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             arguments.back().push_back(char(data[i]));
     }
-    bool answered = false;
+    const InScratch in_scratch;
     std::optional<gm::DeterministicConfig> config;
     try {
-        config = read(arguments, answered);
+        config = read(arguments);
     } catch (const gm::CommandLineError&) {
-        clean_scratch();
         return 0;
     }
     if (config) {
         if (!within_bounds(*config))
             std::abort();
-        bool again_answered = false;
         std::optional<gm::DeterministicConfig> again;
         try {
-            again = read(arguments_of(*config), again_answered);
+            again = read(arguments_of(*config));
         } catch (const gm::CommandLineError&) {
             std::abort();
         }
         if (!again || !same(*config, *again))
             std::abort();
     }
-    clean_scratch();
     return 0;
 }
