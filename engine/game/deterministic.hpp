@@ -66,8 +66,9 @@ constexpr std::int64_t deterministic_step_us_max(std::int64_t frames) {
 //
 // A gm::Error, before any frame runs, for a call from inside the game, a
 // room already running, a room that does not exist, fewer than 1 frame, a
-// step below 1 us or past deterministic_step_us_max, a captured frame outside the run or a bad script; during
-// the run, for a frame that cannot be written. The room is ended and a
+// step below 1 us or past deterministic_step_us_max, a captured frame
+// outside the run or a bad script; during the run, for a frame that cannot
+// be written. The room is ended and a
 // context the run opened is closed also when it fails.
 DeterministicResult deterministic_run(const DeterministicConfig& config);
 

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "engine/core/error.hpp"
 #include "engine/core/asset_files.hpp"
+#include "engine/core/error.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/keys.hpp"
 
