@@ -6,6 +6,8 @@
 #include "engine/core/asset_manifest.hpp"
 #include "engine/core/error.hpp"
 
+#include "scratch_folder.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -55,19 +57,8 @@ void write_file(const std::string& path, const void* data, std::size_t size) {
         std::abort();
 }
 
-// A folder of this process's own for the three manifests, made once.
-const std::string& folder() {
-    static const std::string path = [] {
-        std::error_code error;
-        const auto dir = std::filesystem::temp_directory_path(error) /
-                         ("qirno-fuzz-manifest-" + std::to_string(static_cast<long long>(::getpid())));
-        std::filesystem::create_directories(dir, error);
-        if (error)
-            std::abort();
-        return dir.string();
-    }();
-    return path;
-}
+// A folder of this process's own for the three manifests.
+std::string folder() { return fuzz_scratch_folder("qirno-fuzz-manifest-").string(); }
 
 const char baseline[] =
     R"({"assets": [)"

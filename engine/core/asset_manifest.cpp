@@ -10,6 +10,7 @@
 #include "engine/core/asset_manifest_state.hpp"
 #include "engine/core/core_state.hpp"
 #include "engine/core/error.hpp"
+#include "engine/core/json.hpp"
 
 namespace gm {
 namespace {
@@ -60,12 +61,7 @@ void append(std::vector<AssetEntry>& entries, const std::string& where, AssetEnt
 
 void parse(std::vector<AssetEntry>& entries, const std::string& path) {
     const std::string text = detail::asset_file_read_text("asset manifest", path, detail::asset_manifest_bytes_max);
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw Error("asset manifest " + path + " is not valid JSON: " + e.what());
-    }
+    const nlohmann::json doc = json_parse_text("asset manifest " + path, text);
     if (!doc.is_object() || !doc.contains("assets") || !doc["assets"].is_array())
         throw Error("asset manifest " + path + " has no \"assets\" array");
     for (std::size_t i = 0; i < doc["assets"].size(); ++i) {
@@ -107,7 +103,7 @@ void parse(std::vector<AssetEntry>& entries, const std::string& path) {
                 throw Error(where + ": \"defines\" is not an array");
             for (const auto& name : item["defines"]) {
                 if (!name.is_string())
-                    throw Error(where + ": define " + name.dump() + " of " + entry.kind + " " + entry.name +
+                    throw Error(where + ": define " + json_excerpt(name) + " of " + entry.kind + " " + entry.name +
                                 " is not a string");
                 entry.defines.push_back(name.get<std::string>());
             }
@@ -124,8 +120,8 @@ void parse(std::vector<AssetEntry>& entries, const std::string& path) {
                                   : value.is_number_integer() && value.get<std::int64_t>() >= lo &&
                                         value.get<std::int64_t>() <= asset_index_max;
             if (!fits)
-                throw Error(where + ": \"" + key + "\" of " + entry.kind + " " + entry.name + " is " + value.dump() +
-                            ", not a whole number from " + std::to_string(lo) + " to " +
+                throw Error(where + ": \"" + key + "\" of " + entry.kind + " " + entry.name + " is " +
+                            json_excerpt(value) + ", not a whole number from " + std::to_string(lo) + " to " +
                             std::to_string(asset_index_max));
             into = static_cast<int>(value.get<std::int64_t>());
         };

@@ -11,19 +11,69 @@
 
 namespace gm {
 
-nlohmann::json json_parse(const std::string& text) {
+namespace {
+
+constexpr int max_json_depth = json_depth_max;
+
+// The byte at which the text's brackets first nest past the bound, or npos.
+// Brackets inside strings do not count; text that is not JSON may pass here
+// and is refused by the parser.
+std::size_t too_deep_at(const std::string& text) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_json_depth)
+                return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+nlohmann::json json_parse_text(const std::string& what, const std::string& text) {
+    if (const std::size_t at = too_deep_at(text); at != std::string::npos)
+        throw Error(what + " nests arrays and objects deeper than " + std::to_string(max_json_depth) + " (at byte " +
+                    std::to_string(at) + ")");
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        throw Error(std::string("json_parse: invalid JSON: ") + e.what());
+        throw Error(what + " is not valid JSON: " + e.what());
     }
 }
 
-namespace {
+nlohmann::json json_parse(const std::string& text) { return json_parse_text("json_parse: the text", text); }
 
-// Deeper documents are refused rather than walked by a recursion that could
-// run out of stack.
-constexpr int max_json_depth = 512;
+std::string json_excerpt(const nlohmann::json& value) {
+    constexpr std::size_t most = 40;
+    if (value.is_structured()) {
+        const bool one = value.size() == 1;
+        return value.is_array() ? "an array of " + std::to_string(value.size()) + (one ? " item" : " items")
+                                : "an object of " + std::to_string(value.size()) + (one ? " member" : " members");
+    }
+    // invalid UTF-8 in a string is replaced rather than thrown
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > most) {
+        // cut at a character's start, so that the message stays valid UTF-8
+        std::size_t cut = most;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text = text.substr(0, cut) + "...";
+    }
+    return text;
+}
+
+namespace {
 
 [[noreturn]] void too_deep(const char* function) {
     throw Error(std::string(function) + ": a document nested deeper than " + std::to_string(max_json_depth));

@@ -12,9 +12,23 @@ namespace gm {
 
 class Value;
 
+// The deepest nesting of arrays and objects any JSON text the engine reads
+// may have: copying, comparing and writing a document recurse, so a deeper
+// one could run out of stack long before a size cap refuses it.
+inline constexpr int json_depth_max = 512;
+
 // The document of a JSON text. Invalid text, the empty string included, is
-// a gm::Error carrying the parser's message.
+// a gm::Error carrying the parser's message; so is text nesting arrays and
+// objects deeper than json_depth_max, refused before it is parsed.
 nlohmann::json json_parse(const std::string& text);
+// json_parse for a reader with its own name for the text: the faults read
+// "<what> is not valid JSON: ..." and "<what> nests arrays and objects
+// deeper than 512 (at byte N)". Every JSON text the engine reads comes here.
+nlohmann::json json_parse_text(const std::string& what, const std::string& text);
+// A few words for a value in a message: a short scalar as JSON, a longer one
+// cut to its first characters, an array or object by its kind and size, so
+// that a message about a hostile value stays short whatever it holds.
+std::string json_excerpt(const nlohmann::json& value);
 // Compact JSON text, reals that hold whole numbers written without a
 // fraction ("1", not "1.0"), as the engine writes them. pretty indents by 2.
 // A document nested deeper than 512 is a gm::Error, as for json_to_value.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "engine/audio/audio.hpp"
 #include "engine/audio/audio_testing.hpp"
@@ -34,6 +35,10 @@ void check(const DeterministicConfig& config) {
         throw Error("deterministic_run: " + std::to_string(config.frames) + " frames is fewer than 1");
     if (config.step_us < 1)
         throw Error("deterministic_run: a step of " + std::to_string(config.step_us) + " us is below 1 us");
+    if (config.step_us > deterministic_step_us_max(config.frames))
+        throw Error("deterministic_run: a step of " + std::to_string(config.step_us) + " us over " +
+                    std::to_string(config.frames) + " frames runs the clock past " +
+                    std::to_string(std::numeric_limits<std::int64_t>::max()) + " us");
     for (std::int64_t frame : config.capture)
         if (frame < 0 || frame >= config.frames)
             throw Error("deterministic_run: frame " + std::to_string(frame) + " to capture is not one of the " +

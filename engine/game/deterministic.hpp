@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ struct DeterministicResult {
     std::string sound_log;           // the log written, when one was asked for
 };
 
+// The longest step a run of `frames` frames may take: its clock, counting
+// from 0, reads frames x step at the end and stays a 64-bit count of
+// microseconds.
+constexpr std::int64_t deterministic_step_us_max(std::int64_t frames) {
+    return frames < 1 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::max() / frames;
+}
+
 // Runs the game as the configuration says: sets the fixed step and the
 // seed, starts `room`, runs the frames and ends the room (Clean Up for
 // every instance). The objects and rooms must be registered before.
@@ -58,8 +66,9 @@ struct DeterministicResult {
 //
 // A gm::Error, before any frame runs, for a call from inside the game, a
 // room already running, a room that does not exist, fewer than 1 frame, a
-// step below 1 us, a captured frame outside the run or a bad script; during
-// the run, for a frame that cannot be written. The room is ended and a
+// step below 1 us or past deterministic_step_us_max, a captured frame
+// outside the run or a bad script; during the run, for a frame that cannot
+// be written. The room is ended and a
 // context the run opened is closed also when it fails.
 DeterministicResult deterministic_run(const DeterministicConfig& config);
 

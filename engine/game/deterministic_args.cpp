@@ -1,5 +1,9 @@
 #include "engine/game/deterministic_args.hpp"
 
+#include "engine/core/asset_files.hpp"
+#include "engine/core/error.hpp"
+#include "engine/game/deterministic_script.hpp"
+
 #include <limits>
 #include <string>
 
@@ -45,6 +49,12 @@ std::optional<DeterministicConfig> deterministic_config_from(const CommandLineVa
             static_cast<std::uint32_t>(command_line_whole("--seed", *v, 0, std::numeric_limits<std::uint32_t>::max()));
     if (const auto v = values.value("step-us"))
         config.step_us = command_line_whole("--step-us", *v, 1, most);
+    // the clock reads frames x step at the end of the run, and must not wrap
+    if (config.step_us > deterministic_step_us_max(config.frames))
+        throw CommandLineError("\"--step-us=" + std::to_string(config.step_us) + "\" is too long a step for " +
+                               std::to_string(config.frames) + " frames: the clock would pass " + std::to_string(most) +
+                               " us; at most " + std::to_string(deterministic_step_us_max(config.frames)) +
+                               " us a step");
     if (const auto v = values.value("room"))
         config.room = static_cast<int>(command_line_whole("--room", *v, 0, std::numeric_limits<int>::max()));
     if (const auto v = values.value("capture")) {
@@ -69,8 +79,14 @@ std::optional<DeterministicConfig> deterministic_config_from(const CommandLineVa
         config.width = size.width;
         config.height = size.height;
     }
-    if (const auto v = values.value("input"))
+    if (const auto v = values.value("input")) {
         config.input_script = command_line_input_file("--input", *v);
+        try {
+            detail::asset_file_check("input script", config.input_script, input_script_bytes_max);
+        } catch (const Error& e) {
+            throw CommandLineError("\"--input=" + *v + "\" is refused: " + e.what());
+        }
+    }
     if (const auto v = values.value("sound-log"))
         config.sound_log = command_line_output_file("--sound-log", *v, "");
     config.output_dir = command_line_output_folder("--out", values.value("out").value_or("."));

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/core/asset_files.hpp"
 #include "engine/core/error.hpp"
-#include "engine/core/file_io.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/keys.hpp"
 
@@ -173,10 +173,7 @@ InputScript input_script_parse(const std::string& text, const std::string& name)
 }
 
 InputScript input_script_load(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (!detail::read_file(path, bytes))
-        throw Error("input script " + path + " cannot be read");
-    return input_script_parse(std::string(bytes.begin(), bytes.end()), path);
+    return input_script_parse(detail::asset_file_read_text("input script", path, input_script_bytes_max), path);
 }
 
 namespace detail {

@@ -33,6 +33,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/asset_files.hpp"
+
 namespace gm {
 
 struct InputScriptLine {
@@ -46,9 +48,14 @@ struct InputScript {
     std::vector<InputScriptLine> lines; // by frame
 };
 
+// The largest script file read, as for the engine's other text files: some
+// 140,000 changes of input, where a larger file is a wrong name, not a script.
+inline constexpr std::uintmax_t input_script_bytes_max = detail::asset_text_bytes_max;
+
 // `name` is what error messages call the script (its file, say).
 InputScript input_script_parse(const std::string& text, const std::string& name);
-// Reads and parses a script file; one that cannot be read is a gm::Error.
+// Reads and parses a script file; one that cannot be read, or holds more
+// than input_script_bytes_max bytes, is a gm::Error naming it.
 InputScript input_script_load(const std::string& path);
 
 namespace detail {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/error.hpp"
+#include "engine/core/json.hpp"
 #include "engine/game/game_state.hpp"
 #include "engine/game/object_registry.hpp"
 #include "engine/core/asset_files.hpp"
@@ -36,12 +37,7 @@ const nlohmann::json& member(const std::string& room, const nlohmann::json& obje
 
 RoomDescription room_description_from_json(const std::string& name, const std::string& text) {
     using value_t = nlohmann::json::value_t;
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        fault(name, std::string("the text is not JSON (") + e.what() + ")");
-    }
+    const nlohmann::json doc = json_parse_text("room \"" + name + "\": the text", text);
     if (!doc.is_object())
         fault(name, "the text is not a JSON object");
     RoomDescription room;

@@ -1,5 +1,6 @@
 #include "engine/gpu/shader.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ detail::GpuProgramId current_program() {
     return asset ? asset->program : detail::GpuProgramId{};
 }
 
+// A program that did not build is an error on the debug output, every time
+// it fails; the game goes on and draws with it are skipped (see shader_set).
+void report_failure(const std::string& name, const std::string& why) {
+    show_debug_message("error: shader \"" + name + "\" failed to build: " + why);
+}
+
 void build(detail::Device& device, ShaderAsset& asset, const std::string& vs, const std::string& fs) {
     if (!asset.program.is_none())
         device.destroy_program(asset.program);
@@ -56,25 +63,61 @@ void build(detail::Device& device, ShaderAsset& asset, const std::string& vs, co
     asset.program = device.create_program(vs, fs, log);
     asset.build = asset.program.is_none() ? 0 : ++last_build;
     if (asset.program.is_none())
-        show_debug_message("shader " + asset.name + " failed to build: " + log);
+        report_failure(asset.name, log);
+}
+
+// Where the #version directive's line ends (past its '\n') and that line's
+// number, when the source has one: only blank space and comments may come
+// before it, so the scan stops at the first token of anything else.
+struct VersionLine {
+    std::size_t end = 0;
+    int number = 0;
+};
+VersionLine version_line(const std::string& source) {
+    int line = 1;
+    std::size_t i = 0;
+    while (i < source.size()) {
+        const char c = source[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            ++i;
+        } else if (source.compare(i, 2, "//") == 0) {
+            i = source.find('\n', i);
+            if (i == std::string::npos)
+                return {};
+        } else if (source.compare(i, 2, "/*") == 0) {
+            const std::size_t close = source.find("*/", i + 2);
+            if (close == std::string::npos)
+                return {};
+            line += static_cast<int>(std::count(source.begin() + static_cast<std::ptrdiff_t>(i),
+                                                source.begin() + static_cast<std::ptrdiff_t>(close), '\n'));
+            i = close + 2;
+        } else if (c == '#') {
+            const std::size_t word = source.find_first_not_of(" \t", i + 1);
+            if (word == std::string::npos || source.compare(word, 7, "version") != 0)
+                return {};
+            const std::size_t end = source.find('\n', word);
+            return {end == std::string::npos ? source.size() : end + 1, line};
+        } else {
+            return {};
+        }
+    }
+    return {};
 }
 
 // The source with a #define line per name after its #version line (which
-// must stay first), and the line count set back so that the compiler's
-// messages name the file's own lines.
+// must come before anything but comments), and the line count set back so
+// that the compiler's messages name the file's own lines.
 std::string with_defines(const std::string& source, const std::vector<std::string>& defines) {
     if (defines.empty())
         return source;
-    std::size_t at = 0;
-    int next_line = 1;
-    if (source.rfind("#version", 0) == 0) {
-        const std::size_t end = source.find('\n');
-        at = end == std::string::npos ? source.size() : end + 1;
-        next_line = 2;
-    }
+    const VersionLine version = version_line(source);
+    const std::size_t at = version.number ? version.end : 0;
     std::string lines = at == source.size() && at > 0 && source.back() != '\n' ? "\n" : "";
     for (const std::string& name : defines) lines += "#define " + name + "\n";
-    lines += "#line " + std::to_string(next_line) + "\n";
+    lines += "#line " + std::to_string(version.number + 1) + "\n";
     std::string out = source;
     out.insert(at, lines);
     return out;
@@ -84,8 +127,8 @@ void build_from_manifest(detail::Device& device, const AssetEntry& entry) {
     ShaderAsset& asset = registry().assets[entry.index];
     asset.name = entry.name;
     if (entry.files.size() != 2) {
-        show_debug_message("shader " + entry.name + " failed to build: the manifest lists " +
-                           std::to_string(entry.files.size()) + " files, not a vertex and a fragment file");
+        report_failure(entry.name, "the manifest lists " + std::to_string(entry.files.size()) +
+                                       " files, not a vertex and a fragment file");
         return;
     }
     const std::string root = data_directory() + "/";
@@ -95,7 +138,7 @@ void build_from_manifest(detail::Device& device, const AssetEntry& entry) {
             sources[i] =
                 detail::asset_file_read_text("shader source", root + entry.files[i], detail::asset_text_bytes_max);
         } catch (const Error& e) {
-            show_debug_message("shader " + entry.name + " failed to build: " + e.what());
+            report_failure(entry.name, e.what());
             return;
         }
     }

@@ -1,5 +1,6 @@
 #include "engine/platform/frame_clock.hpp"
 
+#include <limits>
 #include <string>
 
 #include "engine/core/error.hpp"
@@ -13,6 +14,12 @@ std::int64_t real_us_since(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The clock stands at its largest reading rather than wrapping to the past.
+std::int64_t later(std::int64_t time_us, std::int64_t delta_us) {
+    std::int64_t sum;
+    return __builtin_add_overflow(time_us, delta_us, &sum) ? std::numeric_limits<std::int64_t>::max() : sum;
+}
+
 } // namespace
 
 namespace detail {
@@ -22,7 +29,7 @@ void advance_frame_clock(PlatformState& state) {
     state.frame_delta_us = state.fixed_step_us
                                ? state.fixed_step_us
                                : std::chrono::duration_cast<std::chrono::microseconds>(now - state.frame_real).count();
-    state.frame_time_us += state.frame_delta_us;
+    state.frame_time_us = later(state.frame_time_us, state.frame_delta_us);
     // kept in fixed mode too, so that going back to real time does not count
     // the fixed frames' real duration a second time
     state.frame_real = now;
@@ -34,7 +41,7 @@ std::int64_t platform_time_us() {
     const auto& state = detail::platform_state();
     if (state.fixed_step_us)
         return state.frame_time_us;
-    return state.frame_time_us + real_us_since(state.frame_real);
+    return later(state.frame_time_us, real_us_since(state.frame_real));
 }
 
 std::int64_t platform_frame_delta_us() { return detail::platform_state().frame_delta_us; }

@@ -5,8 +5,10 @@
 namespace gm {
 
 // Microseconds since the platform started (or was reset). It never goes
-// back, except where platform_set_fixed_step_us says so. With a fixed step, time stands still between pumps and each
-// pump advances it by exactly the step, so a run of frames reads the same clock every time.
+// back, except where platform_set_fixed_step_us says so, and stops at the
+// largest 64-bit count rather than wrapping. With a fixed step, time stands
+// still between pumps and each pump advances it by exactly the step, so a
+// run of frames reads the same clock every time.
 std::int64_t platform_time_us();
 // Microseconds between the last two pumps (before the first: 0; at the first:
 // since the start). With a fixed step, the step.

@@ -94,6 +94,11 @@ TEST_F(AssetManifestTest, ReadsASpritesFramesAndOrigin) {
 // What a manifest must not hold is refused naming the fault and the value,
 // and the refused manifest changes nothing.
 TEST_F(AssetManifestTest, RefusesWhatItMustNotHold) {
+    // a sprite whose `field` is `value`
+    const auto sprite_with = [](const std::string& field, const std::string& value) {
+        return R"({"assets": [{"kind": "sprite", "index": 3, "name": "SprOdd", ")" + field + "\": " + value + "}]}";
+    };
+    const auto nested = [](int depth) { return std::string(depth, '[') + "7" + std::string(depth, ']'); };
     struct Case {
         const char* label;
         std::string text;
@@ -132,6 +137,16 @@ TEST_F(AssetManifestTest, RefusesWhatItMustNotHold) {
         {"a define that is not a string",
          R"({"assets": [{"kind": "shader", "index": 3, "name": "ShNum", "defines": [7]}]})",
          "define 7 of shader ShNum is not a string"},
+        {"a frame count of arrays as deep as the parse takes", sprite_with("frames", nested(500)),
+         "entry 0: \"frames\" of sprite SprOdd is an array of 1 item, not a whole number"},
+        {"a hostile depth under the size cap", sprite_with("xorigin", nested(300000)),
+         "nests arrays and objects deeper than 512"},
+        {"a hostile depth in the defines", sprite_with("defines", "[" + nested(300000) + "]"),
+         "nests arrays and objects deeper than 512"},
+        {"an origin of a long string", sprite_with("yorigin", "\"" + std::string(100000, 'y') + "\""),
+         "\"yorigin\" of sprite SprOdd is \"" + std::string(39, 'y') + "..., not a whole number"},
+        {"a define of an object", sprite_with("defines", "[{\"a\": 1}]"),
+         "define an object of 1 member of sprite SprOdd is not a string"},
         {"not JSON", "{\"assets\": [", "is not valid JSON"},
         {"no assets array", "{\"things\": []}", "has no \"assets\" array"},
     };

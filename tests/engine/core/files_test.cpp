@@ -157,6 +157,68 @@ TEST(Json, ParseAndInvalidText) {
     }
 }
 
+TEST(Json, ParseRefusesNestingPastTheLimitBeforeParsing) {
+    const auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += "1";
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const std::string brackets(100000, '[');
+    struct Case {
+        const char* label;
+        std::string text;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"arrays at the limit", nested(gm::json_depth_max, "[", "]"), false},
+        {"arrays one past", nested(gm::json_depth_max + 1, "[", "]"), true},
+        {"objects one past", nested(gm::json_depth_max + 1, "{\"a\":", "}"), true},
+        {"a hostile depth", nested(300000, "[", "]"), true},
+        {"unclosed, far past", brackets, true},
+        {"brackets inside a string", "[\"" + brackets + "\"]", false},
+        {"brackets after an escaped quote", "[\"\\\"" + brackets + "\"]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!c.refused) {
+            EXPECT_NO_THROW(gm::json_parse(c.text));
+            continue;
+        }
+        try {
+            gm::json_parse(c.text);
+            ADD_FAILURE() << "no throw";
+        } catch (const gm::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("deeper than 512"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Json, ExcerptsStayShortWhateverTheValueHolds) {
+    struct Case {
+        const char* label;
+        nlohmann::json value;
+        std::string excerpt;
+    };
+    const std::vector<Case> cases = {
+        {"a number", 2.5, "2.5"},
+        {"a short string", "ab", "\"ab\""},
+        {"a long string", std::string(1000, 'x'), "\"" + std::string(39, 'x') + "..."},
+        {"a string cut inside a character", std::string(38, 'x') + "\xc3\xa9", "\"" + std::string(38, 'x') + "..."},
+        {"invalid UTF-8", "\xff", "\"\xef\xbf\xbd\""},
+        {"an array", {1, 2}, "an array of 2 items"},
+        {"an object", {{"a", 1}, {"b", 2}}, "an object of 2 members"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(gm::json_excerpt(c.value), c.excerpt);
+    }
+    // made by the library's own parser, and never copied: a copy recurses
+    const nlohmann::json deep = nlohmann::json::parse(std::string(300000, '[') + std::string(300000, ']'));
+    EXPECT_EQ(gm::json_excerpt(deep), "an array of 1 item");
+}
+
 TEST(Json, StringifyWritesWholeRealsWithoutFraction) {
     nlohmann::json doc = {{"n", 1.0}, {"half", 0.5}, {"list", {2.0, -3.0}}, {"s", "t"}};
     EXPECT_EQ(gm::json_stringify(doc), "{\"half\":0.5,\"list\":[2,-3],\"n\":1,\"s\":\"t\"}");
@@ -176,9 +238,11 @@ TEST(Json, StringifyRefusesWhatIsTooDeepToReadBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        // c.depth arrays round a number: the number lies at depth c.depth
+        // c.depth arrays round a number: the number lies at depth c.depth;
+        // parsed by the library itself, since the engine's reader refuses
+        // text past the limit
         std::string text = std::string(c.depth, '[') + "1" + std::string(c.depth, ']');
-        nlohmann::json doc = gm::json_parse(text);
+        nlohmann::json doc = nlohmann::json::parse(text);
         if (c.refused) {
             EXPECT_THROW(gm::json_stringify(doc), gm::Error);
             EXPECT_THROW(gm::json_to_value(doc), gm::Error);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/game/deterministic_args.hpp"
+#include "engine/game/deterministic_script.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -58,6 +59,12 @@ TEST(DeterministicArgs, ABadOptionIsRefusedQuotedWhole) {
         {"frames without a value", {"--deterministic", "--frames="}, "\"--frames=\""},
         {"a seed past 32 bits", {"--deterministic", "--seed=4294967296"}, "\"--seed=4294967296\""},
         {"a negative step", {"--deterministic", "--step-us=-5"}, "\"--step-us=-5\""},
+        {"the largest step over the default frames",
+         {"--deterministic", "--step-us=9223372036854775807"},
+         "\"--step-us=9223372036854775807\" is too long a step for 60 frames"},
+        {"a step just past what the frames allow",
+         {"--deterministic", "--frames=2", "--step-us=4611686018427387904"},
+         "\"--step-us=4611686018427387904\" is too long a step for 2 frames"},
         {"junk after a number", {"--deterministic", "--room=1a"}, "\"--room=1a\""},
         {"an empty capture entry", {"--deterministic", "--capture=1,,2"}, "\"--capture=1,,2\""},
         {"a capture past the run",
@@ -82,8 +89,21 @@ TEST(DeterministicArgs, ABadOptionIsRefusedQuotedWhole) {
             EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
         }
     }
-    // the bound itself passes
+    // a script past the cap is refused by its size, naming the option
+    qirno_test::TempDir dir;
+    const std::string script = dir.write("script.txt", "0 - - 1,2\n");
+    std::filesystem::resize_file(script, gm::input_script_bytes_max + 1);
+    try {
+        parse({"--deterministic", "--input=" + script});
+        ADD_FAILURE() << "accepted";
+    } catch (const gm::CommandLineError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"--input=" + script + "\" is refused: input script"), std::string::npos)
+            << e.what();
+    }
+    // the bounds themselves pass
     EXPECT_EQ(parse({"--deterministic", "--size=4096x2048"})->height, 2048);
+    EXPECT_EQ(parse({"--deterministic", "--frames=2", "--step-us=4611686018427387903"})->step_us, 4611686018427387903);
+    EXPECT_EQ(parse({"--deterministic", "--frames=1", "--step-us=9223372036854775807"})->step_us, 9223372036854775807);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/platform/events.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/keys.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -68,6 +70,28 @@ TEST(DeterministicScript, RefusesABadLineNamingIt) {
         }
     }
     EXPECT_THROW(gm::input_script_load("/nonexistent/script.txt"), gm::Error);
+}
+
+// A script file is read up to the cap of the engine's text files: one
+// byte more is refused by its size before anything is read.
+TEST(DeterministicScript, AFilePastTheCapIsRefusedBeforeItIsRead) {
+    qirno_test::TempDir dir;
+    const std::string line = "0 - - 1,2\n";
+    const std::string at_cap = line + std::string(gm::input_script_bytes_max - line.size() - 1, '#') + "\n";
+    const std::string fits = dir.write("fits.txt", at_cap);
+    ASSERT_EQ(gm::input_script_load(fits).lines.size(), 1u);
+
+    // sparse: no disk is spent on it
+    const std::string past = dir.write("past.txt", line);
+    std::filesystem::resize_file(past, gm::input_script_bytes_max + 1);
+    try {
+        gm::input_script_load(past);
+        ADD_FAILURE() << "accepted";
+    } catch (const gm::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("input script " + past + " holds 4194305 bytes, more than the 4194304"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(DeterministicScript, PlaysThroughThePlatformInput) {

@@ -37,7 +37,13 @@ TEST_F(RoomFileTest, ARoomReadFromJsonStartsLikeOneInCode) {
 }
 
 TEST_F(RoomFileTest, BadRoomTextIsRefusedByName) {
-    const std::vector<std::pair<const char*, const char*>> cases = {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string fault = "";
+    };
+    const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+    const std::vector<Case> cases = {
         {"not JSON", "{"},
         {"not an object", "[]"},
         {"no layers", R"({"instances": []})"},
@@ -47,14 +53,18 @@ TEST_F(RoomFileTest, BadRoomTextIsRefusedByName) {
                               "instances": [{"layer": "A", "object": "ONone", "x": 0, "y": 0}]})"},
         {"missing x", R"({"layers": [{"name": "A", "depth": 0}],
                          "instances": [{"layer": "A", "object": "OSky", "y": 0}]})"},
+        {"layers nested past the parse's bound", R"({"layers": )" + deep + "}", "deeper than 512"},
+        {"an unknown member nested past the parse's bound", R"({"layers": [], "notes": )" + deep + "}",
+         "deeper than 512"},
     };
-    for (const auto& [label, text] : cases) {
-        SCOPED_TRACE(label);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         try {
-            gm::room_description_from_json("RmBad", text);
+            gm::room_description_from_json("RmBad", c.text);
             ADD_FAILURE() << "accepted";
         } catch (const gm::Error& e) {
-            EXPECT_NE(std::string(e.what()).find("RmBad"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("room \"RmBad\""), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
         }
     }
 }

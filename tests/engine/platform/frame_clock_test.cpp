@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -46,6 +47,23 @@ TEST_F(PlatformClockTest, RealTimeContinuesFromTheFixedClock) {
         EXPECT_GE(gm::platform_time_us(), last);
         last = gm::platform_time_us();
     }
+}
+
+// A clock at its largest reading stays there, in fixed and in real time,
+// rather than wrapping to the past.
+TEST_F(PlatformClockTest, TheClockStopsAtItsLargestReading) {
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    gm::platform_set_fixed_step_us(most);
+    for (int pump = 0; pump < 3; ++pump) {
+        SCOPED_TRACE(pump);
+        gm::platform_pump_events();
+        EXPECT_EQ(gm::platform_time_us(), most);
+        EXPECT_EQ(gm::platform_frame_delta_us(), most);
+    }
+    gm::platform_set_fixed_step_us(0);
+    EXPECT_EQ(gm::platform_time_us(), most);
+    gm::platform_pump_events();
+    EXPECT_EQ(gm::platform_time_us(), most);
 }
 
 TEST_F(PlatformClockTest, NegativeStepIsAnError) {

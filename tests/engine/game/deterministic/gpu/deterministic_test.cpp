@@ -230,6 +230,8 @@ TEST_F(DeterministicRunTest, ABadRunIsRefusedBeforeItStarts) {
     const Case cases[] = {
         {"no frames", [](gm::DeterministicConfig& c) { c.frames = 0; }},
         {"a step of 0", [](gm::DeterministicConfig& c) { c.step_us = 0; }},
+        {"a step that runs the clock past 64 bits",
+         [](gm::DeterministicConfig& c) { c.step_us = gm::deterministic_step_us_max(c.frames) + 1; }},
         {"a room that does not exist", [](gm::DeterministicConfig& c) { c.room = 5; }},
         {"a capture past the end",
          [](gm::DeterministicConfig& c) {
