@@ -51,10 +51,11 @@ public:
     // or changed and refused past it with a QIRNO_Exception naming the size.
     //
     // The mesh: 288 bytes a quad (six vertices of 48 bytes), at most 1 GiB,
-    // 3,728,270 quads: a square heightmap of at most 1931 x 1931. That is a quarter
-    // of a 4 GiB GPU and half of the 2 GiB that Direct3D 11 lets one buffer
-    // hold, and the buffer keeps a copy of its bytes on the CPU. A subclass
-    // that needs a larger field overrides build_mesh (with chunks, say).
+    // 3,728,270 quads, a square heightmap of at most 1931 x 1931. That is a
+    // quarter of a 4 GiB GPU and half of the 2 GiB that Direct3D 11 lets one
+    // buffer hold, and the buffer keeps a copy of its bytes on the CPU. A
+    // subclass that needs a larger field overrides build_mesh (with chunks,
+    // say).
     static constexpr std::int64_t mesh_bytes_max = std::int64_t{1} << 30;
     // The height field that from_heightmap reads and smooth_height smooths:
     // 4096 x 4096 cells, or as many in any shape. from_heightmap holds 64
@@ -233,8 +234,8 @@ inline std::optional<QIRNO_Vec3> QIRNO_Terrain::get_normal(double x, double y) c
 // must not build: it passes no heightmap up. A build that throws destroys the
 // terrain before the exception goes on.
 template <class T = QIRNO_Terrain, class... Args>
-requires std::derived_from<T, QIRNO_Terrain> std::shared_ptr<T>
-qirno_terrain_create(std::optional<gm::Sprite> heightmap, double subimage = 0, Args&&... args) {
+std::shared_ptr<T> qirno_terrain_create(std::optional<gm::Sprite> heightmap, double subimage = 0, Args&&... args) {
+    static_assert(std::derived_from<T, QIRNO_Terrain>, "qirno_terrain_create makes terrains");
     const std::shared_ptr<T> terrain = std::make_shared<T>(std::forward<Args>(args)...);
     if (heightmap.has_value()) {
         try {

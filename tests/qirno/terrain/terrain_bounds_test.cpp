@@ -2,8 +2,6 @@
 // past their stated bounds, and grids that do not cover the height grid.
 #include "terrain_fixture.hpp"
 
-#include "qirno/core/exception.hpp"
-
 #include "engine/core/core_state.hpp"
 #include "engine/core/sprite.hpp"
 #include "engine/gpu/texture.hpp"
@@ -24,15 +22,6 @@ gm::Sprite sprite_of_size(int width, int height) {
     image.width = width;
     image.height = height;
     return gm::detail::sprite_create(std::move(image));
-}
-
-void expect_refusal(const std::function<void()>& call, const std::vector<std::string>& words) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception";
-    } catch (const QIRNO_Exception& e) {
-        for (const std::string& word : words) EXPECT_NE(e.Message.find(word), std::string::npos) << e.Message;
-    }
 }
 
 // What a refusal must leave: the 3 x 3 field and the mesh built from it.

@@ -2,8 +2,6 @@
 // between two queries, as a tool or another holder of the handle may.
 #include "terrain_fixture.hpp"
 
-#include "qirno/core/exception.hpp"
-
 #include "engine/core/error.hpp"
 #include "engine/gpu/vertex_buffer.hpp"
 
@@ -52,28 +50,23 @@ TEST_F(HeldHeights, QueriesOnAnEmptiedGridAreRefusedNotRead) {
         EXPECT_NEAR(*terrain.get_height(1, 1), 11, 1e-12);
         gm::ds_grid_resize(terrain.height_grid(), w, h);
         gm::ds_grid_resize(terrain.splatmap_grid(), w, h);
+        // the random position asks get_height
         const struct {
+            const char* label;
             const char* function;
             const char* grid;
             std::function<void()> query;
         } queries[] = {
-            {"get_height", "height", [&] { terrain.get_height(1, 1); }},
-            {"get_normal", "height", [&] { terrain.get_normal(0, 2); }},
-            {"get_height", "height", [&] { terrain.get_random_position(); }},
-            {"get_height_index", "height", [&] { terrain.get_height_index(0, 0); }},
-            {"get_layer", "layer index", [&] { terrain.get_layer(1, 1); }},
+            {"get_height", "get_height", "height", [&] { terrain.get_height(1, 1); }},
+            {"get_normal", "get_normal", "height", [&] { terrain.get_normal(0, 2); }},
+            {"get_random_position", "get_height", "height", [&] { terrain.get_random_position(); }},
+            {"get_height_index", "get_height_index", "height", [&] { terrain.get_height_index(0, 0); }},
+            {"get_layer", "get_layer", "layer index", [&] { terrain.get_layer(1, 1); }},
         };
         for (const auto& q : queries) {
-            SCOPED_TRACE(q.function);
-            try {
-                q.query();
-                ADD_FAILURE() << "no exception";
-            } catch (const QIRNO_Exception& e) {
-                for (const std::string& word :
-                     {std::string("QIRNO_Terrain.") + q.function, "the " + std::string(q.grid) + " grid is empty",
-                      "(" + shape + " cells)"})
-                    EXPECT_NE(e.Message.find(word), std::string::npos) << e.Message;
-            }
+            SCOPED_TRACE(q.label);
+            expect_refusal(q.query, {std::string("QIRNO_Terrain.") + q.function,
+                                     "the " + std::string(q.grid) + " grid is empty", "(" + shape + " cells)"});
         }
         EXPECT_FALSE(terrain.get_height(-5, 1).has_value());
         EXPECT_FALSE(terrain.get_normal(1, 2.5).has_value());
