@@ -6,6 +6,13 @@
 // whose direction from the surface, against its normal, occludes it.
 // Neighbours further than u_fDepthRange in depth, and the far background,
 // occlude nothing. White is unoccluded.
+//
+// The depth picture may have another size than the target, whose texel
+// u_vTexel is. Every point is rebuilt at the centre of the depth texel it
+// reads and the normal steps one depth texel: a point placed where the
+// target's pixel or the sample lies, with the depth read up to half a texel
+// away, is off its own plane by an error that beats with the ratio of the
+// two sizes, and flat ground would occlude itself in bands.
 in vec2 v_TexCoord;
 
 uniform sampler2D gm_BaseTexture;
@@ -25,6 +32,12 @@ out vec4 out_Colour;
 const int SAMPLES = 8;
 
 float depth_at(vec2 uv) { return dot(texture(gm_BaseTexture, uv).rgb, vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0)); }
+
+// The centre of the depth texel that holds uv (the last one for uv = 1).
+vec2 depth_texel_centre(vec2 uv) {
+    vec2 size = vec2(textureSize(gm_BaseTexture, 0));
+    return (min(floor(uv * size), size - 1.0) + 0.5) / size;
+}
 
 vec3 view_position(vec2 uv, float depth) {
     float z = depth * u_fClipFar;
@@ -46,14 +59,16 @@ vec3 nearer_step(vec3 p, vec2 uv, vec2 step) {
 }
 
 void main() {
-    float depth = depth_at(v_TexCoord);
+    vec2 centre = depth_texel_centre(v_TexCoord);
+    float depth = depth_at(centre);
     if (depth >= 1.0) {
         out_Colour = vec4(1.0);
         return;
     }
-    vec3 p = view_position(v_TexCoord, depth);
-    vec3 n = normalize(cross(nearer_step(p, v_TexCoord, vec2(u_vTexel.x, 0.0)),
-                             nearer_step(p, v_TexCoord, vec2(0.0, u_vTexel.y))));
+    vec3 p = view_position(centre, depth);
+    vec2 depthTexel = 1.0 / vec2(textureSize(gm_BaseTexture, 0));
+    vec3 n = normalize(cross(nearer_step(p, centre, vec2(depthTexel.x, 0.0)),
+                             nearer_step(p, centre, vec2(0.0, depthTexel.y))));
     // the normal faces the eye at the origin
     if (dot(n, p) > 0.0)
         n = -n;
@@ -66,6 +81,7 @@ void main() {
         // off the picture there is nothing to occlude with
         if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
             continue;
+        uv = depth_texel_centre(uv);
         float sampleDepth = depth_at(uv);
         if (sampleDepth >= 1.0)
             continue;

@@ -131,6 +131,102 @@ TEST_F(FrameSsao, AtEveryOcclusionScaleTheSameCreasesDarken) {
     }
 }
 
+// How much darker `on` is than `off` at each pixel, 0 where `off` is black.
+std::vector<double> darkening(const Picture& on, const Picture& off) {
+    std::vector<double> out(off.rgba.size() / 4, 0.0);
+    for (int y = 0; y < off.height; ++y)
+        for (int x = 0; x < off.width; ++x)
+            if (const int lit = off.luma(x, y); lit > 0)
+                out[y * off.width + x] = 1.0 - double(on.luma(x, y)) / lit;
+    return out;
+}
+
+// To look at: white where nothing darkens, black at a tenth darker or more.
+Picture darkening_picture(const std::vector<double>& d, int width, int height) {
+    Picture picture{width, height, std::vector<std::uint8_t>(d.size() * 4, 255)};
+    for (std::size_t i = 0; i < d.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            picture.rgba[i * 4 + k] = static_cast<std::uint8_t>(std::clamp(255.0 - 2550.0 * d[i], 0.0, 255.0));
+    return picture;
+}
+
+// The occlusion picture and the depth picture it reads may differ in size:
+// whatever the two scales, open ground is as lit as without the occlusion
+// (no band of it darkens) and the crease beside the box darkens.
+TEST_F(FrameSsao, AtEveryScaleOpenGroundStaysLitAndTheCreaseDarkens) {
+    struct Case {
+        const char* label;
+        double gbufferScale, ssaoScale;
+    };
+    const Case cases[] = {
+        {"both at 1", 1, 1},
+        {"occlusion at 0.9", 1, 0.9},
+        {"occlusion at 0.75", 1, 0.75},
+        {"occlusion at 0.6", 1, 0.6},
+        {"occlusion at 0.5", 1, 0.5},
+        {"occlusion at 0.25", 1, 0.25},
+        {"both at 0.75", 0.75, 0.75},
+        {"depth at 0.5, occlusion at 0.75", 0.5, 0.75},
+    };
+    // open ground: the pixels where only ground 2.5 units or more from every
+    // object's footprint shows
+    std::vector<int> open(size * size, 0); // 1 open, -1 not
+    for (double y = -14.0; y <= 10.0; y += 0.1)
+        for (double x = -12.0; x <= 12.0; x += 0.1) {
+            const QIRNO_Vec3 p(x, y, 0.0);
+            const QIRNO_Vec2 pixel = fixture_project(p, size, size);
+            if (pixel.X < 0 || pixel.Y < 0 || pixel.X >= size || pixel.Y >= size)
+                continue;
+            bool near = false;
+            for (const FixtureObject& o : scene->objects)
+                near = near || (o.name != "ground" && x > o.boxMin.X - 2.5 && x < o.boxMax.X + 2.5 &&
+                                y > o.boxMin.Y - 2.5 && y < o.boxMax.Y + 2.5);
+            const QIRNO_Vec3 toEye = FixtureScene::eye().Sub(p);
+            int& here = open[int(pixel.Y) * size + int(pixel.X)];
+            here = (near || scene->blocked(p, toEye, toEye.Length()) || here < 0) ? -1 : 1;
+        }
+    const int count = static_cast<int>(std::count(open.begin(), open.end(), 1));
+    ASSERT_GT(count, size * size / 8);
+    const Picture off = render_frame();
+    save_picture(off, "frame_ssao_scales_off");
+    const QIRNO_Vec2 crease = fixture_project(QIRNO_Vec3(0.0, -1.12, 0.0), size, size);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        renderer->EnableGBuffer = true;
+        renderer->EnableSSAO = true;
+        renderer->GBufferScale = c.gbufferScale;
+        renderer->SSAOScale = c.ssaoScale;
+        const Picture on = render_frame();
+        const std::vector<double> d = darkening(on, off);
+        const std::string name = "frame_ssao_scales_" + std::to_string(&c - cases);
+        save_picture(on, name);
+        save_picture(darkening_picture(d, size, size), name + "_darkening");
+        // over all of the open ground, and over each row of it: a band is a row
+        double sum = 0, worstRow = 0;
+        for (int y = 0; y < size; ++y) {
+            double rowSum = 0;
+            int rowCount = 0;
+            for (int x = 0; x < size; ++x)
+                if (open[y * size + x] > 0) {
+                    rowSum += d[y * size + x];
+                    ++rowCount;
+                }
+            sum += rowSum;
+            if (rowCount >= 16)
+                worstRow = std::max(worstRow, rowSum / rowCount);
+        }
+        const double mean = sum / count;
+        const double creaseRatio = on.patch_luma(crease) / off.patch_luma(crease);
+        SCOPED_TRACE("open ground " + std::to_string(mean) + ", its darkest row " + std::to_string(worstRow) +
+                     ", crease " + std::to_string(creaseRatio));
+        // a band of false occlusion darkens rows of the ground by a per cent
+        // or more, and the ground as a whole by a few tenths of one
+        EXPECT_LT(mean, 0.0025);
+        EXPECT_LT(worstRow, 0.015);
+        EXPECT_LT(creaseRatio, 1.0 - mean - 0.03);
+    }
+}
+
 TEST_F(FrameSsao, WithTheOcclusionOffTheDepthPassChangesNothing) {
     const Picture plain = render_frame();
     renderer->EnableGBuffer = true;

@@ -247,6 +247,33 @@ TEST_F(SsaoDraw, TheCreaseIsDarkerThanOpenFloorAndWall) {
     gm::surface_free(depth);
 }
 
+// Each point is rebuilt where the depth it reads lies, so a flat floor or
+// wall occludes itself at no ratio of the two sizes.
+TEST_F(SsaoDraw, OpenFloorAndWallStayWhiteWhateverTheDepthPictureSize) {
+    struct Case {
+        const char* label;
+        int side;
+    } cases[] = {
+        {"half the size", size / 2}, {"three quarters", 48},     {"the same size", size},      {"a ninth larger", 71},
+        {"a third larger", 85},      {"two thirds larger", 107}, {"twice the size", 2 * size},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const gm::Surface depth = depth_surface(c.side, floor_and_wall);
+        draw(depth);
+        save("ssao_floor_and_wall_depth_" + std::to_string(c.side));
+        // the floor below the crease (rows 40 to 42) and the wall above it
+        double floor = 255, wall = 255;
+        for (int y = 48; y < 62; ++y) floor = std::min(floor, row_ao(y));
+        for (int y = 4; y < 30; ++y) wall = std::min(wall, row_ao(y));
+        const double crease = std::min(row_ao(40), row_ao(42));
+        EXPECT_GE(floor, 253) << "the floor's darkest row";
+        EXPECT_GE(wall, 253) << "the wall's darkest row";
+        EXPECT_LT(crease, floor - 40) << "crease " << crease;
+        gm::surface_free(depth);
+    }
+}
+
 TEST_F(SsaoDraw, AFarBackgroundStaysWhite) {
     struct Case {
         const char* label;
