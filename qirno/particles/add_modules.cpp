@@ -11,9 +11,10 @@ void AddOverTime<V>::on_update(QIRNO_ParticleEmitter& emitter, double deltaTime)
     if (!p)
         return;
     // a region from row 0 to row -1 would still reach row 0
-    const double last = static_cast<double>(emitter.ParticlesAlive - 1);
-    if (last < 0)
+    const std::size_t rows = emitter.live_rows();
+    if (rows == 0)
         return;
+    const auto last = static_cast<double>(rows - 1);
     const double seconds = deltaTime * 0.000001;
     const double factor = seconds / Period;
     const std::array<double, 4> change = Amount::components(Change);
@@ -29,9 +30,10 @@ void AddOnCollision<V>::on_update(QIRNO_ParticleEmitter& emitter, double deltaTi
     const std::optional<int> p = Property;
     if (!p)
         return;
-    const double last = static_cast<double>(emitter.ParticlesAlive - 1);
-    if (last < 0)
+    const std::size_t rows = emitter.live_rows();
+    if (rows == 0)
         return;
+    const auto last = static_cast<double>(rows - 1);
     const gm::DsGrid particles = emitter.Particles, compute = emitter.GridCompute;
     const std::array<double, 4> change = Amount::components(Change);
     for (int k = 0; k < Amount::count; ++k)

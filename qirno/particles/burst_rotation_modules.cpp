@@ -3,12 +3,11 @@
 #include "engine/core/ds.hpp"
 #include "engine/game/random.hpp"
 #include "qirno/math/quaternion.hpp"
+#include "qirno/particles/particle_burst.hpp"
 #include "qirno/particles/particle_emitter.hpp"
 
 void QIRNO_MixEmissionModule::on_start(QIRNO_ParticleEmitter& emitter) {
-    const double count = gm::irandom_range(From, To);
-    // a refused spawn does not end the burst
-    for (double i = 0; i < count; ++i) emitter.spawn_particle();
+    qirno::detail::spawn_burst(emitter, gm::irandom_range(From, To));
 }
 
 void QIRNO_RandomRotationModule::on_particle_start(QIRNO_ParticleEmitter& emitter, std::int64_t row) {

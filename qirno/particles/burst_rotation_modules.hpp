@@ -8,7 +8,9 @@
 
 // Spawns a random whole number of particles, irandom_range(From, To), at the
 // emitter's position every time the emitter starts a cycle; a count of 0 or
-// less spawns nothing. To defaults to From, so one bound gives a fixed count.
+// less spawns nothing, one past the emitter's capacity only overwrites
+// (qirno::detail::spawn_burst). To defaults to From, so one bound gives a
+// fixed count.
 class QIRNO_MixEmissionModule : public QIRNO_ParticleModule {
 public:
     static constexpr const char* ClassName_ = "QIRNO_MixEmissionModule";

@@ -17,6 +17,8 @@ void QIRNO_TerrainCollisionModule::on_update(QIRNO_ParticleEmitter& emitter, dou
     for (std::int64_t i = 0; i < n; ++i) {
         // taken afresh per row: the terrain is outside code
         gm::RealGridView view = gm::ds_grid_real_view(emitter.Particles);
+        if (static_cast<std::size_t>(i) >= emitter.live_rows(view))
+            break;
         const double x = view.at(P::PositionX, i), y = view.at(P::PositionY, i);
         const std::optional<double> h = terrain->get_height(x, y);
         if (!h || !gm::real_gt(*h, view.at(P::PositionZ, i)))
@@ -59,7 +61,11 @@ void QIRNO_CollisionEventModule::on_update(QIRNO_ParticleEmitter& emitter, doubl
         return;
     const std::int64_t n = emitter.ParticlesAlive;
     for (std::int64_t i = 0; i < n; ++i) {
-        if (gm::ds_grid_real_view(emitter.Particles).at(P::HasCollided, i) != 0.0)
+        // taken afresh per row: the callback is outside code
+        const gm::RealGridView view = gm::ds_grid_real_view(emitter.Particles);
+        if (static_cast<std::size_t>(i) >= emitter.live_rows(view))
+            break;
+        if (view.at(P::HasCollided, i) != 0.0)
             callback(emitter, i);
     }
 }

@@ -3,7 +3,9 @@
 #include "qirno/particles/particle_module.hpp"
 
 // Spawns Count particles (truncated toward zero; none for 0 or less) at the
-// emitter's position every time the emitter starts a cycle.
+// emitter's position every time the emitter starts a cycle. A Count past the
+// emitter's capacity only overwrites, and ends however large it is
+// (qirno::detail::spawn_burst).
 class QIRNO_EmissionModule : public QIRNO_ParticleModule {
 public:
     static constexpr const char* ClassName_ = "QIRNO_EmissionModule";
@@ -17,8 +19,8 @@ public:
 };
 
 // Spawns Count particles each time the update time an emitter has run since
-// its last burst reaches Interval seconds (tolerant), at most once per update;
-// the time beyond Interval is dropped. The time is counted per emitter, from
+// its last burst reaches Interval seconds (tolerant), at most once per update,
+// bursting as QIRNO_EmissionModule does; the time beyond Interval is dropped. The time is counted per emitter, from
 // its construction and across its cycles, so two emitters of one system
 // each burst on their own clock.
 class QIRNO_EmissionOverTimeModule : public QIRNO_ParticleModule {

@@ -17,9 +17,10 @@ QIRNO_GravityModule::QIRNO_GravityModule(std::shared_ptr<QIRNO_Vec3> gravity)
 
 void QIRNO_GravityModule::on_update(QIRNO_ParticleEmitter& emitter, double deltaTime) {
     (void)deltaTime;
-    const double last = static_cast<double>(emitter.ParticlesAlive - 1);
-    if (last < 0)
+    const std::size_t rows = emitter.live_rows();
+    if (rows == 0)
         return;
+    const auto last = static_cast<double>(rows - 1);
     const QIRNO_Vec3 g = *Gravity;
     gm::ds_grid_add_region(emitter.Particles, P::AccelerationX, 0, P::AccelerationX, last, g.X);
     gm::ds_grid_add_region(emitter.Particles, P::AccelerationY, 0, P::AccelerationY, last, g.Y);
@@ -28,11 +29,8 @@ void QIRNO_GravityModule::on_update(QIRNO_ParticleEmitter& emitter, double delta
 
 void QIRNO_DragModule::on_update(QIRNO_ParticleEmitter& emitter, double deltaTime) {
     (void)deltaTime;
-    const std::int64_t n = emitter.ParticlesAlive;
-    if (n <= 0)
-        return;
     const gm::RealGridView view = gm::ds_grid_real_view(emitter.Particles);
-    const auto rows = static_cast<std::size_t>(n);
+    const std::size_t rows = emitter.live_rows(view);
     const std::span<const double> mass = view.column(P::Mass).first(rows), drag = view.column(P::Drag).first(rows);
     const std::span<const double> v[3] = {view.column(P::VelocityX).first(rows), view.column(P::VelocityY).first(rows),
                                           view.column(P::VelocityZ).first(rows)};
@@ -59,14 +57,13 @@ QIRNO_AttractorModule::QIRNO_AttractorModule(std::shared_ptr<QIRNO_Vec3> positio
 void QIRNO_AttractorModule::on_update(QIRNO_ParticleEmitter& emitter, double deltaTime) {
     (void)deltaTime;
     positionReal_ = Relative ? std::make_shared<QIRNO_Vec3>(emitter.Position->Add(*Position)) : Position;
-    const std::int64_t n = emitter.ParticlesAlive;
     // a reach of about 0 leaves no particle a distance to fall off over
-    if (n <= 0 || gm::real_eq(Radius, 0.0))
+    if (gm::real_eq(Radius, 0.0))
         return;
     const double x = positionReal_->X, y = positionReal_->Y, z = positionReal_->Z;
     const double r = Radius, f = Force;
     const gm::RealGridView view = gm::ds_grid_real_view(emitter.Particles);
-    const auto rows = static_cast<std::size_t>(n);
+    const std::size_t rows = emitter.live_rows(view);
     const std::span<const double> mass = view.column(P::Mass).first(rows);
     const std::span<const double> px = view.column(P::PositionX).first(rows),
                                   py = view.column(P::PositionY).first(rows),

@@ -3,10 +3,12 @@
 #include "engine/core/ds_grid_view.hpp"
 #include "engine/core/math.hpp"
 #include "qirno/core/exception.hpp"
+#include "qirno/particles/particle_messages.hpp"
 #include "qirno/particles/particle_module.hpp"
 #include "qirno/particles/particle_system.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -65,11 +67,15 @@ bool QIRNO_ParticleEmitter::spawn_particle(std::optional<QIRNO_Vec3> position) {
     if (!System->Loop && gm::real_ge(time_, System->Duration))
         return false;
 
-    // a count changed since the grids were made never reaches past them
-    const std::int64_t count = std::clamp<std::int64_t>(System->ParticleCount, 1, rowCount_);
+    gm::RealGridView view = gm::ds_grid_real_view(Particles);
+    const std::int64_t count = particle_capacity();
+    if (count < 1)
+        return false;
+    const auto alive = static_cast<std::int64_t>(live_rows(view));
     std::int64_t row;
-    if (count - ParticlesAlive > 0) {
-        row = ParticlesAlive++;
+    if (count - alive > 0) {
+        row = alive;
+        ParticlesAlive = alive + 1;
     } else {
         row = std::min(particleSpawnNext_, count - 1);
         if (++particleSpawnNext_ >= count)
@@ -77,7 +83,6 @@ bool QIRNO_ParticleEmitter::spawn_particle(std::optional<QIRNO_Vec3> position) {
     }
 
     const QIRNO_Vec3 at = position ? *position : *Position;
-    gm::RealGridView view = gm::ds_grid_real_view(Particles);
     for (int c = 1; c < P::SIZE; ++c) view.at(c, row) = spawn_defaults[c];
     view.at(P::PositionX, row) = at.X;
     view.at(P::PositionY, row) = at.Y;
@@ -97,6 +102,25 @@ std::size_t QIRNO_ParticleEmitter::live_rows(const gm::RealGridView& view) const
     return static_cast<std::size_t>(std::clamp<std::int64_t>(ParticlesAlive, 0, view.height()));
 }
 
+std::size_t QIRNO_ParticleEmitter::live_rows() const {
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(ParticlesAlive, 0, gm::ds_grid_height(Particles)));
+}
+
+std::int64_t QIRNO_ParticleEmitter::particle_capacity() const {
+    // a count changed since the grids were made never reaches past them
+    const std::int64_t count = std::clamp<std::int64_t>(System->ParticleCount, 1, rowCount_);
+    return std::min(count, gm::ds_grid_height(Particles));
+}
+
+double& QIRNO_ParticleEmitter::module_timer(const QIRNO_ParticleModule& module) {
+    const std::shared_ptr<const void>& identity = module.identity();
+    if (const auto found = moduleTimers_.find(identity); found != moduleTimers_.end())
+        return found->second;
+    // a module new to this emitter: forget the ones freed since
+    std::erase_if(moduleTimers_, [](const auto& entry) { return entry.first.expired(); });
+    return moduleTimers_.emplace(identity, 0.0).first->second;
+}
+
 bool QIRNO_ParticleEmitter::finished(bool particlesDead) const {
     if (System->Loop)
         return false;
@@ -107,10 +131,8 @@ void QIRNO_ParticleEmitter::remove_dead_() {
     const QIRNO_ParticleSystem::ModuleList& modules = System->Modules;
     gm::RealGridView view = gm::ds_grid_real_view(Particles);
     std::span<const double> health = view.column(P::HealthLeft);
-    for (std::int64_t i = 0; i < ParticlesAlive;) {
-        // a count set past the grid is refused by the checked read
-        const auto row = static_cast<std::size_t>(i);
-        if (gm::real_gt(row < health.size() ? health[row] : view.at(P::HealthLeft, i), 0.0)) {
+    for (std::size_t i = 0; i < live_rows(view);) {
+        if (gm::real_gt(health[i], 0.0)) {
             ++i;
             continue;
         }
@@ -118,19 +140,24 @@ void QIRNO_ParticleEmitter::remove_dead_() {
         for (std::size_t m = 0; m < n && m < modules.size(); ++m) {
             const std::shared_ptr<QIRNO_ParticleModule> module = modules[m];
             if (module != nullptr && module->Enabled)
-                module->on_particle_finish(*this, i);
+                module->on_particle_finish(*this, static_cast<std::int64_t>(i));
         }
-        const std::int64_t last = ParticlesAlive - 1;
-        // taken afresh: a hook may have written the grid
+        // taken afresh: a hook may have written or resized the grid, or moved
+        // ParticlesAlive
         view = gm::ds_grid_real_view(Particles);
-        const double id = view.at(P::Id, i);
+        health = view.column(P::HealthLeft);
+        const std::size_t live = live_rows(view);
+        if (i >= live)
+            break;
+        const auto row = static_cast<std::int64_t>(i), last = static_cast<std::int64_t>(live) - 1;
+        const double id = view.at(P::Id, row);
         gm::ds_grid_set_grid_region(Particles, Particles, 0, static_cast<double>(last), P::SIZE - 1,
-                                    static_cast<double>(last), 0, static_cast<double>(i));
+                                    static_cast<double>(last), 0, static_cast<double>(row));
         view = gm::ds_grid_real_view(Particles);
         view.at(P::Id, last) = id;
         view.at(P::IsAlive, last) = 0.0;
         health = view.column(P::HealthLeft);
-        --ParticlesAlive;
+        ParticlesAlive = last;
     }
 }
 
@@ -177,6 +204,10 @@ void QIRNO_ParticleEmitter::integrate_velocities_(double deltaSeconds) {
 
 QIRNO_ParticleEmitter& QIRNO_ParticleEmitter::update(double deltaTime) {
     check_alive_("update");
+    if (!(std::isfinite(deltaTime) && deltaTime >= 0.0))
+        throw QIRNO_Exception("QIRNO_ParticleEmitter.update: the delta time " +
+                              qirno::detail::particle_real_text(deltaTime) +
+                              " is not a finite number of microseconds at least 0");
     if (finished(true))
         return *this;
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
-#include <unordered_map>
 
 namespace gm {
 class RealGridView;
@@ -56,18 +56,27 @@ public:
     gm::DsGrid GridCompute;
     // 0 to the row count.
     std::int64_t ParticlesAlive = 0;
-    // ParticlesAlive clipped to the rows of `view` (a view of Particles), as
-    // a region over the live rows would be: the rows a pass may touch.
+    // ParticlesAlive held to 0 to the rows Particles has now (`view` is a
+    // view of it): the rows every pass over the live particles touches, so
+    // that a ParticlesAlive set past the grid, or a grid a hook shrank, never
+    // takes a pass outside it.
     std::size_t live_rows(const gm::RealGridView& view) const;
+    std::size_t live_rows() const;
+    // The rows a spawn may take: the system's ParticleCount held to the rows
+    // of the grids, as they were made and as they are now.
+    std::int64_t particle_capacity() const;
 
     // Spawns one particle at `position`, or at Position where it is now when
     // none is given, into the first free row, or over the live particle of
     // the ring's next row when every row is live (that particle gets no
     // on_particle_finish). Writes the defaults, then runs the enabled
     // modules' on_particle_start in list order. False, with nothing changed,
-    // once a cycle of a system that does not loop is over.
+    // once a cycle of a system that does not loop is over, or while a grid
+    // shrunk to no row leaves no row to take.
     bool spawn_particle(std::optional<QIRNO_Vec3> position = std::nullopt);
     // Advances by `deltaTime` microseconds; nothing at all once finished(true).
+    // A delta that is not a finite number at least 0 is a QIRNO_Exception
+    // naming it, with nothing changed.
     QIRNO_ParticleEmitter& update(double deltaTime);
     // The single cycle of a system that does not loop is over and, with
     // `particlesDead`, no particle is left. Always false for a looping system.
@@ -97,8 +106,10 @@ public:
     std::int64_t row_count() const { return rowCount_; }
     // A module's timer for this emitter, in seconds, 0 until the module first
     // sets it: each emitter keeps its own, so that emitters sharing a module
-    // do not share its timing. A cycle's restart leaves it running.
-    double& module_timer(const QIRNO_ParticleModule& module) { return moduleTimers_[&module]; }
+    // do not share its timing. A cycle's restart leaves it running. The timer
+    // belongs to the module object itself: a module made later, wherever it
+    // lives, starts from 0.
+    double& module_timer(const QIRNO_ParticleModule& module);
 
 private:
     void check_alive_(const char* function) const;
@@ -110,5 +121,6 @@ private:
     std::int64_t particleSpawnNext_ = 0;
     double time_ = 0.0;
     bool destroyed_ = false;
-    std::unordered_map<const QIRNO_ParticleModule*, double> moduleTimers_;
+    // by the modules' identities, which outlive them here, so never reused
+    std::map<std::weak_ptr<const void>, double, std::owner_less<>> moduleTimers_;
 };

@@ -23,7 +23,9 @@ constexpr std::size_t record_length = 16;
 
 void QIRNO_ParticleEmitter::_draw(const DrawMethod& drawMethod, std::shared_ptr<QIRNO_Material> material) const {
     check_alive_("_draw");
-    if (ParticlesAlive <= 0)
+    const gm::RealGridView view = gm::ds_grid_real_view(Particles);
+    const std::size_t alive = live_rows(view);
+    if (alive == 0)
         return;
     const std::shared_ptr<QIRNO_DynamicBatch>& batch = System->dynamic_batch();
     if (batch == nullptr)
@@ -31,9 +33,7 @@ void QIRNO_ParticleEmitter::_draw(const DrawMethod& drawMethod, std::shared_ptr<
     if (material == nullptr)
         material = System->Material;
     const auto size = static_cast<std::size_t>(batch->Size);
-    const auto alive = static_cast<std::size_t>(ParticlesAlive);
 
-    const gm::RealGridView view = gm::ds_grid_real_view(Particles);
     const std::span<const double> px = view.column(P::PositionX), py = view.column(P::PositionY),
                                   pz = view.column(P::PositionZ);
 

@@ -3,6 +3,7 @@
 #include "qirno/core/class.hpp"
 
 #include <cstdint>
+#include <memory>
 
 class QIRNO_ParticleEmitter;
 
@@ -46,4 +47,12 @@ public:
         (void)emitter;
         (void)row;
     }
+
+    // What an emitter keys this module's per-emitter state by: made with the
+    // module, and alive while anything still refers to it, so a module made
+    // later at the same address never inherits it.
+    const std::shared_ptr<const void>& identity() const { return identity_; }
+
+private:
+    std::shared_ptr<const void> identity_ = std::make_shared<char>();
 };

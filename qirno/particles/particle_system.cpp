@@ -1,6 +1,7 @@
 #include "qirno/particles/particle_system.hpp"
 
 #include "qirno/core/exception.hpp"
+#include "qirno/particles/particle_messages.hpp"
 #include "qirno/render/dynamic_batch.hpp"
 
 #include <cmath>
@@ -8,12 +9,17 @@
 
 namespace {
 
-// Counts are truncated toward zero; one below 1 (NaN included) is refused.
-std::int64_t whole_count(double value, const char* what) {
+// The most particle slots a system gives each emitter.
+constexpr double particle_count_max = 1e9;
+
+// Counts are truncated toward zero; one below 1 (NaN included) or past `max`
+// is refused.
+std::int64_t whole_count(double value, double max, const char* what) {
     const double t = std::trunc(value);
-    if (!(t >= 1.0) || t > 1e9)
-        throw QIRNO_Exception(std::string("QIRNO_ParticleSystem: ") + what + " " + std::to_string(value) +
-                              " is not a whole number from 1");
+    if (!(t >= 1.0) || t > max)
+        throw QIRNO_Exception(std::string("QIRNO_ParticleSystem: ") + what + " " +
+                              qirno::detail::particle_real_text(value) + " is not a whole number from 1 to " +
+                              std::to_string(static_cast<std::int64_t>(max)));
     return static_cast<std::int64_t>(t);
 }
 
@@ -24,8 +30,8 @@ QIRNO_ParticleSystem::QIRNO_ParticleSystem(std::shared_ptr<QIRNO_Model> model, s
     inherit_(ClassRecord_);
     if (model == nullptr)
         throw QIRNO_Exception("QIRNO_ParticleSystem: no model given");
-    const std::int64_t count = whole_count(particleCount, "particle count");
-    const std::int64_t size = whole_count(batchSize, "batch size");
+    const std::int64_t count = whole_count(particleCount, particle_count_max, "particle count");
+    const std::int64_t size = whole_count(batchSize, MaxBatchSize, "batch size");
     Material = std::move(material);
     ParticleCount = count;
     // 16 reals per particle: position, rotation, scale and colour

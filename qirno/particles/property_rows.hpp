@@ -5,7 +5,6 @@
 #include "qirno/particles/particle_emitter.hpp"
 #include "qirno/particles/property_value.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -18,12 +17,12 @@ enum class PropertyStart { To, From };
 // emitter with the blend of `start` (factor 0) and `end` (factor 1) by
 // factor(row), a function of the row's own cells. The factor is held to 0
 // to 1, and a NaN one (0 / 0, or a NaN cell) counts as 0, so such a row
-// shows the start value. Rows from ParticlesAlive on are never touched.
+// shows the start value. Only the live rows (live_rows) are touched.
 template <class T, class Factor>
 void blend_live_rows(QIRNO_ParticleEmitter& emitter, double property, const T& start, const T& end, Factor&& factor) {
     const PropertyBlend<T> blend(start, end);
     PropertyColumns columns(emitter.Particles, property, PropertyKind<T>::count);
-    const std::int64_t n = std::min(emitter.ParticlesAlive, gm::ds_grid_real_view(emitter.Particles).height());
+    const auto n = static_cast<std::int64_t>(emitter.live_rows());
     for (std::int64_t row = 0; row < n; ++row) {
         double f = gm::clamp(factor(row), 0.0, 1.0);
         if (std::isnan(f))

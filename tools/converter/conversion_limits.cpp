@@ -35,6 +35,21 @@ std::size_t animation_frame_count(const std::string& name, double seconds, doubl
     return frames;
 }
 
+std::size_t animation_file_bytes(std::size_t frames, std::size_t nodeCount) {
+    // the magic, the versions, the spaces, the length, the counts and the
+    // event count take 38 bytes
+    constexpr std::size_t header_bytes = 64;
+    // within the frame limits this is far inside the range of size_t
+    return header_bytes + frames * nodeCount * 8 * sizeof(float);
+}
+
+void check_conversion_bytes(const std::string& input, std::size_t bytes) {
+    if (bytes > max_conversion_bytes)
+        throw QIRNO_Exception("Converting \"" + input + "\" would write " + std::to_string(bytes) +
+                              " bytes, more than the " + std::to_string(max_conversion_bytes) +
+                              " bytes one conversion may write");
+}
+
 std::uint8_t colour_byte(float component) {
     if (std::isnan(component))
         return 0;

@@ -15,6 +15,12 @@ inline constexpr double max_animation_seconds = 3600;
 // takes eight doubles): 256 MiB of frames.
 inline constexpr std::size_t max_animation_node_frames = std::size_t(1) << 22;
 
+// The most bytes one conversion may write, its model file and its animation
+// files together: eight animations of the most node frames each. The limit
+// holds for the file, not for each animation, since a source file of a few
+// kilobytes may hold any number of animations.
+inline constexpr std::size_t max_conversion_bytes = std::size_t(1) << 30;
+
 // The number of frames of an animation of `seconds` sampled at `rate`
 // frames per second, both ends included, for a model of `nodeCount` nodes.
 // Throws a QIRNO_Exception naming the value for a rate outside 1 to 1000,
@@ -22,6 +28,16 @@ inline constexpr std::size_t max_animation_node_frames = std::size_t(1) << 22;
 // below 0 or longer than max_animation_seconds, or for frames times nodes
 // past max_animation_node_frames.
 std::size_t animation_frame_count(const std::string& name, double seconds, double rate, std::size_t nodeCount);
+
+// The most bytes the file of an animation of `frames` frames of `nodeCount`
+// nodes takes in parent space: four floats a node a frame, beside a header
+// and an empty event block.
+std::size_t animation_file_bytes(std::size_t frames, std::size_t nodeCount);
+
+// Throws a QIRNO_Exception naming `input`, `bytes` and the limit when
+// `bytes`, all that the conversion of `input` would write, is past
+// max_conversion_bytes.
+void check_conversion_bytes(const std::string& input, std::size_t bytes);
 
 // A colour component (nominally 0 to 1) as a byte: values outside clamp to
 // 0 or 255, NaN gives 0.

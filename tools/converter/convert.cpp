@@ -2,14 +2,14 @@
 
 #include "tools/converter/animation_file_names.hpp"
 #include "tools/converter/confined_io.hpp"
+#include "tools/converter/conversion_limits.hpp"
 #include "tools/converter/scene_to_animations.hpp"
 #include "tools/converter/scene_to_model.hpp"
+#include "tools/converter/staged_output.hpp"
 
 #include "qirno/core/exception.hpp"
 
 #include "engine/core/buffer.hpp"
-#include "engine/core/error.hpp"
-#include "engine/core/files.hpp"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
@@ -49,10 +49,23 @@ unsigned post_processing(const ConverterOptions& options) {
     return steps;
 }
 
-bool save(QIRNO_Resource& resource, const std::string& path) {
-    const gm::UniqueBuffer buffer(gm::buffer_create(1024, gm::buffer_grow, 1));
+// The resource's file in a buffer made for `expected` bytes, so that a file
+// of a known size is never copied while it grows.
+gm::UniqueBuffer file_of(QIRNO_Resource& resource, std::size_t expected) {
+    gm::UniqueBuffer buffer(gm::buffer_create(std::int64_t(expected), gm::buffer_grow, 1));
     resource.to_buffer(buffer.get());
-    return gm::buffer_save_ext(buffer.get(), path, 0, gm::buffer_tell(buffer.get()));
+    return buffer;
+}
+
+std::size_t size_of(gm::Buffer file) { return std::size_t(gm::buffer_tell(file)); }
+
+bool stage(StagedOutput& staged, const std::string& target, gm::Buffer file) {
+    return staged.write(target, gm::buffer_get_bytes(file).data(), size_of(file));
+}
+
+double unwritable(const std::string& path) {
+    std::fprintf(stderr, "QIRNO converter: cannot write %s\n", path.c_str());
+    return status_unwritable;
 }
 
 } // namespace
@@ -69,21 +82,30 @@ double convert(const std::string& input, const std::string& output, const Conver
             return status_unreadable;
         }
         const auto model = scene_to_model(*scene, options);
-        const auto animations = scene_to_animations(*scene, *model, options);
-        const bool saved = save(*model, output);
-        model->destroy();
-        if (!saved) {
-            std::fprintf(stderr, "QIRNO converter: cannot write %s\n", output.c_str());
-            return status_unwritable;
+        // every animation's length is known, and refused, before a frame is made
+        const SceneAnimations animations(*scene, *model, options);
+        StagedOutput staged(output);
+        {
+            const gm::UniqueBuffer file = file_of(*model, 1024);
+            // the nodes stay for the animations; the meshes are done with
+            model->destroy();
+            std::size_t bytes = size_of(file.get());
+            for (std::size_t a = 0; a < animations.size(); ++a) bytes += animations.file_bytes(a);
+            check_conversion_bytes(input, bytes);
+            if (!stage(staged, output, file.get()))
+                return unwritable(output);
         }
+        // one animation's frames at a time, written as each is made
         AnimationFileNames names(output);
         for (std::size_t a = 0; a < animations.size(); ++a) {
-            const std::string path = names.next(animations[a].name, a);
-            if (!save(*animations[a].animation, path)) {
-                std::fprintf(stderr, "QIRNO converter: cannot write %s\n", path.c_str());
-                return status_unwritable;
-            }
+            const std::string path = names.next(animations.name(a), a);
+            const gm::UniqueBuffer file = file_of(*animations.sample(a).animation, animations.file_bytes(a));
+            if (!stage(staged, path, file.get()))
+                return unwritable(path);
         }
+        std::string refused;
+        if (!staged.commit(refused))
+            return unwritable(refused);
         return status_ok;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "QIRNO converter: %s: %s\n", input.c_str(), e.what());

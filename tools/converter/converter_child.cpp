@@ -2,6 +2,7 @@
 
 #include "tools/converter/convert.hpp"
 #include "tools/converter/converter_arguments.hpp"
+#include "tools/converter/staged_file_names.hpp"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -185,10 +186,15 @@ double run_converter_child(const std::string& input, const std::string& output, 
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*limit));
     int status = 0;
-    if (!wait_until(pid, deadline, status)) {
+    const bool ended = wait_until(pid, deadline, status);
+    if (!ended) {
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+    }
+    // a program stopped part way leaves the files it had not put in place
+    remove_staged_files(output, long(pid));
+    if (!ended) {
         std::fprintf(stderr, "QIRNO converter: %s: stopped after the time limit of %g s\n", input.c_str(), *limit);
         return status_timed_out;
     }

@@ -1,5 +1,6 @@
 #include "tools/converter/converter_command_line.hpp"
 
+#include "tools/converter/conversion_limits.hpp"
 #include "tools/converter/converter_arguments.hpp"
 
 #include <charconv>
@@ -27,7 +28,9 @@ gm::CommandLine converter_command_line() {
     line.operands(2).note(
         "Each option is a number; for a switch 0 is off and any other value on. The exit code is 0 on success,\n"
         "2 for an input that cannot be read, 3 for a failed conversion or a command line it refuses, and 4 for\n"
-        "an output that cannot be written.");
+        "an output that cannot be written. The files are put in place together once all are written, so a\n"
+        "failed conversion replaces none; a conversion that would write more than " +
+        std::to_string(max_conversion_bytes >> 20) + " MiB in all is\nrefused before it starts.");
     return line;
 }
 

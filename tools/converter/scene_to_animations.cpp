@@ -142,99 +142,121 @@ bool only_morphs(const aiAnimation& source) {
 
 } // namespace
 
-std::vector<NamedAnimation> scene_to_animations(const aiScene& scene, const QIRNO_Model& model,
-                                                const ConverterOptions& options) {
-    std::vector<NamedAnimation> result;
-    if (scene.mRootNode == nullptr || scene.mNumAnimations == 0)
-        return result;
-
+struct SceneAnimations::Nodes {
     // the scene's nodes beside the model's, made from them in the same order
-    const std::vector<SceneNode> nodes = scene_nodes(scene);
-    const std::vector<const QIRNO_Node*> modelNodes = model_nodes(model);
-    if (modelNodes.size() != nodes.size())
-        throw QIRNO_Exception("The model has " + std::to_string(modelNodes.size()) + " nodes, the scene " +
-                              std::to_string(nodes.size()) + "!");
-    const std::size_t count = nodes.size();
-    std::vector<Parts> rest(count);
-    std::vector<Mat3d> unbake(count, identity3);
-    std::vector<bool> drawn(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        rest[k] = parts_of(nodes[k].node->mTransformation);
-        if (!invert(nodes[k].rest, unbake[k]))
-            unbake[k] = identity3;
-        drawn[k] = nodes[k].node->mNumMeshes > 0 || modelNodes[k]->IsBone;
-    }
+    std::vector<SceneNode> scene;
+    std::vector<const QIRNO_Node*> model;
+    std::vector<Parts> rest;
+    std::vector<Mat3d> unbake;
+    std::vector<bool> drawn;
+};
 
-    const double rate = options.sampling_rate;
+SceneAnimations::SceneAnimations(const aiScene& scene, const QIRNO_Model& model, const ConverterOptions& options)
+    : model_(model), rate_(options.sampling_rate), optimizeAnimations_(options.optimize_animations) {
+    if (scene.mRootNode == nullptr || scene.mNumAnimations == 0)
+        return;
+
+    auto nodes = std::make_unique<Nodes>();
+    nodes->scene = scene_nodes(scene);
+    nodes->model = model_nodes(model);
+    if (nodes->model.size() != nodes->scene.size())
+        throw QIRNO_Exception("The model has " + std::to_string(nodes->model.size()) + " nodes, the scene " +
+                              std::to_string(nodes->scene.size()) + "!");
+    const std::size_t count = nodes->scene.size();
+    nodes->rest.resize(count);
+    nodes->unbake.assign(count, identity3);
+    nodes->drawn.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        nodes->rest[k] = parts_of(nodes->scene[k].node->mTransformation);
+        if (!invert(nodes->scene[k].rest, nodes->unbake[k]))
+            nodes->unbake[k] = identity3;
+        nodes->drawn[k] = nodes->scene[k].node->mNumMeshes > 0 || nodes->model[k]->IsBone;
+    }
+    nodes_ = std::move(nodes);
+
     for (unsigned a = 0; a < scene.mNumAnimations; ++a) {
         const aiAnimation& source = *scene.mAnimations[a];
         if (only_morphs(source))
             continue;
         const double ticksPerSecond = source.mTicksPerSecond > 0 ? source.mTicksPerSecond : 25.0;
         const double seconds = source.mDuration / ticksPerSecond;
-        const auto frameCount =
-            animation_frame_count(source.mName.C_Str(), seconds, rate, std::size_t(model.NodeCount));
-
-        // a channel moves the first node of its name, as the scene's own
-        // lookup by name finds it; a later node of that name stays at rest
-        std::map<std::string, const aiNodeAnim*> channels;
-        for (unsigned c = 0; c < source.mNumChannels; ++c)
-            channels.emplace(source.mChannels[c]->mNodeName.C_Str(), source.mChannels[c]);
-        std::vector<const aiNodeAnim*> channelOf(count, nullptr);
-        std::set<std::string> seen;
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::string name = nodes[k].node->mName.C_Str();
-            if (!seen.insert(name).second)
-                continue;
-            const auto channel = channels.find(name);
-            if (channel == channels.end())
-                continue;
-            if (options.optimize_animations >= 2 && never_moves(*channel->second, rest[k]))
-                continue;
-            channelOf[k] = channel->second;
-        }
-
-        auto animation = std::make_shared<QIRNO_Animation>();
-        animation->Duration = double(frameCount);
-        animation->TicsPerSecond = rate;
-        animation->set_spaces(QIRNO_FRAMES_PARENT);
-        animation->set_model_counts(double(model.NodeCount), double(model.BoneCount));
-        auto& frames = *animation->frames(QIRNO_FRAMES_PARENT);
-        std::vector<Affine> global(count);
-        std::vector<Affine> pose(count);
-        std::vector<bool> warned(count, false);
-        for (std::size_t f = 0; f < frameCount; ++f) {
-            const double ticks = std::min(double(f) / rate * ticksPerSecond, source.mDuration);
-            auto frame = std::make_shared<QIRNO_AnimationFrame>(std::size_t(model.NodeCount) * 8, 0.0);
-            for (std::size_t k = 0; k < count; ++k) {
-                const Affine local = channelOf[k] ? local_at(*channelOf[k], rest[k], ticks)
-                                                  : affine_from(nodes[k].node->mTransformation);
-                const int parent = nodes[k].parent;
-                global[k] = parent < 0 ? local : global[std::size_t(parent)] * local;
-                // what remains once the baked scale is out should be a rotation
-                const Mat3d turn = global[k].m * unbake[k];
-                if (drawn[k] && !warned[k] && !is_rotation(turn, 1e-4)) {
-                    warned[k] = true;
-                    warn("node \"" + std::string(nodes[k].node->mName.C_Str()) +
-                         "\" changes its scale in animation \"" + source.mName.C_Str() +
-                         "\" (a non-uniform scale under an animated rotation, or scaling keys away from its rest "
-                         "scale), which rigid frames cannot hold; its vertices keep the rest scale");
-                }
-                pose[k] = {split_rigid(turn).rotation, global[k].t};
-                Affine inParent = pose[k];
-                if (parent >= 0) {
-                    Affine unparent;
-                    invert(pose[std::size_t(parent)], unparent);
-                    inParent = unparent * pose[k];
-                }
-                to_dual_quaternion(inParent.m, inParent.t).ToArray(*frame, modelNodes[k]->Index * 8);
-            }
-            frames.push_back(frame);
-        }
-        animation->IsLoaded = true;
-        result.push_back({source.mName.C_Str(), animation});
+        const std::string name = source.mName.C_Str();
+        const auto frameCount = animation_frame_count(name, seconds, rate_, std::size_t(model.NodeCount));
+        planned_.push_back({&source, name, ticksPerSecond, frameCount});
     }
-    return result;
+}
+
+SceneAnimations::~SceneAnimations() = default;
+
+std::size_t SceneAnimations::file_bytes(std::size_t index) const {
+    return animation_file_bytes(planned_[index].frameCount, std::size_t(model_.NodeCount));
+}
+
+NamedAnimation SceneAnimations::sample(std::size_t index) const {
+    const Planned& planned = planned_[index];
+    const aiAnimation& source = *planned.source;
+    const Nodes& nodes = *nodes_;
+    const std::size_t count = nodes.scene.size();
+
+    // a channel moves the first node of its name, as the scene's own
+    // lookup by name finds it; a later node of that name stays at rest
+    std::map<std::string, const aiNodeAnim*> channels;
+    for (unsigned c = 0; c < source.mNumChannels; ++c)
+        channels.emplace(source.mChannels[c]->mNodeName.C_Str(), source.mChannels[c]);
+    std::vector<const aiNodeAnim*> channelOf(count, nullptr);
+    std::set<std::string> seen;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string name = nodes.scene[k].node->mName.C_Str();
+        if (!seen.insert(name).second)
+            continue;
+        const auto channel = channels.find(name);
+        if (channel == channels.end())
+            continue;
+        if (optimizeAnimations_ >= 2 && never_moves(*channel->second, nodes.rest[k]))
+            continue;
+        channelOf[k] = channel->second;
+    }
+
+    auto animation = std::make_shared<QIRNO_Animation>();
+    animation->Duration = double(planned.frameCount);
+    animation->TicsPerSecond = rate_;
+    animation->set_spaces(QIRNO_FRAMES_PARENT);
+    animation->set_model_counts(double(model_.NodeCount), double(model_.BoneCount));
+    auto& frames = *animation->frames(QIRNO_FRAMES_PARENT);
+    frames.reserve(planned.frameCount);
+    std::vector<Affine> global(count);
+    std::vector<Affine> pose(count);
+    std::vector<bool> warned(count, false);
+    for (std::size_t f = 0; f < planned.frameCount; ++f) {
+        const double ticks = std::min(double(f) / rate_ * planned.ticksPerSecond, source.mDuration);
+        auto frame = std::make_shared<QIRNO_AnimationFrame>(std::size_t(model_.NodeCount) * 8, 0.0);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Affine local = channelOf[k] ? local_at(*channelOf[k], nodes.rest[k], ticks)
+                                              : affine_from(nodes.scene[k].node->mTransformation);
+            const int parent = nodes.scene[k].parent;
+            global[k] = parent < 0 ? local : global[std::size_t(parent)] * local;
+            // what remains once the baked scale is out should be a rotation
+            const Mat3d turn = global[k].m * nodes.unbake[k];
+            if (nodes.drawn[k] && !warned[k] && !is_rotation(turn, 1e-4)) {
+                warned[k] = true;
+                warn("node \"" + std::string(nodes.scene[k].node->mName.C_Str()) +
+                     "\" changes its scale in animation \"" + planned.name +
+                     "\" (a non-uniform scale under an animated rotation, or scaling keys away from its rest "
+                     "scale), which rigid frames cannot hold; its vertices keep the rest scale");
+            }
+            pose[k] = {split_rigid(turn).rotation, global[k].t};
+            Affine inParent = pose[k];
+            if (parent >= 0) {
+                Affine unparent;
+                invert(pose[std::size_t(parent)], unparent);
+                inParent = unparent * pose[k];
+            }
+            to_dual_quaternion(inParent.m, inParent.t).ToArray(*frame, nodes.model[k]->Index * 8);
+        }
+        frames.push_back(frame);
+    }
+    animation->IsLoaded = true;
+    return {planned.name, animation};
 }
 
 } // namespace qirno_converter

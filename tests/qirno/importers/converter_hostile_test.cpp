@@ -22,7 +22,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -63,6 +66,37 @@ std::vector<std::string> files_with_extension(const std::string& folder, const s
     std::sort(out.begin(), out.end());
     return out;
 }
+
+// Every entry of a folder, hidden ones too, by name: a file's text, or
+// "<folder>".
+std::map<std::string, std::string> folder_contents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string text = "<folder>";
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        out[entry.path().filename().string()] = text;
+    }
+    return out;
+}
+
+// A triangle at "root" with "arm" below it, and an animation of each name
+// that moves the arm over `seconds`: the file's text.
+std::string moving_arm(const std::vector<std::string>& names, float seconds) {
+    qirno_test::GltfFixture gltf;
+    const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
+    const int arm = gltf.node({{"name", "arm"}});
+    gltf.child(root, arm);
+    for (const std::string& name : names) gltf.move_x(name, arm, seconds);
+    return gltf.text();
+}
+
+// The longest arm animation a 1000 frames a second that stays under the
+// frames one animation may hold (2097001 frames of two nodes): a file of
+// about 128 MiB.
+constexpr float longest_arm_seconds = 2097;
 
 } // namespace
 
@@ -117,14 +151,10 @@ TEST_F(HostileFiles, DurationsNoFramesCanHoldAreRefusedByName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        qirno_test::GltfFixture gltf;
-        const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
-        const int arm = gltf.node({{"name", "arm"}});
-        gltf.child(root, arm);
-        gltf.move_x("walk", arm, c.seconds);
         dll_.set_sampling_rate(c.rate);
         bool refused = false;
-        const std::string said = convert(dir_.write("long.gltf", gltf.text()), dir_.file("long.qirno"), refused);
+        const std::string said =
+            convert(dir_.write("long.gltf", moving_arm({"walk"}, c.seconds)), dir_.file("long.qirno"), refused);
         EXPECT_TRUE(refused);
         EXPECT_NE(said.find(c.fault), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(dir_.file("long.qirno")));
@@ -138,6 +168,80 @@ TEST_F(HostileFiles, DurationsNoFramesCanHoldAreRefusedByName) {
     const std::string said = convert(dir_.write("hour.gltf", gltf.text()), dir_.file("hour.qirno"), refused);
     ASSERT_FALSE(refused) << said;
     EXPECT_EQ(QIRNO_Animation::from_path(dir_.file("hour_hour.qianim"))->frame_count(), 3601u);
+}
+
+TEST_F(HostileFiles, AllTheAnimationsOfAFileTogetherAreHeldToOneLimit) {
+    struct Case {
+        const char* label;
+        int animations;
+        float seconds;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        // each under the limit of one animation, together past the file's
+        {"nine animations at the most frames each", 9, longest_arm_seconds, true},
+        {"a few short animations", 3, 2, false},
+    };
+    dll_.set_sampling_rate(1000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> names;
+        for (int a = 0; a < c.animations; ++a) names.push_back("a" + std::to_string(a));
+        const qirno_test::TempDir out;
+        out.write("m.qirno", "the last conversion");
+        bool refused = false;
+        const std::string input = dir_.write("many.gltf", moving_arm(names, c.seconds));
+        const std::string said = convert(input, out.file("m.qirno"), refused);
+        EXPECT_EQ(refused, c.refused) << said;
+        const auto left = folder_contents(out.path());
+        if (c.refused) {
+            EXPECT_NE(said.find("Converting \"" + input + "\" would write "), std::string::npos) << said;
+            EXPECT_NE(said.find(" bytes, more than the 1073741824 bytes one conversion may write"), std::string::npos)
+                << said;
+            // nothing written, nothing staged, the old model as it was
+            EXPECT_EQ(left, (std::map<std::string, std::string>{{"m.qirno", "the last conversion"}}));
+            continue;
+        }
+        // the model and each animation, and nothing staged beside them
+        EXPECT_EQ(left.size(), std::size_t(c.animations) + 1);
+        EXPECT_EQ(QIRNO_Model::from_path(out.file("m.qirno"))->NodeCount, 2);
+        for (int a = 0; a < c.animations; ++a) {
+            SCOPED_TRACE(a);
+            const std::string path = out.file("m_a" + std::to_string(a) + ".qianim");
+            ASSERT_TRUE(fs::exists(path));
+            EXPECT_EQ(QIRNO_Animation::from_path(path)->frame_count(), 2001u);
+        }
+    }
+}
+
+TEST_F(HostileFiles, AConversionThatCannotWriteOneFileReplacesNone) {
+    qirno_test::GltfFixture gltf;
+    const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
+    for (const char* name : {"a", "b", "c"}) gltf.move_x(name, root, 1);
+    const qirno_test::TempDir out;
+    out.write("m.qirno", "the last model");
+    out.write("m_a.qianim", "the last a");
+    // the second animation's file is a folder, which no file replaces
+    fs::create_directory(out.file("m_b.qianim"));
+    const auto before = folder_contents(out.path());
+    bool refused = false;
+    const std::string said = convert(dir_.write("set.gltf", gltf.text()), out.file("m.qirno"), refused);
+    EXPECT_TRUE(refused);
+    EXPECT_NE(said.find("cannot write " + out.file("m_b.qianim")), std::string::npos) << said;
+    EXPECT_EQ(folder_contents(out.path()), before);
+}
+
+TEST_F(HostileFiles, AnOutputThatIsALinkReplacesTheFileItNames) {
+    const qirno_test::TempDir out;
+    fs::create_directory(out.file("kept"));
+    out.write("kept/model.qirno", "the last model");
+    fs::create_symlink("kept/model.qirno", out.file("m.qirno"));
+    bool refused = false;
+    const std::string said = convert(dir_.write("linked.gltf", moving_arm({"a"}, 1)), out.file("m.qirno"), refused);
+    ASSERT_FALSE(refused) << said;
+    EXPECT_TRUE(fs::is_symlink(out.file("m.qirno")));
+    EXPECT_EQ(QIRNO_Model::from_path(out.file("kept/model.qirno"))->NodeCount, 2);
+    EXPECT_EQ(folder_contents(out.path()).size(), 3u);
 }
 
 TEST_F(HostileFiles, ColourComponentsBecomeBytesWithNaNAsZero) {
@@ -281,6 +385,49 @@ TEST(ConverterProgram, ACrashAnAbortAHangOrAStrangeEndIsAStatusWithAMessage) {
         EXPECT_NE(said.find(c.message), std::string::npos) << said;
         // the hang is cut at its limit, not waited out
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+}
+
+// A stand-in for the converter program that stages two files the way the
+// real one does, then ends before putting them in place.
+TEST(ConverterProgram, WhatAProgramThatDidNotEndStagedIsRemoved) {
+    const std::string library = qirno::detail::qirno_dll_resolve("Data/QIRNO/libQIRNO.so");
+    struct Case {
+        const char* label;
+        const char* end;
+        const char* limit;
+    };
+    const std::vector<Case> cases = {
+        {"a crash", "kill -KILL $$", nullptr},
+        {"a hang", "exec sleep 30", "0.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const qirno_test::DataDirScope scope(true, gm::os_linux);
+        scope.copy(library, "QIRNO/libQIRNO.so");
+        const std::string program =
+            scope.put("QIRNO/qirno-convert", std::string("#!/bin/sh\n"
+                                                         "for out; do :; done\n"
+                                                         "dir=$(dirname \"$out\")\n"
+                                                         "printf x > \"$dir/.out.qirno.$$.0.part\"\n"
+                                                         "printf x > \"$dir/.out.qirno.$$.1.part\"\n") +
+                                                 c.end + "\n");
+        ::chmod(program.c_str(), 0755);
+        if (c.limit)
+            setenv("QIRNO_CONVERTER_TIME_LIMIT", c.limit, 1);
+        const qirno_test::TempDir dir;
+        // what another conversion staged, and files of the user's, stay
+        dir.write(".out.qirno.1.0.part", "another program's");
+        dir.write(".out.qirno.part", "the user's");
+        const std::string input = dir.write("in.obj", "v 0 0 0\n");
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(QIRNO_DLL().convert(input, dir.file("out.qirno")), QIRNO_Exception);
+        testing::internal::GetCapturedStderr();
+        unsetenv("QIRNO_CONVERTER_TIME_LIMIT");
+        EXPECT_EQ(folder_contents(dir.path()),
+                  (std::map<std::string, std::string>{{".out.qirno.1.0.part", "another program's"},
+                                                      {".out.qirno.part", "the user's"},
+                                                      {"in.obj", "v 0 0 0\n"}}));
     }
 }
 

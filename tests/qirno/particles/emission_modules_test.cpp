@@ -2,7 +2,13 @@
 // own clock.
 #include "particles_fixture.hpp"
 
+#include "qirno/particles/burst_rotation_modules.hpp"
 #include "qirno/particles/emission_modules.hpp"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
 
 namespace qirno_test {
 namespace {
@@ -86,6 +92,23 @@ TEST_F(ParticlesTest, TwoEmittersOfOneSystemEachBurstOnTheirOwnClock) {
     EXPECT_DOUBLE_EQ(first.module_timer(*module), 0);
 }
 
+// Storage reused for a new module: the emitter must not take it for the old one.
+TEST_F(ParticlesTest, AModuleMadeWhereAFreedOneLivedStartsItsOwnTimer) {
+    QIRNO_ParticleEmitter emitter(nullptr, make_system(4));
+    std::optional<QIRNO_EmissionOverTimeModule> slot;
+    slot.emplace(1, 1);
+    const QIRNO_EmissionOverTimeModule* first = &*slot;
+    slot->on_update(emitter, 0.6e6);
+    slot.reset();
+    slot.emplace(1, 1);
+    ASSERT_EQ(&*slot, first);
+    slot->on_update(emitter, 0.6e6);
+    EXPECT_EQ(emitter.ParticlesAlive, 0);
+    EXPECT_DOUBLE_EQ(emitter.module_timer(*slot), 0.6);
+}
+
+// A new cycle runs the modules' on_start and nothing more: the timer carries
+// on, so an Interval longer than the cycle still bursts.
 TEST_F(ParticlesTest, AnEmittersTimerRunsOnAcrossItsCycles) {
     auto system = make_system(16, 1, true);
     system->add_modules(std::make_shared<QIRNO_EmissionOverTimeModule>(1, 1.2));
@@ -95,6 +118,59 @@ TEST_F(ParticlesTest, AnEmittersTimerRunsOnAcrossItsCycles) {
     for (std::size_t i = 0; i < alive.size(); ++i) {
         emitter.update(0.5e6);
         EXPECT_EQ(emitter.ParticlesAlive, alive[i]) << "update " << i + 1;
+    }
+}
+
+// A burst larger than the emitter only overwrites: however large (2^53 and
+// up, where counting in reals stalls, or infinite) it ends, and leaves the
+// rows, the ring position and the count as spawning every particle would.
+TEST_F(ParticlesTest, ABurstPastTheEmittersCapacityEndsAsIfEveryParticleWereSpawned) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* label;
+        double count;
+        std::int64_t alive;
+        std::optional<std::int64_t> next; // the ring position after the burst, where defined
+        bool overwrites;                  // the stale particle in row 0 is replaced
+    };
+    // one stale particle in three rows: two free rows, then the ring from row 0
+    const std::vector<Case> cases = {
+        {"fills the free rows", 2, 3, 0, false},
+        {"overwrites two", 4, 3, 2, true},
+        {"laps the ring", 7, 3, 2, true},
+        {"2^53", 9007199254740992.0, 3, 0, true},
+        {"1e300", 1e300, 3, 1, true},
+        {"infinite", infinity, 3, std::nullopt, true},
+        {"minus infinity spawns nothing", -infinity, 1, 0, false},
+        {"NaN spawns nothing", std::nan(""), 1, 0, false},
+    };
+    struct Module {
+        const char* name;
+        std::function<void(QIRNO_ParticleEmitter&, double)> burst;
+        bool infinite; // whether an infinite count reaches the burst
+    };
+    const std::vector<Module> modules = {
+        {"emission", [](QIRNO_ParticleEmitter& e, double n) { QIRNO_EmissionModule(n).on_start(e); }, true},
+        {"over time", [](QIRNO_ParticleEmitter& e, double n) { QIRNO_EmissionOverTimeModule(n, 0).on_update(e, 0); },
+         true},
+        // irandom_range of two infinite bounds is NaN, which spawns nothing
+        {"mixed", [](QIRNO_ParticleEmitter& e, double n) { QIRNO_MixEmissionModule(n, n).on_start(e); }, false},
+    };
+    for (const Module& m : modules) {
+        for (const Case& c : cases) {
+            if (std::isinf(c.count) && c.count > 0 && !m.infinite)
+                continue;
+            SCOPED_TRACE(std::string(m.name) + ": " + c.label);
+            QIRNO_ParticleEmitter emitter(nullptr, make_system(3));
+            emitter.spawn_particle();
+            set_cell(emitter, P::TimeAlive, 0, 9);
+            m.burst(emitter, c.count);
+            EXPECT_EQ(emitter.ParticlesAlive, c.alive);
+            if (c.next) {
+                EXPECT_EQ(emitter.particle_spawn_next(), *c.next);
+            }
+            EXPECT_EQ(cell(emitter, P::TimeAlive, 0), c.overwrites ? 0 : 9);
+        }
     }
 }
 

@@ -3,12 +3,16 @@
 #include "particles_fixture.hpp"
 #include "support/fresh_library.hpp"
 
+#include "engine/core/asset_manifest.hpp"
 #include "engine/gm.hpp"
 #include "engine/gpu/recorder.hpp"
 #include "qirno/materials/particle_material.hpp"
 #include "qirno/render/dynamic_batch.hpp"
 #include "qirno/render/render_queue.hpp"
 #include "qirno/scene/camera_state.hpp"
+
+#include <fstream>
+#include <sstream>
 
 namespace qirno_test {
 namespace {
@@ -128,6 +132,21 @@ TEST_F(ParticleDraw, SubmitDrawsOncePerBatchArrayAndRenderRecordsThemAll) {
     empty.render();
     EXPECT_TRUE(calls(gm::GpuCallKind::Submit).empty());
     EXPECT_TRUE(queue->is_empty());
+}
+
+// The particle program holds MaxBatchSize records of four vec4: a larger
+// batch than it holds would draw its last particles from outside the array.
+TEST(ParticleBatchSize, TheParticleProgramHoldsExactlyTheLargestBatch) {
+    const std::string path = gm::data_directory() + "/shaders/particle.vsh";
+    std::ifstream file(path);
+    ASSERT_TRUE(file) << path;
+    std::stringstream source;
+    source << file.rdbuf();
+    const std::string text = source.str();
+    const std::string declaration = "uniform vec4 qirno_BatchData[";
+    const std::size_t at = text.find(declaration);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(std::stoll(text.substr(at + declaration.size())), QIRNO_ParticleSystem::MaxBatchSize * 4);
 }
 
 } // namespace

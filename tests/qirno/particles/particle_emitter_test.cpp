@@ -142,14 +142,23 @@ TEST_F(ParticlesTest, FinishedWithParticlesDeadWaitsForTheLastParticle) {
 }
 
 TEST_F(ParticlesTest, BadCountsAreRefusedByTheSystem) {
-    const std::vector<std::pair<double, double>> cases = {{0, 32}, {0.9, 32}, {-3, 32}, {4, 0}, {4, -1}, {4, 0.5}};
-    for (auto [count, batch] : cases) {
-        SCOPED_TRACE(std::to_string(count) + " particles, batches of " + std::to_string(batch));
+    struct Case {
+        double count, batch;
+        const char* named; // what the message names
+    };
+    const std::vector<Case> cases = {
+        {0, 32, "particle count 0"},       {0.9, 32, "particle count 0.9"}, {-3, 32, "particle count -3"},
+        {2e9, 32, "particle count 2e+09"}, {4, 0, "batch size 0"},          {4, -1, "batch size -1"},
+        {4, 0.5, "batch size 0.5"},        {4, 33, "batch size 33"},        {4, 1e9, "batch size 1e+09"},
+        {4, INFINITY, "batch size inf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
         try {
-            QIRNO_ParticleSystem system(qirno::detail::qirno_model_particle(), nullptr, count, batch);
+            QIRNO_ParticleSystem system(qirno::detail::qirno_model_particle(), nullptr, c.count, c.batch);
             ADD_FAILURE() << "no exception";
         } catch (const QIRNO_Exception& e) {
-            EXPECT_NE(e.Message.find(count < 1 ? "particle count" : "batch size"), std::string::npos) << e.Message;
+            EXPECT_NE(e.Message.find(c.named), std::string::npos) << e.Message;
         }
     }
     EXPECT_THROW(QIRNO_ParticleSystem(qirno::detail::qirno_model_particle(), nullptr, std::nan(""), 32),

@@ -2,9 +2,12 @@
 // velocity Verlet integration.
 #include "particles_fixture.hpp"
 
+#include "qirno/core/exception.hpp"
 #include "qirno/particles/force_modules.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <random>
@@ -205,6 +208,35 @@ TEST_F(ParticlesTest, IdsStayAPermutationAndTravelWithTheirParticlesUnderRandomS
         for (std::int64_t r = emitter.ParticlesAlive; r < rows; ++r) ASSERT_EQ(cell(emitter, P::IsAlive, r), 0);
     }
     EXPECT_GT(tagger->nextTag, 500); // the ring overwrote live rows too
+}
+
+// One bad delta would leave the clock NaN, or running backwards, for good.
+TEST_F(ParticlesTest, ADeltaThatIsNotAFiniteNumberAtLeast0IsRefusedWithNothingChanged) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, const char*>> cases = {
+        {std::nan(""), "nan"}, {infinity, "inf"}, {-infinity, "-inf"}, {-1, "-1"}};
+    for (auto [delta, named] : cases) {
+        SCOPED_TRACE(named);
+        auto log = std::make_shared<Log>();
+        auto system = make_system(4, 1);
+        system->add_modules(std::make_shared<LogModule>("m", log));
+        QIRNO_ParticleEmitter emitter(nullptr, system);
+        emitter.spawn_particle();
+        emitter.update(0.5e6);
+        const std::vector<double> row = row_of(emitter, 0);
+        log->clear();
+        try {
+            emitter.update(delta);
+            ADD_FAILURE() << "no exception";
+        } catch (const QIRNO_Exception& e) {
+            EXPECT_NE(e.Message.find(std::string("delta time ") + named), std::string::npos) << e.Message;
+        }
+        EXPECT_EQ(emitter.time(), 0.5);
+        EXPECT_EQ(row_of(emitter, 0), row);
+        EXPECT_TRUE(log->empty());
+        emitter.update(0.5e6); // the cycle still ends
+        EXPECT_TRUE(emitter.finished());
+    }
 }
 
 } // namespace
