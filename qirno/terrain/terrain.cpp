@@ -29,12 +29,23 @@ QIRNO_Terrain::QIRNO_Terrain(std::optional<gm::Sprite> heightmap, double subimag
     VertexFormat = qirno::detail::qirno_vformat_default();
 
     if (heightmap.has_value()) {
-        from_heightmap(*heightmap, subimage);
-        smooth_height();
-        build_normals();
-        build_smooth_normals();
-        build_mesh();
+        // a throwing constructor runs no destroy(): what it made goes here
+        try {
+            build(*heightmap, subimage);
+        } catch (...) {
+            release_();
+            throw;
+        }
     }
+}
+
+QIRNO_Terrain& QIRNO_Terrain::build(gm::Sprite heightmap, double subimage) {
+    from_heightmap(heightmap, subimage);
+    smooth_height();
+    build_normals();
+    build_smooth_normals();
+    build_mesh();
+    return *this;
 }
 
 std::shared_ptr<QIRNO_RenderQueue> QIRNO_Terrain::RenderQueue() {
@@ -50,13 +61,21 @@ bool QIRNO_Terrain::in_bounds(double x, double y) const {
 }
 
 double QIRNO_Terrain::get_height_index(double i, double j) const {
-    const auto w = static_cast<double>(gm::ds_grid_width(height_));
-    const auto h = static_cast<double>(gm::ds_grid_height(height_));
+    const std::int64_t width = gm::ds_grid_width(height_);
+    const std::int64_t height = gm::ds_grid_height(height_);
+    if (width == 0 || height == 0)
+        qirno::detail::terrain_empty_grid("get_height_index", "height", width, height);
+    const auto w = static_cast<double>(width);
+    const auto h = static_cast<double>(height);
     return gm::ds_grid_get(height_, gm::clamp(i, 0.0, w - 1.0), gm::clamp(j, 0.0, h - 1.0)).as_real();
 }
 
 void QIRNO_Terrain::destroy() {
     QIRNO_Class::destroy();
+    release_();
+}
+
+void QIRNO_Terrain::release_() {
     for (gm::DsGrid grid : {splatmapGrid_, height_, normal_[0], normal_[1], normal_[2], normalSmooth_[0],
                             normalSmooth_[1], normalSmooth_[2]})
         if (gm::ds_grid_exists(grid))

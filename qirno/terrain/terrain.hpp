@@ -15,13 +15,20 @@
 
 #include <array>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QIRNO_Material;
 class QIRNO_RenderQueue;
 class QIRNO_VertexFormat;
+
+namespace qirno::detail {
+// The refusal of a query whose grid ("height", "layer index") has no cell.
+[[noreturn]] void terrain_empty_grid(const char* function, const char* grid, std::int64_t width, std::int64_t height);
+} // namespace qirno::detail
 
 // A height field read from a heightmap sprite: one grid entry per pixel, the
 // column being grid x and the row grid y (row 0 the image's top row), heights
@@ -40,9 +47,33 @@ public:
     static constexpr std::int64_t render_queue_priority = -4294967294LL;
     static constexpr const char* render_queue_name = "Terrain";
 
+    // What the builders take on, each checked before anything is allocated
+    // or changed and refused past it with a QIRNO_Exception naming the size.
+    //
+    // The mesh: 288 bytes a quad (six vertices of 48 bytes), at most 1 GiB,
+    // 3,728,270 quads, a square heightmap of at most 1931 x 1931. That is a
+    // quarter of a 4 GiB GPU and half of the 2 GiB that Direct3D 11 lets one
+    // buffer hold, and the buffer keeps a copy of its bytes on the CPU. A
+    // subclass that needs a larger field overrides build_mesh (with chunks,
+    // say).
+    static constexpr std::int64_t mesh_bytes_max = std::int64_t{1} << 30;
+    // The height field that from_heightmap reads and smooth_height smooths:
+    // 4096 x 4096 cells, or as many in any shape. from_heightmap holds 64
+    // bytes a cell (seven grids of reals and the pixels read back), 1 GiB at
+    // the bound.
+    static constexpr std::int64_t height_field_cells_max = std::int64_t{1} << 24;
+    // The splatmap that build_layer_index bakes: 4096 x 4096 texels, 28
+    // bytes a texel (four read-backs and the grid), 448 MiB at the bound.
+    static constexpr std::int64_t layer_index_texels_max = std::int64_t{1} << 24;
+
     // Without a heightmap the terrain keeps 1 x 1 grids, a Size of (0, 0)
-    // and no mesh. With one it reads `subimage`, smooths the heights, builds
-    // both normal sets and the mesh.
+    // and no mesh. With one it runs build(heightmap, subimage); a builder
+    // that throws leaves no grid or buffer behind.
+    //
+    // C++ runs this class's builders inside its constructor, whatever a
+    // subclass overrides: a subclass whose builders must reach the build is
+    // made by qirno_terrain_create<Subclass>(heightmap, subimage, ...) below,
+    // or passes no heightmap up and calls build() itself once constructed.
     explicit QIRNO_Terrain(std::optional<gm::Sprite> heightmap = std::nullopt, double subimage = 0);
     QIRNO_Terrain(gm::Sprite heightmap, double subimage = 0) : QIRNO_Terrain(std::optional(heightmap), subimage) {}
 
@@ -63,7 +94,9 @@ public:
     static std::shared_ptr<QIRNO_RenderQueue> RenderQueue();
 
     // True inside Position .. Position + Size * Scale (inclusive, within the
-    // engine's epsilon).
+    // engine's epsilon). The queries below read a grid that the caller may
+    // have emptied through its handle (ds_grid_resize to 0 x 0): a query
+    // that would read it is refused with a QIRNO_Exception naming the grid.
     bool in_bounds(double x, double y) const;
     // A point drawn uniformly over the area, its Z on the surface. Draws
     // exactly two values of the engine's random generator, x first.
@@ -80,12 +113,18 @@ public:
     // point reaches the threshold, else 0 when the base layer is defined.
     std::optional<int> get_layer(double x, double y, double threshold = 0.5) const;
 
-    QIRNO_Terrain& from_heightmap(gm::Sprite sprite, double subimage = 0);
-    QIRNO_Terrain& smooth_height();
-    QIRNO_Terrain& build_normals();
-    QIRNO_Terrain& build_smooth_normals();
-    QIRNO_Terrain& build_layer_index();
-    QIRNO_Terrain& build_mesh();
+    // The builders, each called through the instance so that a subclass's
+    // override is the one that runs.
+    virtual QIRNO_Terrain& from_heightmap(gm::Sprite sprite, double subimage = 0);
+    virtual QIRNO_Terrain& smooth_height();
+    virtual QIRNO_Terrain& build_normals();
+    virtual QIRNO_Terrain& build_smooth_normals();
+    virtual QIRNO_Terrain& build_layer_index();
+    virtual QIRNO_Terrain& build_mesh();
+    // from_heightmap(heightmap, subimage), smooth_height(), build_normals(),
+    // build_smooth_normals() and build_mesh(), in this order: what the
+    // constructor runs, and what a caller runs to rebuild from a heightmap.
+    QIRNO_Terrain& build(gm::Sprite heightmap, double subimage = 0);
 
     // Draws every defined layer at once in the current pass and state.
     QIRNO_Terrain& submit();
@@ -114,7 +153,9 @@ private:
         double fx, fy;
         bool a;
     };
-    std::optional<CellTriangle> cell_triangle_(double x, double y) const;
+    std::optional<CellTriangle> cell_triangle_(const char* function, double x, double y) const;
+    // Frees the grids and the mesh; again, it finds nothing to free.
+    void release_();
 
     gm::DsGrid splatmapGrid_;
     gm::DsGrid height_;
@@ -129,13 +170,16 @@ private:
 
 // Defined here: the particles ask for a height per particle and frame, and
 // inline the answer.
-inline std::optional<QIRNO_Terrain::CellTriangle> QIRNO_Terrain::cell_triangle_(double x, double y) const {
+inline std::optional<QIRNO_Terrain::CellTriangle> QIRNO_Terrain::cell_triangle_(const char* function, double x,
+                                                                                double y) const {
     const double gx = (x - Position.X) / Scale.X;
     const double gy = (y - Position.Y) / Scale.Y;
     if (std::isnan(gx) || std::isnan(gy) || gm::real_lt(gx, 0.0) || gm::real_gt(gx, Size.X) || gm::real_lt(gy, 0.0) ||
         gm::real_gt(gy, Size.Y))
         return std::nullopt;
     const gm::RealGridCells& grid = heightCells_.get(height_);
+    if (grid.cells.empty()) [[unlikely]]
+        qirno::detail::terrain_empty_grid(function, "height", grid.width, grid.height);
     const std::span<const double> cells = grid.cells;
     const std::int64_t rows = grid.height;
     const double wMax = static_cast<double>(grid.width - 1);
@@ -158,7 +202,7 @@ inline std::optional<QIRNO_Terrain::CellTriangle> QIRNO_Terrain::cell_triangle_(
 }
 
 inline std::optional<double> QIRNO_Terrain::get_height(double x, double y) const {
-    const std::optional<CellTriangle> c = cell_triangle_(x, y);
+    const std::optional<CellTriangle> c = cell_triangle_("get_height", x, y);
     if (!c)
         return std::nullopt;
     const CellTriangle& t = *c;
@@ -170,7 +214,7 @@ inline std::optional<double> QIRNO_Terrain::get_height(double x, double y) const
 // The flat normal of the triangle in world units, from its edges scaled by
 // Scale, so it is true also where the axes scale differently.
 inline std::optional<QIRNO_Vec3> QIRNO_Terrain::get_normal(double x, double y) const {
-    const std::optional<CellTriangle> c = cell_triangle_(x, y);
+    const std::optional<CellTriangle> c = cell_triangle_("get_normal", x, y);
     if (!c)
         return std::nullopt;
     const CellTriangle& t = *c;
@@ -183,4 +227,23 @@ inline std::optional<QIRNO_Vec3> QIRNO_Terrain::get_normal(double x, double y) c
         e2 = QIRNO_Vec3(Scale.X, 0.0, (t.h3 - t.h4) * Scale.Z);
     }
     return e1.Cross(e2).Normalize();
+}
+
+// A T (this class or a subclass) made from `args`, then built from the
+// heightmap once it is whole, so that T's own builders run. T's constructor
+// must not build: it passes no heightmap up. A build that throws destroys the
+// terrain before the exception goes on.
+template <class T = QIRNO_Terrain, class... Args>
+std::shared_ptr<T> qirno_terrain_create(std::optional<gm::Sprite> heightmap, double subimage = 0, Args&&... args) {
+    static_assert(std::derived_from<T, QIRNO_Terrain>, "qirno_terrain_create makes terrains");
+    const std::shared_ptr<T> terrain = std::make_shared<T>(std::forward<Args>(args)...);
+    if (heightmap.has_value()) {
+        try {
+            terrain->build(*heightmap, subimage);
+        } catch (...) {
+            terrain->destroy();
+            throw;
+        }
+    }
+    return terrain;
 }

@@ -1,6 +1,7 @@
 #include "qirno/terrain/terrain.hpp"
 
 #include "qirno/render/gpu_default_state.hpp"
+#include "qirno/terrain/terrain_checks.hpp"
 
 #include "engine/core/buffer.hpp"
 #include "engine/gpu/draw.hpp"
@@ -8,21 +9,13 @@
 
 #include <vector>
 
+// The pixels are read back before the terrain changes, so that a refusal
+// or a failed draw leaves it as it was.
 QIRNO_Terrain& QIRNO_Terrain::from_heightmap(gm::Sprite sprite, double subimage) {
     const int w = gm::sprite_get_width(sprite);
     const int h = gm::sprite_get_height(sprite);
-    Size.X = w;
-    Size.Y = h;
-    gm::ds_grid_resize(height_, w, h);
-    gm::ds_grid_clear(height_, 0.0);
-    for (int axis = 0; axis < 3; ++axis) {
-        gm::ds_grid_resize(normal_[axis], w, h);
-        gm::ds_grid_clear(normal_[axis], axis == 2 ? 1.0 : 0.0);
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-        gm::ds_grid_resize(normalSmooth_[axis], w, h);
-        gm::ds_grid_clear(normalSmooth_[axis], axis == 2 ? 1.0 : 0.0);
-    }
+    qirno::detail::terrain_require_at_most("from_heightmap", "a heightmap", w, h, "pixels", height_field_cells_max,
+                                           "the terrain");
 
     gm::UniqueSurface surface;
     {
@@ -40,6 +33,19 @@ QIRNO_Terrain& QIRNO_Terrain::from_heightmap(gm::Sprite sprite, double subimage)
     gm::buffer_get_surface(buffer.get(), surface.get(), 0);
     surface.reset();
 
+    Size.X = w;
+    Size.Y = h;
+    gm::ds_grid_resize(height_, w, h);
+    gm::ds_grid_clear(height_, 0.0);
+    for (int axis = 0; axis < 3; ++axis) {
+        gm::ds_grid_resize(normal_[axis], w, h);
+        gm::ds_grid_clear(normal_[axis], axis == 2 ? 1.0 : 0.0);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        gm::ds_grid_resize(normalSmooth_[axis], w, h);
+        gm::ds_grid_clear(normalSmooth_[axis], axis == 2 ? 1.0 : 0.0);
+    }
+
     // the green byte of every pixel, rows from the top
     gm::buffer_seek(buffer.get(), gm::buffer_seek_start, 1);
     const gm::RealGridView heights = gm::ds_grid_real_view(height_);
@@ -55,6 +61,8 @@ QIRNO_Terrain& QIRNO_Terrain::smooth_height() {
     const gm::RealGridView heights = gm::ds_grid_real_view(height_);
     const std::int64_t w = heights.width();
     const std::int64_t h = heights.height();
+    qirno::detail::terrain_require_at_most("smooth_height", "a height grid", w, h, "cells", height_field_cells_max,
+                                           "every height");
     // every mean reads the heights before this pass
     std::vector<double> smoothed(static_cast<std::size_t>(w * h));
     for (std::int64_t i = 0; i < w; ++i)

@@ -3,6 +3,7 @@
 #include "qirno/core/exception.hpp"
 #include "qirno/math/vec3.hpp"
 #include "qirno/model/vertex_format.hpp"
+#include "qirno/terrain/terrain_checks.hpp"
 
 #include "engine/core/ds_grid_span.hpp"
 #include "engine/core/math.hpp"
@@ -15,6 +16,8 @@ namespace {
 
 // Position, normal, texture coordinates, tangent with handedness: 12 floats.
 constexpr std::size_t floats_per_vertex = 12;
+constexpr std::size_t bytes_per_quad = 6 * floats_per_vertex * sizeof(float);
+static_assert(bytes_per_quad == 288);
 
 struct Corner {
     double x, y, z;    // grid units
@@ -72,24 +75,29 @@ QIRNO_Terrain& QIRNO_Terrain::build_mesh() {
         throw QIRNO_Exception("QIRNO_Terrain.build_mesh: the vertex format must be position, normal, texture "
                               "coordinates and tangent (hash 39), not hash " +
                               std::to_string(VertexFormat == nullptr ? -1 : VertexFormat->get_hash()));
+    const std::int64_t w = gm::ds_grid_width(height_);
+    const std::int64_t h = gm::ds_grid_height(height_);
+    const std::int64_t quads = w > 1 && h > 1 ? (w - 1) * (h - 1) : 0;
+    // every grid's cells fit in 2^31, so the product does not overflow
+    const std::int64_t meshBytes = quads * static_cast<std::int64_t>(bytes_per_quad);
+    if (meshBytes > mesh_bytes_max)
+        throw QIRNO_Exception("QIRNO_Terrain.build_mesh: the mesh of a " + std::to_string(w) + " x " +
+                              std::to_string(h) + " height grid, " + std::to_string(quads) + " quads, takes " +
+                              std::to_string(meshBytes) + " bytes, past the " + std::to_string(mesh_bytes_max) +
+                              " bytes (1 GiB) a terrain mesh may take; the mesh is left as it was");
+    qirno::detail::terrain_require_cover("build_mesh", "smoothed normal", normalSmooth_, w, h, "the mesh");
+    const gm::RealGridCells heights = gm::ds_grid_real_cells(height_);
+    const gm::RealGridCells nx = gm::ds_grid_real_cells(normalSmooth_[0]);
+    const gm::RealGridCells ny = gm::ds_grid_real_cells(normalSmooth_[1]);
+    const gm::RealGridCells nz = gm::ds_grid_real_cells(normalSmooth_[2]);
     if (!VertexBuffer.is_none()) {
         gm::vertex_delete_buffer(VertexBuffer);
         VertexBuffer = gm::VertexBuffer();
     }
-    const gm::RealGridCells heights = gm::ds_grid_real_cells(height_);
-    const std::int64_t w = heights.width;
-    const std::int64_t h = heights.height;
-    const gm::RealGridCells nx = gm::ds_grid_real_cells(normalSmooth_[0]);
-    const gm::RealGridCells ny = gm::ds_grid_real_cells(normalSmooth_[1]);
-    const gm::RealGridCells nz = gm::ds_grid_real_cells(normalSmooth_[2]);
-    if (nx.width < w || nx.height < h || ny.width < w || ny.height < h || nz.width < w || nz.height < h)
-        throw QIRNO_Exception("QIRNO_Terrain.build_mesh: the smoothed normal grids are smaller than the " +
-                              std::to_string(w) + " x " + std::to_string(h) + " height grid");
 
-    const std::size_t quads = w > 1 && h > 1 ? static_cast<std::size_t>((w - 1) * (h - 1)) : 0;
     // unwritten until the loop below writes every byte, and taken over by the
     // buffer as it is
-    gm::detail::VertexBytes bytes(quads * 6 * floats_per_vertex * sizeof(float));
+    gm::detail::VertexBytes bytes(static_cast<std::size_t>(meshBytes));
     auto* out = reinterpret_cast<float*>(bytes.data());
     const std::span<const double> z = heights.cells;
     // the normal grids may be larger than the height grid: their own rows

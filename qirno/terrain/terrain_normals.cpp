@@ -1,5 +1,7 @@
 #include "qirno/terrain/terrain.hpp"
 
+#include "qirno/terrain/terrain_checks.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +19,8 @@ double clamped(const gm::RealGridView& grid, std::int64_t x, std::int64_t y) {
 // Central differences over two cells, one-sided at the border where the
 // clamped neighbour repeats the edge; (-dh/dx, -dh/dy, 1) scaled by 2.
 QIRNO_Terrain& QIRNO_Terrain::build_normals() {
+    qirno::detail::terrain_require_cover("build_normals", "normal", normal_, gm::ds_grid_width(height_),
+                                         gm::ds_grid_height(height_), "every normal");
     const gm::RealGridView heights = gm::ds_grid_real_view(height_);
     const gm::RealGridView nx = gm::ds_grid_real_view(normal_[0]);
     const gm::RealGridView ny = gm::ds_grid_real_view(normal_[1]);
@@ -41,6 +45,10 @@ QIRNO_Terrain& QIRNO_Terrain::build_normals() {
 QIRNO_Terrain& QIRNO_Terrain::build_smooth_normals() {
     const std::int64_t w = gm::ds_grid_width(height_);
     const std::int64_t h = gm::ds_grid_height(height_);
+    // the normals are read a column at a time, unchecked within it
+    qirno::detail::terrain_require_cover("build_smooth_normals", "normal", normal_, w, h, "every smoothed normal");
+    qirno::detail::terrain_require_cover("build_smooth_normals", "smoothed normal", normalSmooth_, w, h,
+                                         "every smoothed normal");
     const std::array<gm::RealGridView, 3> in{gm::ds_grid_real_view(normal_[0]), gm::ds_grid_real_view(normal_[1]),
                                              gm::ds_grid_real_view(normal_[2])};
     const std::array<gm::RealGridView, 3> out{gm::ds_grid_real_view(normalSmooth_[0]),

@@ -21,6 +21,8 @@ std::optional<int> QIRNO_Terrain::get_layer(double x, double y, double threshold
     const gm::RealGridView cells = gm::ds_grid_real_view(splatmapGrid_);
     const std::int64_t w = cells.width();
     const std::int64_t h = cells.height();
+    if (w == 0 || h == 0)
+        qirno::detail::terrain_empty_grid("get_layer", "layer index", w, h);
     // the weight grid spans the terrain whatever its own size; a terrain of
     // no size (0 / 0) reads its first cell
     auto cell = [](double position, double size, std::int64_t count) {

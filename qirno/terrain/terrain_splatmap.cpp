@@ -3,6 +3,7 @@
 #include "qirno/core/exception.hpp"
 #include "qirno/render/gpu_default_state.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
+#include "qirno/terrain/terrain_checks.hpp"
 #include "qirno/terrain/terrain_assets.hpp"
 
 #include "engine/core/buffer.hpp"
@@ -46,6 +47,8 @@ QIRNO_Terrain& QIRNO_Terrain::build_layer_index() {
         throw QIRNO_Exception(texel_fault("height", texelH, 1.0 / texelH));
     const int wi = static_cast<int>(w);
     const int hi = static_cast<int>(h);
+    qirno::detail::terrain_require_at_most("build_layer_index", "a splatmap", wi, hi, "texels", layer_index_texels_max,
+                                           "the layer index");
 
     const gm::Shader shader = qirno::detail::program_splatmap_index;
     const gm::Sprite cover = qirno::detail::qirno_sprite_asset(sprite_cover);

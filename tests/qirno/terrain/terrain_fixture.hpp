@@ -4,6 +4,7 @@
 // device (no context), and height fields written straight into a terrain's
 // grids, as from_heightmap leaves them, without drawing a sprite.
 
+#include "qirno/core/exception.hpp"
 #include "qirno/startup.hpp"
 #include "qirno/terrain/terrain.hpp"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qirno_test {
 
@@ -58,6 +60,16 @@ inline void expect_near_vec(const QIRNO_Vec3& got, const QIRNO_Vec3& want, doubl
     EXPECT_NEAR(got.X, want.X, tolerance);
     EXPECT_NEAR(got.Y, want.Y, tolerance);
     EXPECT_NEAR(got.Z, want.Z, tolerance);
+}
+
+// `call` throws a QIRNO_Exception whose message holds every one of `words`.
+inline void expect_refusal(const std::function<void()>& call, const std::vector<std::string>& words) {
+    try {
+        call();
+        ADD_FAILURE() << "no exception";
+    } catch (const QIRNO_Exception& e) {
+        for (const std::string& word : words) EXPECT_NE(e.Message.find(word), std::string::npos) << e.Message;
+    }
 }
 
 } // namespace qirno_test
