@@ -4,10 +4,13 @@ add_library(qirno_options INTERFACE)
 # These reach every program that links the library, whose headers hold
 # inline maths.
 target_compile_options(qirno_options INTERFACE -ffp-contract=off -fno-fast-math)
+# float-cast-overflow is not part of GCC's `undefined` group: a real cast to an
+# integer it cannot hold is undefined behaviour all the same.
 if(QIRNO_SANITIZE)
   target_compile_options(qirno_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(qirno_options INTERFACE -fsanitize=address,undefined)
+    -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow
+    -fno-omit-frame-pointer)
+  target_link_options(qirno_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # Adds every .cpp below DIR (recursively) to TARGET. Each subsystem folder owns
