@@ -79,7 +79,9 @@ void QIRNO_AnimationPlayer::ensure_override_size_(double index) {
         throw QIRNO_OutOfRangeException("Node index " + gm::string(index) + " is out of range 0 to " +
                                         gm::string(limit - 1) + "!");
     }
-    const auto size = static_cast<std::size_t>(limit);
+    // grown only to the index set, so a model that claims many nodes costs
+    // nothing until they are used
+    const auto size = static_cast<std::size_t>(index) + 1;
     if (nodePositionOverride_.size() < size) {
         nodePositionOverride_.resize(size);
         nodeRotationOverride_.resize(size);

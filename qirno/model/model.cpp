@@ -16,6 +16,12 @@ std::shared_ptr<QIRNO_Model> QIRNO_Model::from_path(const std::string& file, con
 }
 
 QIRNO_Model& QIRNO_Model::copy(QIRNO_Model& dest) {
+    // refused before anything of dest changes
+    for (std::size_t i = 0; i < Meshes.size(); ++i)
+        if (Meshes[i] == nullptr)
+            throw QIRNO_Exception("Mesh " + std::to_string(i) + " is empty!");
+    if (RootNode)
+        RootNode->check_children();
     const std::weak_ptr<QIRNO_Model> target = std::static_pointer_cast<QIRNO_Model>(dest.weak_from_this().lock());
     dest.IsLoaded = IsLoaded;
     dest.Path = Path;
@@ -93,7 +99,10 @@ std::shared_ptr<QIRNO_Node> find_pre_order(const std::shared_ptr<QIRNO_Node>& st
         pending.pop_back();
         if (matches(*node))
             return node;
-        for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it) pending.push_back(&*it);
+        // an empty child, placed without add_child, holds nothing to find
+        for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
+            if (*it != nullptr)
+                pending.push_back(&*it);
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "qirno/core/exception.hpp"
 
 #include <utility>
+#include <vector>
 
 QIRNO_Node::QIRNO_Node(std::weak_ptr<QIRNO_Model> model) : Model(std::move(model)) { inherit_(ClassRecord_); }
 
@@ -35,10 +36,24 @@ void copy_fields(const QIRNO_Node& source, QIRNO_Node& dest) {
 
 } // namespace
 
+void QIRNO_Node::check_children() const {
+    std::vector<const QIRNO_Node*> pending{this};
+    while (!pending.empty()) {
+        const QIRNO_Node* node = pending.back();
+        pending.pop_back();
+        for (const auto& child : node->Children) {
+            if (child == nullptr)
+                throw QIRNO_Exception("Node \"" + node->Name + "\" has an empty child!");
+            pending.push_back(child.get());
+        }
+    }
+}
+
 QIRNO_Node& QIRNO_Node::copy(QIRNO_Node& dest) {
     // refused before anything changes: the clones could not name dest their Parent
     if (!Children.empty() && dest.weak_from_this().expired())
         throw QIRNO_Exception("A QIRNO_Node must be made with std::make_shared before it takes children!");
+    check_children();
     copy_fields(*this, dest);
     for (auto it = dest.Children.rbegin(); it != dest.Children.rend(); ++it) (*it)->destroy();
     dest.Children.clear();
@@ -71,6 +86,14 @@ QIRNO_Node& QIRNO_Node::add_child(const std::shared_ptr<QIRNO_Node>& node) {
         throw QIRNO_Exception("A QIRNO_Node must be made with std::make_shared before it takes children!");
     if (node == nullptr)
         throw QIRNO_Exception("A node cannot take an empty child!");
+    // a node under itself would make the tree a cycle that no walk leaves;
+    // only a node with children can be an ancestor, so trees built from the
+    // top down pay nothing for the check
+    if (node.get() == this || !node->Children.empty())
+        for (const QIRNO_Node* up = this; up != nullptr; up = up->Parent.lock().get())
+            if (up == node.get())
+                throw QIRNO_Exception("Node \"" + node->Name +
+                                      "\" cannot become a child of itself or of a descendant!");
     Children.push_back(node);
     node->Parent = weak_from_this();
     return *this;

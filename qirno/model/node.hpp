@@ -45,13 +45,19 @@ public:
     std::vector<std::shared_ptr<QIRNO_Node>> Children;
 
     // Writes this node's data and a clone of its subtree into `dest`; the
-    // destination's previous children are destroyed first. Returns this node.
+    // destination's previous children are destroyed first. A subtree holding
+    // an empty child is refused with a QIRNO_Exception before `dest` changes.
+    // Returns this node.
     QIRNO_Node& copy(QIRNO_Node& dest);
+    // QIRNO_Exception naming the first node of the subtree with an empty
+    // child (one placed in Children without add_child).
+    void check_children() const;
     // A new node heading a copy of this node's subtree, with this node's Parent.
     std::shared_ptr<QIRNO_Node> clone();
     // Appends `node` and makes this node its parent. Returns this node. Throws
     // a QIRNO_Exception when this node is not owned by a std::shared_ptr (it
-    // could not be the child's Parent) or `node` is null.
+    // could not be the child's Parent), `node` is null, or `node` is this node
+    // or one of its ancestors.
     QIRNO_Node& add_child(const std::shared_ptr<QIRNO_Node>& node);
     // Marks this node and every ancestor renderable. Returns this node.
     QIRNO_Node& set_renderable();
@@ -67,7 +73,8 @@ public:
     // Draws now, through the engine's world matrix. Returns this node.
     QIRNO_Node& submit(const std::vector<std::shared_ptr<QIRNO_Material>>& materials,
                        const QIRNO_RenderValue* transform = nullptr, const QIRNO_RenderValue* batchData = nullptr);
-    // Records into the materials' queues with `matrix` as the model's world
+    // Records into the materials' queues with `matrix` (16 elements, else a
+    // QIRNO_Exception before anything is recorded) as the model's world
     // matrix; the engine's matrices are left alone. Returns this node.
     QIRNO_Node& render(const std::vector<std::shared_ptr<QIRNO_Material>>& materials,
                        const QIRNO_RenderValue* transform, const QIRNO_RenderValue* batchData,

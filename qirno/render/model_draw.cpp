@@ -1,3 +1,4 @@
+#include "qirno/core/exception.hpp"
 #include "qirno/materials/material.hpp"
 #include "qirno/model/mesh.hpp"
 #include "qirno/model/model.hpp"
@@ -10,6 +11,8 @@
 #include "engine/core/matrix.hpp"
 #include "engine/gpu/gpu_scopes.hpp"
 #include "engine/gpu/vertex_submit.hpp"
+
+#include <string>
 
 // Drawing of meshes, node trees and models: at once (submit) or recorded
 // into the materials' render queues (render).
@@ -151,6 +154,9 @@ QIRNO_Node& QIRNO_Node::submit(const MaterialList& materials, const Value* trans
 
 QIRNO_Node& QIRNO_Node::render(const MaterialList& materials, const Value* transform, const Value* batchData,
                                const std::vector<double>& matrix) {
+    // every node matrix is made from it, 16 elements read
+    if (matrix.size() != 16)
+        throw QIRNO_Exception("A world matrix has 16 elements, not " + std::to_string(matrix.size()) + "!");
     RenderStackScope stack;
     // skinned meshes of the walk share the model's matrix; each node matrix
     // is an array of its own, as the records keep them

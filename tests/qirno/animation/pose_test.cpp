@@ -191,6 +191,19 @@ TEST(AnimationPose, ModelsBeyond128NodesPoseAndTakeOverrides) {
     EXPECT_THROW(small->set_node_rotation_post(128), QIRNO_OutOfRangeException);
 }
 
+TEST(AnimationPose, AnOverrideTakesRoomUpToItsIndexNotUpToTheNodeCount) {
+    // a count far beyond what the tree holds, as a game may set by hand
+    auto model = arm_model();
+    model->NodeCount = std::int64_t(1) << 40;
+    auto player = std::make_shared<QIRNO_AnimationPlayer>(model);
+    player->set_node_position(3, std::make_shared<QIRNO_Vec3>(0.0, 3.0, 0.0));
+    player->set_node_rotation(500, std::make_shared<QIRNO_Quaternion>());
+    EXPECT_THROW(player->set_node_rotation_post(std::ldexp(1.0, 40)), QIRNO_OutOfRangeException);
+    model->NodeCount = 4;
+    pose_at(*player, make_animation(*model, QIRNO_FRAMES_PARENT, 2, 30, rest_key), 1);
+    EXPECT_NEAR(player->get_node_transform(3).GetTranslation().Y, 3.0, tolerance);
+}
+
 TEST(AnimationPose, PlayersOfOneModelStayIndependent) {
     auto model = arm_model();
     auto animation = make_animation(*model, QIRNO_FRAMES_PARENT, 4, 30);

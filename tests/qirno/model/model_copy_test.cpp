@@ -103,6 +103,33 @@ TEST_F(ModelCopy, CopyReplacesTheDestinationsPartsAndReturnsTheSource) {
     EXPECT_FALSE(gm::vertex_buffer_exists(vb));
 }
 
+TEST_F(ModelCopy, AnEmptyMeshOrChildIsRefusedBeforeTheDestinationChanges) {
+    struct Case {
+        const char* label;
+        std::function<void(QIRNO_Model&)> spoil;
+    };
+    const Case cases[] = {
+        {"an empty mesh", [](QIRNO_Model& m) { m.Meshes[1] = nullptr; }},
+        {"an empty child placed by hand", [](QIRNO_Model& m) { m.find_node("body")->Children.push_back(nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto spoilt = read_model(canonical_model(4).bytes());
+        c.spoil(*spoilt);
+        const auto dest = read_model(canonical_model(4).bytes());
+        const auto meshes = dest->Meshes;
+        const auto root = dest->RootNode;
+        EXPECT_THROW(spoilt->copy(*dest), QIRNO_Exception);
+        EXPECT_THROW(spoilt->clone(), QIRNO_Exception);
+        EXPECT_EQ(dest->Meshes, meshes);
+        EXPECT_EQ(dest->RootNode, root);
+        EXPECT_TRUE(gm::vertex_buffer_exists(dest->Meshes[0]->VertexBuffer));
+        // a search steps over the empty child
+        EXPECT_EQ(spoilt->find_node("empty")->Index, 3);
+        EXPECT_EQ(spoilt->find_node("nothing"), nullptr);
+    }
+}
+
 TEST_F(ModelCopy, CopyOfAFrozenModelIsNotFrozen) {
     source->freeze();
     const auto clone = source->clone();

@@ -40,6 +40,22 @@ TEST(Node, AddChildChainsAndSetRenderableReachesTheRoot) {
     EXPECT_TRUE(lone->IsRenderable);
 }
 
+TEST(Node, AddChildRefusesItselfAndItsAncestors) {
+    auto root = std::make_shared<QIRNO_Node>();
+    auto child = std::make_shared<QIRNO_Node>();
+    auto leaf = std::make_shared<QIRNO_Node>();
+    root->add_child(child);
+    child->add_child(leaf);
+    EXPECT_THROW(root->add_child(root), QIRNO_Exception);
+    EXPECT_THROW(leaf->add_child(root), QIRNO_Exception);
+    EXPECT_THROW(leaf->add_child(child), QIRNO_Exception);
+    EXPECT_TRUE(leaf->Children.empty());
+    EXPECT_EQ(root->Children.size(), 1u);
+    EXPECT_EQ(root->Parent.lock(), nullptr);
+    // a sibling or a node of another tree is fine
+    EXPECT_NO_THROW(leaf->add_child(std::make_shared<QIRNO_Node>()));
+}
+
 TEST(Mesh, StartsWithoutVertexData) {
     auto format = std::make_shared<QIRNO_VertexFormat>();
     QIRNO_Mesh mesh(format);

@@ -145,5 +145,17 @@ TEST_F(NodeWalk, ARootThatIsNotRenderableRecordsNothing) {
     EXPECT_TRUE(model->implements(QIRNO_IRenderable::Interface));
 }
 
+TEST_F(NodeWalk, AWorldMatrixThatIsNotSixteenElementsIsRefusedBeforeAnyRecord) {
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(15), std::size_t(17)}) {
+        SCOPED_TRACE(size);
+        const std::vector<double> matrix(size, 1.0);
+        EXPECT_THROW(model->render(nullptr, nullptr, nullptr, &matrix), QIRNO_Exception);
+        EXPECT_TRUE(qirno_render_queue_get_default()->is_empty());
+    }
+    const std::vector<double> identity = gm::matrix_build_identity();
+    model->render(nullptr, nullptr, nullptr, &identity);
+    EXPECT_EQ(draws().size(), 5u);
+}
+
 } // namespace
 } // namespace qirno_test
