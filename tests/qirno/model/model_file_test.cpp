@@ -1,4 +1,5 @@
 #include "model_fixtures.hpp"
+#include "support/fresh_library.hpp"
 
 #include "qirno/core/exception.hpp"
 
@@ -533,6 +534,9 @@ TEST(ModelFile, LoadsFromAFileCheckingItsDigest) {
 namespace {
 
 TEST(ModelFile, MaterialSlotsHoldTheRegisteredDefault) {
+    // a test before this one in the same process may have left the library
+    // started, with its default material registered
+    qirno_test::stop_library();
     const std::vector<std::uint8_t> bytes = canonical_model(4).bytes();
     // with nothing registered there is no default material
     const auto plain = read_model(bytes);
