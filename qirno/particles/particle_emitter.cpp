@@ -46,6 +46,10 @@ QIRNO_ParticleEmitter::QIRNO_ParticleEmitter(std::shared_ptr<QIRNO_Vec3> positio
     if (system->ParticleCount < 1)
         throw QIRNO_Exception("QIRNO_ParticleEmitter: the system's ParticleCount " +
                               std::to_string(system->ParticleCount) + " is below 1");
+    if (system->ParticleCount > QIRNO_ParticleSystem::MaxParticleCount)
+        throw QIRNO_Exception("QIRNO_ParticleEmitter: the system's ParticleCount " +
+                              std::to_string(system->ParticleCount) + " is past the most an emitter holds, " +
+                              std::to_string(QIRNO_ParticleSystem::MaxParticleCount));
     Position = position != nullptr ? std::move(position) : std::make_shared<QIRNO_Vec3>(0.0, 0.0, 0.0);
     System = std::move(system);
     rowCount_ = System->ParticleCount;

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The most particle slots a system gives each emitter.
-constexpr double particle_count_max = 1e9;
-
 // Counts are truncated toward zero; one below 1 (NaN included) or past `max`
 // is refused.
 std::int64_t whole_count(double value, double max, const char* what) {
@@ -30,7 +27,7 @@ QIRNO_ParticleSystem::QIRNO_ParticleSystem(std::shared_ptr<QIRNO_Model> model, s
     inherit_(ClassRecord_);
     if (model == nullptr)
         throw QIRNO_Exception("QIRNO_ParticleSystem: no model given");
-    const std::int64_t count = whole_count(particleCount, particle_count_max, "particle count");
+    const std::int64_t count = whole_count(particleCount, static_cast<double>(MaxParticleCount), "particle count");
     const std::int64_t size = whole_count(batchSize, MaxBatchSize, "batch size");
     Material = std::move(material);
     ParticleCount = count;

@@ -29,12 +29,15 @@ public:
     // many records in qirno_BatchData, so a larger batch would draw the
     // records past them wrong. It also bounds the batch's geometry.
     static constexpr std::int64_t MaxBatchSize = 32;
+    // The most particles an emitter holds: its grids keep 36 reals a
+    // particle, so an emitter at the bound takes 1.2 GB.
+    static constexpr std::int64_t MaxParticleCount = std::int64_t(1) << 22;
 
     // Builds and freezes the dynamic batch of `model` with `batchSize`
     // particles per draw. Both counts are truncated toward zero and must then
     // be at least 1, the batch size at most MaxBatchSize and the particle
-    // count at most 1e9, and the model must be given: a QIRNO_Exception names
-    // the value otherwise.
+    // count at most MaxParticleCount, and the model must be given: a
+    // QIRNO_Exception names the value otherwise.
     QIRNO_ParticleSystem(std::shared_ptr<QIRNO_Model> model, std::shared_ptr<QIRNO_Material> material,
                          double particleCount, double batchSize = 32);
 

@@ -86,6 +86,15 @@ TEST_F(ParticlesTest, ACountChangedAfterTheEmitterWasMadeNeverReachesPastItsGrid
     system->ParticleCount = 0;
     EXPECT_TRUE(emitter.spawn_particle());
     EXPECT_EQ(emitter.ParticlesAlive, 2);
+    // a count raised past the bound after the system was made is refused by
+    // the next emitter, before its grids are asked for
+    system->ParticleCount = 100'000'000;
+    try {
+        QIRNO_ParticleEmitter tooLarge(nullptr, system);
+        ADD_FAILURE() << "no exception";
+    } catch (const QIRNO_Exception& e) {
+        EXPECT_NE(e.Message.find("ParticleCount 100000000"), std::string::npos) << e.Message;
+    }
 }
 
 TEST_F(ParticlesTest, DisabledModulesAreSkippedAtSpawn) {
@@ -147,10 +156,17 @@ TEST_F(ParticlesTest, BadCountsAreRefusedByTheSystem) {
         const char* named; // what the message names
     };
     const std::vector<Case> cases = {
-        {0, 32, "particle count 0"},       {0.9, 32, "particle count 0.9"}, {-3, 32, "particle count -3"},
-        {2e9, 32, "particle count 2e+09"}, {4, 0, "batch size 0"},          {4, -1, "batch size -1"},
-        {4, 0.5, "batch size 0.5"},        {4, 33, "batch size 33"},        {4, 1e9, "batch size 1e+09"},
+        {0, 32, "particle count 0"},
+        {0.9, 32, "particle count 0.9"},
+        {-3, 32, "particle count -3"},
+        {2e9, 32, "particle count 2e+09"},
+        {4, 0, "batch size 0"},
+        {4, -1, "batch size -1"},
+        {4, 0.5, "batch size 0.5"},
+        {4, 33, "batch size 33"},
+        {4, 1e9, "batch size 1e+09"},
         {4, INFINITY, "batch size inf"},
+        {5e7, 32, "particle count 5e+07"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
