@@ -2,9 +2,11 @@
 
 // Small forms the game writes the same way everywhere it meets the library:
 // a colour from an engine colour constant, a clone as the class it was
-// made from, and the resource a finished load gave.
+// made from, the resource a finished load gave, and the report of one that
+// failed.
 
 #include <memory>
+#include <string>
 #include <variant>
 
 #include "qirno.hpp"
@@ -31,6 +33,12 @@ std::shared_ptr<T> loaded_as(const QIRNO_Exception* error, const QIRNO_LoadResul
     if (const auto* resource = std::get_if<std::shared_ptr<QIRNO_Resource>>(&result))
         return std::dynamic_pointer_cast<T>(*resource);
     return nullptr;
+}
+
+// A data file the game needs that did not load: said once, naming the file,
+// and the game goes on without it.
+inline void report_missing(const std::string& path, const QIRNO_Exception& error) {
+    qirno_log_error("Could not load " + path + ": " + error.Message);
 }
 
 } // namespace demo

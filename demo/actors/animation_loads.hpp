@@ -9,7 +9,7 @@
 namespace demo {
 
 // The animation at `path`, loading in the background; `callback` runs once
-// the load ends.
+// the load ends, after a load that failed is said on the log.
 std::shared_ptr<QIRNO_Animation> load_animation(const char* path, QIRNO_LoadCallback callback = {});
 
 // The animation a finished load gave, or null when it failed or gave

@@ -13,6 +13,8 @@ void OCharacter::ReceiveDamage(double damage) {
 }
 
 void OCharacter::onModCharacterLoaded(const QIRNO_Exception* error, const QIRNO_LoadResult& model) {
+    if (error != nullptr)
+        report_missing(model_path, *error);
     if (auto loaded = loaded_as<QIRNO_Model>(error, model))
         loaded->freeze();
 }

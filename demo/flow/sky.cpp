@@ -20,12 +20,6 @@ struct TimeOfDay {
 constexpr TimeOfDay by_day{"Data/QIRNO/Skies/Sky+60.png", "Data/QIRNO/Skies/IBL+60.png"};
 constexpr TimeOfDay by_night{"Data/QIRNO/Skies/Sky-15.png", "Data/QIRNO/Skies/IBL-15.png"};
 
-// A required image or model that did not load: said once, and the game goes
-// on without it.
-void report_missing(const std::string& path, const QIRNO_Exception& error) {
-    qirno_log_error("Could not load " + path + ": " + error.Message);
-}
-
 } // namespace
 
 void OSky::on_create() {

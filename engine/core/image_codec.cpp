@@ -33,6 +33,12 @@ bool image_decode(std::span<const std::uint8_t> file, RgbaImage& out) {
         return false;
     }
     int width = 0, height = 0, channels = 0;
+    // the size a header declares is read first: a GIF of a few bytes may
+    // declare a canvas of gigabytes, which the decoder would fill
+    if (stbi_info_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &channels) == 0 ||
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > image_pixels_max) {
+        return false;
+    }
     stbi_uc* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &channels, 4);
     if (pixels == nullptr) {
         return false;

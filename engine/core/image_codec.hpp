@@ -17,9 +17,13 @@ struct RgbaImage {
     std::vector<std::uint8_t> pixels;
 };
 
+// The most pixels an image file may declare: 256 MiB as RGBA8, 8192 x 8192.
+inline constexpr std::uint64_t image_pixels_max = std::uint64_t{1} << 26;
+
 // Decodes the bytes of a PNG, GIF (its first frame) or JPEG file into out.
-// False, with out untouched, when the bytes are not such an image or are
-// larger than the decoder accepts (2 GiB).
+// False, with out untouched, when the bytes are not such an image, declare
+// more than image_pixels_max pixels or are larger than the decoder accepts
+// (2 GiB).
 bool image_decode(std::span<const std::uint8_t> file, RgbaImage& out);
 
 // The bytes of a PNG file holding width x height RGBA8 pixels, rows top

@@ -29,9 +29,9 @@ using detail::Glyph;
 
 detail::FontRegistry& registry() { return detail::graphics_state().fonts; }
 
-[[noreturn]] void atlas_too_large(const std::string& path, double size, int height, int largest) {
+[[noreturn]] void atlas_too_large(const std::string& path, double size, int width, int height, int largest) {
     throw Error("font_add: the glyphs of " + path + " at size " + std::to_string(std::lround(size)) +
-                " need an atlas 512 pixels wide and " + std::to_string(height) +
+                " need an atlas " + std::to_string(width) + " pixels wide and " + std::to_string(height) +
                 " high, past the device's largest texture size of " + std::to_string(largest) +
                 ": use a smaller size or fewer characters");
 }
@@ -62,7 +62,8 @@ std::optional<FontData> load(const std::string& path, double size, std::uint32_t
         std::vector<std::uint8_t> coverage;
     };
     std::vector<Bitmap> bitmaps;
-    const int atlas_width = 512;
+    // a glyph wider than the atlas widens it, so that no row runs into the next
+    int atlas_width = 512;
     int pen_x = 1, pen_y = 1, shelf = 0;
     for (std::uint32_t code = first; code <= last; ++code) {
         if (FT_Load_Char(face, code, FT_LOAD_RENDER))
@@ -75,6 +76,7 @@ std::optional<FontData> load(const std::string& path, double size, std::uint32_t
         b.glyph.bearing_x = slot->bitmap_left;
         b.glyph.bearing_y = slot->bitmap_top;
         b.glyph.advance = static_cast<double>(slot->advance.x) / 64.0;
+        atlas_width = std::max(atlas_width, b.glyph.width + 2);
         if (pen_x + b.glyph.width + 1 > atlas_width) {
             pen_x = 1;
             pen_y += shelf + 1;
@@ -95,8 +97,8 @@ std::optional<FontData> load(const std::string& path, double size, std::uint32_t
 
     font->atlas_width = atlas_width;
     font->atlas_height = pen_y + shelf + 1;
-    if (largest > 0 && font->atlas_height > largest)
-        atlas_too_large(path, size, font->atlas_height, largest);
+    if (largest > 0 && (font->atlas_width > largest || font->atlas_height > largest))
+        atlas_too_large(path, size, font->atlas_width, font->atlas_height, largest);
     font->atlas.assign(static_cast<std::size_t>(font->atlas_width) * font->atlas_height * 4, 0);
     for (std::size_t i = 0; i < font->atlas.size(); i += 4)
         font->atlas[i] = font->atlas[i + 1] = font->atlas[i + 2] = 255;

@@ -22,8 +22,8 @@ inline constexpr int fa_bottom = 2;
 // Loads `path` at `size` pixels with the characters first..last (codes
 // 32..127 when both are 0 or the range is empty). A none handle when the
 // file cannot be read as a font. bold and italic pick nothing: give the file
-// of that face. The glyphs go into one atlas 512 pixels wide; one higher than
-// the device's largest texture size is a gm::Error (at font_add with a
+// of that face. The glyphs go into one atlas 512 pixels wide, or as wide as its
+// widest glyph; one wider or higher than the device's largest texture size is a gm::Error (at font_add with a
 // context, else at the first draw).
 Font font_add(const std::string& path, double size, bool bold, bool italic, int first, int last);
 // Deleting a font that does not exist does nothing; the default font and

@@ -141,6 +141,12 @@ void build_from_manifest(detail::Device& device, const AssetEntry& entry) {
             report_failure(entry.name, e.what());
             return;
         }
+        // the compiler is handed the text as far as its first NUL byte only
+        if (const std::size_t nul = sources[i].find('\0'); nul != std::string::npos) {
+            report_failure(entry.name, "shader source " + root + entry.files[i] + " holds a NUL byte at byte " +
+                                           std::to_string(nul));
+            return;
+        }
     }
     for (std::string& source : sources) source = with_defines(source, entry.defines);
     build(device, asset, sources[0], sources[1]);

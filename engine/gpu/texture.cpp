@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "engine/core/error.hpp"
 #include "engine/core/image_codec.hpp"
@@ -60,6 +61,12 @@ detail::GpuTextureId upload(detail::Device& device, const TextureRecord& record)
     const detail::SpriteImage* image = detail::sprite_image(record.sprite);
     if (!image || record.frame >= static_cast<int>(image->frames.size()))
         return detail::GpuTextureId{};
+    // a texture the device cannot make would draw as nothing, unsaid
+    const int largest = device.max_texture_size();
+    if (record.width > largest || record.height > largest)
+        throw Error("draw: sprite " + std::to_string(record.sprite.id) + " of " + std::to_string(record.width) + "x" +
+                    std::to_string(record.height) + " passes the device's largest texture size of " +
+                    std::to_string(largest));
     const auto& pixels = image->frames[static_cast<std::size_t>(record.frame)];
     int levels = 1;
     for (int size = std::max(record.width, record.height); size > 1; size /= 2) ++levels;

@@ -17,6 +17,15 @@ std::vector<std::uint8_t> pattern(int w, int h) {
     return rgba;
 }
 
+// A GIF whose canvas is w x h around one image of one pixel: a few bytes for
+// a canvas of any size.
+std::vector<std::uint8_t> gif_canvas(int w, int h) {
+    const auto lo = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    const auto hi = [](int v) { return static_cast<std::uint8_t>(v >> 8); };
+    return {'G', 'I', 'F', '8', '9', 'a', lo(w), hi(w), lo(h), hi(h), 0x80, 0, 0, 0,    0,    0, 255, 255,
+            255, ',', 0,   0,   0,   0,   1,     0,     1,     0,     0,    2, 2, 0x44, 0x01, 0, ';'};
+}
+
 TEST(ImageCodec, PngRoundTripKeepsSizeAndEveryByte) {
     struct Case {
         const char* label;
@@ -69,6 +78,7 @@ TEST(ImageCodec, DecodeRefusesWhatIsNotAnImageAndLeavesTheOutputAlone) {
         {"text", std::vector<std::uint8_t>(text.begin(), text.end())},
         {"signature only", std::vector<std::uint8_t>(png.begin(), png.begin() + 8)},
         {"truncated", std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2)},
+        {"a canvas of 9000 x 9000", gif_canvas(9000, 9000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -78,6 +88,15 @@ TEST(ImageCodec, DecodeRefusesWhatIsNotAnImageAndLeavesTheOutputAlone) {
         EXPECT_EQ(out.height, 9);
         EXPECT_EQ(out.pixels, (std::vector<std::uint8_t>{1, 2, 3}));
     }
+}
+
+// The bound is on the pixels, not on a side: a long strip of frames is read.
+TEST(ImageCodec, DecodeReadsAWideStripOfFewPixels) {
+    gm::detail::RgbaImage out;
+    ASSERT_TRUE(gm::detail::image_decode(gif_canvas(60000, 2), out));
+    EXPECT_EQ(out.width, 60000);
+    EXPECT_EQ(out.height, 2);
+    EXPECT_EQ(out.pixels.size(), std::size_t{60000} * 2 * 4);
 }
 
 TEST(ImageCodec, WritePngStoresTheEncodedBytesOrFails) {

@@ -44,6 +44,7 @@ protected:
         dir_.write("blank.fsh", leading_blank_line);
         dir_.write("block.fsh", leading_block_comment);
         dir_.write("line5.fsh", fault_on_line_5);
+        dir_.write("nul.fsh", std::string(fragment_source) + std::string(1, '\0') + "not a shader");
         std::filesystem::create_symlink("/dev/zero", dir_.file("zero.fsh"));
         dir_.write("assets.json", R"({"assets": [
             {"kind": "shader", "index": 900, "name": "ShLate", "files": ["late.vsh", "late.fsh"]},
@@ -58,7 +59,8 @@ protected:
             {"kind": "shader", "index": 907, "name": "ShBlock", "files": ["late.vsh", "block.fsh"],
              "defines": ["FIRST", "SECOND"]},
             {"kind": "shader", "index": 908, "name": "ShLine5", "files": ["late.vsh", "line5.fsh"],
-             "defines": ["FIRST"]}]})");
+             "defines": ["FIRST"]},
+            {"kind": "shader", "index": 909, "name": "ShNul", "files": ["late.vsh", "nul.fsh"]}]})");
         ::setenv("QIRNO_DATA_DIR", dir_.path().c_str(), 1);
         detail::asset_manifest_reset();
     }
@@ -103,6 +105,18 @@ TEST_F(ManifestShaders, DefinesFollowAVersionLineThatIsNotFirst) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("error: shader \"ShLine5\" failed to build: ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("0:5("), std::string::npos) << lines[0];
+}
+
+// The compiler would read the source only as far as a NUL byte, and build
+// what stands before it without a word.
+TEST_F(ManifestShaders, ASourceHoldingANulByteIsRefusedByName) {
+    std::vector<std::string> lines;
+    const auto previous = set_debug_output_hook([&](const std::string& line) { lines.push_back(line); });
+    const bool built = shader_is_compiled(Shader(909));
+    set_debug_output_hook(previous);
+    EXPECT_FALSE(built);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("nul.fsh holds a NUL byte at byte 61"), std::string::npos) << lines[0];
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "gpu_fixture.hpp"
 
+#include "engine/gpu/graphics_state.hpp"
+
 namespace gm::test {
 namespace {
 
@@ -113,6 +115,22 @@ TEST_F(Text, FontsLoadFromFilesAndBadFilesGiveNone) {
     EXPECT_FALSE(font_exists(font));
     EXPECT_THROW(draw_set_font(font), Error);
     EXPECT_TRUE(font_add("/nonexistent/font.ttf", 12, false, false, 32, 127).is_none());
+}
+
+// A glyph wider than the atlas's usual 512 pixels (this one is 833 wide at
+// 512) gets an atlas wide enough, rather than running into the next row.
+TEST_F(Text, EveryGlyphLiesInsideItsAtlas) {
+    const Font font = font_add("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 512, false, false, 0x2030, 0x2031);
+    ASSERT_TRUE(font_exists(font));
+    const detail::FontData& data = *detail::graphics_state().fonts.added.find(font.id);
+    ASSERT_EQ(data.glyphs.size(), 2u);
+    for (const auto& [code, glyph] : data.glyphs) {
+        SCOPED_TRACE(code);
+        EXPECT_GT(glyph.width, 0);
+        EXPECT_LE(glyph.x + glyph.width, data.atlas_width);
+        EXPECT_LE(glyph.y + glyph.height, data.atlas_height);
+    }
+    font_delete(font);
 }
 
 } // namespace

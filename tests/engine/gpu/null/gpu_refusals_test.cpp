@@ -3,11 +3,13 @@
 // detail::null_max_texture_size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/core/sprite.hpp"
 #include "engine/gm.hpp"
 #include "engine/gpu/graphics_state.hpp"
 #include "engine/gpu/null/null_gpu_fixture.hpp"
@@ -153,6 +155,38 @@ TEST_F(GpuRefusals, AFontWhoseAtlasPassesTheLargestTextureIsRefused) {
     const std::string late = error_of([] { draw_text(0, 0, "A"); });
     EXPECT_NE(late.find("largest texture size of " + largest_size), std::string::npos) << late;
     for (const auto& call : device_->calls()) EXPECT_NE(call.kind, DeviceCallKind::CreateTexture);
+}
+
+TEST_F(GpuRefusals, ASpritePastTheLargestTextureIsRefusedAtItsDraw) {
+    const int largest = detail::null_max_texture_size;
+    const auto sprite_of = [](int width, int height) {
+        detail::SpriteImage image;
+        image.width = width;
+        image.height = height;
+        image.frames.emplace_back(static_cast<std::size_t>(width) * height * 4, std::uint8_t{255});
+        return detail::sprite_create(std::move(image));
+    };
+    struct Case {
+        const char* label;
+        int width, height;
+    };
+    for (const Case& c : {Case{"too wide", largest + 1, 1}, Case{"too high", 1, largest + 1}}) {
+        SCOPED_TRACE(c.label);
+        const Sprite sprite = sprite_of(c.width, c.height);
+        device_->clear_calls();
+        const std::string message = error_of([&] { draw_sprite(sprite, 0, 0, 0); });
+        EXPECT_NE(message.find("largest texture size of " + largest_size), std::string::npos) << message;
+        for (const auto& call : device_->calls()) EXPECT_NE(call.kind, DeviceCallKind::CreateTexture);
+        sprite_delete(sprite);
+    }
+    // the largest size itself is made
+    const Sprite fits = sprite_of(largest, 1);
+    device_->clear_calls();
+    draw_sprite(fits, 0, 0, 0);
+    const auto& calls = device_->calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [](const auto& call) { return call.kind == DeviceCallKind::CreateTexture; }));
+    sprite_delete(fits);
 }
 
 } // namespace
