@@ -33,7 +33,7 @@ void demo_startup() {
     demo_state_make();
     // The working folder stays where the program started, so that a data
     // folder named relative to it is the same folder to every reader; the
-    // game's own paths name the data folder themselves (demo/data_file.hpp).
+    // game's own paths name the data folder themselves (gm::data_file).
     const std::filesystem::path data = gm::data_directory();
     gm::asset_manifest_add((data / "demo/assets.json").string());
     gm::asset_manifest_add((data / "demo/rooms.json").string());

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "demo/actors/actor_links.hpp"
-#include "demo/data_file.hpp"
 #include "demo/library_helpers.hpp"
 
 namespace demo {
@@ -18,7 +17,7 @@ std::shared_ptr<QIRNO_Animation> load_animation(const char* path, QIRNO_LoadCall
             callback(error, result);
     };
     return std::dynamic_pointer_cast<QIRNO_Animation>(
-        actor_links::resource_manager().load(data_file(path), std::nullopt, std::move(reported)));
+        actor_links::resource_manager().load(gm::data_file(path), std::nullopt, std::move(reported)));
 }
 
 std::shared_ptr<QIRNO_Animation> loaded_animation(const QIRNO_Exception* error, const QIRNO_LoadResult& result) {

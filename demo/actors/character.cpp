@@ -2,7 +2,6 @@
 
 #include "demo/actors/actor_links.hpp"
 #include "demo/assets.hpp"
-#include "demo/data_file.hpp"
 #include "demo/library_helpers.hpp"
 
 namespace demo {
@@ -28,8 +27,8 @@ void OCharacter::onFootstep() {
 
 void OCharacter::on_create() {
     OObject3D::on_create();
-    modCharacter = std::dynamic_pointer_cast<QIRNO_Model>(
-        actor_links::resource_manager().load(data_file(model_path), std::nullopt, &OCharacter::onModCharacterLoaded));
+    modCharacter = std::dynamic_pointer_cast<QIRNO_Model>(actor_links::resource_manager().load(
+        gm::data_file(model_path), std::nullopt, &OCharacter::onModCharacterLoaded));
     hpMax = 100.0;
     hp = hpMax;
     hurt = 0.0;

@@ -3,7 +3,6 @@
 #include "demo/actors/player.hpp"
 #include "demo/actors/zombie.hpp"
 #include "demo/assets.hpp"
-#include "demo/data_file.hpp"
 #include "demo/game_globals.hpp"
 #include "demo/library_helpers.hpp"
 #include "demo/run_objects.hpp"
@@ -34,7 +33,7 @@ void OMain::on_create() {
 
     auto importer = std::make_shared<QIRNO_OBJImporter>();
     importer->FlipUVVertically = true;
-    modGun = importer->import_file(data_file("Data/Assets/Pistol.obj"));
+    modGun = importer->import_file(gm::data_file("Data/Assets/Pistol.obj"));
     modGun->freeze();
 
     const auto& defaultMaterial = run_default_material();
@@ -57,7 +56,7 @@ void OMain::on_create() {
     // the base is only a template; its own clone is not kept
     base->destroy();
 
-    modShell = importer->import_file(data_file("Data/Assets/Shell.obj"));
+    modShell = importer->import_file(gm::data_file("Data/Assets/Shell.obj"));
     matShell = clone_of(defaultMaterial);
     QIRNO_Color shellBase;
     shellBase.FromHex(0xE8DA56);

@@ -1,7 +1,6 @@
 #include "demo/flow/sky.hpp"
 
 #include "demo/actors/player.hpp"
-#include "demo/data_file.hpp"
 #include "demo/game_globals.hpp"
 #include "demo/library_helpers.hpp"
 #include "demo/run_objects.hpp"
@@ -26,7 +25,7 @@ void OSky::on_create() {
     GameGlobals& g = global();
     g.day = !g.day;
     modSky = std::static_pointer_cast<QIRNO_Model>(
-        run_resource_manager().load(data_file(sphere_path), std::nullopt, &OSky::onModSkyLoaded));
+        run_resource_manager().load(gm::data_file(sphere_path), std::nullopt, &OSky::onModSkyLoaded));
     matSky = clone_of(*qirno_builtin_material_sky());
     qirno_light_ambient_set(color_from_constant(0));
     sunLight = std::make_shared<QIRNO_DirectionalLight>();
@@ -34,13 +33,13 @@ void OSky::on_create() {
     sunLight->ShadowmapResolution = 4096;
     qirno_light_directional_set(sunLight);
     const TimeOfDay& images = g.day ? by_day : by_night;
-    qirno_sprite_add_async(data_file(images.sky),
+    qirno_sprite_add_async(gm::data_file(images.sky),
                            [this, &images](const QIRNO_Exception* error, const gm::Sprite& sprite) {
                                if (error != nullptr)
                                    report_missing(images.sky, *error);
                                onSkyTextureLoaded(error, sprite);
                            });
-    qirno_sprite_add_async(data_file(images.ibl),
+    qirno_sprite_add_async(gm::data_file(images.ibl),
                            [this, &images](const QIRNO_Exception* error, const gm::Sprite& sprite) {
                                if (error != nullptr)
                                    report_missing(images.ibl, *error);

@@ -182,6 +182,13 @@ std::string data_directory() {
     return beside.string();
 }
 
+std::string data_file(const std::string& path) {
+    const std::string prefix = "Data/";
+    if (path.compare(0, prefix.size(), prefix) != 0)
+        return path;
+    return (std::filesystem::absolute(data_directory()) / path.substr(prefix.size())).string();
+}
+
 void asset_manifest_add(const std::string& path) {
     ManifestState& s = state();
     for (const std::string& added : s.added)

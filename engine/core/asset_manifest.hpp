@@ -36,6 +36,9 @@ struct AssetEntry {
 // program's own folder (where the build copies data/). A gm::Error naming the
 // places looked in when there is none.
 std::string data_directory();
+// The file a game path "Data/..." names in the data folder, whatever that
+// folder is called, as an absolute path; any other path as it is.
+std::string data_file(const std::string& path);
 
 // The largest asset index any kind takes: an index is a table slot, so a
 // larger one is a typing error, not a real asset.

@@ -9,6 +9,7 @@
 #include "qirno/shaders/base_shader.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
 
+#include "engine/core/asset_manifest.hpp"
 #include "engine/game/instance.hpp"
 #include "engine/game/object.hpp"
 #include "engine/gpu/texture.hpp"
@@ -34,7 +35,7 @@ std::shared_ptr<QIRNO_BaseMaterial> gizmo_material(gm::Shader program, int frame
 }
 
 std::shared_ptr<QIRNO_Model> load_handle_model(const char* file, const std::shared_ptr<QIRNO_BaseMaterial>& material) {
-    auto model = QIRNO_Model::from_path(qirno::detail::gizmo_data_path(file));
+    auto model = QIRNO_Model::from_path(gm::data_file(file));
     model->freeze();
     if (model->Materials.empty())
         model->Materials.resize(1);

@@ -30,13 +30,6 @@ gm::detail::SpriteImage gizmo_palette() {
 
 } // namespace
 
-std::string gizmo_data_path(const std::string& path) {
-    const std::string prefix = "Data/";
-    if (path.compare(0, prefix.size(), prefix) == 0)
-        return gm::data_directory() + "/" + path.substr(prefix.size());
-    return path;
-}
-
 void gizmo_register_assets() {
     gm::detail::asset_manifest_add_library("QIRNO/gizmo.json");
     qirno_sprite_asset_register(12, "SprQIRNO_Gizmo", gizmo_palette);

@@ -23,9 +23,6 @@ inline constexpr const char* gizmo_model_move = "Data/QIRNO/Models/GizmoMove.qir
 inline constexpr const char* gizmo_model_rotate = "Data/QIRNO/Models/GizmoRotate.qirno";
 inline constexpr const char* gizmo_model_scale = "Data/QIRNO/Models/GizmoScale.qirno";
 
-// A path under "Data/" in the data folder; any other path as it is.
-std::string gizmo_data_path(const std::string& path);
-
 void gizmo_register_assets();
 
 } // namespace qirno::detail

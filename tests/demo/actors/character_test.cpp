@@ -4,7 +4,6 @@
 
 #include "demo/actors/actor_links.hpp"
 #include "demo/actors/character.hpp"
-#include "demo/data_file.hpp"
 
 namespace actors_test {
 namespace {
@@ -95,7 +94,7 @@ TEST_F(Character, SharesOneModelFrozenByTheFirstLoad) {
     EXPECT_FALSE(first.modCharacter->IsLoaded);
     load_everything();
     EXPECT_TRUE(first.modCharacter->IsLoaded);
-    EXPECT_EQ(manager->peek(demo::data_file(OCharacter::model_path)), first.modCharacter);
+    EXPECT_EQ(manager->peek(gm::data_file(OCharacter::model_path)), first.modCharacter);
 }
 
 TEST_F(Character, CleanUpDropsThePlayerAndTheMachine) {
