@@ -13,8 +13,6 @@ namespace gm {
 
 namespace {
 
-constexpr int max_json_depth = json_depth_max;
-
 // The byte at which the text's brackets first nest past the bound, or npos.
 // Brackets inside strings do not count; text that is not JSON may pass here
 // and is refused by the parser.
@@ -31,7 +29,7 @@ std::size_t too_deep_at(const std::string& text) {
         } else if (c == '"') {
             in_string = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > max_json_depth)
+            if (++depth > json_depth_max)
                 return i;
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
@@ -44,7 +42,7 @@ std::size_t too_deep_at(const std::string& text) {
 
 nlohmann::json json_parse_text(const std::string& what, const std::string& text) {
     if (const std::size_t at = too_deep_at(text); at != std::string::npos)
-        throw Error(what + " nests arrays and objects deeper than " + std::to_string(max_json_depth) + " (at byte " +
+        throw Error(what + " nests arrays and objects deeper than " + std::to_string(json_depth_max) + " (at byte " +
                     std::to_string(at) + ")");
     try {
         return nlohmann::json::parse(text);
@@ -76,7 +74,7 @@ std::string json_excerpt(const nlohmann::json& value) {
 namespace {
 
 [[noreturn]] void too_deep(const char* function) {
-    throw Error(std::string(function) + ": a document nested deeper than " + std::to_string(max_json_depth));
+    throw Error(std::string(function) + ": a document nested deeper than " + std::to_string(json_depth_max));
 }
 
 // Walks the document with a stack of its own, so that any depth the parser
@@ -86,7 +84,7 @@ void refuse_deep_documents(const char* function, const nlohmann::json& document)
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
-        if (depth > max_json_depth) {
+        if (depth > json_depth_max) {
             too_deep(function);
         }
         if (node->is_structured()) {
@@ -126,7 +124,7 @@ namespace {
 
 Value from_json(const nlohmann::json& document, int depth) {
     using Type = nlohmann::json::value_t;
-    if (depth > max_json_depth) {
+    if (depth > json_depth_max) {
         too_deep("json_parse");
     }
     switch (document.type()) {
@@ -155,8 +153,8 @@ Value from_json(const nlohmann::json& document, int depth) {
 }
 
 nlohmann::json to_json(const Value& value, int depth) {
-    if (depth > max_json_depth) {
-        throw Error("json_stringify: values nested deeper than " + std::to_string(max_json_depth));
+    if (depth > json_depth_max) {
+        throw Error("json_stringify: values nested deeper than " + std::to_string(json_depth_max));
     }
     switch (value.kind()) {
     case Value::Kind::Real: return value.as_real();
