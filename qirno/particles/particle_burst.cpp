@@ -2,8 +2,8 @@
 
 #include "qirno/particles/particle_emitter.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace qirno::detail {
 
@@ -13,8 +13,10 @@ void spawn_burst(QIRNO_ParticleEmitter& emitter, double count) {
     if (!(n > 0.0) || capacity < 1.0)
         return;
     double spawns = n;
-    if (n > 2.0 * capacity)
-        spawns = 2.0 * capacity + (std::isinf(n) ? 0.0 : std::fmod(n, capacity));
+    if (n > static_cast<double>(burst_calls_max)) {
+        const double laps = 2.0 * capacity + (std::isinf(n) ? 0.0 : std::fmod(n, capacity));
+        spawns = std::min(n, laps);
+    }
     const auto total = static_cast<std::int64_t>(spawns);
     for (std::int64_t i = 0; i < total; ++i) emitter.spawn_particle();
 }

@@ -208,10 +208,10 @@ void QIRNO_ParticleEmitter::integrate_velocities_(double deltaSeconds) {
 
 QIRNO_ParticleEmitter& QIRNO_ParticleEmitter::update(double deltaTime) {
     check_alive_("update");
-    if (!(std::isfinite(deltaTime) && deltaTime >= 0.0))
+    // NaN or an infinity would leave the clock and the positions so for good
+    if (!std::isfinite(deltaTime))
         throw QIRNO_Exception("QIRNO_ParticleEmitter.update: the delta time " +
-                              qirno::detail::particle_real_text(deltaTime) +
-                              " is not a finite number of microseconds at least 0");
+                              qirno::detail::particle_real_text(deltaTime) + " is not a finite number of microseconds");
     if (finished(true))
         return *this;
 

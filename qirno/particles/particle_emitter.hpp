@@ -75,8 +75,8 @@ public:
     // shrunk to no row leaves no row to take.
     bool spawn_particle(std::optional<QIRNO_Vec3> position = std::nullopt);
     // Advances by `deltaTime` microseconds; nothing at all once finished(true).
-    // A delta that is not a finite number at least 0 is a QIRNO_Exception
-    // naming it, with nothing changed.
+    // A negative delta steps the clock back as any other. NaN or an infinity
+    // is a QIRNO_Exception naming it, with nothing changed.
     QIRNO_ParticleEmitter& update(double deltaTime);
     // The single cycle of a system that does not loop is over and, with
     // `particlesDead`, no particle is left. Always false for a looping system.

@@ -24,9 +24,9 @@ QIRNO_BaseRenderer::~QIRNO_BaseRenderer() {
 
 namespace {
 
-// A size that is no number stays one, -inf included, so that the surfaces it
-// sizes refuse it rather than make it 1 x 1.
-double at_least_one(double size) { return std::isfinite(size) ? std::max(size, 1.0) : size; }
+// -inf is as negative as any size and gives 1; NaN stays NaN, so that the
+// surfaces it sizes refuse it rather than make it 1 x 1.
+double at_least_one(double size) { return std::isnan(size) ? size : std::max(size, 1.0); }
 
 } // namespace
 

@@ -71,15 +71,15 @@ public:
     // with the application surface.
     std::shared_ptr<QIRNO_PostProcessor> PostProcessor;
 
-    // The rectangle's size: Width (Height), or the window's, at least 1. NaN
-    // and the infinities come back as they are, for the surfaces they would
-    // size to refuse.
+    // The rectangle's size: Width (Height), or the window's, at least 1, so
+    // -inf gives 1. NaN and +inf come back as they are, for the surfaces they
+    // would size to refuse.
     double get_width() const override;
     double get_height() const override;
     double get_x() const override { return X; }
     double get_y() const override { return Y; }
     // The rectangle's size times RenderScale, at least 1, not rounded; NaN
-    // and the infinities as above.
+    // and +inf as above.
     virtual double get_render_width() const;
     virtual double get_render_height() const;
 

@@ -50,16 +50,11 @@ public:
     // What the builders take on, each checked before anything is allocated
     // or changed and refused past it with a QIRNO_Exception naming the size.
     //
-    // The mesh: 288 bytes a quad (six vertices of 48 bytes), at most 1 GiB,
-    // 3,728,270 quads, a square heightmap of at most 1931 x 1931. That is a
-    // quarter of a 4 GiB GPU and half of the 2 GiB that Direct3D 11 lets one
-    // buffer hold, and the buffer keeps a copy of its bytes on the CPU. A
-    // subclass that needs a larger field overrides build_mesh (with chunks,
-    // say).
-    static constexpr std::int64_t mesh_bytes_max = std::int64_t{1} << 30;
-    // The height field that from_heightmap reads and smooth_height smooths:
-    // 4096 x 4096 cells, or as many in any shape. from_heightmap holds 64
-    // bytes a cell (seven grids of reals and the pixels read back), 1 GiB at
+    // The height field that from_heightmap reads and smooth_height smooths,
+    // and that build_mesh meshes: 4096 x 4096 cells, or as many in any
+    // shape. from_heightmap holds 64 bytes a cell (seven grids of reals and
+    // the pixels read back), 1 GiB at the bound; the mesh takes 288 bytes a
+    // quad (six vertices of 48 bytes), 1.2 GB for 2048 x 2048 and 4.8 GB at
     // the bound.
     static constexpr std::int64_t height_field_cells_max = std::int64_t{1} << 24;
     // The splatmap that build_layer_index bakes: 4096 x 4096 texels, 28

@@ -77,14 +77,11 @@ QIRNO_Terrain& QIRNO_Terrain::build_mesh() {
                               std::to_string(VertexFormat == nullptr ? -1 : VertexFormat->get_hash()));
     const std::int64_t w = gm::ds_grid_width(height_);
     const std::int64_t h = gm::ds_grid_height(height_);
+    // a grid grown through its handle past what from_heightmap reads
+    qirno::detail::terrain_require_at_most("build_mesh", "a height grid", w, h, "cells", height_field_cells_max,
+                                           "the mesh");
     const std::int64_t quads = w > 1 && h > 1 ? (w - 1) * (h - 1) : 0;
-    // every grid's cells fit in 2^31, so the product does not overflow
     const std::int64_t meshBytes = quads * static_cast<std::int64_t>(bytes_per_quad);
-    if (meshBytes > mesh_bytes_max)
-        throw QIRNO_Exception("QIRNO_Terrain.build_mesh: the mesh of a " + std::to_string(w) + " x " +
-                              std::to_string(h) + " height grid, " + std::to_string(quads) + " quads, takes " +
-                              std::to_string(meshBytes) + " bytes, past the " + std::to_string(mesh_bytes_max) +
-                              " bytes (1 GiB) a terrain mesh may take; the mesh is left as it was");
     qirno::detail::terrain_require_cover("build_mesh", "smoothed normal", normalSmooth_, w, h, "the mesh");
     const gm::RealGridCells heights = gm::ds_grid_real_cells(height_);
     const gm::RealGridCells nx = gm::ds_grid_real_cells(normalSmooth_[0]);

@@ -4,6 +4,7 @@
 
 #include "qirno/particles/burst_rotation_modules.hpp"
 #include "qirno/particles/emission_modules.hpp"
+#include "qirno/particles/particle_burst.hpp"
 
 #include <cmath>
 #include <functional>
@@ -121,6 +122,76 @@ TEST_F(ParticlesTest, AnEmittersTimerRunsOnAcrossItsCycles) {
     }
 }
 
+// The three modules that burst, each bursting `n` into an emitter once.
+struct BurstModule {
+    const char* name;
+    std::function<void(QIRNO_ParticleEmitter&, double)> burst;
+    bool infinite; // whether an infinite count reaches the burst
+    int draws;     // random draws of its own a burst makes
+};
+
+std::vector<BurstModule> burst_modules() {
+    return {
+        {"emission", [](QIRNO_ParticleEmitter& e, double n) { QIRNO_EmissionModule(n).on_start(e); }, true, 0},
+        {"over time", [](QIRNO_ParticleEmitter& e, double n) { QIRNO_EmissionOverTimeModule(n, 0).on_update(e, 0); },
+         true, 0},
+        // irandom_range of two infinite bounds is NaN, which spawns nothing
+        {"mixed", [](QIRNO_ParticleEmitter& e, double n) { QIRNO_MixEmissionModule(n, n).on_start(e); }, false, 1},
+    };
+}
+
+// Counts the particle starts it sees, each drawing from the random generator
+// as a start module does.
+class StartCounter final : public QIRNO_ParticleModule {
+public:
+    std::int64_t starts = 0;
+    void on_particle_start(QIRNO_ParticleEmitter&, std::int64_t) override {
+        ++starts;
+        gm::random(1);
+    }
+};
+
+// Every spawn of a burst is made, with its hooks and their random draws,
+// however many times it laps the emitter's rows; only a count past the bound
+// (or an infinite one) is cut to the spawns that leave the same rows.
+TEST_F(ParticlesTest, ABurstMakesEverySpawnUpToItsBound) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double past = static_cast<double>(qirno::detail::burst_calls_max) + 1;
+    struct Case {
+        const char* label;
+        double count;
+        std::int64_t spawns;
+    };
+    // ten rows, all free
+    const std::vector<Case> cases = {
+        {"three and a half laps", 35, 35},
+        {"a hundred laps", 1000, 1000},
+        {"one past the bound: two laps and the rest", past, 20 + 7},
+        {"infinite: two laps", infinity, 20},
+    };
+    for (const BurstModule& m : burst_modules()) {
+        for (const Case& c : cases) {
+            if (std::isinf(c.count) && !m.infinite)
+                continue;
+            SCOPED_TRACE(std::string(m.name) + ": " + c.label);
+            gm::random_set_seed(99);
+            auto counter = std::make_shared<StartCounter>();
+            auto system = make_system(10);
+            system->add_modules(counter);
+            QIRNO_ParticleEmitter emitter(nullptr, system);
+            m.burst(emitter, c.count);
+            EXPECT_EQ(counter->starts, c.spawns);
+            EXPECT_EQ(emitter.ParticlesAlive, 10);
+            EXPECT_EQ(emitter.particle_spawn_next(), c.spawns % 10);
+            // the generator went on by one draw a spawn and the module's own
+            const double next = gm::random(1);
+            gm::random_set_seed(99);
+            for (std::int64_t i = 0; i < c.spawns + m.draws; ++i) gm::random(1);
+            EXPECT_EQ(next, gm::random(1));
+        }
+    }
+}
+
 // A burst larger than the emitter only overwrites: however large (2^53 and
 // up, where counting in reals stalls, or infinite) it ends, and leaves the
 // rows, the ring position and the count as spawning every particle would.
@@ -144,19 +215,7 @@ TEST_F(ParticlesTest, ABurstPastTheEmittersCapacityEndsAsIfEveryParticleWereSpaw
         {"minus infinity spawns nothing", -infinity, 1, 0, false},
         {"NaN spawns nothing", std::nan(""), 1, 0, false},
     };
-    struct Module {
-        const char* name;
-        std::function<void(QIRNO_ParticleEmitter&, double)> burst;
-        bool infinite; // whether an infinite count reaches the burst
-    };
-    const std::vector<Module> modules = {
-        {"emission", [](QIRNO_ParticleEmitter& e, double n) { QIRNO_EmissionModule(n).on_start(e); }, true},
-        {"over time", [](QIRNO_ParticleEmitter& e, double n) { QIRNO_EmissionOverTimeModule(n, 0).on_update(e, 0); },
-         true},
-        // irandom_range of two infinite bounds is NaN, which spawns nothing
-        {"mixed", [](QIRNO_ParticleEmitter& e, double n) { QIRNO_MixEmissionModule(n, n).on_start(e); }, false},
-    };
-    for (const Module& m : modules) {
+    for (const BurstModule& m : burst_modules()) {
         for (const Case& c : cases) {
             if (std::isinf(c.count) && c.count > 0 && !m.infinite)
                 continue;

@@ -210,11 +210,12 @@ TEST_F(ParticlesTest, IdsStayAPermutationAndTravelWithTheirParticlesUnderRandomS
     EXPECT_GT(tagger->nextTag, 500); // the ring overwrote live rows too
 }
 
-// One bad delta would leave the clock NaN, or running backwards, for good.
-TEST_F(ParticlesTest, ADeltaThatIsNotAFiniteNumberAtLeast0IsRefusedWithNothingChanged) {
+// One such delta would leave the clock and the positions NaN or infinite for
+// good.
+TEST_F(ParticlesTest, ADeltaThatIsNotAFiniteNumberIsRefusedWithNothingChanged) {
     const double infinity = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<double, const char*>> cases = {
-        {std::nan(""), "nan"}, {infinity, "inf"}, {-infinity, "-inf"}, {-1, "-1"}};
+        {std::nan(""), "nan"}, {infinity, "inf"}, {-infinity, "-inf"}};
     for (auto [delta, named] : cases) {
         SCOPED_TRACE(named);
         auto log = std::make_shared<Log>();
@@ -237,6 +238,32 @@ TEST_F(ParticlesTest, ADeltaThatIsNotAFiniteNumberAtLeast0IsRefusedWithNothingCh
         emitter.update(0.5e6); // the cycle still ends
         EXPECT_TRUE(emitter.finished());
     }
+}
+
+// Nothing in the update checks the delta's sign: a negative one runs every
+// step with it, the start flag and the integration included.
+TEST_F(ParticlesTest, ANegativeDeltaStepsTheClockBackAsAnyOtherDelta) {
+    auto log = std::make_shared<Log>();
+    auto system = make_system(4, 1);
+    system->add_modules(std::make_shared<LogModule>("m", log));
+    QIRNO_ParticleEmitter emitter(nullptr, system);
+    emitter.spawn_particle();
+    set_cell(emitter, P::VelocityX, 0, 2);
+    log->clear();
+
+    EXPECT_EQ(&emitter.update(-0.2e6), &emitter);
+    EXPECT_EQ(*log, (Log{"m.on_start", "m.on_update(-200000)"}));
+    EXPECT_DOUBLE_EQ(emitter.time(), -0.2);
+    EXPECT_DOUBLE_EQ(cell(emitter, P::TimeAlive, 0), -0.2);
+    EXPECT_DOUBLE_EQ(cell(emitter, P::PositionX, 0), -0.4);
+
+    log->clear();
+    emitter.update(0.5e6); // the clock is off 0: no second start
+    EXPECT_EQ(*log, (Log{"m.on_update(500000)"}));
+    EXPECT_DOUBLE_EQ(emitter.time(), 0.3);
+    log->clear();
+    emitter.update(0.7e6);
+    EXPECT_EQ(*log, (Log{"m.on_update(700000)", "m.on_finish"}));
 }
 
 } // namespace

@@ -83,18 +83,15 @@ TEST_F(Bounds, MeshesHeightGridsAndSplatmapsPastTheirBoundsAreRefused) {
     terrain.build_mesh();
     const Held before = held(terrain);
 
-    // 1931 x 1931 quads of 288 bytes: 1,073,883,168 bytes, past 2^30. The
-    // refusal comes before the normal grids are looked at.
-    gm::ds_grid_resize(terrain.height_grid(), 1932, 1932);
-    expect_refusal([&] { terrain.build_mesh(); },
-                   {"build_mesh", "1932 x 1932", "3728761 quads", "1073883168 bytes", "1073741824"});
-    EXPECT_EQ(terrain.VertexBuffer, before.mesh);
-    EXPECT_EQ(gm::vertex_get_number(terrain.VertexBuffer), 6 * 4);
-
+    // a height grid grown through its handle: the size comes before the
+    // normal grids are looked at
     gm::ds_grid_resize(terrain.height_grid(), (1 << 24) + 1, 1);
     gm::ds_grid_set(terrain.height_grid(), 0, 0, 5.0);
     expect_refusal([&] { terrain.smooth_height(); }, {"smooth_height", "16777217 x 1", "16777216"});
     EXPECT_EQ(cell(terrain.height_grid(), 0, 0), 5.0);
+    expect_refusal([&] { terrain.build_mesh(); }, {"build_mesh", "16777217 x 1", "16777216"});
+    EXPECT_EQ(terrain.VertexBuffer, before.mesh);
+    EXPECT_EQ(gm::vertex_get_number(terrain.VertexBuffer), 6 * 4);
 
     // a splatmap of 4097 x 4096 texels; the layer index keeps its one cell
     gm::detail::SpriteImage image;
@@ -108,6 +105,20 @@ TEST_F(Bounds, MeshesHeightGridsAndSplatmapsPastTheirBoundsAreRefused) {
     EXPECT_EQ(gm::ds_grid_width(terrain.splatmap_grid()), 1);
     EXPECT_EQ(cell(terrain.splatmap_grid(), 0, 0), 7.0);
     gm::sprite_delete(splatmap);
+}
+
+// 2048 x 2048, 1.2 GB of mesh, is within the height field's bound, so the
+// mesh's size is no refusal: here the build goes on to find smoothed normals
+// that do not cover the grid, and refuses that, before allocating anything.
+TEST_F(Bounds, A2048By2048HeightGridIsNotTooLargeForTheMesh) {
+    QIRNO_Terrain terrain;
+    set_heights(terrain, 3, 3, [](int i, int j) { return i + j; });
+    terrain.build_mesh();
+    const gm::VertexBuffer mesh = terrain.VertexBuffer;
+    gm::ds_grid_resize(terrain.height_grid(), 2048, 2048);
+    expect_refusal([&] { terrain.build_mesh(); },
+                   {"build_mesh", "smoothed normal grid of 3 x 3", "2048 x 2048 height grid"});
+    EXPECT_EQ(terrain.VertexBuffer, mesh);
 }
 
 // A normal grid resized through its handle: the builders read the normals
