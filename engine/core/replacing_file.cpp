@@ -77,14 +77,9 @@ bool ReplacingFile::open(const std::string& path, bool keepContents) {
         return false;
     }
     // a link stays a link: the file it names is the one replaced
-    std::error_code error;
-    target_ = path;
-    if (fs::is_symlink(path, error)) {
-        fs::path resolved = fs::weakly_canonical(path, error);
-        if (error) {
-            return false;
-        }
-        target_ = resolved.string();
+    target_ = replaced_file_path(path);
+    if (target_.empty()) {
+        return false;
     }
     struct stat old {};
     const bool exists = ::stat(target_.c_str(), &old) == 0;
@@ -159,6 +154,32 @@ void ReplacingFile::discard() {
         ::unlink(temporary_.c_str());
         temporary_.clear();
     }
+}
+
+std::string replaced_file_path(const std::string& path) {
+    fs::path at(path);
+    int followed = 0;
+    // each link read by hand: resolving the whole path would stop at a link
+    // whose file is not made yet and give the link itself
+    struct stat info {};
+    for (; ::lstat(at.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++followed) {
+        // the kernel's own bound on the links of one lookup
+        if (followed == 40) {
+            return std::string();
+        }
+        std::error_code error;
+        const fs::path named = fs::read_symlink(at, error);
+        if (error) {
+            return std::string();
+        }
+        at = named.is_absolute() ? named : at.parent_path() / named;
+    }
+    if (followed == 0) {
+        return path;
+    }
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(at, error);
+    return error ? std::string() : resolved.string();
 }
 
 bool replace_file(const std::string& path, const std::uint8_t* data, std::size_t size) {

@@ -41,6 +41,12 @@ private:
     bool failed_ = false;
 };
 
+// The file that saving to `path` replaces: `path` itself or, through a link
+// (and a link to a link), the file the last link names, made or not, so a
+// link stays a link. Empty when the links go round in a loop or cannot be
+// read.
+std::string replaced_file_path(const std::string& path);
+
 // The whole file in one go: open, write, commit.
 bool replace_file(const std::string& path, const std::uint8_t* data, std::size_t size);
 

@@ -2,36 +2,64 @@
 
 #include "engine/core/files.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <string>
 #include <utility>
 
 namespace qirno_converter {
 
 namespace {
 
+constexpr const char* extension = ".qianim";
+
 std::string lower(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
+std::size_t longest_name(const std::string& folder) {
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 && limit < NAME_MAX ? std::size_t(limit) : std::size_t(NAME_MAX);
+}
+
 } // namespace
 
-AnimationFileNames::AnimationFileNames(std::string output) : stem_(gm::filename_change_ext(std::move(output), "")) {}
+AnimationFileNames::AnimationFileNames(std::string output) {
+    const std::string stem = gm::filename_change_ext(std::move(output), "");
+    folder_ = gm::filename_path(stem);
+    stem_ = stem.substr(folder_.size());
+    name_limit_ = longest_name(folder_);
+}
+
+std::string AnimationFileNames::fitted(const std::string& head, const std::string& tail) const {
+    const std::size_t fixed = tail.size() + std::char_traits<char>::length(extension);
+    std::size_t kept = name_limit_ > fixed ? std::min(head.size(), name_limit_ - fixed) : 0;
+    // never inside a character of the model's name
+    while (kept > 0 && kept < head.size() && (static_cast<unsigned char>(head[kept]) & 0xC0) == 0x80) --kept;
+    return head.substr(0, kept) + tail + extension;
+}
 
 std::string AnimationFileNames::next(const std::string& name, std::size_t number) {
     std::string safe;
     for (const char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-') ? c : '_';
-    if (safe.empty() || taken_.count(lower(safe))) {
-        // each name given takes one number at most, so this ends
-        const std::string base = safe.empty() ? "" : safe + "_";
+    const std::string head = stem_ + "_" + safe;
+    std::string file = fitted(head, "");
+    if (safe.empty() || taken_.count(lower(file))) {
+        // the numbered names differ from each other and each name given
+        // takes one at most, so this ends
+        const std::string separator = safe.empty() ? "" : "_";
         for (std::size_t k = number;; ++k) {
-            safe = base + std::to_string(k);
-            if (!taken_.count(lower(safe)))
+            file = fitted(head, separator + std::to_string(k));
+            if (!taken_.count(lower(file)))
                 break;
         }
     }
-    taken_.insert(lower(safe));
-    return stem_ + "_" + safe + ".qianim";
+    taken_.insert(lower(file));
+    return folder_ + file;
 }
 
 } // namespace qirno_converter

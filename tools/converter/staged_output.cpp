@@ -1,5 +1,6 @@
 #include "tools/converter/staged_output.hpp"
 
+#include "tools/converter/file_copy.hpp"
 #include "tools/converter/staged_file_names.hpp"
 
 #include "engine/core/replacing_file.hpp"
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 namespace qirno_converter {
@@ -18,74 +21,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
+std::string folder_of(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
 }
 
-// The file a target names: a link stays a link, the file it names is replaced.
-std::string replaced_path(const std::string& target) {
-    std::error_code error;
-    if (!fs::is_symlink(target, error))
-        return target;
-    const fs::path resolved = fs::weakly_canonical(target, error);
-    return error ? std::string() : resolved.string();
-}
-
-// True when `path` is missing or a file that may be written over.
-bool replaceable(const std::string& path) {
-    struct stat old {};
-    if (::stat(path.c_str(), &old) != 0)
+// True when `path` is missing or a file that may be written over; `exists`
+// tells which.
+bool replaceable(const std::string& path, bool& exists, struct stat& old) {
+    exists = ::stat(path.c_str(), &old) == 0;
+    if (!exists)
         return errno == ENOENT;
     return S_ISREG(old.st_mode) && ::access(path.c_str(), W_OK) == 0;
 }
 
-// A file the rename cannot reach (a link into another file system) is
-// copied over instead, still without loss.
-bool put_in_place(const std::string& staged, const std::string& path) {
-    if (::rename(staged.c_str(), path.c_str()) == 0)
-        return true;
-    if (errno != EXDEV)
-        return false;
-    gm::detail::ReplacingFile file;
-    if (!file.open(path))
-        return false;
-    const int in = ::open(staged.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    std::uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(in, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (!file.write(chunk, std::size_t(n))) {
-            ok = false;
-            break;
-        }
+int system_rename(const char* from, const char* to) { return std::rename(from, to); }
+
+void sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
-    ::close(in);
-    return ok && file.commit() && ::unlink(staged.c_str()) == 0;
 }
 
 } // namespace
 
-StagedOutput::StagedOutput(std::string output) : output_(std::move(output)) {}
+StagedOutput::StagedOutput(std::string output, Rename rename)
+    : output_(std::move(output)), rename_(rename != nullptr ? rename : system_rename) {}
 
 StagedOutput::~StagedOutput() {
-    for (const Staged& file : staged_) ::unlink(file.path.c_str());
+    for (const Staged& file : staged_) {
+        ::unlink(file.path.c_str());
+        if (!file.kept.empty())
+            ::unlink(file.kept.c_str());
+    }
 }
 
 bool StagedOutput::write(const std::string& target, const std::uint8_t* data, std::size_t size) {
@@ -93,10 +63,10 @@ bool StagedOutput::write(const std::string& target, const std::uint8_t* data, st
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    staged_.push_back({path, target});
+    staged_.push_back({path, target, {}, {}});
     // the replacement keeps the old file's permissions
     struct stat old {};
-    const std::string replaced = replaced_path(target);
+    const std::string replaced = gm::detail::replaced_file_path(target);
     if (!replaced.empty() && ::stat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
     bool ok = write_all(fd, data, size) && ::fsync(fd) == 0;
@@ -104,32 +74,72 @@ bool StagedOutput::write(const std::string& target, const std::uint8_t* data, st
     return ok;
 }
 
+bool StagedOutput::prepare(Staged& file, std::size_t number) {
+    file.replaced = gm::detail::replaced_file_path(file.target);
+    bool exists = false;
+    struct stat old {};
+    if (file.replaced.empty() || !replaceable(file.replaced, exists, old))
+        return false;
+    // staged names of the model file's, numbered past the staged files for
+    // what is kept, so that beside the model the library knows them all
+    const long pid = long(::getpid());
+    const std::string folder = folder_of(file.replaced);
+    const std::string named = (fs::path(folder) / fs::path(output_).filename()).string();
+    const std::string beside = staged_file_name(named, pid, number);
+    // a file already beside its target is renamed onto itself, which changes nothing
+    if (rename_(file.path.c_str(), beside.c_str()) != 0) {
+        struct stat staged {};
+        if (errno != EXDEV || ::stat(file.path.c_str(), &staged) != 0 ||
+            !copy_to_new_file(file.path, beside, staged.st_mode))
+            return false;
+        ::unlink(file.path.c_str());
+    }
+    file.path = beside;
+    if (!exists)
+        return true;
+    const std::string kept = staged_file_name(named, pid, staged_.size() + number);
+    // a file system without hard links keeps a copy
+    if (::link(file.replaced.c_str(), kept.c_str()) != 0 && !copy_to_new_file(file.replaced, kept, old.st_mode))
+        return false;
+    file.kept = kept;
+    return true;
+}
+
+void StagedOutput::undo(std::size_t count) {
+    for (std::size_t k = count; k-- > 0;) {
+        Staged& file = staged_[k];
+        if (file.kept.empty()) {
+            ::unlink(file.replaced.c_str());
+        } else if (rename_(file.kept.c_str(), file.replaced.c_str()) != 0) {
+            // the old file's only name now: not removed here
+            file.kept.clear();
+        }
+    }
+}
+
 bool StagedOutput::commit(std::string& refused) {
-    std::vector<std::string> paths;
-    for (const Staged& file : staged_) {
-        const std::string path = replaced_path(file.target);
-        if (path.empty() || !replaceable(path)) {
-            refused = file.target;
+    for (std::size_t k = 0; k < staged_.size(); ++k) {
+        if (!prepare(staged_[k], k)) {
+            refused = staged_[k].target;
             return false;
         }
-        paths.push_back(path);
     }
     for (std::size_t k = 0; k < staged_.size(); ++k) {
-        if (!put_in_place(staged_[k].path, paths[k])) {
+        if (rename_(staged_[k].path.c_str(), staged_[k].replaced.c_str()) != 0) {
             refused = staged_[k].target;
-            // what is in place stays; what is not is removed with the rest
-            staged_.erase(staged_.begin(), staged_.begin() + long(k));
+            undo(k);
             return false;
         }
+    }
+    std::set<std::string> folders;
+    for (const Staged& file : staged_) {
+        if (!file.kept.empty())
+            ::unlink(file.kept.c_str());
+        folders.insert(folder_of(file.replaced));
     }
     staged_.clear();
     // the renames themselves made durable
-    const fs::path parent = fs::path(output_).parent_path();
-    const int folder = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    for (const std::string& folder : folders) sync_folder(folder);
     return true;
 }
 

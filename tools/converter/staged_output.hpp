@@ -15,8 +15,12 @@ namespace qirno_converter {
 
 class StagedOutput {
 public:
+    // Moves the file `from` to the name `to`, as std::rename does.
+    using Rename = int (*)(const char* from, const char* to);
+
     // `output` is the model file's path; every target lies in its folder.
-    explicit StagedOutput(std::string output);
+    // Every file is moved with `rename`, std::rename where it is null.
+    explicit StagedOutput(std::string output, Rename rename = nullptr);
     // Removes every staged file not put in place.
     ~StagedOutput();
     StagedOutput(const StagedOutput&) = delete;
@@ -26,19 +30,34 @@ public:
     // false when the folder takes no new file or the disk takes no more.
     bool write(const std::string& target, const std::uint8_t* data, std::size_t size);
 
-    // Puts every staged file in place of its target (through a link, the
-    // file it names). Every target is checked first, so a target that is no
-    // file, or one that cannot be written, fails the whole set with nothing
-    // replaced; `refused` then names it.
+    // Puts every staged file in place of its target (through links, the
+    // file they name, made or not). All that can fail is done before the
+    // first file is replaced: each target is checked, each staged file moved
+    // into its target's folder (so onto its file system, a copy where the
+    // rename cannot reach) and each file replaced kept aside. A target that
+    // is no file, cannot be written or lies in a folder that takes no file,
+    // or a rename that fails all the same, leaves every target as it was;
+    // `refused` then names it.
     bool commit(std::string& refused);
 
 private:
     struct Staged {
+        // the staged file, moved beside the replaced file by commit
         std::string path;
+        // the file as the conversion names it
         std::string target;
+        // the file it replaces: the target through its links
+        std::string replaced;
+        // a second name of the replaced file, while commit may still undo
+        std::string kept;
     };
 
+    bool prepare(Staged& file, std::size_t number);
+    // Puts back the replaced files of the first `count` staged files.
+    void undo(std::size_t count);
+
     std::string output_;
+    Rename rename_;
     std::vector<Staged> staged_;
 };
 

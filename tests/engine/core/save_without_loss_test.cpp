@@ -13,6 +13,8 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,58 @@ TEST(SaveWithoutLoss, ASaveReplacesTheFileAndKeepsItsPermissionsAndLinks) {
     gm::UniqueBuffer b(filled_buffer());
     EXPECT_TRUE(gm::buffer_save(b.get(), dir.file(longest)));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{longest});
+}
+
+TEST(SaveWithoutLoss, ASaveThroughALinkToAFileNotMadeYetMakesThatFile) {
+    struct Case {
+        const char* label;
+        // each link and what it names; "@" stands for the test's folder
+        std::vector<std::pair<std::string, std::string>> links;
+        // the file the save makes, or none when it is refused
+        std::optional<std::string> made;
+    };
+    const std::vector<Case> cases = {
+        {"a link into a folder beside it", {{"saved.bin", "real/saved.bin"}}, "real/saved.bin"},
+        {"a link to a link", {{"saved.bin", "hop.bin"}, {"hop.bin", "real/saved.bin"}}, "real/saved.bin"},
+        {"a link in a folder, named from there",
+         {{"saved.bin", "sub/saved.bin"}, {"sub/saved.bin", "../real/a.bin"}},
+         "real/a.bin"},
+        {"a link naming the whole path", {{"saved.bin", "@/real/saved.bin"}}, "real/saved.bin"},
+        {"a link into a folder that is not there", {{"saved.bin", "gone/saved.bin"}}, std::nullopt},
+        {"links that go round", {{"saved.bin", "hop.bin"}, {"hop.bin", "saved.bin"}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        for (const Save& s : every_save()) {
+            SCOPED_TRACE(std::string(c.label) + ", " + s.label);
+            qirno_test::TempDir dir;
+            std::filesystem::create_directory(dir.file("real"));
+            std::filesystem::create_directory(dir.file("sub"));
+            const auto text_of = [&](const std::string& named) {
+                return named[0] == '@' ? dir.path() + named.substr(1) : named;
+            };
+            std::set<std::string> expected = {"real", "sub"};
+            for (const auto& [link, named] : c.links) {
+                std::filesystem::create_symlink(text_of(named), dir.file(link));
+                expected.insert(link);
+            }
+            EXPECT_EQ(s.save(dir.file("saved.bin")), c.made.has_value());
+            if (c.made) {
+                EXPECT_GE(dir.read(*c.made).size(), static_cast<std::size_t>(payload_bytes / 2));
+                expected.insert(*c.made);
+            }
+            // every link as it was, and nothing else made
+            for (const auto& [link, named] : c.links) {
+                EXPECT_TRUE(std::filesystem::is_symlink(dir.file(link))) << link;
+                std::error_code error;
+                EXPECT_EQ(std::filesystem::read_symlink(dir.file(link), error).string(), text_of(named)) << link;
+            }
+            std::set<std::string> found;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+                found.insert(entry.path().lexically_relative(dir.path()).string());
+            }
+            EXPECT_EQ(found, expected);
+        }
+    }
 }
 
 } // namespace

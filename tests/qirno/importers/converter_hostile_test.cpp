@@ -6,6 +6,7 @@
 #include "dll_fixtures.hpp"
 #include "gltf_fixture.hpp"
 #include "importer_fixtures.hpp"
+#include "other_file_system_dir.hpp"
 
 #include "support/temp_dir.hpp"
 
@@ -27,6 +28,7 @@
 #include <limits>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -242,6 +244,94 @@ TEST_F(HostileFiles, AnOutputThatIsALinkReplacesTheFileItNames) {
     EXPECT_TRUE(fs::is_symlink(out.file("m.qirno")));
     EXPECT_EQ(QIRNO_Model::from_path(out.file("kept/model.qirno"))->NodeCount, 2);
     EXPECT_EQ(folder_contents(out.path()).size(), 3u);
+}
+
+TEST_F(HostileFiles, FilesThatCannotAllLandLeaveEveryTargetAsItWas) {
+    qirno_test::GltfFixture gltf;
+    const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
+    for (const char* name : {"a", "b", "c"}) gltf.move_x(name, root, 1);
+    const qirno_test::TempDir out;
+    const qirno_test::OtherFileSystemDir elsewhere;
+    out.write("m.qirno", "the last model");
+    // the first animation lands on another file system, through a link
+    std::ofstream(elsewhere.file("a.qianim"), std::ios::binary) << "the last a";
+    fs::create_symlink(elsewhere.file("a.qianim"), out.file("m_a.qianim"));
+    // the second names a file in a folder that is not there
+    fs::create_symlink("gone/b.qianim", out.file("m_b.qianim"));
+    const auto before = folder_contents(out.path());
+    const auto before_elsewhere = folder_contents(elsewhere.path());
+    bool refused = false;
+    const std::string said = convert(dir_.write("set.gltf", gltf.text()), out.file("m.qirno"), refused);
+    EXPECT_TRUE(refused);
+    EXPECT_NE(said.find("cannot write " + out.file("m_b.qianim")), std::string::npos) << said;
+    EXPECT_EQ(folder_contents(out.path()), before);
+    EXPECT_EQ(folder_contents(elsewhere.path()), before_elsewhere);
+    EXPECT_TRUE(fs::is_symlink(out.file("m_b.qianim")));
+}
+
+TEST_F(HostileFiles, AnOutputThatIsALinkToAFileNotMadeYetMakesThatFile) {
+    const qirno_test::TempDir out;
+    fs::create_directory(out.file("real"));
+    fs::create_symlink("real/model.qirno", out.file("m.qirno"));
+    fs::create_symlink("real/walk.qianim", out.file("m_a.qianim"));
+    bool refused = false;
+    const std::string said = convert(dir_.write("linked.gltf", moving_arm({"a"}, 1)), out.file("m.qirno"), refused);
+    ASSERT_FALSE(refused) << said;
+    EXPECT_TRUE(fs::is_symlink(out.file("m.qirno")));
+    EXPECT_TRUE(fs::is_symlink(out.file("m_a.qianim")));
+    EXPECT_EQ(QIRNO_Model::from_path(out.file("real/model.qirno"))->NodeCount, 2);
+    EXPECT_EQ(QIRNO_Animation::from_path(out.file("real/walk.qianim"))->frame_count(), 31u);
+    EXPECT_EQ(folder_contents(out.path()).size(), 3u);
+    EXPECT_EQ(folder_contents(out.file("real")).size(), 2u);
+}
+
+TEST_F(HostileFiles, LongAnimationNamesAreCutToFitAFileName) {
+    if (::pathconf(dir_.path().c_str(), _PC_NAME_MAX) != 255)
+        GTEST_SKIP() << "the temporary folder's names are not held to 255 bytes";
+    const std::string w300(300, 'w');
+    std::string e_acute_124;
+    for (int k = 0; k < 124; ++k) e_acute_124 += "\xc3\xa9";
+    struct Case {
+        const char* label;
+        std::string model;
+        std::vector<std::string> names;
+        // the file of each animation, in the scene's order, without ".qianim"
+        std::vector<std::string> files;
+    };
+    const std::vector<Case> cases = {
+        {"a name of 300 letters", "m", {w300}, {"m_" + std::string(246, 'w')}},
+        {"names apart only past the cut",
+         "m",
+         {w300, w300 + "x"},
+         {"m_" + std::string(246, 'w'), "m_" + std::string(244, 'w') + "_1"}},
+        {"a model name that leaves little room",
+         std::string(245, 'n'),
+         {"walk", "wait"},
+         {std::string(245, 'n') + "_wa", std::string(245, 'n') + "__1"}},
+        // a model file name of 255 bytes: the cut falls inside its last letter
+        {"a model name cut through a letter of two bytes",
+         "x" + e_acute_124,
+         {"walk"},
+         {"x" + e_acute_124.substr(0, 246)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const qirno_test::TempDir out;
+        qirno_test::GltfFixture gltf;
+        const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
+        for (std::size_t k = 0; k < c.names.size(); ++k) gltf.move_x(c.names[k], root, float(k + 1));
+        bool refused = false;
+        const std::string said = convert(dir_.write("m.gltf", gltf.text()), out.file(c.model + ".qirno"), refused);
+        ASSERT_FALSE(refused) << said;
+        EXPECT_TRUE(fs::exists(out.file(c.model + ".qirno")));
+        ASSERT_EQ(files_with_extension(out.path(), ".qianim").size(), c.names.size());
+        for (std::size_t k = 0; k < c.files.size(); ++k) {
+            SCOPED_TRACE(c.files[k]);
+            const std::string path = out.file(c.files[k] + ".qianim");
+            ASSERT_TRUE(fs::exists(path));
+            EXPECT_EQ(QIRNO_Animation::from_path(path)->frame_count(), 30 * (k + 1) + 1);
+        }
+    }
 }
 
 TEST_F(HostileFiles, ColourComponentsBecomeBytesWithNaNAsZero) {
