@@ -19,16 +19,38 @@ function(qirno_command_line_test target)
     ENVIRONMENT "QIRNO_HEADLESS=1")
 endfunction()
 
+# the help shows the run a user gets without a display (as these tests run)
 qirno_command_line_test(demo
   OPTIONS --deterministic --frames=N --capture --size=WxH --out=DIR --sound-log 8388608
+          "headless: frames to run (90)" "(1280x720)" "(demo_frames)" "(5 and the last)"
+          "0 RmStart, 1 RmDemo or 2 RmGameOver"
   REFUSE "--frame=|--deterministic=>unknown option \"--frame=\""
          "--deterministic=yes=>\"--deterministic=yes\""
          "--output=shots=>unknown option \"--output=shots\""
-         "--frames|60=>--frames needs --deterministic"
+         "--room=3=>\"--room=3\" is not one of the rooms: 0 RmStart, 1 RmDemo or 2 RmGameOver"
          "--deterministic|--size=0x0=>\"--size=0x0\""
          "--deterministic|--size=16384x16384=>\"--size=16384x16384\" has 268435456 pixels"
          "--deterministic|--out=/proc/shots=>\"--out=/proc/shots\" cannot be made"
          "--deterministic|--frames=3|--capture=3=>\"--capture=3\" names frame 3")
+# The demo's headless run as a user starts it: its options taken without
+# --deterministic, the library's start-up line shown, a failure said.
+if(TARGET demo)
+  add_test(NAME command_line.demo_headless_run
+    COMMAND ${CMAKE_COMMAND}
+      -DPROGRAM=$<TARGET_FILE:demo>
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/command_lines/demo_headless_run
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_demo_headless_run.cmake)
+  set(environment QIRNO_HEADLESS=1)
+  if(QIRNO_SANITIZE)
+    # the driver unloads its libraries when the context ends, and
+    # LeakSanitizer then cannot name the module behind the driver's own
+    # leaks (the examples' runs do the same)
+    list(APPEND environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
+  set_tests_properties(command_line.demo_headless_run PROPERTIES
+    LABELS "command_line;gpu"
+    ENVIRONMENT "${environment}")
+endif()
 qirno_command_line_test(qirno_converter_child
   OPTIONS --disable-bone --sampling-rate=V "(30)" "<input> <output>"
   REFUSE "in.fbx=>needs an input and an output path"

@@ -1,8 +1,9 @@
 // The demo game. With a display it opens a 1280 x 720 window and plays;
 // without one (or with QIRNO_HEADLESS=1) it runs the deterministic mode and
 // writes frames into a folder, which it names. The deterministic mode's
-// options (engine/game/deterministic_args.hpp) choose that mode explicitly;
-// `demo --help` lists them.
+// options (engine/game/deterministic_args.hpp) shape that run, and
+// --deterministic chooses it where there is a display; `demo --help` lists
+// them with the run's defaults.
 //
 //   demo                      windowed, or headless into demo_frames/ (90
 //                             frames: paused, a click, then a walk)
@@ -14,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,42 @@ const char* const own_script = "0  -  -     640,360\n"
                                "10 -  left  640,360\n"
                                "12 -  -     -\n"
                                "20 W  -     -\n";
+
+// the frame of the headless run that shows the game still paused
+constexpr std::int64_t paused_frame = 5;
+
+// The headless run as --help shows it and the command line reads it: the
+// run a user gets without a display, which --deterministic chooses where
+// there is one.
+gm::DeterministicProgram headless_run() {
+    gm::DeterministicProgram run;
+    run.defaults.frames = 90;
+    run.defaults.width = window_width;
+    run.defaults.height = window_height;
+    run.defaults.output_dir = "demo_frames";
+    run.capture_default = std::to_string(paused_frame) + " and the last";
+    run.input_default = "the demo's own, written as DIR/input.txt";
+    run.rooms.assign(demo::room_names.begin(), demo::room_names.end());
+    run.applies = "headless: ";
+    run.switch_help = "the headless run, also with a display (on without one)";
+    run.without_switch = gm::platform_wants_headless(false);
+    return run;
+}
+
+// What the headless run writes and plays when no option says: the paused
+// frame and the last, and the demo's own script beside them.
+void own_capture_and_input(gm::DeterministicConfig& config, const gm::CommandLineValues& values) {
+    if (!values.has("capture")) {
+        const std::int64_t last = config.frames - 1;
+        if (paused_frame < last)
+            config.capture.push_back(paused_frame);
+        config.capture.push_back(last);
+    }
+    if (!values.has("input")) {
+        config.input_script = config.output_dir + "/input.txt";
+        std::ofstream(config.input_script) << own_script;
+    }
+}
 
 // The game in its window until the window is closed or Ctrl+C.
 void play() {
@@ -54,8 +92,8 @@ struct ErrorStream {
 
 // The game's debug output on standard error. The library's debug lines
 // ("[time][DEBUG] QIRNO: ...") are for whoever looks into it, not for the
-// player: they show only with --verbose. Its warnings and errors, and the
-// game's own lines, always show.
+// player: they show only with --verbose. Its start-up line, its warnings
+// and errors, and the game's own lines always show.
 void route_debug_lines(bool verbose, const std::shared_ptr<ErrorStream>& stream) {
     gm::set_debug_output_hook([verbose, stream](const std::string& text) {
         if (!verbose && text.find("][DEBUG] ") != std::string::npos)
@@ -96,52 +134,57 @@ void run_headless(gm::DeterministicConfig config, const std::shared_ptr<ErrorStr
         std::printf("wrote %s\n", result.sound_log.c_str());
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The program but for what escapes it.
+int run(int argc, char** argv) {
     gm::CommandLine line("demo", "",
                          "The demo game: a window of 1280x720 with a display, else a headless run of 90 frames\n"
                          "(paused, a click, then a walk) whose frames 5 and 89 go to demo_frames/.");
     line.flag("verbose", "also print the library's debug lines (off)");
-    gm::deterministic_options(line);
+    const gm::DeterministicProgram headless = headless_run();
+    gm::deterministic_options_for(line, headless);
+    line.note("The options marked headless shape the run without a display (or with QIRNO_HEADLESS=1),\n"
+              "which --deterministic chooses where there is one; with a display and without it they are\n"
+              "refused, since the window is always 1280x720. The others apply to every run.");
+    std::optional<gm::CommandLineValues> values;
     std::optional<gm::DeterministicConfig> config;
     const auto stream = std::make_shared<ErrorStream>();
     try {
-        const std::optional<gm::CommandLineValues> values = line.read(argc, argv);
+        values = line.read(argc, argv);
         if (!values)
             return 0;
-        config = gm::deterministic_config_from(*values);
-        route_debug_lines(values->has("verbose"), stream);
+        config = gm::deterministic_config_from(*values, headless);
     } catch (const gm::CommandLineError& e) {
         gm::command_line_report(line, e);
         return gm::command_line_refused;
     }
-    try {
-        if (!config && gm::platform_wants_headless(false)) {
-            // no display: a short game into a folder of its own
-            config.emplace();
-            config->frames = 90;
-            config->width = window_width;
-            config->height = window_height;
-            config->capture = {5, 89};
-            config->output_dir = gm::command_line_output_folder("", "demo_frames");
-            config->input_script = config->output_dir + "/input.txt";
-            std::ofstream(config->input_script) << own_script;
+    route_debug_lines(values->has("verbose"), stream);
+    if (config) {
+        own_capture_and_input(*config, *values);
+        if (!values->has("deterministic"))
             std::printf("no display: running the deterministic mode, frames go to %s/\n", config->output_dir.c_str());
-        }
-        // held until the engine is down, so that a quit signal that finds
-        // the game stuck ends it all the same
-        const gm::QuitSignalGuard quitSignals;
-        if (config)
-            run_headless(*config, stream);
-        else
-            play();
-        demo::demo_shutdown();
-        qirno_shutdown();
-        gm::engine_shutdown();
-        return 0;
+    }
+    // held until the engine is down, so that a quit signal that finds the
+    // game stuck ends it all the same
+    const gm::QuitSignalGuard quitSignals;
+    if (config)
+        run_headless(*config, stream);
+    else
+        play();
+    demo::demo_shutdown();
+    qirno_shutdown();
+    gm::engine_shutdown();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "demo: %s\n", e.what());
-        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "demo: stopped by an exception that is not a std::exception\n");
     }
+    return 1;
 }

@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace gm {
 
@@ -14,34 +15,63 @@ namespace {
 constexpr const char* mode_options[] = {"frames",  "seed", "step-us",   "room", "input",
                                         "capture", "out",  "sound-log", "size"};
 
+// "0 RmStart, 1 RmDemo or 2 RmGameOver"
+std::string room_list(const std::vector<std::string>& rooms) {
+    std::string list;
+    for (std::size_t i = 0; i < rooms.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == rooms.size() ? " or " : ", ") + std::to_string(i) + " " + rooms[i];
+    return list;
+}
+
+int room_from(const std::string& value, const std::vector<std::string>& rooms) {
+    if (rooms.empty())
+        return static_cast<int>(command_line_whole("--room", value, 0, std::numeric_limits<int>::max()));
+    try {
+        return static_cast<int>(command_line_whole("--room", value, 0, static_cast<std::int64_t>(rooms.size()) - 1));
+    } catch (const CommandLineError&) {
+        throw CommandLineError("\"--room=" + value + "\" is not one of the rooms: " + room_list(rooms));
+    }
+}
+
 } // namespace
 
-void deterministic_options(CommandLine& line) {
-    line.flag("deterministic", "run headless on a fixed clock, seed and script (off)")
-        .option("frames", "N", "frames to run (60)")
-        .option("seed", "N", "the random seed, 0 to 4294967295 (0)")
-        .option("step-us", "N", "delta_time of each frame in microseconds (16667)")
-        .option("room", "N", "the room to start in (0)")
-        .option("input", "PATH", "the input script (none)")
-        .option("capture", "N,N,...", "frames to write as PNG (none)")
-        .option("out", "DIR", "where the frames go, made if missing (.)")
-        .option("sound-log", "PATH", "the audio call log, written at the end (none)")
-        .option("size", "WxH", "the window and application surface (320x240)")
+void deterministic_options(CommandLine& line) { deterministic_options_for(line, {}); }
+
+void deterministic_options_for(CommandLine& line, const DeterministicProgram& program) {
+    const DeterministicConfig& run = program.defaults;
+    const std::string& when = program.applies;
+    const std::string rooms = program.rooms.empty() ? "" : ": " + room_list(program.rooms);
+    line.flag("deterministic", program.switch_help)
+        .option("frames", "N", when + "frames to run (" + std::to_string(run.frames) + ")")
+        .option("seed", "N", when + "the random seed, 0 to 4294967295 (" + std::to_string(run.seed) + ")")
+        .option("step-us", "N", when + "delta_time of each frame in microseconds (" + std::to_string(run.step_us) + ")")
+        .option("room", "N", when + "the room to start in" + rooms + " (" + std::to_string(run.room) + ")")
+        .option("input", "PATH", when + "the input script (" + program.input_default + ")")
+        .option("capture", "N,N,...", when + "frames to write as PNG (" + program.capture_default + ")")
+        .option("out", "DIR", when + "where the frames go, made if missing (" + run.output_dir + ")")
+        .option("sound-log", "PATH", when + "the audio call log, written at the end (none)")
+        .option("size", "WxH",
+                when + "the window and application surface (" + std::to_string(run.width) + "x" +
+                    std::to_string(run.height) + ")")
         .note("--size takes at most " + std::to_string(deterministic_max_side) + " pixels a side and " +
               std::to_string(deterministic_max_pixels) +
               " in all (3840x2160 fits),\nso that the surfaces of a frame (some 60 bytes a pixel in the demo) "
               "stay within about half a\ngigabyte.");
 }
 
-std::optional<DeterministicConfig> deterministic_config_from(const CommandLineValues& values) {
-    if (!values.has("deterministic")) {
+std::optional<DeterministicConfig> deterministic_config_from(const CommandLineValues& values,
+                                                             const DeterministicProgram& program) {
+    if (!values.has("deterministic") && !program.without_switch) {
         for (const char* name : mode_options)
             if (values.has(name))
                 throw CommandLineError("--" + std::string(name) + " needs --deterministic");
         return std::nullopt;
     }
     constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
-    DeterministicConfig config;
+    DeterministicConfig config = program.defaults;
+    config.capture.clear();
+    config.input_script.clear();
+    config.sound_log.clear();
     if (const auto v = values.value("frames"))
         config.frames = command_line_whole("--frames", *v, 1, most);
     if (const auto v = values.value("seed"))
@@ -56,7 +86,7 @@ std::optional<DeterministicConfig> deterministic_config_from(const CommandLineVa
                                " us; at most " + std::to_string(deterministic_step_us_max(config.frames)) +
                                " us a step");
     if (const auto v = values.value("room"))
-        config.room = static_cast<int>(command_line_whole("--room", *v, 0, std::numeric_limits<int>::max()));
+        config.room = room_from(*v, program.rooms);
     if (const auto v = values.value("capture")) {
         for (std::size_t start = 0;;) {
             const std::size_t comma = v->find(',', start);
@@ -89,7 +119,7 @@ std::optional<DeterministicConfig> deterministic_config_from(const CommandLineVa
     }
     if (const auto v = values.value("sound-log"))
         config.sound_log = command_line_output_file("--sound-log", *v, "");
-    config.output_dir = command_line_output_folder("--out", values.value("out").value_or("."));
+    config.output_dir = command_line_output_folder("--out", values.value("out").value_or(program.defaults.output_dir));
     return config;
 }
 

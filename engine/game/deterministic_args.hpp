@@ -16,9 +16,15 @@
 //   --out=DIR            where the frames go (.)
 //   --sound-log=PATH     the audio call log, written at the end (none)
 //   --size=WxH           the window and application surface (320x240)
+//
+// A program whose own run differs (other defaults, rooms it names, the mode
+// on without the switch) says so through DeterministicProgram, and its help
+// then shows what it runs.
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/core/command_line.hpp"
 #include "engine/game/deterministic.hpp"
@@ -32,15 +38,42 @@ namespace gm {
 inline constexpr int deterministic_max_side = 16384;
 inline constexpr std::int64_t deterministic_max_pixels = 8'388'608;
 
+// A program's own deterministic run, as its help shows it and its command
+// line reads it. The plain one is the engine's run listed above.
+struct DeterministicProgram {
+    // What an option that is not given leaves: frames, seed, step, room,
+    // size and output folder (relative to the folder the program started
+    // in). The capture and the input script are not taken from here.
+    DeterministicConfig defaults;
+    // The help's words for what runs when --capture or --input is not
+    // given; a program with a default of its own fills it in after reading.
+    std::string capture_default = "none";
+    std::string input_default = "none";
+    // The rooms by index; when there are any, --help lists them and --room
+    // takes no other. None: any index, which the run checks as it starts.
+    std::vector<std::string> rooms;
+    // Put before the help of each of the mode's options, to say when they
+    // apply ("headless: ").
+    std::string applies;
+    // The help of the switch itself.
+    std::string switch_help = "run headless on a fixed clock, seed and script (off)";
+    // The mode runs without the switch (a program that has no display), so
+    // its options need none.
+    bool without_switch = false;
+};
+
 // Adds the mode's options to a program's command line.
 void deterministic_options(CommandLine& line);
+void deterministic_options_for(CommandLine& line, const DeterministicProgram& program);
 
-// The configuration the values give; none without --deterministic. Every
-// value is checked here, before any work: a missing or malformed one, a
-// size past the bound, an input script that cannot be read, an output
-// folder that cannot be made or written, or one of the options without
-// --deterministic is a CommandLineError quoting the whole argument. The
-// paths come back absolute, against the folder the program started in.
-std::optional<DeterministicConfig> deterministic_config_from(const CommandLineValues& values);
+// The configuration the values give; none without --deterministic (unless
+// the program runs the mode without it). Every value is checked here,
+// before any work: a missing or malformed one, a size past the bound, a
+// room the program does not have, an input script that cannot be read, an
+// output folder that cannot be made or written, or one of the options
+// without --deterministic is a CommandLineError quoting the whole argument.
+// The paths come back absolute, against the folder the program started in.
+std::optional<DeterministicConfig> deterministic_config_from(const CommandLineValues& values,
+                                                             const DeterministicProgram& program = {});
 
 } // namespace gm

@@ -41,7 +41,7 @@ bool qirno_vtf_is_supported() {
 namespace qirno::detail {
 
 void qirno_vtf_report() {
-    qirno_debug(std::string("Vertex texture fetching ") + (qirno_vtf_is_supported() ? "IS" : "NOT") + " supported!");
+    qirno_info(std::string("Vertex texture fetching ") + (qirno_vtf_is_supported() ? "IS" : "NOT") + " supported!");
 }
 
 } // namespace qirno::detail

@@ -11,8 +11,8 @@ bool qirno_vtf_is_supported();
 namespace qirno::detail {
 
 // Runs the probe and logs "Vertex texture fetching IS supported!" (or NOT)
-// at DEBUG level, as the library's information for whoever looks into
-// it; start-up does this once.
+// at INFO level, the library's one line in normal running; start-up does
+// this once.
 void qirno_vtf_report();
 
 } // namespace qirno::detail

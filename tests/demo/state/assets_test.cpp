@@ -14,7 +14,8 @@ struct Named {
     const char* name;
 };
 
-// Every name of demo/assets.hpp beside the entry the data gives it.
+// Every name of demo/assets.hpp and demo/rooms.hpp beside the entry the
+// data gives it.
 const std::vector<Named> named = {
     {"sprite", demo::sprite_gunfire, "SprGunfire"},
     {"sprite", demo::sprite_color_grading, "SprColorGrading"},
@@ -59,6 +60,9 @@ const std::vector<Named> named = {
     {"font", demo::font_small.id, "FntSmall"},
     {"shader", demo::shader_zombie.id, "ShZombie"},
     {"shader", demo::shader_zombie_depth.id, "ShZombieDepth"},
+    {"room", demo::room_start, demo::room_names[demo::room_start]},
+    {"room", demo::room_demo, demo::room_names[demo::room_demo]},
+    {"room", demo::room_game_over, demo::room_names[demo::room_game_over]},
 };
 
 // Each name points at the entry of that name, so a renumbered asset in the
@@ -72,16 +76,22 @@ TEST_F(DemoAssets, EachNameIsTheDatasEntryOfThatName) {
     }
 }
 
-// Every asset of the game's own manifests has a name in the header: one the
-// data adds and the code reaches by number fails here first.
+// Every asset of the game's own manifests has a name in the headers: one the
+// data adds and the code reaches by number fails here first. A manifest that
+// gives no entry (renamed, moved) fails too, rather than pass unread.
 TEST_F(DemoAssets, EveryAssetOfTheGamesDataIsNamed) {
     std::set<std::string> names;
     for (const Named& asset : named) names.insert(asset.name);
-    for (const gm::AssetEntry& entry : gm::detail::asset_manifest()) {
-        const bool games = entry.source.find("/demo/assets.json") != std::string::npos ||
-                           entry.source.find("/demo/shaders.json") != std::string::npos;
-        if (games)
+    for (const char* manifest : {"/demo/assets.json", "/demo/shaders.json", "/demo/rooms.json"}) {
+        SCOPED_TRACE(manifest);
+        int checked = 0;
+        for (const gm::AssetEntry& entry : gm::detail::asset_manifest()) {
+            if (entry.source.find(manifest) == std::string::npos)
+                continue;
+            ++checked;
             EXPECT_EQ(names.count(entry.name), 1u) << entry.kind << " " << entry.name << " has no name";
+        }
+        EXPECT_GT(checked, 0) << "no entry of the manifest was checked";
     }
 }
 

@@ -19,6 +19,29 @@ std::optional<gm::DeterministicConfig> parse(const std::vector<std::string>& arg
     return gm::deterministic_config_from(*values);
 }
 
+// A game of three rooms whose own run is larger than the engine's.
+gm::DeterministicProgram three_rooms(const std::string& out) {
+    gm::DeterministicProgram program;
+    program.defaults.frames = 90;
+    program.defaults.width = 1280;
+    program.defaults.height = 720;
+    program.defaults.output_dir = out;
+    program.capture_default = "5 and the last";
+    program.rooms = {"RmStart", "RmDemo", "RmGameOver"};
+    program.applies = "headless: ";
+    return program;
+}
+
+std::optional<gm::DeterministicConfig> parse_for(const gm::DeterministicProgram& program,
+                                                 const std::vector<std::string>& args) {
+    gm::CommandLine line("game", "", "A game.");
+    gm::deterministic_options_for(line, program);
+    std::string answer;
+    const auto values = line.read(args, answer);
+    EXPECT_TRUE(values.has_value()) << answer;
+    return gm::deterministic_config_from(*values, program);
+}
+
 TEST(DeterministicArgs, TheSwitchAndItsOptions) {
     const qirno_test::TempDir dir;
     const std::string script = dir.write("in.txt", "0 - - -\n");
@@ -104,6 +127,72 @@ TEST(DeterministicArgs, ABadOptionIsRefusedQuotedWhole) {
     EXPECT_EQ(parse({"--deterministic", "--size=4096x2048"})->height, 2048);
     EXPECT_EQ(parse({"--deterministic", "--frames=2", "--step-us=4611686018427387903"})->step_us, 4611686018427387903);
     EXPECT_EQ(parse({"--deterministic", "--frames=1", "--step-us=9223372036854775807"})->step_us, 9223372036854775807);
+}
+
+// The help shows the program's own run, and an option left out leaves it.
+TEST(DeterministicArgs, AProgramsOwnRunIsWhatItsHelpShowsAndWhatItGets) {
+    const qirno_test::TempDir dir;
+    const gm::DeterministicProgram program = three_rooms(dir.file("frames"));
+    gm::CommandLine line("game", "", "A game.");
+    gm::deterministic_options_for(line, program);
+    const std::string help = line.usage();
+    for (const std::string& text :
+         {std::string("headless: frames to run (90)"),
+          std::string("headless: the room to start in: 0 RmStart, 1 RmDemo or 2 RmGameOver (0)"),
+          std::string("headless: frames to write as PNG (5 and the last)"),
+          std::string("headless: the window and application surface (1280x720)"),
+          "headless: where the frames go, made if missing (" + dir.file("frames") + ")"}) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(help.find(text), std::string::npos) << help;
+    }
+
+    const auto plain = parse_for(program, {"--deterministic"});
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->frames, 90);
+    EXPECT_EQ(plain->width, 1280);
+    EXPECT_EQ(plain->height, 720);
+    EXPECT_EQ(plain->room, 0);
+    EXPECT_EQ(plain->output_dir, dir.file("frames"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("frames")));
+    EXPECT_TRUE(plain->capture.empty()) << "the program fills in its own";
+    EXPECT_EQ(parse_for(program, {"--deterministic", "--room=2"})->room, 2);
+}
+
+TEST(DeterministicArgs, ARoomTheProgramDoesNotHaveIsRefusedWithTheRoomsItHas) {
+    const qirno_test::TempDir dir;
+    const gm::DeterministicProgram program = three_rooms(dir.file("frames"));
+    for (const char* room : {"3", "-1", "RmDemo", "2147483648"}) {
+        SCOPED_TRACE(room);
+        try {
+            parse_for(program, {"--deterministic", std::string("--room=") + room});
+            ADD_FAILURE() << "accepted";
+        } catch (const gm::CommandLineError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("\"--room=") + room +
+                                                 "\" is not one of the rooms: 0 RmStart, 1 RmDemo or 2 RmGameOver");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("frames"))) << "refused before any work";
+}
+
+// A program without a display runs the mode anyway, and its options need no
+// switch there; elsewhere they still do.
+TEST(DeterministicArgs, AProgramThatRunsTheModeWithoutTheSwitchTakesItsOptionsWithoutIt) {
+    const qirno_test::TempDir dir;
+    gm::DeterministicProgram program = three_rooms(dir.file("frames"));
+    program.without_switch = true;
+    const auto bare = parse_for(program, {});
+    ASSERT_TRUE(bare.has_value());
+    EXPECT_EQ(bare->frames, 90);
+    EXPECT_EQ(parse_for(program, {"--frames=6"})->frames, 6);
+
+    program.without_switch = false;
+    EXPECT_FALSE(parse_for(program, {}).has_value());
+    try {
+        parse_for(program, {"--frames=6"});
+        ADD_FAILURE() << "accepted";
+    } catch (const gm::CommandLineError& e) {
+        EXPECT_STREQ(e.what(), "--frames needs --deterministic");
+    }
 }
 
 } // namespace

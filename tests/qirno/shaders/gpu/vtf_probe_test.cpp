@@ -26,7 +26,7 @@ bool logged(const std::vector<std::string>& lines, const std::string& text) {
 using ShaderProbe = ShaderGpuTest;
 
 TEST_F(ShaderProbe, StartUpLogsThatVertexTextureFetchWorks) {
-    EXPECT_TRUE(logged(startup_log(), "[DEBUG] QIRNO: Vertex texture fetching IS supported!"));
+    EXPECT_TRUE(logged(startup_log(), "[INFO] QIRNO: Vertex texture fetching IS supported!"));
     EXPECT_TRUE(qirno_vtf_is_supported());
 
     gm::gpu_recorder_start();
@@ -50,7 +50,7 @@ TEST_F(ShaderProbe, AProgramThatDidNotBuildAnswersNoWithoutDrawing) {
     {
         DebugCapture capture;
         qirno::detail::qirno_vtf_report();
-        EXPECT_TRUE(logged(capture.lines(), "[DEBUG] QIRNO: Vertex texture fetching NOT supported!"));
+        EXPECT_TRUE(logged(capture.lines(), "[INFO] QIRNO: Vertex texture fetching NOT supported!"));
     }
     const std::string dir = gm::data_directory() + "/shaders/";
     gm::detail::shader_add_from_source(6, "ShQIRNO_VTFTest", read(dir + "vtf_test.vsh"), read(dir + "vtf_test.fsh"));
