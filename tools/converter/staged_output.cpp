@@ -37,7 +37,11 @@ std::string replaced_path(const std::string& target) {
     if (!fs::is_symlink(target, error))
         return target;
     const fs::path resolved = fs::weakly_canonical(target, error);
-    return error ? std::string() : resolved.string();
+    if (error) {
+        errno = error.value();
+        return {};
+    }
+    return resolved.string();
 }
 
 // True when `path` is missing or a file that may be written over.
@@ -45,7 +49,12 @@ bool replaceable(const std::string& path) {
     struct stat old {};
     if (::stat(path.c_str(), &old) != 0)
         return errno == ENOENT;
-    return S_ISREG(old.st_mode) && ::access(path.c_str(), W_OK) == 0;
+    if (!S_ISREG(old.st_mode)) {
+        // no call failed, so errno says what stands in the way
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EEXIST;
+        return false;
+    }
+    return ::access(path.c_str(), W_OK) == 0;
 }
 
 // A file the rename cannot reach (a link into another file system) is

@@ -23,13 +23,14 @@ public:
     StagedOutput& operator=(const StagedOutput&) = delete;
 
     // Writes the `size` bytes at `data` into a staged file for `target`;
-    // false when the folder takes no new file or the disk takes no more.
+    // false when the folder takes no new file or the disk takes no more,
+    // with errno saying why.
     bool write(const std::string& target, const std::uint8_t* data, std::size_t size);
 
     // Puts every staged file in place of its target (through a link, the
     // file it names). Every target is checked first, so a target that is no
     // file, or one that cannot be written, fails the whole set with nothing
-    // replaced; `refused` then names it.
+    // replaced; `refused` then names it and errno says why.
     bool commit(std::string& refused);
 
 private:
