@@ -1,7 +1,8 @@
 # Runs PROGRAM as a user would try it first and fails unless it reads its
 # command line as GNU tools do: --help and -h print the usage (with every
 # name in OPTIONS) and end with 0, --version prints the version, an unknown
-# option is refused by name with a non-zero exit. REFUSE holds more
+# option is refused by name with exit code 2, as every refusal of a command
+# line ends (gm::command_line_refused). REFUSE holds more
 # command lines to refuse, "^^" between them and "|" between the arguments
 # of one, each with the text its refusal must say after a "=>". Nothing
 # that runs may leave a file in WORK_DIR, or say "wrote" when it refuses.
@@ -20,8 +21,8 @@ function(run expect_ok quote)
   if(expect_ok AND NOT result EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} ${ARGN}: exit ${result}, not 0\n${out}${err}")
   endif()
-  if(NOT expect_ok AND (result EQUAL 0 OR NOT result MATCHES "^[0-9]+$"))
-    message(FATAL_ERROR "${PROGRAM} ${ARGN}: exit ${result}, not a refusal\n${out}${err}")
+  if(NOT expect_ok AND NOT result STREQUAL "2")
+    message(FATAL_ERROR "${PROGRAM} ${ARGN}: exit ${result}, not a refusal (2)\n${out}${err}")
   endif()
   string(FIND "${out}${err}" "${quote}" at)
   if(at EQUAL -1)

@@ -52,9 +52,11 @@ if(TARGET demo)
     ENVIRONMENT "${environment}")
 endif()
 qirno_command_line_test(qirno_converter_child
-  OPTIONS --disable-bone --sampling-rate=V "(30)" "<input> <output>"
+  OPTIONS --disable-bone[=V] --sampling-rate=V "(30)" "(on)" "<input> <output>"
   REFUSE "in.fbx=>needs an input and an output path"
          "--sampling-rate=fast|in.fbx|out.qirno=>\"--sampling-rate=fast\" is not a finite number"
+         "--flip-normal=on|in.fbx|out.qirno=>\"--flip-normal=on\" is not a finite number"
+         "--flip-normal|in.fbx=>but was given 1 path(s)"
          "a|b|c=>\"c\" is one too many")
 foreach(example hello sample_scene material_grid deterministic_room umbrella_batch particle_effects
         character_contact_sheet)

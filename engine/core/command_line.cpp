@@ -73,6 +73,13 @@ CommandLine& CommandLine::flag(std::string name, std::string help) {
     return *this;
 }
 
+CommandLine& CommandLine::flag_with_value(std::string name, std::string value, std::string help) {
+    if (value.empty())
+        throw Error("command line: the switch --" + name + " needs a value name");
+    entries_.push_back({std::move(name), std::move(value), std::move(help), true});
+    return *this;
+}
+
 CommandLine& CommandLine::note(std::string text) {
     notes_.push_back(std::move(text));
     return *this;
@@ -104,7 +111,11 @@ std::string CommandLine::usage() const {
         text += left + help + "\n";
     };
     for (const Entry& entry : entries_)
-        line("--" + entry.name + (entry.value.empty() ? "" : "=" + entry.value), entry.help);
+        line("--" + entry.name +
+                 (entry.value.empty()    ? ""
+                  : entry.value_optional ? "[=" + entry.value + "]"
+                                         : "=" + entry.value),
+             entry.help);
     line("-h, --help", "print this help and exit");
     line("--version", "print the version and exit");
     for (const std::string& note : notes_) text += "\n" + note + "\n";
@@ -148,9 +159,11 @@ std::optional<CommandLineValues> CommandLine::read(const std::vector<std::string
         if (entry->value.empty()) {
             if (equals != std::string::npos)
                 throw CommandLineError("the switch --" + name + " takes no value: \"" + argument + "\"");
-            values.values_[name];
+            values.values_[name] = std::nullopt;
         } else if (equals != std::string::npos) {
             values.values_[name] = argument.substr(equals + 1);
+        } else if (entry->value_optional) {
+            values.values_[name] = std::nullopt;
         } else {
             if (i + 1 == arguments.size())
                 throw CommandLineError("the option --" + name + " needs a value (" + entry->value + ")");

@@ -4,6 +4,9 @@
 // read theirs:
 //   --name=value and --name value   an option with a value (the last wins)
 //   --name                          a switch, which takes no value
+//   --name and --name=value         a switch that may be given a value, only
+//                                   joined: the next argument is never its
+//                                   value
 //   -h, --help                      the usage, every option with its default
 //   --version                       the version
 //   --                              ends the options; the rest are operands
@@ -36,14 +39,15 @@ class CommandLineValues {
 public:
     // Whether the switch or the option was given.
     bool has(std::string_view name) const { return values_.find(name) != values_.end(); }
-    // The value of the option's last appearance; none when it was not given.
+    // The value of the option's last appearance; none when it was not given,
+    // or when it is a switch whose last appearance gave no value.
     std::optional<std::string> value(std::string_view name) const;
     // The arguments that are not options, in order.
     const std::vector<std::string>& operands() const { return operands_; }
 
 private:
     friend class CommandLine;
-    std::map<std::string, std::string, std::less<>> values_;
+    std::map<std::string, std::optional<std::string>, std::less<>> values_;
     std::vector<std::string> operands_;
 };
 
@@ -59,6 +63,10 @@ public:
     CommandLine& option(std::string name, std::string value, std::string help);
     // A switch: given or not, with no value.
     CommandLine& flag(std::string name, std::string help);
+    // A switch that may be given a value: --name alone is given without
+    // one, --name=value gives one. `value` names it in the usage
+    // ("--name[=V]").
+    CommandLine& flag_with_value(std::string name, std::string value, std::string help);
     // A paragraph printed after the options (bounds, examples).
     CommandLine& note(std::string text);
     // At most `count` operands (none by default).
@@ -80,8 +88,11 @@ public:
 private:
     struct Entry {
         std::string name;
+        // empty for a switch
         std::string value;
         std::string help;
+        // whether the value may be left out (only a joined one is read)
+        bool value_optional = false;
     };
     const Entry* find_(std::string_view name) const;
 

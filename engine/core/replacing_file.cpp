@@ -165,11 +165,13 @@ std::string replaced_file_path(const std::string& path) {
     for (; ::lstat(at.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++followed) {
         // the kernel's own bound on the links of one lookup
         if (followed == 40) {
+            errno = ELOOP;
             return std::string();
         }
         std::error_code error;
         const fs::path named = fs::read_symlink(at, error);
         if (error) {
+            errno = error.value();
             return std::string();
         }
         at = named.is_absolute() ? named : at.parent_path() / named;
@@ -179,7 +181,11 @@ std::string replaced_file_path(const std::string& path) {
     }
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(at, error);
-    return error ? std::string() : resolved.string();
+    if (error) {
+        errno = error.value();
+        return std::string();
+    }
+    return resolved.string();
 }
 
 bool replace_file(const std::string& path, const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,7 @@
 #include "qirno/importers/dll.hpp"
 
 #include "qirno/core/exception.hpp"
+#include "qirno/core/logging.hpp"
 #include "qirno/importers/importers_state.hpp"
 
 #include "engine/core/files.hpp"
@@ -113,12 +114,14 @@ std::string conversion_fault(double status) {
         const char* reason;
     };
     static constexpr Fault faults[] = {
-        {2, "the file cannot be read as a model (missing, unreadable or of no format the converter knows)"},
+        {2, "the file cannot be read as a model (missing, unreadable, of no format the converter knows, or needing a "
+            "file outside its folder)"},
         {3, "the model cannot be converted"},
         {4, "the model file or an animation file cannot be written"},
         {5, "the converter program crashed on it"},
         {6, "the converter program ran past its time limit"},
         {7, "the converter program cannot be started"},
+        {8, "QIRNO_CONVERTER_TIME_LIMIT is not a number of seconds above 0 and at most 86400"},
     };
     for (const Fault& fault : faults)
         if (gm::real_eq(status, fault.status))
@@ -173,9 +176,12 @@ QIRNO_DLL::QIRNO_DLL() : Path(qirno::detail::qirno_dll_default_path()) {
 
 QIRNO_DLL& QIRNO_DLL::convert(const std::string& input, const std::string& output) {
     const double status = gm::external_call(function(convert_index), {input, output});
-    if (!gm::real_eq(status, 0.0))
-        throw QIRNO_Exception("Could not convert \"" + input + "\" into \"" + output +
-                              "\": " + conversion_fault(status) + "!");
+    if (!gm::real_eq(status, 0.0)) {
+        // the exception carries no message; the log says why
+        qirno::detail::qirno_error("Could not convert \"" + input + "\" into \"" + output +
+                                   "\": " + conversion_fault(status) + "!");
+        throw QIRNO_Exception();
+    }
     return *this;
 }
 

@@ -25,8 +25,10 @@ public:
 
     // Converts the model file at `input` into a model file (and animation
     // files beside it) at `output`. A status other than 0 throws a
-    // QIRNO_Exception naming both files and what went wrong (the library
-    // tells the details on the standard error stream). Returns this instance.
+    // QIRNO_Exception with an empty message, right after an error line on
+    // the library's log that names both files and what went wrong (the
+    // converter tells the details on the standard error stream). Returns
+    // this instance.
     QIRNO_DLL& convert(const std::string& input, const std::string& output);
 
     // Each get returns the library's value unchanged; each set passes its

@@ -1,10 +1,12 @@
 // The converter program the library starts for each conversion, which a
 // user can run too (converter_command_line.hpp). Its exit code is the
-// conversion's status; the reason of a failure goes to the standard error
-// stream.
+// conversion's status, or gm::command_line_refused for a command line it
+// cannot read (which the library never gives it); the reason of a failure
+// goes to the standard error stream.
 
 #include "tools/converter/convert.hpp"
 #include "tools/converter/converter_command_line.hpp"
+#include "tools/converter/program_guard.hpp"
 
 #include <sys/resource.h>
 
@@ -12,16 +14,18 @@ int main(int argc, char** argv) {
     // a source file that crashes the reader leaves no core file behind
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    const gm::CommandLine line = qirno_converter::converter_command_line();
-    qirno_converter::ConverterRequest request;
-    try {
-        const auto values = line.read(argc, argv);
-        if (!values)
-            return int(qirno_converter::status_ok);
-        request = qirno_converter::converter_request(*values);
-    } catch (const gm::CommandLineError& e) {
-        gm::command_line_report(line, e);
-        return int(qirno_converter::status_failed);
-    }
-    return int(qirno_converter::convert(request.input, request.output, request.options));
+    return qirno_converter::run_guarded([&] {
+        const gm::CommandLine line = qirno_converter::converter_command_line();
+        qirno_converter::ConverterRequest request;
+        try {
+            const auto values = line.read(argc, argv);
+            if (!values)
+                return int(qirno_converter::status_ok);
+            request = qirno_converter::converter_request(*values);
+        } catch (const gm::CommandLineError& e) {
+            gm::command_line_report(line, e);
+            return gm::command_line_refused;
+        }
+        return int(qirno_converter::convert(request.input, request.output, request.options));
+    });
 }

@@ -1,6 +1,6 @@
 #include "tools/converter/confined_io.hpp"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -49,9 +49,12 @@ Assimp::IOStream* ConfinedIOSystem::Open(const char* file, const char* mode) {
     const std::string path = confined(file);
     if (path.empty()) {
         // a file that is simply missing needs no word; one outside does
-        if (!canonical(file).empty())
-            std::fprintf(stderr, "QIRNO converter: refused to read %s: it lies outside the folder of %s\n", file,
-                         source_.c_str());
+        if (!canonical(file).empty()) {
+            const std::string refusal =
+                "refused to read " + std::string(file) + ": it lies outside the folder of " + source_;
+            if (std::find(refusals_.begin(), refusals_.end(), refusal) == refusals_.end())
+                refusals_.push_back(refusal);
+        }
         return nullptr;
     }
     // the resolved path, so a link swapped after the check leads nowhere new

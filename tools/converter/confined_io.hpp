@@ -3,6 +3,7 @@
 #include <assimp/DefaultIOSystem.h>
 
 #include <string>
+#include <vector>
 
 namespace qirno_converter {
 
@@ -10,8 +11,8 @@ namespace qirno_converter {
 // files in its folder and below open for reading; a name that leads out of
 // it (through "..", an absolute path or a symbolic link that points
 // elsewhere) reads as a missing file, and nothing is written, made or
-// deleted. Each refusal of an existing file is told on the standard error
-// stream, so a model that comes out without its buffers says why.
+// deleted. Each refusal of an existing file is kept, so that a conversion
+// can say why a model failed, or came out without a file it names.
 class ConfinedIOSystem : public Assimp::DefaultIOSystem {
 public:
     // `source` is the file being converted; its folder is the confinement.
@@ -27,6 +28,11 @@ public:
     // is the source's or lies below the source's folder.
     bool allows(const std::string& file) const;
 
+    // Why each existing file asked for was not opened, once per file, in
+    // the order asked: "refused to read <file>: it lies outside the folder
+    // of <source>".
+    const std::vector<std::string>& refusals() const { return refusals_; }
+
 private:
     // The canonical path of `file` when it may be read, else "".
     std::string confined(const std::string& file) const;
@@ -34,6 +40,7 @@ private:
     std::string source_;
     // the canonical folder, with a trailing separator
     std::string root_;
+    std::vector<std::string> refusals_;
 };
 
 } // namespace qirno_converter

@@ -3,9 +3,11 @@
 #include "tools/converter/animation_file_names.hpp"
 #include "tools/converter/confined_io.hpp"
 #include "tools/converter/conversion_limits.hpp"
+#include "tools/converter/program_messages.hpp"
 #include "tools/converter/scene_to_animations.hpp"
 #include "tools/converter/scene_to_model.hpp"
 #include "tools/converter/staged_output.hpp"
+#include "tools/converter/warnings.hpp"
 
 #include "qirno/core/exception.hpp"
 
@@ -16,7 +18,9 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace qirno_converter {
 
@@ -63,8 +67,9 @@ bool stage(StagedOutput& staged, const std::string& target, gm::Buffer file) {
     return staged.write(target, gm::buffer_get_bytes(file).data(), size_of(file));
 }
 
-double unwritable(const std::string& path) {
-    std::fprintf(stderr, "QIRNO converter: cannot write %s\n", path.c_str());
+// `error` is the errno of the failed write, 0 when the system said nothing.
+double unwritable(const std::string& path, int error) {
+    say("cannot write " + path + (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
     return status_unwritable;
 }
 
@@ -73,14 +78,20 @@ double unwritable(const std::string& path) {
 double convert(const std::string& input, const std::string& output, const ConverterOptions& options) {
     try {
         Assimp::Importer importer;
-        importer.SetIOHandler(new ConfinedIOSystem(input));
+        // the importer owns it, and outlives every use here
+        auto* const files = new ConfinedIOSystem(input);
+        importer.SetIOHandler(files);
         importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
         importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
         const aiScene* scene = importer.ReadFile(input, post_processing(options));
+        // a file kept from the reader is why it failed, whatever the reader says
+        const std::vector<std::string>& refusals = files->refusals();
         if (scene == nullptr || scene->mRootNode == nullptr) {
-            std::fprintf(stderr, "QIRNO converter: cannot read %s: %s\n", input.c_str(), importer.GetErrorString());
+            for (std::size_t k = 1; k < refusals.size(); ++k) say(refusals[k]);
+            say("cannot read " + input + ": " + (refusals.empty() ? importer.GetErrorString() : refusals.front()));
             return status_unreadable;
         }
+        for (const std::string& refusal : refusals) warn(refusal);
         const auto model = scene_to_model(*scene, options);
         // every animation's length is known, and refused, before a frame is made
         const SceneAnimations animations(*scene, *model, options);
@@ -92,23 +103,26 @@ double convert(const std::string& input, const std::string& output, const Conver
             std::size_t bytes = size_of(file.get());
             for (std::size_t a = 0; a < animations.size(); ++a) bytes += animations.file_bytes(a);
             check_conversion_bytes(input, bytes);
+            errno = 0;
             if (!stage(staged, output, file.get()))
-                return unwritable(output);
+                return unwritable(output, errno);
         }
         // one animation's frames at a time, written as each is made
         AnimationFileNames names(output);
         for (std::size_t a = 0; a < animations.size(); ++a) {
             const std::string path = names.next(animations.name(a), a);
             const gm::UniqueBuffer file = file_of(*animations.sample(a).animation, animations.file_bytes(a));
+            errno = 0;
             if (!stage(staged, path, file.get()))
-                return unwritable(path);
+                return unwritable(path, errno);
         }
         std::string refused;
+        errno = 0;
         if (!staged.commit(refused))
-            return unwritable(refused);
+            return unwritable(refused, errno);
         return status_ok;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "QIRNO converter: %s: %s\n", input.c_str(), e.what());
+        say(input + ": " + e.what());
         return status_failed;
     }
 }

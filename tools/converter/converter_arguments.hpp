@@ -16,11 +16,13 @@
 namespace qirno_converter {
 
 // One option: its name as the command line spells it ("disable-bone"), its
-// field, and what it does for the usage.
+// field, what it does for the usage, and whether it is a switch (0 off, any
+// other value on) rather than a level or a rate.
 struct OptionField {
     const char* name;
     double ConverterOptions::*field;
     const char* help;
+    bool is_switch;
 };
 
 // Every option, in declaration order.

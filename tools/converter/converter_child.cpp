@@ -156,7 +156,7 @@ double run_converter_child(const std::string& input, const std::string& output, 
     if (!limit) {
         std::fprintf(stderr, "QIRNO converter: %s is not a number of seconds above 0 and at most %g: \"%s\"\n",
                      time_limit_variable, max_time_limit, setting);
-        return status_not_started;
+        return status_bad_time_limit;
     }
     const std::string program = converter_program_path();
     if (program.empty() || ::access(program.c_str(), X_OK) != 0) {

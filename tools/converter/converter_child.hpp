@@ -18,9 +18,10 @@ namespace qirno_converter {
 inline constexpr double status_crashed = 5;
 // The program ran past the time limit and was stopped.
 inline constexpr double status_timed_out = 6;
-// The program could not be started (missing, not executable, or a time
-// limit setting that is no number of seconds).
+// The program could not be started (missing or not executable).
 inline constexpr double status_not_started = 7;
+// The time limit setting is no number of seconds it takes (below).
+inline constexpr double status_bad_time_limit = 8;
 
 // The environment variable that sets the time limit, in seconds (a real
 // above 0, at most max_time_limit); unset, it is default_time_limit.

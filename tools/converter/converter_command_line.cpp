@@ -2,6 +2,7 @@
 
 #include "tools/converter/conversion_limits.hpp"
 #include "tools/converter/converter_arguments.hpp"
+#include "tools/converter/program_messages.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -19,18 +20,23 @@ std::string shortest(double value) {
 } // namespace
 
 gm::CommandLine converter_command_line() {
-    gm::CommandLine line("qirno-convert", "<input> <output>",
+    gm::CommandLine line(program_name, "<input> <output>",
                          "Converts a model file the importer reads (glTF, FBX, Collada, OBJ, ...) into a .qirno\n"
                          "model at <output>, with each animation beside it as a .qianim file.");
     const ConverterOptions defaults;
-    for (const OptionField& f : option_fields())
-        line.option(f.name, "V", std::string(f.help) + " (" + shortest(defaults.*f.field) + ")");
+    for (const OptionField& f : option_fields()) {
+        const double value = defaults.*f.field;
+        if (f.is_switch)
+            line.flag_with_value(f.name, "V", std::string(f.help) + (value != 0 ? " (on)" : " (off)"));
+        else
+            line.option(f.name, "V", std::string(f.help) + " (" + shortest(value) + ")");
+    }
     line.operands(2).note(
-        "Each option is a number; for a switch 0 is off and any other value on. The exit code is 0 on success,\n"
-        "2 for an input that cannot be read, 3 for a failed conversion or a command line it refuses, and 4 for\n"
-        "an output that cannot be written. The files are put in place together once all are written, so a\n"
-        "failed conversion replaces none; a conversion that would write more than " +
-        std::to_string(max_conversion_bytes >> 20) + " MiB in all is\nrefused before it starts.");
+        "A switch given alone turns on; --<switch>=V sets it, 0 off and any other number on. The exit code\n"
+        "is 0 on success, 2 for an input that cannot be read or a command line it refuses, 3 for a failed\n"
+        "conversion and 4 for an output that cannot be written. The files are put in place together once\n"
+        "all are written, so a failed conversion replaces none; a conversion that would write more than\n" +
+        std::to_string(max_conversion_bytes >> 20) + " MiB in all is refused before it starts.");
     return line;
 }
 
@@ -40,9 +46,14 @@ ConverterRequest converter_request(const gm::CommandLineValues& values) {
                                    std::to_string(values.operands().size()) + " path(s)");
     ConverterRequest request{values.operands()[0], values.operands()[1], {}};
     for (const OptionField& f : option_fields()) {
-        const auto text = values.value(f.name);
-        if (!text)
+        if (!values.has(f.name))
             continue;
+        const auto text = values.value(f.name);
+        // only a switch comes without a value
+        if (!text) {
+            request.options.*f.field = 1;
+            continue;
+        }
         double value = 0;
         const auto read = std::from_chars(text->data(), text->data() + text->size(), value);
         if (text->empty() || read.ec != std::errc() || read.ptr != text->data() + text->size() || !std::isfinite(value))

@@ -8,8 +8,9 @@
 
 // The converter program's command line, as a user or the library writes it:
 //   qirno-convert [--<option>=<value> ...] [--] <input> <output>
-// read through the engine's shared reader; `qirno-convert --help` lists
-// every option with its default.
+// read through the engine's shared reader; a switch given alone
+// (--flip-normal) is on, and takes a value only joined to it, never the
+// next argument. `qirno-convert --help` lists every option with its default.
 
 namespace qirno_converter {
 

@@ -32,7 +32,12 @@ bool replaceable(const std::string& path, bool& exists, struct stat& old) {
     exists = ::stat(path.c_str(), &old) == 0;
     if (!exists)
         return errno == ENOENT;
-    return S_ISREG(old.st_mode) && ::access(path.c_str(), W_OK) == 0;
+    if (!S_ISREG(old.st_mode)) {
+        // no call failed, so errno says what stands in the way
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EEXIST;
+        return false;
+    }
+    return ::access(path.c_str(), W_OK) == 0;
 }
 
 int system_rename(const char* from, const char* to) { return std::rename(from, to); }
@@ -127,7 +132,9 @@ bool StagedOutput::commit(std::string& refused) {
     for (std::size_t k = 0; k < staged_.size(); ++k) {
         if (rename_(staged_[k].path.c_str(), staged_[k].replaced.c_str()) != 0) {
             refused = staged_[k].target;
+            const int why = errno;
             undo(k);
+            errno = why;
             return false;
         }
     }

@@ -37,7 +37,7 @@ public:
     // rename cannot reach) and each file replaced kept aside. A target that
     // is no file, cannot be written or lies in a folder that takes no file,
     // or a rename that fails all the same, leaves every target as it was;
-    // `refused` then names it.
+    // `refused` then names it and errno says why.
     bool commit(std::string& refused);
 
 private:

@@ -1,9 +1,9 @@
 #include "tools/converter/warnings.hpp"
 
-#include <cstdio>
+#include "tools/converter/program_messages.hpp"
 
 namespace qirno_converter {
 
-void warn(const std::string& message) { std::fprintf(stderr, "QIRNO converter: warning: %s\n", message.c_str()); }
+void warn(const std::string& message) { say("warning: " + message); }
 
 } // namespace qirno_converter

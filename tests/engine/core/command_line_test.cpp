@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 gm::CommandLine sample_line() {
     gm::CommandLine line("tool", "[OUT.png]", "Draws a picture.");
     line.flag("deterministic", "a switch (off)")
+        .flag_with_value("mirror", "0|1", "a switch that may be given a value (off)")
         .option("frames", "N", "frames to run (60)")
         .option("out", "DIR", "where the frames go (.)")
         .operands(1)
@@ -30,6 +31,8 @@ struct Outcome {
     std::vector<std::string> operands;
     std::optional<std::string> frames;
     bool deterministic = false;
+    bool mirror = false;
+    std::optional<std::string> mirror_value;
     std::string refusal;
 };
 
@@ -41,6 +44,8 @@ Outcome read(const std::vector<std::string>& arguments) {
             outcome.operands = values->operands();
             outcome.frames = values->value("frames");
             outcome.deterministic = values->has("deterministic");
+            outcome.mirror = values->has("mirror");
+            outcome.mirror_value = values->value("mirror");
         }
     } catch (const gm::CommandLineError& e) {
         outcome.refusal = e.what();
@@ -77,6 +82,34 @@ TEST(CommandLine, ReadsOptionsAsGnuToolsDo) {
         EXPECT_EQ(got.operands, c.operands);
         EXPECT_EQ(got.deterministic, c.deterministic);
     }
+}
+
+TEST(CommandLine, ASwitchThatMayBeGivenAValueTakesOnlyAJoinedOne) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        bool mirror;
+        std::optional<std::string> value;
+        std::vector<std::string> operands;
+    };
+    const std::vector<Case> cases = {
+        {"alone, before an operand", {"--mirror", "out.png"}, true, std::nullopt, {"out.png"}},
+        {"alone, before a number", {"--mirror", "0"}, true, std::nullopt, {"0"}},
+        {"with a value", {"--mirror=0"}, true, "0", {}},
+        {"with an empty value", {"--mirror="}, true, "", {}},
+        {"the last one wins, alone", {"--mirror=0", "--mirror"}, true, std::nullopt, {}},
+        {"the last one wins, with a value", {"--mirror", "--mirror=1"}, true, "1", {}},
+        {"not given", {"--deterministic"}, false, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome got = read(c.arguments);
+        EXPECT_EQ(got.refusal, "");
+        EXPECT_EQ(got.mirror, c.mirror);
+        EXPECT_EQ(got.mirror_value, c.value);
+        EXPECT_EQ(got.operands, c.operands);
+    }
+    EXPECT_NE(sample_line().usage().find("--mirror[=0|1]"), std::string::npos) << sample_line().usage();
 }
 
 TEST(CommandLine, HelpAndVersionAnswerAndStop) {

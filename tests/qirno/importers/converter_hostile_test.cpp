@@ -8,6 +8,7 @@
 #include "importer_fixtures.hpp"
 #include "other_file_system_dir.hpp"
 
+#include "support/debug_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include "qirno/animation/animation.hpp"
@@ -48,8 +49,7 @@ protected:
             dll_.convert(input, output);
         } catch (const QIRNO_Exception& e) {
             refused = true;
-            EXPECT_EQ(e.Message.rfind("Could not convert \"" + input + "\" into \"" + output + "\": ", 0), 0u)
-                << e.Message;
+            EXPECT_EQ(e.Message, "");
         }
         return testing::internal::GetCapturedStderr();
     }
@@ -389,6 +389,9 @@ TEST_F(HostileFiles, BuffersOutsideTheSourceFolderAreNotRead) {
         const std::string said = convert(input, dir_.file("out.qirno"), refused);
         EXPECT_EQ(refused, !c.read) << said;
         if (!c.read) {
+            // the refusal is why the file cannot be read, whatever the reader makes of it
+            EXPECT_NE(said.find("qirno-convert: cannot read " + input + ": refused to read "), std::string::npos)
+                << said;
             EXPECT_NE(said.find("lies outside the folder of"), std::string::npos) << said;
             EXPECT_FALSE(fs::exists(dir_.file("out.qirno")));
             continue;
@@ -434,17 +437,24 @@ TEST(ConverterProgram, ACrashAnAbortAHangOrAStrangeEndIsAStatusWithAMessage) {
         std::optional<std::string> script;
         const char* limit;
         std::string message;
+        // what the library's log says of it
+        std::string reason;
     };
+    const std::string bad_limit = "QIRNO_CONVERTER_TIME_LIMIT is not a number of seconds above 0 and at most 86400";
     const std::vector<Case> cases = {
-        {"a crash", "kill -SEGV $$", nullptr, "the converter program crashed (signal 11"},
-        {"an abort", "kill -ABRT $$", nullptr, "the converter program crashed (signal 6"},
-        {"a hang", "exec sleep 30", "0.5", "stopped after the time limit of 0.5 s"},
-        {"an exit code that is no status", "exit 9", nullptr, "the converter program stopped with exit code 9"},
-        {"no program", std::nullopt, nullptr, "cannot run the converter program"},
-        {"a time limit that is no number", "exit 0", "soon",
-         "QIRNO_CONVERTER_TIME_LIMIT is not a number of seconds above 0 and at most 86400: \"soon\""},
-        {"a time limit of none", "exit 0", "0", "QIRNO_CONVERTER_TIME_LIMIT is not a number"},
-        {"a time limit of NaN", "exit 0", "nan", "QIRNO_CONVERTER_TIME_LIMIT is not a number"},
+        {"a crash", "kill -SEGV $$", nullptr, "the converter program crashed (signal 11",
+         "the converter program crashed"},
+        {"an abort", "kill -ABRT $$", nullptr, "the converter program crashed (signal 6",
+         "the converter program crashed"},
+        {"a hang", "exec sleep 30", "0.5", "stopped after the time limit of 0.5 s",
+         "the converter program ran past its time limit"},
+        {"an exit code that is no status", "exit 9", nullptr, "the converter program stopped with exit code 9",
+         "the converter program crashed"},
+        {"no program", std::nullopt, nullptr, "cannot run the converter program",
+         "the converter program cannot be started"},
+        {"a time limit that is no number", "exit 0", "soon", bad_limit + ": \"soon\"", bad_limit},
+        {"a time limit of none", "exit 0", "0", "QIRNO_CONVERTER_TIME_LIMIT is not a number", bad_limit},
+        {"a time limit of NaN", "exit 0", "nan", "QIRNO_CONVERTER_TIME_LIMIT is not a number", bad_limit},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -458,6 +468,7 @@ TEST(ConverterProgram, ACrashAnAbortAHangOrAStrangeEndIsAStatusWithAMessage) {
             setenv("QIRNO_CONVERTER_TIME_LIMIT", c.limit, 1);
         const qirno_test::TempDir dir;
         const auto start = std::chrono::steady_clock::now();
+        qirno_test::DebugCapture debug;
         testing::internal::CaptureStderr();
         bool refused = false;
         const std::string input = dir.write("in.obj", "v 0 0 0\n");
@@ -465,9 +476,13 @@ TEST(ConverterProgram, ACrashAnAbortAHangOrAStrangeEndIsAStatusWithAMessage) {
             QIRNO_DLL().convert(input, dir.file("out.qirno"));
         } catch (const QIRNO_Exception& e) {
             refused = true;
-            // the exception names the file and the program's fault; the details are on the stream
-            EXPECT_EQ(e.Message.rfind("Could not convert \"" + input + "\"", 0), 0u) << e.Message;
-            EXPECT_NE(e.Message.find("the converter program"), std::string::npos) << e.Message;
+            // the log names the file and the fault; the details are on the stream
+            EXPECT_EQ(e.Message, "");
+            const std::string logged = debug.lines().empty() ? "" : debug.lines().back();
+            EXPECT_NE(logged.find("[ERROR] QIRNO: Could not convert \"" + input + "\" into \"" + dir.file("out.qirno") +
+                                  "\": " + c.reason),
+                      std::string::npos)
+                << logged;
         }
         const std::string said = testing::internal::GetCapturedStderr();
         unsetenv("QIRNO_CONVERTER_TIME_LIMIT");

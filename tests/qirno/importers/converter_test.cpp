@@ -4,6 +4,7 @@
 #include "dll_fixtures.hpp"
 #include "importer_fixtures.hpp"
 
+#include "support/debug_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include "qirno/animation/animation.hpp"
@@ -240,32 +241,51 @@ TEST_F(Converter, AFileItCannotReadIsAFailedStatus) {
     EXPECT_FALSE(std::filesystem::exists(dir_.file("out.qirno")));
 }
 
-TEST_F(Converter, AFailedConversionSaysWhyAndNamesTheFiles) {
+TEST_F(Converter, AFailedConversionThrowsNoMessageAndLogsWhyNamingTheFiles) {
     const std::string model = write("quad.obj", quad_obj);
     const std::string out = dir_.file("out.qirno");
+    std::filesystem::create_directory(dir_.file("folder.qirno"));
     struct Case {
         const char* label;
         std::string input, output;
         const char* limit; // the time limit setting, or none
-        const char* reason;
+        // what the log's error line says after the files, and what the
+        // converter says on the standard error stream
+        std::string reason, said;
     } cases[] = {
-        {"a missing file", dir_.file("missing.gltf"), out, nullptr, "cannot be read"},
-        {"a file of no model format", write("broken.gltf", "{ not json"), out, nullptr, "cannot be read"},
-        {"an output in no folder", model, dir_.file("none/out.qirno"), nullptr, "cannot be written"},
-        {"a time limit that is no number", model, out, "soon", "cannot be started"},
+        {"a missing file", dir_.file("missing.gltf"), out, nullptr, "the file cannot be read",
+         "cannot read " + dir_.file("missing.gltf")},
+        {"a file of no model format", write("broken.gltf", "{ not json"), out, nullptr, "the file cannot be read",
+         "cannot read " + dir_.file("broken.gltf")},
+        {"an output in no folder", model, dir_.file("none/out.qirno"), nullptr,
+         "the model file or an animation file cannot be written",
+         "cannot write " + dir_.file("none/out.qirno") + ": No such file or directory"},
+        {"an output that is a folder", model, dir_.file("folder.qirno"), nullptr,
+         "the model file or an animation file cannot be written",
+         "cannot write " + dir_.file("folder.qirno") + ": Is a directory"},
+        {"a time limit that is no number", model, out, "soon",
+         "QIRNO_CONVERTER_TIME_LIMIT is not a number of seconds above 0 and at most 86400", "\"soon\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         if (c.limit)
             setenv("QIRNO_CONVERTER_TIME_LIMIT", c.limit, 1);
+        qirno_test::DebugCapture debug;
+        testing::internal::CaptureStderr();
         std::string message = "no exception";
         try {
             dll_.convert(c.input, c.output);
         } catch (const QIRNO_Exception& e) {
             message = e.Message;
         }
+        const std::string said = testing::internal::GetCapturedStderr();
         unsetenv("QIRNO_CONVERTER_TIME_LIMIT");
-        EXPECT_EQ(message.rfind("Could not convert \"" + c.input + "\" into \"" + c.output + "\": ", 0), 0u) << message;
-        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(message, "");
+        // the last line before the throw
+        ASSERT_FALSE(debug.lines().empty());
+        const std::string& line = debug.lines().back();
+        const std::string logged = "[ERROR] QIRNO: Could not convert \"" + c.input + "\" into \"" + c.output + "\": ";
+        EXPECT_NE(line.find(logged + c.reason), std::string::npos) << line;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
     }
 }
