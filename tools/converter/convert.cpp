@@ -16,6 +16,8 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace qirno_converter {
@@ -63,6 +65,15 @@ bool stage(StagedOutput& staged, const std::string& target, gm::Buffer file) {
     return staged.write(target, gm::buffer_get_bytes(file).data(), size_of(file));
 }
 
+// The size a regular file states, 0 for anything else: what the reader
+// cannot open it says so itself.
+std::uintmax_t stated_size(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return std::uintmax_t(info.st_size);
+}
+
 double unwritable(const std::string& path) {
     std::fprintf(stderr, "QIRNO converter: cannot write %s\n", path.c_str());
     return status_unwritable;
@@ -72,6 +83,8 @@ double unwritable(const std::string& path) {
 
 double convert(const std::string& input, const std::string& output, const ConverterOptions& options) {
     try {
+        // the reader holds the whole file: one too large is refused first
+        check_conversion_input_bytes(input, stated_size(input));
         Assimp::Importer importer;
         importer.SetIOHandler(new ConfinedIOSystem(input));
         importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
