@@ -4,6 +4,7 @@
 // cannot read (which the library never gives it); the reason of a failure
 // goes to the standard error stream.
 
+#include "tools/converter/child_lifetime.hpp"
 #include "tools/converter/convert.hpp"
 #include "tools/converter/converter_command_line.hpp"
 #include "tools/converter/program_guard.hpp"
@@ -14,6 +15,11 @@ int main(int argc, char** argv) {
     // a source file that crashes the reader leaves no core file behind
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    // the program goes with the game that started it, and keeps the time
+    // limit itself, whoever started it
+    qirno_converter::bind_to_caller();
+    if (!qirno_converter::bound_own_run())
+        return int(qirno_converter::status_failed);
     return qirno_converter::run_guarded([&] {
         const gm::CommandLine line = qirno_converter::converter_command_line();
         qirno_converter::ConverterRequest request;

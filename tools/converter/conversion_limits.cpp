@@ -50,6 +50,13 @@ void check_conversion_bytes(const std::string& input, std::size_t bytes) {
                               " bytes one conversion may write");
 }
 
+void check_conversion_input_bytes(const std::string& input, std::uintmax_t bytes) {
+    if (bytes > conversion_input_bytes_max)
+        throw QIRNO_Exception("Converting \"" + input + "\" would read " + std::to_string(bytes) +
+                              " bytes, more than the " + std::to_string(conversion_input_bytes_max) +
+                              " bytes one conversion may read");
+}
+
 std::uint8_t colour_byte(float component) {
     if (std::isnan(component))
         return 0;

@@ -21,6 +21,17 @@ inline constexpr std::size_t max_animation_node_frames = std::size_t(1) << 22;
 // kilobytes may hold any number of animations.
 inline constexpr std::size_t max_conversion_bytes = std::size_t(1) << 30;
 
+// The most bytes one conversion may read: the size of its source file,
+// checked before the reader holds any of it. Real model files run to
+// hundreds of megabytes.
+inline constexpr std::uintmax_t conversion_input_bytes_max = std::uintmax_t(1) << 30;
+
+// The most address space the converter program may take: the most it may
+// read and write with room for the reader's own copies of both, so that a
+// reader that blows a file up fails an allocation rather than the machine.
+// Sanitizer builds lift it, since their shadow memory alone is larger.
+inline constexpr std::uintmax_t converter_address_space_bytes_max = std::uintmax_t(8) << 30;
+
 // The number of frames of an animation of `seconds` sampled at `rate`
 // frames per second, both ends included, for a model of `nodeCount` nodes.
 // Throws a QIRNO_Exception naming the value for a rate outside 1 to 1000,
@@ -38,6 +49,11 @@ std::size_t animation_file_bytes(std::size_t frames, std::size_t nodeCount);
 // `bytes`, all that the conversion of `input` would write, is past
 // max_conversion_bytes.
 void check_conversion_bytes(const std::string& input, std::size_t bytes);
+
+// Throws a QIRNO_Exception naming `input`, `bytes` and the limit when
+// `bytes`, the size of the source file `input`, is past
+// conversion_input_bytes_max.
+void check_conversion_input_bytes(const std::string& input, std::uintmax_t bytes);
 
 // A colour component (nominally 0 to 1) as a byte: values outside clamp to
 // 0 or 255, NaN gives 0.

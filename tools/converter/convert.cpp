@@ -18,6 +18,8 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -67,6 +69,15 @@ bool stage(StagedOutput& staged, const std::string& target, gm::Buffer file) {
     return staged.write(target, gm::buffer_get_bytes(file).data(), size_of(file));
 }
 
+// The size a regular file states, 0 for anything else: what the reader
+// cannot open it says so itself.
+std::uintmax_t stated_size(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return std::uintmax_t(info.st_size);
+}
+
 // `error` is the errno of the failed write, 0 when the system said nothing.
 double unwritable(const std::string& path, int error) {
     say("cannot write " + path + (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
@@ -77,6 +88,8 @@ double unwritable(const std::string& path, int error) {
 
 double convert(const std::string& input, const std::string& output, const ConverterOptions& options) {
     try {
+        // the reader holds the whole file: one too large is refused first
+        check_conversion_input_bytes(input, stated_size(input));
         Assimp::Importer importer;
         // the importer owns it, and outlives every use here
         auto* const files = new ConfinedIOSystem(input);

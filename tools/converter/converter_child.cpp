@@ -3,6 +3,7 @@
 #include "tools/converter/convert.hpp"
 #include "tools/converter/converter_arguments.hpp"
 #include "tools/converter/staged_file_names.hpp"
+#include "tools/converter/status_channel.hpp"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -14,9 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,9 +76,32 @@ bool wait_until(pid_t pid, Clock::time_point deadline, int& status) {
     return ended;
 }
 
+// The game's environment with the status channel named, and no other
+// naming of it the game may carry.
+class ChildEnvironment {
+public:
+    ChildEnvironment() {
+        const std::string name = std::string(status_channel_variable) + "=";
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (std::strncmp(*entry, name.c_str(), name.size()) != 0)
+                entries_.emplace_back(*entry);
+        }
+        entries_.push_back(name + std::to_string(status_channel_descriptor));
+        for (auto& entry : entries_) pointers_.push_back(entry.data());
+        pointers_.push_back(nullptr);
+    }
+
+    char* const* get() const { return pointers_.data(); }
+
+private:
+    std::vector<std::string> entries_;
+    std::vector<char*> pointers_;
+};
+
 class SpawnSettings {
 public:
-    SpawnSettings() {
+    // `channel` is the write end the program gets as its status channel.
+    explicit SpawnSettings(int channel) {
         ::posix_spawn_file_actions_init(&actions_);
         ::posix_spawnattr_init(&attributes_);
         // nothing to read; what the program prints goes where the library's
@@ -91,9 +113,10 @@ public:
             ::posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
             ::posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0);
         }
+        ::posix_spawn_file_actions_adddup2(&actions_, channel, status_channel_descriptor);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
         // the game's open files and sockets stay the game's
-        ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+        ::posix_spawn_file_actions_addclosefrom_np(&actions_, status_channel_descriptor + 1);
 #endif
         // the game's blocked or ignored signals are not the program's
         sigset_t none, defaults;
@@ -126,17 +149,6 @@ bool is_status(int code) {
 }
 
 } // namespace
-
-std::optional<double> converter_time_limit(const char* setting) {
-    if (setting == nullptr)
-        return default_time_limit;
-    const char* end = setting + std::strlen(setting);
-    double seconds = 0;
-    const auto read = std::from_chars(setting, end, seconds);
-    if (read.ec != std::errc() || read.ptr != end || !(seconds > 0 && seconds <= max_time_limit))
-        return std::nullopt;
-    return seconds;
-}
 
 std::string converter_program_path() {
     Dl_info info{};
@@ -173,10 +185,18 @@ double run_converter_child(const std::string& input, const std::string& output, 
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    const SpawnSettings settings;
+    StatusChannel channel;
+    if (!channel.is_open()) {
+        std::fprintf(stderr, "QIRNO converter: cannot run the converter program %s: %s\n", program.c_str(),
+                     std::strerror(errno));
+        return status_not_started;
+    }
+    const SpawnSettings settings(channel.writer());
+    const ChildEnvironment environment;
     pid_t pid = 0;
     const int failed =
-        ::posix_spawn(&pid, program.c_str(), settings.actions(), settings.attributes(), argv.data(), environ);
+        ::posix_spawn(&pid, program.c_str(), settings.actions(), settings.attributes(), argv.data(), environment.get());
+    channel.close_writer();
     if (failed != 0) {
         std::fprintf(stderr, "QIRNO converter: cannot run the converter program %s: %s\n", program.c_str(),
                      std::strerror(failed));
@@ -185,8 +205,13 @@ double run_converter_child(const std::string& input, const std::string& output, 
 
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*limit));
+    // the status comes on the channel; the process's own end only tells how
+    // a program that told none ended, and is not there to read at all when
+    // the game ignores SIGCHLD
     int status = 0;
-    const bool ended = wait_until(pid, deadline, status);
+    bool ended = channel.read_until(deadline);
+    if (ended)
+        ended = wait_until(pid, deadline, status);
     if (!ended) {
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -194,7 +219,11 @@ double run_converter_child(const std::string& input, const std::string& output, 
     }
     // a program stopped part way leaves the files it had not put in place
     remove_staged_files(output, long(pid));
-    if (!ended) {
+    if (const auto told = channel.status(); told && is_status(*told))
+        return double(*told);
+    // the program keeps the same limit on itself, and may reach it first
+    const bool alarmed = ended && status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+    if (!ended || alarmed) {
         std::fprintf(stderr, "QIRNO converter: %s: stopped after the time limit of %g s\n", input.c_str(), *limit);
         return status_timed_out;
     }

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "tools/converter/converter_options.hpp"
+#include "tools/converter/converter_time_limit.hpp"
 
-#include <optional>
 #include <string>
 
 // The library side of a conversion: each one runs in a converter program of
 // its own ("qirno-convert", beside the library file), so that a source file
 // that crashes, aborts or hangs the model reader costs a status, not the
-// game. The program gets its arguments as a list (no shell); it is stopped
-// at the time limit.
+// game. The program gets its arguments as a list (no shell) and tells its
+// status on a channel of its own (status_channel.hpp); it is stopped at the
+// time limit.
 
 namespace qirno_converter {
 
@@ -22,16 +23,6 @@ inline constexpr double status_timed_out = 6;
 inline constexpr double status_not_started = 7;
 // The time limit setting is no number of seconds it takes (below).
 inline constexpr double status_bad_time_limit = 8;
-
-// The environment variable that sets the time limit, in seconds (a real
-// above 0, at most max_time_limit); unset, it is default_time_limit.
-inline constexpr const char* time_limit_variable = "QIRNO_CONVERTER_TIME_LIMIT";
-inline constexpr double default_time_limit = 60;
-inline constexpr double max_time_limit = 86400;
-
-// The time limit the setting gives, or nothing when its text is not a
-// number of seconds above 0 and at most max_time_limit.
-std::optional<double> converter_time_limit(const char* setting);
 
 // The converter program's path: "qirno-convert" in the folder of the
 // library file this code was loaded from, never looked up through PATH.

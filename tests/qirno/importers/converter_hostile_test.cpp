@@ -216,6 +216,20 @@ TEST_F(HostileFiles, AllTheAnimationsOfAFileTogetherAreHeldToOneLimit) {
     }
 }
 
+TEST_F(HostileFiles, ASourceFilePastTheReadBoundIsRefusedBeforeItIsRead) {
+    // sparse, so it takes no disk; the reader would hold all of it
+    const std::string input = dir_.write("huge.gltf", "");
+    fs::resize_file(input, (std::uintmax_t(1) << 30) + 1);
+    bool refused = false;
+    const std::string said = convert(input, dir_.file("huge.qirno"), refused);
+    EXPECT_TRUE(refused);
+    EXPECT_NE(said.find("Converting \"" + input +
+                        "\" would read 1073741825 bytes, more than the 1073741824 bytes one conversion may read"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(dir_.file("huge.qirno")));
+}
+
 TEST_F(HostileFiles, AConversionThatCannotWriteOneFileReplacesNone) {
     qirno_test::GltfFixture gltf;
     const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
@@ -447,6 +461,9 @@ TEST(ConverterProgram, ACrashAnAbortAHangOrAStrangeEndIsAStatusWithAMessage) {
         {"an abort", "kill -ABRT $$", nullptr, "the converter program crashed (signal 6",
          "the converter program crashed"},
         {"a hang", "exec sleep 30", "0.5", "stopped after the time limit of 0.5 s",
+         "the converter program ran past its time limit"},
+        // the program keeps the limit on itself too, and may reach it first
+        {"the program's own alarm", "kill -ALRM $$", nullptr, "stopped after the time limit of 60 s",
          "the converter program ran past its time limit"},
         {"an exit code that is no status", "exit 9", nullptr, "the converter program stopped with exit code 9",
          "the converter program crashed"},
