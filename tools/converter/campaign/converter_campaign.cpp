@@ -156,5 +156,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return gm::program_main("qirno_converter_campaign", [&] { return run(argc, argv); });
+    return gm::program_main("qirno-converter-campaign", [&] { return run(argc, argv); });
 }
