@@ -1,6 +1,7 @@
 #include "engine/engine_state.hpp"
 
 #include "engine/engine_shutdown.hpp"
+#include "engine/core/async.hpp"
 #include "engine/core/ds_grid_span.hpp"
 #include "engine/core/matrix.hpp"
 #include "engine/gpu/context.hpp"
@@ -66,6 +67,9 @@ void engine_shutdown() {
     if (current != nullptr) {
         detail::game_release(current->game);
         gpu_shutdown();
+        // a save asked for is written before the state goes, and a failed
+        // one said while the debug output is still the game's
+        detail::async_shutdown();
     }
     // unhooked before it is destroyed, so nothing reached from a destructor
     // inside the teardown sees it

@@ -19,6 +19,7 @@
 #include "engine/core/sprite_asset.hpp"
 #include "engine/core/matrix.hpp"
 #include "engine/core/command_line.hpp"
+#include "engine/core/program_main.hpp"
 #include "engine/engine_shutdown.hpp"
 #include "engine/platform/external.hpp"
 #include "engine/platform/input.hpp"

@@ -9,6 +9,7 @@
 // Headless it draws one frame into character_contact_sheet.png, or into the
 // path given; the files are read from the data folder, where the build
 // generates them.
+#include "engine/core/program_main.hpp"
 #include "examples/example_command_line.hpp"
 #include "qirno.hpp"
 #include "qirno/materials/builtin_materials.hpp"
@@ -72,9 +73,7 @@ void look_flat(const QIRNO_Vec3& centre, const QIRNO_Vec3& eye, const QIRNO_Vec3
     qirno_camera_set_position(QIRNO_Vec3(centre.X + eye.X, centre.Y + eye.Y, centre.Z + eye.Z));
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     int exit_code = 0;
     const std::optional<ExampleArguments> arguments =
         example_arguments(argc, argv, "example_character_contact_sheet",
@@ -262,4 +261,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "character_contact_sheet: %s\n", e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gm::program_main("character_contact_sheet", [&] { return run(argc, argv); });
 }

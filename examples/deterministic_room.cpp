@@ -6,14 +6,18 @@
 //   example_deterministic_room --deterministic --frames=300 --capture=299
 //       --input=walk.txt --seed=5 --out=shots
 //                                           runs as the options say
+#include "engine/core/file_io.hpp"
 #include "engine/gm.hpp"
 #include "examples/example_command_line.hpp"
+#include "examples/scratch_folder.hpp"
 
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,9 +82,7 @@ const char* const own_script = "0  D  - -\n"
                                "70 A  - -\n"
                                "100 - - -\n";
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     int exit_code = 0;
     const std::optional<ExampleArguments> arguments =
         example_arguments(argc, argv, "example_deterministic_room",
@@ -89,43 +91,55 @@ int main(int argc, char** argv) {
                           "deterministic_room.png", exit_code, gm::deterministic_options);
     if (!arguments)
         return exit_code;
+    std::optional<gm::DeterministicConfig> config;
     try {
-        std::optional<gm::DeterministicConfig> config;
-        try {
-            config = gm::deterministic_config_from(arguments->values);
-        } catch (const gm::CommandLineError& e) {
-            std::fprintf(stderr, "deterministic_room: %s\n", e.what());
-            return gm::command_line_refused;
-        }
-        std::string png;
-        if (!config) {
-            png = arguments->png;
-            config.emplace();
-            config->frames = 120;
-            config->seed = 5;
-            config->capture = {119};
-            const std::filesystem::path folder = std::filesystem::path(png).parent_path();
-            config->output_dir = folder.string();
-            config->input_script = config->output_dir + "/deterministic_room_input.txt";
-            std::ofstream(config->input_script) << own_script;
-        } else if (!arguments->values.operands().empty()) {
+        config = gm::deterministic_config_from(arguments->values);
+    } catch (const gm::CommandLineError& e) {
+        std::fprintf(stderr, "deterministic_room: %s\n", e.what());
+        return gm::command_line_refused;
+    }
+    if (config) {
+        if (!arguments->values.operands().empty()) {
             std::fprintf(stderr,
                          "deterministic_room: OUT.png is not taken with --deterministic, whose frames go to --out\n");
             return gm::command_line_refused;
         }
         config->room = add_room();
         const gm::DeterministicResult result = gm::deterministic_run(*config);
-        if (!png.empty()) {
-            std::filesystem::remove(config->input_script);
-            std::filesystem::rename(result.frames.back(), png);
-            std::printf("wrote %s\n", png.c_str());
-        } else {
-            for (const std::string& path : result.frames) std::printf("wrote %s\n", path.c_str());
-        }
+        for (const std::string& path : result.frames) std::printf("wrote %s\n", path.c_str());
         gm::engine_shutdown();
         return 0;
-    } catch (const gm::Error& e) {
-        std::fprintf(stderr, "deterministic_room: %s\n", e.what());
+    }
+
+    // the script and the frame live in a folder of the run's own, so that
+    // nothing beside OUT.png but OUT.png is touched
+    const std::string& png = arguments->png;
+    const ScratchFolder scratch("example_deterministic_room-");
+    config.emplace();
+    config->frames = 120;
+    config->seed = 5;
+    config->capture = {119};
+    config->output_dir = scratch.path().string();
+    config->input_script = (scratch.path() / "input.txt").string();
+    if (!(std::ofstream(config->input_script) << own_script))
+        throw std::runtime_error("the input script cannot be written to " + config->input_script);
+    config->room = add_room();
+    const gm::DeterministicResult result = gm::deterministic_run(*config);
+    // copied rather than renamed, since the scratch folder may lie on another
+    // file system; a failed copy leaves the old picture as it was
+    std::vector<std::uint8_t> picture;
+    if (!gm::detail::read_resolved_file(result.frames.back(), picture) ||
+        !gm::detail::write_resolved_file(png, picture.data(), picture.size())) {
+        std::fprintf(stderr, "deterministic_room: the picture cannot be written to %s\n", png.c_str());
         return 1;
     }
+    std::printf("wrote %s\n", png.c_str());
+    gm::engine_shutdown();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gm::program_main("deterministic_room", [&] { return run(argc, argv); });
 }

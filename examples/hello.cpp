@@ -1,11 +1,14 @@
 // The smallest program on the library: classes, exceptions and the engine's
 // tolerant arithmetic.
+#include "engine/core/program_main.hpp"
 #include "engine/core/command_line.hpp"
 #include "qirno.hpp"
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     const gm::CommandLine line("example_hello", "", "The smallest program on the library: prints two lines.");
     try {
         if (!line.read(argc, argv))
@@ -26,4 +29,10 @@ int main(int argc, char** argv) {
     std::printf("round(2.5) = %g, 0.1 + 0.2 == 0.3 is %s\n", gm::round(2.5),
                 gm::real_eq(0.1 + 0.2, 0.3) ? "true" : "false");
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gm::program_main("hello", [&] { return run(argc, argv); });
 }

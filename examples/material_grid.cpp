@@ -5,6 +5,7 @@
 // game draws with a material: apply it, then submit the vertex buffer with
 // its base texture. Headless it draws one frame into material_grid.png, or
 // into the path given.
+#include "engine/core/program_main.hpp"
 #include "examples/example_command_line.hpp"
 #include "qirno.hpp"
 #include "qirno/materials/builtin_materials.hpp"
@@ -98,9 +99,7 @@ gm::Sprite make_environment(const double* sun) {
     return gm::detail::sprite_create(std::move(image));
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     int exit_code = 0;
     const std::optional<ExampleArguments> arguments = example_arguments(
         argc, argv, "example_material_grid", "A grid of spheres through the range of roughness and metalness.",
@@ -187,4 +186,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "material_grid: %s\n", e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gm::program_main("material_grid", [&] { return run(argc, argv); });
 }

@@ -4,6 +4,7 @@
 // program checks that each effect left particles alive and that the frame
 // shows colour where each one stands, and writes the frame into
 // particle_effects.png, or into the path given.
+#include "engine/core/program_main.hpp"
 #include "examples/example_command_line.hpp"
 #include "examples/particle_scene.hpp"
 
@@ -11,7 +12,9 @@
 #include <optional>
 #include <string>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     int exit_code = 0;
     const std::optional<ExampleArguments> arguments =
         example_arguments(argc, argv, "example_particle_effects",
@@ -54,4 +57,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "particle_effects: %s\n", e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gm::program_main("particle_effects", [&] { return run(argc, argv); });
 }

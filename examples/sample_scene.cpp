@@ -3,6 +3,7 @@
 // it shows for three seconds; headless (no display, or QIRNO_HEADLESS=1) it
 // draws one frame. Either way the frame is written to sample_scene.png, or
 // to the path given.
+#include "engine/core/program_main.hpp"
 #include "examples/example_command_line.hpp"
 #include "engine/gm.hpp"
 
@@ -117,9 +118,7 @@ void draw_frame(gm::VertexBuffer cube, gm::Sprite sprite, gm::Surface inset, dou
     gm::draw_set_halign(gm::fa_left);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     int exit_code = 0;
     const std::optional<ExampleArguments> arguments = example_arguments(
         argc, argv, "example_sample_scene",
@@ -163,4 +162,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sample_scene: %s\n", e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gm::program_main("sample_scene", [&] { return run(argc, argv); });
 }

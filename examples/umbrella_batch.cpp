@@ -5,6 +5,7 @@
 // back the middle of each copy and of the gaps between them and fails unless
 // the copies are lit red and the gaps show the background. It writes the
 // frame into umbrella_batch.png, or into the path given.
+#include "engine/core/program_main.hpp"
 #include "examples/example_command_line.hpp"
 #include "qirno.hpp"
 #include "square_model.hpp"
@@ -31,9 +32,7 @@ Rgb pixel_at(gm::Surface surface, int x, int y) {
     return {int(value & 255), int((value >> 8) & 255), int((value >> 16) & 255)};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     int exit_code = 0;
     const std::optional<ExampleArguments> arguments =
         example_arguments(argc, argv, "example_umbrella_batch",
@@ -114,4 +113,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "umbrella_batch: %s\n", e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gm::program_main("umbrella_batch", [&] { return run(argc, argv); });
 }

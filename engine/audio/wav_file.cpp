@@ -1,10 +1,9 @@
 #include "engine/audio/wav_file.hpp"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/error.hpp"
+#include "engine/core/regular_file.hpp"
 
 namespace gm::detail {
 namespace {
@@ -98,10 +97,11 @@ WavSound wav_decode(const std::vector<std::uint8_t>& bytes, const std::string& w
 }
 
 WavSound wav_read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Error("sound " + path + ": cannot be opened");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    if (const ReadFault fault = read_regular_file(path, bytes); fault == ReadFault::unreadable)
+        throw Error("sound " + path + ": cannot be read");
+    else if (fault != ReadFault::none)
+        throw Error("sound " + path + ": cannot be opened: it " + read_fault_text(fault));
     return wav_decode(bytes, path);
 }
 

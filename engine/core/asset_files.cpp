@@ -1,9 +1,9 @@
 #include "engine/core/asset_files.hpp"
 
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/error.hpp"
+#include "engine/core/regular_file.hpp"
 
 namespace gm::detail {
 
@@ -36,24 +36,29 @@ std::uintmax_t asset_file_check(const std::string& what, const std::string& path
 }
 
 std::vector<std::uint8_t> asset_file_read(const std::string& what, const std::string& path, std::uintmax_t max_bytes) {
-    asset_file_check(what, path, max_bytes);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    RegularFile file(path);
+    if (file.fault() == ReadFault::missing || file.fault() == ReadFault::not_regular)
+        throw Error(what + " " + path + " cannot be opened: it " + read_fault_text(file.fault()));
+    if (!file.is_open())
         throw Error(what + " " + path + " cannot be opened");
+    if (file.size() > max_bytes)
+        throw Error(what + " " + path + " holds " + std::to_string(file.size()) + " bytes, more than the " +
+                    std::to_string(max_bytes) + " a read takes");
     // read at most one byte past the cap, so a file that grows after the
     // check is still refused rather than read without end
     std::vector<std::uint8_t> bytes;
-    char chunk[1 << 16];
-    while (in) {
-        in.read(chunk, sizeof chunk);
-        const auto got = static_cast<std::size_t>(in.gcount());
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        const std::ptrdiff_t got = file.read(chunk, sizeof chunk);
+        if (got < 0)
+            throw Error(what + " " + path + " cannot be read");
+        if (got == 0)
+            break;
         bytes.insert(bytes.end(), chunk, chunk + got);
         if (bytes.size() > max_bytes)
             throw Error(what + " " + path + " holds more than the " + std::to_string(max_bytes) +
                         " bytes a read takes");
     }
-    if (in.bad())
-        throw Error(what + " " + path + " cannot be read");
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/buffer_store.hpp"
 #include "engine/core/core_state.hpp"
+#include "engine/core/debug.hpp"
 #include "engine/core/files.hpp"
 
 #include <memory>
@@ -86,6 +87,16 @@ void async_deliver_images_loaded(const std::function<void(DsMap asyncLoad)>& ima
 void async_wait_idle() {
     if (detail::CoreState* core = detail::existing_core_state()) {
         core->async.wait_idle();
+    }
+}
+
+void detail::async_shutdown() {
+    CoreState* core = existing_core_state();
+    if (core == nullptr) {
+        return;
+    }
+    for (const AsyncRequest& save : core->async.finish()) {
+        show_debug_message("buffer_save_async: request " + std::to_string(save.id) + " could not write " + save.path);
     }
 }
 

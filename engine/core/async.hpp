@@ -42,4 +42,12 @@ void async_deliver_images_loaded(const std::function<void(DsMap asyncLoad)>& ima
 // async_deliver). For tests and shutdown; the game never calls it.
 void async_wait_idle();
 
+namespace detail {
+// For engine_shutdown: drops the loads not yet done, writes every save still
+// queued and joins the worker. No completion event is delivered any more; a
+// save that failed and was not delivered is said on the debug output,
+// naming its id and path.
+void async_shutdown();
+} // namespace detail
+
 } // namespace gm

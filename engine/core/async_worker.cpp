@@ -17,15 +17,28 @@ bool file_passes_buffer_limit(const std::string& path) {
 
 } // namespace
 
-AsyncWorker::~AsyncWorker() {
+AsyncWorker::~AsyncWorker() { finish(); }
+
+std::vector<AsyncRequest> AsyncWorker::finish() {
     {
         std::lock_guard lock(mutex_);
+        std::erase_if(pending_, [](const AsyncRequest& request) { return !request.save; });
         stop_ = true;
     }
     wake_.notify_all();
     if (thread_.joinable()) {
         thread_.join();
     }
+    stop_ = false; // a request started after this starts the thread again
+    std::vector<AsyncRequest> failed;
+    for (AsyncRequest& request : completed_) {
+        if (request.save && !request.ok) {
+            request.bytes = {};
+            failed.push_back(std::move(request));
+        }
+    }
+    completed_.clear();
+    return failed;
 }
 
 void AsyncWorker::start(AsyncRequest request) {
@@ -58,7 +71,8 @@ void AsyncWorker::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
-        if (stop_) {
+        // a stop leaves only saves queued, and they are written first
+        if (pending_.empty()) {
             return;
         }
         AsyncRequest request = std::move(pending_.front());

@@ -29,9 +29,10 @@ struct AsyncRequest {
     bool ok = false;
 };
 
-// A single worker thread, started at the first request. Destroying the
-// worker drops the requests not yet delivered, without running them, and
-// joins the thread (after the file task it is in, if any).
+// A single worker thread, started at the first request. A save asked for
+// is always written: finishing (or destroying) the worker drops the loads
+// not yet started, runs every save still queued, and joins the thread; the
+// completed requests are never taken back then.
 class AsyncWorker {
 public:
     AsyncWorker() = default;
@@ -44,6 +45,10 @@ public:
     bool take_completed(AsyncRequest& out);
     // Blocks until no request is waiting or running.
     void wait_idle();
+    // Drops the loads not yet started, writes every save still queued and
+    // joins the thread. Gives the saves that failed and were not taken back,
+    // oldest first, without their bytes. Harmless when nothing was started.
+    std::vector<AsyncRequest> finish();
     // Whether the thread was started (and not yet joined).
     bool running() const { return thread_.joinable(); }
 

@@ -27,9 +27,10 @@
 namespace gm::detail {
 
 // Members are destroyed from the last up, so the order below is the
-// teardown order read backwards: the async worker goes first (its thread
-// joined, undelivered requests dropped) while the buffers its loads were
-// meant for still exist; then the resources; the settings last.
+// teardown order read backwards: the async worker goes first (its queued
+// saves written, its thread joined, undelivered requests dropped) while the
+// buffers its loads were meant for still exist; then the resources; the
+// settings last.
 struct CoreState {
     // ---- settings ---------------------------------------------------------
     // Receives debug lines instead of stderr when set.

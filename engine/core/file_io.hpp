@@ -10,7 +10,7 @@
 namespace gm::detail {
 
 // Reads at most maxBytes (-1: all) from the start of the file; false when
-// it cannot be opened or read.
+// it cannot be opened or read, or is no regular file (see regular_file.hpp).
 bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::int64_t maxBytes = -1);
 // As read_file, for a path already resolved to an absolute one; touches no
 // engine state, so worker threads may call it.

@@ -1,11 +1,11 @@
 #include "engine/core/files.hpp"
 
 #include "engine/core/file_io.hpp"
+#include "engine/core/regular_file.hpp"
 #include "engine/core/replacing_file.hpp"
 #include "engine/core/strings.hpp"
 
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -29,29 +29,7 @@ bool write_file(const std::string& path, const std::uint8_t* data, std::size_t s
 }
 
 bool read_resolved_file(const std::string& full, std::vector<std::uint8_t>& bytes, std::int64_t maxBytes) {
-    std::error_code error;
-    if (!fs::is_regular_file(full, error)) {
-        return false;
-    }
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    bytes.clear();
-    char chunk[65536];
-    while (maxBytes < 0 || static_cast<std::int64_t>(bytes.size()) < maxBytes) {
-        std::streamsize want = sizeof chunk;
-        if (maxBytes >= 0) {
-            want = std::min<std::streamsize>(want, maxBytes - static_cast<std::int64_t>(bytes.size()));
-        }
-        in.read(chunk, want);
-        std::streamsize got = in.gcount();
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got < want) {
-            break;
-        }
-    }
-    return !in.bad();
+    return read_regular_file(full, bytes, maxBytes) == ReadFault::none;
 }
 
 bool write_resolved_file(const std::string& full, const std::uint8_t* data, std::size_t size) {

@@ -13,6 +13,7 @@
 #include "engine/core/error.hpp"
 #include "engine/core/asset_files.hpp"
 #include "engine/core/asset_manifest.hpp"
+#include "engine/core/regular_file.hpp"
 #include "engine/gpu/backend/colour_bits.hpp"
 #include "engine/gpu/draw.hpp"
 #include "engine/gpu/draw_2d.hpp"
@@ -44,8 +45,15 @@ std::optional<FontData> load(const std::string& path, double size, std::uint32_t
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library))
         return std::nullopt;
+    // read here rather than opened by FreeType, which would wait on a FIFO;
+    // the bytes outlive the face made over them, and a file past the size of
+    // any font is no font
+    constexpr auto font_bytes_max = static_cast<std::int64_t>(detail::asset_media_bytes_max);
+    std::vector<std::uint8_t> file;
     FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &face)) {
+    if (detail::read_regular_file(path, file, font_bytes_max + 1) != detail::ReadFault::none ||
+        static_cast<std::int64_t>(file.size()) > font_bytes_max ||
+        FT_New_Memory_Face(library, file.data(), static_cast<FT_Long>(file.size()), 0, &face)) {
         FT_Done_FreeType(library);
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 // runs anywhere; a real program would name its own.
 //
 //   model_viewer [picture.png]     (model_viewer.png when none is given)
+#include "engine/core/program_main.hpp"
 #include "engine/gm.hpp"
 #include "qirno.hpp"
 
@@ -118,9 +119,7 @@ std::vector<std::shared_ptr<QIRNO_Material>> look(const QIRNO_Model& model, cons
     return materials;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     // the engine's reader gives --help, --version and the refusal of
     // unknown options and of a picture that cannot be written
     gm::CommandLine line("model_viewer", "[picture.png]",
@@ -236,4 +235,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "model_viewer: %s\n", e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gm::program_main("model_viewer", [&] { return run(argc, argv); });
 }

@@ -8,10 +8,10 @@
 #include "qirno/model/material_default.hpp"
 
 #include "engine/core/files.hpp"
+#include "engine/core/regular_file.hpp"
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -352,15 +352,17 @@ std::shared_ptr<QIRNO_Model> QIRNO_OBJImporter::import_file(const std::string& p
     textureCoords_.clear();
     // relative to the engine's working directory, as the engine's files are
     const std::string full = gm::detail::resolve_path(path);
-    std::error_code error;
-    const bool regular = std::filesystem::is_regular_file(full, error);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(regular ? std::fopen(full.c_str(), "rb") : nullptr,
-                                                               &std::fclose);
+    // opened so that a FIFO is refused rather than waited on
+    gm::detail::RegularFile regular(full);
+    const std::size_t size = static_cast<std::size_t>(regular.size());
+    std::FILE* opened = regular.is_open() ? ::fdopen(regular.descriptor(), "rb") : nullptr;
+    if (opened != nullptr)
+        regular.release(); // the stream closes it
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, &std::fclose);
     if (file == nullptr)
         throw QIRNO_Exception("Could not open file \"" + path + "\"!");
-    const std::uintmax_t size = std::filesystem::file_size(full, error);
     qirno::detail::ObjFileLines lines(file.get(), path);
-    return import_lines(*this, lines, error ? 0 : std::size_t(size), vertices_, normals_, textureCoords_, path);
+    return import_lines(*this, lines, size, vertices_, normals_, textureCoords_, path);
 }
 
 std::shared_ptr<QIRNO_Model> QIRNO_OBJImporter::import_text(std::string_view text, const std::string& name) {

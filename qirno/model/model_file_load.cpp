@@ -9,11 +9,8 @@
 #include "qirno/model/byte_reader.hpp"
 
 #include "engine/core/files.hpp"
+#include "engine/core/regular_file.hpp"
 #include "engine/gpu/vertex_buffer.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -24,51 +21,28 @@ namespace {
 // An open file, read from the start. The size is the one fstat gave: a file
 // that shrinks meanwhile ends early, which the reader reports as cut short.
 // The open itself tells a missing file (no such path, or no regular file
-// there) from one that cannot be read, so no look-up goes before it.
+// there) from one that cannot be read, so no look-up goes before it; it does
+// not wait on a FIFO, which is no regular file.
 class FileSource : public qirno::detail::ByteSource {
 public:
-    explicit FileSource(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0) {
-            missing_ = errno == ENOENT || errno == ENOTDIR;
-            return;
-        }
-        struct stat info {};
-        if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
-            size_ = static_cast<std::size_t>(info.st_size);
-            return;
-        }
-        missing_ = !S_ISREG(info.st_mode);
-        close_();
-    }
-    ~FileSource() override { close_(); }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
+    explicit FileSource(const std::string& path) : file_(path) {}
 
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return file_.is_open(); }
     // Whether the open failed because there is no regular file at the path.
-    bool missing() const { return missing_; }
-    std::size_t size() const { return size_; }
+    bool missing() const {
+        return file_.fault() == gm::detail::ReadFault::missing || file_.fault() == gm::detail::ReadFault::not_regular;
+    }
+    std::size_t size() const { return static_cast<std::size_t>(file_.size()); }
 
     std::size_t read(std::uint8_t* out, std::size_t count) override {
-        for (;;) {
-            const ssize_t got = ::read(fd_, out, count);
-            if (got >= 0)
-                return static_cast<std::size_t>(got);
-            if (errno != EINTR)
-                throw QIRNO_Exception("Reading the model file failed: " + std::string(std::strerror(errno)) + "!");
-        }
+        const std::ptrdiff_t got = file_.read(out, count);
+        if (got < 0)
+            throw QIRNO_Exception("Reading the model file failed: " + std::string(std::strerror(errno)) + "!");
+        return static_cast<std::size_t>(got);
     }
 
 private:
-    void close_() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-    int fd_;
-    std::size_t size_ = 0;
-    bool missing_ = false;
+    gm::detail::RegularFile file_;
 };
 
 // The blocks' bytes, read already, become their vertex buffers' storage.

@@ -11,6 +11,8 @@
 #include "qirno/animation/animation.hpp"
 #include "qirno/core/exception.hpp"
 
+#include "engine/core/program_main.hpp"
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -34,9 +36,7 @@ std::shared_ptr<QIRNO_Animation> make_animation(const character::Clip& clip) {
     return animation;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: character_assets <Data folder>\n");
         return 2;
@@ -53,4 +53,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gm::program_main("character_assets", [&] { return run(argc, argv); });
 }

@@ -8,11 +8,15 @@
 #include "tools/demo_assets/sound_synth.hpp"
 #include "tools/demo_assets/sprite_images.hpp"
 
+#include "engine/core/program_main.hpp"
+
 #include <cstdio>
 #include <exception>
 #include <string>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <models|sky|sprites|sounds|all> <data folder>\n", argv[0]);
         return 2;
@@ -46,4 +50,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gm::program_main("demo_props", [&] { return run(argc, argv); });
 }

@@ -10,6 +10,7 @@
 #include "qirno/model/vertex_format_record.hpp"
 
 #include "engine/core/image_codec.hpp"
+#include "engine/core/program_main.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -58,9 +59,7 @@ void write_model(const std::vector<Vertex>& vertices, const std::string& path) {
     qirno_tools::save_and_destroy(*make_model(vertices), path);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
         return 2;
@@ -83,4 +82,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gm::program_main("qirno_gizmo_assets", [&] { return run(argc, argv); });
 }

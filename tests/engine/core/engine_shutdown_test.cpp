@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -165,6 +166,40 @@ TEST(EngineShutdown, DropsPendingAsyncRequestsAndJoinsTheWorker) {
     EXPECT_EQ(delivered, 1);
     EXPECT_EQ(gm::buffer_get_size(fresh), 4);
     gm::engine_shutdown();
+}
+
+// A save and quit: every save asked for right before the shutdown is on the
+// disk, whole, when it returns; one that cannot be written is said, since
+// its completion event never comes.
+TEST(EngineShutdown, WritesEverySaveAskedForBeforeIt) {
+    qirno_test::TempDir dir;
+    gm::engine_shutdown();
+    // large enough that the worker is still on the first when the shutdown comes
+    constexpr std::size_t save_size = 4u << 20;
+    const std::vector<std::string> names = {"a.sav", "b.sav", "c.sav", "d.sav"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const gm::Buffer b = gm::buffer_create(static_cast<std::int64_t>(save_size), gm::buffer_fixed, 1);
+        const auto bytes = gm::buffer_get_bytes(b);
+        std::fill(bytes.begin(), bytes.end(), static_cast<std::uint8_t>('a' + i));
+        gm::buffer_save_async(b, dir.file(names[i]), 0, -1);
+        gm::buffer_delete(b); // the bytes were copied when the save was asked for
+    }
+    const gm::Buffer small = gm::buffer_create(4, gm::buffer_fixed, 1);
+    const std::int64_t refused = gm::buffer_save_async(small, dir.file("no/folder/e.sav"), 0, -1);
+    std::vector<std::string> said;
+    gm::set_debug_output_hook([&said](const std::string& line) { said.push_back(line); });
+    gm::engine_shutdown();
+
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::vector<std::uint8_t> written = dir.read(names[i]);
+        EXPECT_EQ(written.size(), save_size);
+        EXPECT_EQ(std::count(written.begin(), written.end(), static_cast<std::uint8_t>('a' + i)),
+                  static_cast<std::ptrdiff_t>(written.size()));
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "buffer_save_async: request " + std::to_string(refused) + " could not write " +
+                           dir.file("no/folder/e.sav"));
 }
 
 TEST(EngineShutdown, FreeingAfterTheShutdownDoesNothingAndMakesNoState) {

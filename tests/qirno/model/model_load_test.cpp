@@ -2,9 +2,13 @@
 
 #include "model_fixtures.hpp"
 
+#include "qirno/animation/animation.hpp"
 #include "qirno/core/exception.hpp"
+#include "qirno/importers/obj_importer.hpp"
 
 #include "engine/core/files.hpp"
+
+#include "support/guarded_fifo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using namespace qirno_test;
@@ -121,6 +126,54 @@ TEST_F(ModelLoad, ARefusedFileLeavesTheLoadedModel) {
     EXPECT_EQ(write_model(*model), before);
     EXPECT_EQ(probe.live_since(), 0);
     EXPECT_THROW(model->from_file(folder.string()), QIRNO_Exception);
+}
+
+// A FIFO where a model is read is no file: each way of reading one refuses
+// it at once, as it refuses a missing file, instead of waiting for a writer.
+TEST_F(ModelLoad, AFifoIsRefusedWithoutWaiting) {
+    const GuardedFifo fifo((folder / "model.qirno").string());
+    const std::string& path = fifo.path();
+    const auto message_of = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const QIRNO_Exception& error) {
+            return error.Message;
+        }
+        return std::string("no error");
+    };
+    struct Case {
+        const char* label;
+        std::function<std::string()> refusal;
+        std::string expected;
+    };
+    const std::string missing = "File " + path + " does not exist!";
+    const Case cases[] = {
+        {"from_path", [&] { return message_of([&] { QIRNO_Model::from_path(path); }); }, missing},
+        {"from_path with a digest", [&] { return message_of([&] { QIRNO_Model::from_path(path, "0"); }); }, missing},
+        {"from_file_async",
+         [&] {
+             std::string said = "no callback";
+             const auto model = std::make_shared<QIRNO_Model>();
+             model->from_file_async(path, std::nullopt, [&](const QIRNO_Exception* error, const QIRNO_LoadResult&) {
+                 said = error ? error->Message : "no error";
+             });
+             return said;
+         },
+         missing},
+        {"an animation", [&] { return message_of([&] { QIRNO_Animation::from_path(path); }); }, missing},
+        {"an OBJ file",
+         [&] {
+             QIRNO_OBJImporter importer;
+             return message_of([&] { importer.import_file(path); });
+         },
+         "Could not open file \"" + path + "\"!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string said;
+        EXPECT_TRUE(fifo.reads_without_waiting([&] { said = c.refusal(); }));
+        EXPECT_EQ(said, c.expected);
+    }
 }
 
 TEST_F(ModelLoad, TheDigestIsOfTheBytesParsed) {

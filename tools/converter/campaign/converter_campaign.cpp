@@ -17,6 +17,7 @@
 #include "qirno/model/model.hpp"
 
 #include "engine/platform/external.hpp"
+#include "engine/core/program_main.hpp"
 
 #include <algorithm>
 #include <array>
@@ -79,9 +80,7 @@ void copy_siblings(const fs::path& source, const fs::path& folder) {
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: qirno-converter-campaign <work folder> [seed] < list\n");
         return 2;
@@ -152,4 +151,10 @@ int main(int argc, char** argv) {
     std::printf("this process lived through all %zu; every converted model %s\n", number,
                 counts.count("converted but unreadable") ? "did NOT read back" : "read back");
     return allNamed ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return gm::program_main("qirno-converter-campaign", [&] { return run(argc, argv); });
 }
