@@ -179,12 +179,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "demo: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "demo: stopped by an exception that is not a std::exception\n");
-    }
-    return 1;
+    return gm::program_main("demo", [&] { return run(argc, argv); });
 }

@@ -5,7 +5,7 @@
 
 namespace gm {
 
-int program_main(const std::string& program, const std::function<int()>& body) {
+int program_main(const std::string& program, const std::function<int()>& body, int failure_status) {
     try {
         return body();
     } catch (const std::exception& e) {
@@ -13,7 +13,7 @@ int program_main(const std::string& program, const std::function<int()>& body) {
     } catch (...) {
         std::fprintf(stderr, "%s: stopped by an exception of an unknown kind\n", program.c_str());
     }
-    return 1;
+    return failure_status;
 }
 
 } // namespace gm

@@ -11,8 +11,8 @@
 namespace gm {
 
 // Runs the program's body and gives its exit status. Whatever it throws
-// becomes one line on stderr, "<program>: <what>", and exit status 1, once
-// the body's destructors have run.
-int program_main(const std::string& program, const std::function<int()>& body);
+// becomes one line on stderr, "<program>: <what>", and exit status
+// `failure_status`, once the body's destructors have run.
+int program_main(const std::string& program, const std::function<int()>& body, int failure_status = 1);
 
 } // namespace gm

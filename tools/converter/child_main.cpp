@@ -7,7 +7,9 @@
 #include "tools/converter/child_lifetime.hpp"
 #include "tools/converter/convert.hpp"
 #include "tools/converter/converter_command_line.hpp"
-#include "tools/converter/program_guard.hpp"
+#include "tools/converter/program_messages.hpp"
+
+#include "engine/core/program_main.hpp"
 
 #include <sys/resource.h>
 
@@ -20,18 +22,23 @@ int main(int argc, char** argv) {
     qirno_converter::bind_to_caller();
     if (!qirno_converter::bound_own_run())
         return int(qirno_converter::status_failed);
-    return qirno_converter::run_guarded([&] {
-        const gm::CommandLine line = qirno_converter::converter_command_line();
-        qirno_converter::ConverterRequest request;
-        try {
-            const auto values = line.read(argc, argv);
-            if (!values)
-                return int(qirno_converter::status_ok);
-            request = qirno_converter::converter_request(*values);
-        } catch (const gm::CommandLineError& e) {
-            gm::command_line_report(line, e);
-            return gm::command_line_refused;
-        }
-        return int(qirno_converter::convert(request.input, request.output, request.options));
-    });
+    // a fault that escapes is a failed conversion, not an abort, which the
+    // library would take for a crash
+    return gm::program_main(
+        qirno_converter::program_name,
+        [&] {
+            const gm::CommandLine line = qirno_converter::converter_command_line();
+            qirno_converter::ConverterRequest request;
+            try {
+                const auto values = line.read(argc, argv);
+                if (!values)
+                    return int(qirno_converter::status_ok);
+                request = qirno_converter::converter_request(*values);
+            } catch (const gm::CommandLineError& e) {
+                gm::command_line_report(line, e);
+                return gm::command_line_refused;
+            }
+            return int(qirno_converter::convert(request.input, request.output, request.options));
+        },
+        int(qirno_converter::status_failed));
 }

@@ -9,7 +9,10 @@
 #include "qirno/importers/dll.hpp"
 #include "qirno/model/model.hpp"
 
-#include "tools/converter/program_guard.hpp"
+#include "tools/converter/convert.hpp"
+#include "tools/converter/program_messages.hpp"
+
+#include "engine/core/program_main.hpp"
 
 #include <gtest/gtest.h>
 
@@ -176,14 +179,14 @@ TEST(ConverterByHand, AnExceptionThatEscapesTheProgramIsSaidAndFailsTheConversio
     const std::vector<Case> cases = {
         {"a status", [] { return 4; }, 4, ""},
         {"a standard exception", []() -> int { throw std::runtime_error("the disk is on fire"); }, 3,
-         "qirno-convert: stopped by an unexpected fault: the disk is on fire\n"},
-        {"anything else", []() -> int { throw 7; }, 3,
-         "qirno-convert: stopped by an unexpected fault of no known kind\n"},
+         "qirno-convert: the disk is on fire\n"},
+        {"anything else", []() -> int { throw 7; }, 3, "qirno-convert: stopped by an exception of an unknown kind\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         testing::internal::CaptureStderr();
-        const int exit_code = qirno_converter::run_guarded(c.body);
+        const int exit_code =
+            gm::program_main(qirno_converter::program_name, c.body, int(qirno_converter::status_failed));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
         EXPECT_EQ(exit_code, c.exit_code);
     }
