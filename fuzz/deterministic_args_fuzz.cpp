@@ -105,8 +105,8 @@ bool within_bounds(const gm::DeterministicConfig& c) {
     for (const std::int64_t frame : c.capture)
         if (frame < 0 || frame >= c.frames)
             return false;
-    if (c.width < 1 || c.height < 1 || c.width > gm::deterministic_max_side || c.height > gm::deterministic_max_side ||
-        std::int64_t(c.width) * c.height > gm::deterministic_max_pixels)
+    if (c.width < 1 || c.height < 1 || c.width > gm::deterministic_side_max || c.height > gm::deterministic_side_max ||
+        std::int64_t(c.width) * c.height > gm::deterministic_pixels_max)
         return false;
     std::error_code error;
     if (!c.input_script.empty() && fs::file_size(c.input_script, error) > gm::input_script_bytes_max)

@@ -29,7 +29,7 @@ std::int64_t buffer_load_async(Buffer buffer, const std::string& path, std::int6
     request.id = state().next_async_request++;
     request.path = detail::resolve_path(path);
     // a file larger than any buffer is read no further than it takes to tell
-    request.size = size < 0 || size > buffer_max_size ? buffer_max_size + 1 : size;
+    request.size = size < 0 || size > buffer_size_max ? buffer_size_max + 1 : size;
     request.buffer = buffer;
     request.offset = offset;
     std::int64_t id = request.id;

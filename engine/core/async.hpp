@@ -27,7 +27,7 @@ std::int64_t buffer_save_async(Buffer buffer, const std::string& path, std::int6
 // new async_load map holding "id" (the request id, a real) and "status"
 // (true, or false when the file could not be read or written, or the loaded
 // bytes could not be stored because the buffer was deleted, is too small or
-// would grow past buffer_max_size), passed to the handler and destroyed when it returns or throws.
+// would grow past buffer_size_max), passed to the handler and destroyed when it returns or throws.
 // A throw stops the delivery; the requests not yet delivered stay queued.
 void async_deliver(const std::function<void(DsMap asyncLoad)>& asyncSaveLoad);
 // An image finished loading in the background: a loader posts it on the

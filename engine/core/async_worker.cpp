@@ -12,7 +12,7 @@ namespace {
 bool file_passes_buffer_limit(const std::string& path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return !error && size > static_cast<std::uintmax_t>(buffer_max_size);
+    return !error && size > static_cast<std::uintmax_t>(buffer_size_max);
 }
 
 } // namespace
@@ -82,7 +82,7 @@ void AsyncWorker::run() {
         // touches no engine state: the path was resolved when the request was made
         if (request.save) {
             request.ok = write_resolved_file(request.path, request.bytes.data(), request.bytes.size());
-        } else if (request.size > buffer_max_size && file_passes_buffer_limit(request.path)) {
+        } else if (request.size > buffer_size_max && file_passes_buffer_limit(request.path)) {
             request.ok = false; // refused before a byte of it is read
         } else {
             request.ok = read_resolved_file(request.path, request.bytes, request.size);

@@ -36,7 +36,7 @@ std::int64_t size_of(const BufferData& b) { return static_cast<std::int64_t>(b.b
 }
 
 std::string past_limit(const std::string& what) {
-    return what + " passes the engine's buffer size limit of " + std::to_string(buffer_max_size) + " bytes";
+    return what + " passes the engine's buffer size limit of " + std::to_string(buffer_size_max) + " bytes";
 }
 
 // Resizes the store, turning a refused allocation into an error rather than
@@ -70,7 +70,7 @@ int type_size(const char* function, int type) {
     }
 }
 
-// Positions stay within [0, buffer_max_size] and alignments are ints, so the
+// Positions stay within [0, buffer_size_max] and alignments are ints, so the
 // rounding cannot overflow.
 std::int64_t align_up(const BufferData& b, std::int64_t position) {
     std::int64_t a = b.alignment;
@@ -88,7 +88,7 @@ void make_room(const char* function, Buffer buffer, BufferData& b, std::int64_t 
     if (position < 0) {
         fail(function, buffer, "negative offset " + std::to_string(position));
     }
-    if (count > buffer_max_size) {
+    if (count > buffer_size_max) {
         fail(function, buffer, past_limit("a write of " + std::to_string(count) + " bytes"));
     }
     if (b.kind == buffer_wrap || count <= size_of(b) - position) {
@@ -97,7 +97,7 @@ void make_room(const char* function, Buffer buffer, BufferData& b, std::int64_t 
     if (b.kind != buffer_grow) {
         past_end(function, buffer, b, position, count, "write");
     }
-    if (position > buffer_max_size - count) {
+    if (position > buffer_size_max - count) {
         fail(function, buffer,
              past_limit("growing for a write of " + std::to_string(count) + " bytes at position " +
                         std::to_string(position)));
@@ -105,7 +105,7 @@ void make_room(const char* function, Buffer buffer, BufferData& b, std::int64_t 
     std::int64_t need = position + count;
     std::int64_t size = std::max<std::int64_t>(size_of(b), 1);
     while (size < need) {
-        size = std::min(size * 2, buffer_max_size);
+        size = std::min(size * 2, buffer_size_max);
     }
     resize_bytes(function, buffer, b, size);
 }
@@ -420,7 +420,7 @@ Buffer buffer_create(std::int64_t size, int kind, int alignment) {
     if (kind == buffer_wrap && size == 0) {
         throw Error("buffer_create: a wrap buffer needs a size of at least 1");
     }
-    if (size > buffer_max_size) {
+    if (size > buffer_size_max) {
         throw Error("buffer_create: " + past_limit("a size of " + std::to_string(size) + " bytes"));
     }
     BufferData b;
@@ -519,7 +519,7 @@ void buffer_resize(Buffer buffer, std::int64_t newSize) {
     if (newSize < 0 || (b.kind == buffer_wrap && newSize == 0)) {
         fail("buffer_resize", buffer, "invalid size " + std::to_string(newSize));
     }
-    if (newSize > buffer_max_size) {
+    if (newSize > buffer_size_max) {
         fail("buffer_resize", buffer, past_limit("a size of " + std::to_string(newSize) + " bytes"));
     }
     resize_bytes("buffer_resize", buffer, b, newSize);
@@ -538,7 +538,7 @@ void buffer_copy(Buffer src, std::int64_t srcOffset, std::int64_t size, Buffer d
     if (s.kind != buffer_wrap && size > size_of(s) - srcOffset) {
         past_end("buffer_copy", src, s, srcOffset, size, "read");
     }
-    if (size > buffer_max_size) {
+    if (size > buffer_size_max) {
         fail("buffer_copy", src, past_limit("a run of " + std::to_string(size) + " bytes"));
     }
     // the destination is checked before the run is allocated
@@ -589,13 +589,13 @@ bool read_for_buffer(const char* function, const std::string& path, std::vector<
     };
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(detail::resolve_path(path), error);
-    if (!error && size > static_cast<std::uintmax_t>(buffer_max_size)) {
+    if (!error && size > static_cast<std::uintmax_t>(buffer_size_max)) {
         refuse(size);
     }
-    if (!detail::read_file(path, bytes, buffer_max_size + 1)) {
+    if (!detail::read_file(path, bytes, buffer_size_max + 1)) {
         return false;
     }
-    if (static_cast<std::int64_t>(bytes.size()) > buffer_max_size) {
+    if (static_cast<std::int64_t>(bytes.size()) > buffer_size_max) {
         refuse(bytes.size());
     }
     return true;
@@ -651,7 +651,7 @@ bool buffer_store(Buffer buffer, std::int64_t offset, const std::vector<std::uin
         return false;
     }
     auto n = static_cast<std::int64_t>(bytes.size());
-    if (n > buffer_max_size) {
+    if (n > buffer_size_max) {
         return false;
     }
     if (n > size_of(*b) - offset) {
@@ -660,7 +660,7 @@ bool buffer_store(Buffer buffer, std::int64_t offset, const std::vector<std::uin
                 return false;
             }
         } else {
-            if (n > buffer_max_size || offset > buffer_max_size - n) {
+            if (n > buffer_size_max || offset > buffer_size_max - n) {
                 return false;
             }
             // a load sizes a growing buffer to fit the file exactly

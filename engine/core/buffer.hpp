@@ -17,7 +17,7 @@
 // outside the bytes that are there. A handle that names no buffer is a
 // gm::Error as well.
 //
-// Size limit: no buffer is ever larger than buffer_max_size bytes. Creating
+// Size limit: no buffer is ever larger than buffer_size_max bytes. Creating
 // or resizing past it, growing past it (a far poke into a growing buffer)
 // and copying a run longer than it are a gm::Error naming the limit, raised
 // before anything is allocated; an allocation the system refuses below the
@@ -39,7 +39,7 @@
 namespace gm {
 
 // 2 GiB.
-inline constexpr std::int64_t buffer_max_size = std::int64_t(1) << 31;
+inline constexpr std::int64_t buffer_size_max = std::int64_t(1) << 31;
 
 inline constexpr int buffer_fixed = 0;
 inline constexpr int buffer_grow = 1;
@@ -112,7 +112,7 @@ void buffer_resize(Buffer buffer, std::int64_t newSize);
 
 // Copies size bytes of src from srcOffset into dest at destOffset. The
 // source run must lie inside src (a wrap source runs round as often as size
-// asks, up to buffer_max_size bytes); dest grows, wraps or throws as a write
+// asks, up to buffer_size_max bytes); dest grows, wraps or throws as a write
 // would. src and dest may be the same buffer.
 void buffer_copy(Buffer src, std::int64_t srcOffset, std::int64_t size, Buffer dest, std::int64_t destOffset);
 // Writes value of type over and over from offset for size bytes, stopping at
@@ -124,7 +124,7 @@ int buffer_sizeof(int type);
 
 // A new growing buffer (alignment 1, position 0) holding the file's bytes;
 // a none handle when the file cannot be read. A file larger than
-// buffer_max_size is a gm::Error, raised before it is read.
+// buffer_size_max is a gm::Error, raised before it is read.
 Buffer buffer_load(const std::string& path);
 // Reads the file into an existing buffer from offset; false when the file
 // cannot be read. The buffer grows, wraps or throws as a write would.

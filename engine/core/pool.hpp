@@ -41,8 +41,8 @@ public:
             slot = free_.back();
             free_.pop_back();
         } else {
-            if (slots_.size() >= max_slots)
-                throw Error(std::string("too many ") + kind_ + "s (" + std::to_string(max_slots) + ")");
+            if (slots_.size() >= slots_max)
+                throw Error(std::string("too many ") + kind_ + "s (" + std::to_string(slots_max) + ")");
             slot = static_cast<std::uint32_t>(slots_.size());
             slots_.emplace_back();
         }
@@ -76,7 +76,7 @@ public:
             return false;
         s->item.reset();
         // a slot whose generation would run out is retired, never reused
-        if (++s->generation <= max_generation)
+        if (++s->generation <= generation_max)
             free_.push_back(slot_index(id));
         --live_;
         return true;
@@ -105,8 +105,8 @@ public:
 
 private:
     // 21 generation bits above 32 slot bits: 53 bits, a double's mantissa
-    static constexpr std::uint32_t max_generation = (1u << 21) - 1;
-    static constexpr std::size_t max_slots = 0xffffffffu;
+    static constexpr std::uint32_t generation_max = (1u << 21) - 1;
+    static constexpr std::size_t slots_max = 0xffffffffu;
 
     struct Slot {
         std::optional<T> item;

@@ -142,7 +142,7 @@ namespace {
 
 // Nested arrays and structs print to this depth; deeper (or cyclic) ones
 // print as "..." rather than recursing without end.
-constexpr int max_print_depth = 32;
+constexpr int print_depth_max = 32;
 
 std::string to_text(const Value& v, int depth, bool quoteStrings) {
     using Kind = Value::Kind;
@@ -162,7 +162,7 @@ std::string to_text(const Value& v, int depth, bool quoteStrings) {
         return text;
     }
     case Kind::Array: {
-        if (depth >= max_print_depth) {
+        if (depth >= print_depth_max) {
             return "[ ... ]";
         }
         std::string out = "[ ";
@@ -176,7 +176,7 @@ std::string to_text(const Value& v, int depth, bool quoteStrings) {
         return out + " ]";
     }
     case Kind::Struct: {
-        if (depth >= max_print_depth) {
+        if (depth >= print_depth_max) {
             return "{ ... }";
         }
         std::string out = "{ ";

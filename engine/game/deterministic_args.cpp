@@ -53,8 +53,8 @@ void deterministic_options_for(CommandLine& line, const DeterministicProgram& pr
         .option("size", "WxH",
                 when + "the window and application surface (" + std::to_string(run.width) + "x" +
                     std::to_string(run.height) + ")")
-        .note("--size takes at most " + std::to_string(deterministic_max_side) + " pixels a side and " +
-              std::to_string(deterministic_max_pixels) +
+        .note("--size takes at most " + std::to_string(deterministic_side_max) + " pixels a side and " +
+              std::to_string(deterministic_pixels_max) +
               " in all (3840x2160 fits),\nso that the surfaces of a frame (some 60 bytes a pixel in the demo) "
               "stay within about half a\ngigabyte.");
 }
@@ -105,7 +105,7 @@ std::optional<DeterministicConfig> deterministic_config_from(const CommandLineVa
         }
     }
     if (const auto v = values.value("size")) {
-        const PictureSize size = command_line_size("--size", *v, deterministic_max_side, deterministic_max_pixels);
+        const PictureSize size = command_line_size("--size", *v, deterministic_side_max, deterministic_pixels_max);
         config.width = size.width;
         config.height = size.height;
     }

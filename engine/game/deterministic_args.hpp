@@ -35,8 +35,8 @@ namespace gm {
 // pixels in all (3840 x 2160 fits), so that a frame's surfaces (some 60
 // bytes a pixel in the demo, measured) stay within about half a gigabyte
 // rather than growing past the machine's memory.
-inline constexpr int deterministic_max_side = 16384;
-inline constexpr std::int64_t deterministic_max_pixels = 8'388'608;
+inline constexpr int deterministic_side_max = 16384;
+inline constexpr std::int64_t deterministic_pixels_max = 8'388'608;
 
 // A program's own deterministic run, as its help shows it and its command
 // line reads it. The plain one is the engine's run listed above.

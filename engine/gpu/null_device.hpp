@@ -26,7 +26,7 @@
 namespace gm::detail {
 
 // What the null device allows, the smallest size OpenGL 4.5 guarantees.
-inline constexpr int null_max_texture_size = 16384;
+inline constexpr int null_texture_size_max = 16384;
 
 class NullDevice final : public Device {
 public:
@@ -41,7 +41,7 @@ public:
     void upload_texture(GpuTextureId texture, const std::uint8_t* rgba) override;
     void destroy_texture(GpuTextureId texture) override;
     GpuTargetId create_target(int width, int height, GpuTextureId& colour) override;
-    int max_texture_size() const override { return null_max_texture_size; }
+    int max_texture_size() const override { return null_texture_size_max; }
     void destroy_target(GpuTargetId target) override;
     void resize_back_buffer(int width, int height) override;
     // Builds whatever it is given; notes whether it is the pass-through program.

@@ -236,7 +236,7 @@ void NullPixels::flush() {
 void NullPixels::wait(NullDrawJob job) {
     pending_bytes += job.corners.capacity() * sizeof(NullVertex);
     pending.push_back(std::move(job));
-    if (pending.size() >= null_max_waiting_draws || pending_bytes > null_max_waiting_bytes)
+    if (pending.size() >= null_waiting_draws_max || pending_bytes > null_waiting_bytes_max)
         flush();
 }
 

@@ -59,8 +59,8 @@ struct NullDrawJob {
 // that an image nobody reads or clears does not grow: a count, and the bytes
 // of their corners (a draw of a large mesh onto a small surface keeps three
 // corners a triangle however few pixels it covers).
-inline constexpr std::size_t null_max_waiting_draws = 4096;
-inline constexpr std::size_t null_max_waiting_bytes = std::size_t(16) << 20;
+inline constexpr std::size_t null_waiting_draws_max = 4096;
+inline constexpr std::size_t null_waiting_bytes_max = std::size_t(16) << 20;
 
 struct NullPixels {
     int width = 0;

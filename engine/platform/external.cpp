@@ -10,7 +10,7 @@ namespace gm {
 
 namespace {
 
-constexpr std::size_t max_arguments = 4;
+constexpr std::size_t arguments_max = 4;
 
 // Calls through the one pointer type that matches the kinds collected so
 // far; each kind of each position is one instantiation (31 in all).
@@ -20,7 +20,7 @@ double dispatch(void* address, std::span<const ExternalArgument> rest, Done... d
         using Function = double (*)(Done...);
         return reinterpret_cast<Function>(address)(done...);
     }
-    if constexpr (sizeof...(Done) < max_arguments) {
+    if constexpr (sizeof...(Done) < arguments_max) {
         const ExternalArgument& next = rest.front();
         if (const double* real = std::get_if<double>(&next))
             return dispatch(address, rest.subspan(1), done..., *real);
@@ -40,7 +40,7 @@ ExternalFunction external_define(const std::string& path, const std::string& nam
         throw Error("external_define: unknown calling convention " + std::to_string(calltype));
     if (restype != ty_real)
         throw Error("external_define: " + name + " must return a real");
-    if (argument_types.size() > max_arguments)
+    if (argument_types.size() > arguments_max)
         throw Error("external_define: " + name + " takes more than 4 arguments");
     for (const int type : argument_types) {
         if (type != ty_real && type != ty_string)

@@ -33,8 +33,8 @@ std::size_t QIRNO_Animation::frame_count() const {
     // saturates rather than overflow the conversion
     if (!(Duration >= 1.0))
         return 0;
-    constexpr double max_exact_integer = 9007199254740992.0;
-    return Duration >= max_exact_integer ? static_cast<std::size_t>(max_exact_integer)
+    constexpr double exact_integer_max = 9007199254740992.0;
+    return Duration >= exact_integer_max ? static_cast<std::size_t>(exact_integer_max)
                                          : static_cast<std::size_t>(Duration);
 }
 

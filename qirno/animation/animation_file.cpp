@@ -20,12 +20,12 @@ constexpr std::size_t magic_size = 7; // six letters and the zero byte
 
 // Frames that carry no bytes (flags set, counts 0) cost memory all the same;
 // no real animation has this many.
-constexpr std::size_t max_empty_frames = std::size_t(1) << 20;
+constexpr std::size_t empty_frames_max = std::size_t(1) << 20;
 
 // A transition bakes (TransitionOut + TransitionIn) x the rate frames, each
 // as large as a frame of the file: far beyond any sampling rate, a file
 // could make a switch of animation allocate without bound.
-constexpr double max_tics_per_second = 1000.0;
+constexpr double tics_per_second_max = 1000.0;
 
 // The smallest event record: an f64 frame and an empty name.
 constexpr std::size_t min_event_bytes = 9;
@@ -99,7 +99,7 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
     if (!std::isfinite(duration) || duration < 0.0)
         throw QIRNO_Exception("Invalid QIANIM duration " + gm::string(duration) + "!");
     const double frameCountReal = duration < 1.0 ? 0.0 : std::trunc(duration);
-    if (!std::isfinite(tics) || tics > max_tics_per_second || (frameCountReal > 0.0 && !(tics > 0.0)))
+    if (!std::isfinite(tics) || tics > tics_per_second_max || (frameCountReal > 0.0 && !(tics > 0.0)))
         throw QIRNO_Exception("Invalid QIANIM tics per second " + gm::string(tics) + "!");
 
     std::uint64_t realsPerFrame = 0;
@@ -114,7 +114,7 @@ QIRNO_Resource& QIRNO_Animation::from_buffer(gm::Buffer buffer) {
     std::size_t frameCount = 0;
     if (anySpace && frameCountReal > 0.0) {
         const double maxFrames =
-            bytesPerFrame == 0 ? double(max_empty_frames) : double(reader.remaining() / bytesPerFrame);
+            bytesPerFrame == 0 ? double(empty_frames_max) : double(reader.remaining() / bytesPerFrame);
         if (frameCountReal > maxFrames) {
             throw QIRNO_Exception("QIANIM duration " + gm::string(duration) + " needs more frame data than the " +
                                   std::to_string(reader.remaining()) + " bytes left at byte " +

@@ -92,8 +92,8 @@ qirno_dual_quaternion_array_multiply(const std::vector<double>& a, std::size_t a
                                      std::size_t bIndex, std::vector<double>& dst, std::size_t dstIndex) {
     // indices beyond any array the library builds fail here too, so the
     // sums below cannot wrap
-    constexpr std::size_t max_index = 2147483647;
-    if ((aIndex | bIndex | dstIndex) > max_index || aIndex + 8 > a.size() || bIndex + 8 > b.size()) [[unlikely]] {
+    constexpr std::size_t index_max = 2147483647;
+    if ((aIndex | bIndex | dstIndex) > index_max || aIndex + 8 > a.size() || bIndex + 8 > b.size()) [[unlikely]] {
         throw_dual_quaternion_out_of_range(aIndex, a.size(), bIndex, b.size(), dstIndex);
     }
     // grow first: the kernel reads all of its inputs before it writes, so the

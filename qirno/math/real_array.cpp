@@ -11,7 +11,7 @@ namespace {
 
 // Far beyond any array the library builds; keeps a stray index from asking
 // for an allocation of gigabytes.
-constexpr double max_index = 2147483647.0;
+constexpr double index_max = 2147483647.0;
 
 std::string describe(double index) {
     std::string text = std::to_string(index);
@@ -22,7 +22,7 @@ std::string describe(double index) {
 
 std::vector<double>& array_write(std::vector<double>& array, double index, std::span<const double> values,
                                  const char* caller) {
-    if (!(index >= 0.0 && index <= max_index)) {
+    if (!(index >= 0.0 && index <= index_max)) {
         throw QIRNO_OutOfRangeException(std::string(caller) + ": array index " + describe(index) +
                                         " is negative, NaN or too large");
     }

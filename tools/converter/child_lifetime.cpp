@@ -82,7 +82,7 @@ bool bound_own_run() {
     const auto limit = converter_time_limit(setting);
     if (!limit) {
         std::fprintf(stderr, "QIRNO converter: %s is not a number of seconds above 0 and at most %g: \"%s\"\n",
-                     time_limit_variable, max_time_limit, setting);
+                     time_limit_variable, time_limit_max, setting);
         return false;
     }
     // the alarm's default action ends the program, as the library would

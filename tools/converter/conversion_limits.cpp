@@ -22,15 +22,15 @@ std::size_t animation_frame_count(const std::string& name, double seconds, doubl
     if (!(rate >= 1 && rate <= 1000))
         throw QIRNO_Exception("Sampling rate " + number(rate) + " lies outside 1 to 1000 frames per second");
     // the negated test also catches NaN
-    if (!(seconds >= 0 && seconds <= max_animation_seconds))
+    if (!(seconds >= 0 && seconds <= animation_seconds_max))
         throw QIRNO_Exception("Animation \"" + name + "\" lasts " + number(seconds) + " s, outside 0 to " +
-                              number(max_animation_seconds) + " s");
+                              number(animation_seconds_max) + " s");
     // within both bounds the product lies far inside the range of size_t
     const auto frames = static_cast<std::size_t>(std::ceil(seconds * rate - 1e-9)) + 1;
     const std::size_t nodes = nodeCount > 0 ? nodeCount : 1;
-    if (frames > max_animation_node_frames / nodes)
+    if (frames > animation_node_frames_max / nodes)
         throw QIRNO_Exception("Animation \"" + name + "\" needs " + std::to_string(frames) + " frames of " +
-                              std::to_string(nodes) + " nodes, more than " + std::to_string(max_animation_node_frames) +
+                              std::to_string(nodes) + " nodes, more than " + std::to_string(animation_node_frames_max) +
                               " node frames");
     return frames;
 }
@@ -44,9 +44,9 @@ std::size_t animation_file_bytes(std::size_t frames, std::size_t nodeCount) {
 }
 
 void check_conversion_bytes(const std::string& input, std::size_t bytes) {
-    if (bytes > max_conversion_bytes)
+    if (bytes > conversion_bytes_max)
         throw QIRNO_Exception("Converting \"" + input + "\" would write " + std::to_string(bytes) +
-                              " bytes, more than the " + std::to_string(max_conversion_bytes) +
+                              " bytes, more than the " + std::to_string(conversion_bytes_max) +
                               " bytes one conversion may write");
 }
 

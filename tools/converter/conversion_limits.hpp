@@ -10,16 +10,16 @@
 namespace qirno_converter {
 
 // The longest animation the converter samples, in seconds.
-inline constexpr double max_animation_seconds = 3600;
+inline constexpr double animation_seconds_max = 3600;
 // The most frames times nodes one animation may hold (each node of a frame
 // takes eight doubles): 256 MiB of frames.
-inline constexpr std::size_t max_animation_node_frames = std::size_t(1) << 22;
+inline constexpr std::size_t animation_node_frames_max = std::size_t(1) << 22;
 
 // The most bytes one conversion may write, its model file and its animation
 // files together: eight animations of the most node frames each. The limit
 // holds for the file, not for each animation, since a source file of a few
 // kilobytes may hold any number of animations.
-inline constexpr std::size_t max_conversion_bytes = std::size_t(1) << 30;
+inline constexpr std::size_t conversion_bytes_max = std::size_t(1) << 30;
 
 // The most bytes one conversion may read: the size of its source file,
 // checked before the reader holds any of it. Real model files run to
@@ -36,8 +36,8 @@ inline constexpr std::uintmax_t converter_address_space_bytes_max = std::uintmax
 // frames per second, both ends included, for a model of `nodeCount` nodes.
 // Throws a QIRNO_Exception naming the value for a rate outside 1 to 1000,
 // and one naming `name` and the value for a duration that is not finite,
-// below 0 or longer than max_animation_seconds, or for frames times nodes
-// past max_animation_node_frames.
+// below 0 or longer than animation_seconds_max, or for frames times nodes
+// past animation_node_frames_max.
 std::size_t animation_frame_count(const std::string& name, double seconds, double rate, std::size_t nodeCount);
 
 // The most bytes the file of an animation of `frames` frames of `nodeCount`
@@ -47,7 +47,7 @@ std::size_t animation_file_bytes(std::size_t frames, std::size_t nodeCount);
 
 // Throws a QIRNO_Exception naming `input`, `bytes` and the limit when
 // `bytes`, all that the conversion of `input` would write, is past
-// max_conversion_bytes.
+// conversion_bytes_max.
 void check_conversion_bytes(const std::string& input, std::size_t bytes);
 
 // Throws a QIRNO_Exception naming `input`, `bytes` and the limit when

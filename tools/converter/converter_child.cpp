@@ -167,7 +167,7 @@ double run_converter_child(const std::string& input, const std::string& output, 
     const auto limit = converter_time_limit(setting);
     if (!limit) {
         std::fprintf(stderr, "QIRNO converter: %s is not a number of seconds above 0 and at most %g: \"%s\"\n",
-                     time_limit_variable, max_time_limit, setting);
+                     time_limit_variable, time_limit_max, setting);
         return status_bad_time_limit;
     }
     const std::string program = converter_program_path();

@@ -36,7 +36,7 @@ gm::CommandLine converter_command_line() {
         "is 0 on success, 2 for an input that cannot be read or a command line it refuses, 3 for a failed\n"
         "conversion and 4 for an output that cannot be written. The files are put in place together once\n"
         "all are written, so a failed conversion replaces none; a conversion that would write more than\n" +
-        std::to_string(max_conversion_bytes >> 20) + " MiB in all is refused before it starts.");
+        std::to_string(conversion_bytes_max >> 20) + " MiB in all is refused before it starts.");
     return line;
 }
 

@@ -12,7 +12,7 @@ std::optional<double> converter_time_limit(const char* setting) {
     const char* end = setting + std::strlen(setting);
     double seconds = 0;
     const auto read = std::from_chars(setting, end, seconds);
-    if (read.ec != std::errc() || read.ptr != end || !(seconds > 0 && seconds <= max_time_limit))
+    if (read.ec != std::errc() || read.ptr != end || !(seconds > 0 && seconds <= time_limit_max))
         return std::nullopt;
     return seconds;
 }

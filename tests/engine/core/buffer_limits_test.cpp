@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::int64_t max_exact_integer = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t exact_integer_max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t smallest_int64 = std::numeric_limits<std::int64_t>::min();
 
 std::vector<std::uint8_t> bytes_of(gm::Buffer b) {
@@ -38,20 +38,20 @@ std::string error_of(const std::function<void()>& f) {
 // offset 6 of a 7-byte wrap buffer.
 TEST(BufferLimits, WrapOffsetsNearTheTopOfTheRangeWrapLikeSmallOnes) {
     gm::UniqueBuffer b(gm::buffer_create(7, gm::buffer_wrap, 1));
-    gm::buffer_poke(b.get(), max_exact_integer - 1, gm::buffer_u32, 0x04030201);
+    gm::buffer_poke(b.get(), exact_integer_max - 1, gm::buffer_u32, 0x04030201);
     EXPECT_EQ(bytes_of(b.get()), (std::vector<std::uint8_t>{2, 3, 4, 0, 0, 0, 1}));
-    EXPECT_EQ(gm::buffer_peek(b.get(), max_exact_integer - 1, gm::buffer_u32), 0x04030201);
+    EXPECT_EQ(gm::buffer_peek(b.get(), exact_integer_max - 1, gm::buffer_u32), 0x04030201);
     EXPECT_EQ(gm::buffer_peek(b.get(), 6, gm::buffer_u32), 0x04030201);
 
-    gm::buffer_poke(b.get(), max_exact_integer - 1, gm::buffer_string, "ab");
-    EXPECT_EQ(gm::buffer_peek_string(b.get(), max_exact_integer - 1, gm::buffer_string), "ab");
+    gm::buffer_poke(b.get(), exact_integer_max - 1, gm::buffer_string, "ab");
+    EXPECT_EQ(gm::buffer_peek_string(b.get(), exact_integer_max - 1, gm::buffer_string), "ab");
 
     // a copy out of and into a wrap buffer at such offsets
     gm::UniqueBuffer out(gm::buffer_create(0, gm::buffer_grow, 1));
-    gm::buffer_copy(b.get(), max_exact_integer - 1, 3, out.get(), 0);
+    gm::buffer_copy(b.get(), exact_integer_max - 1, 3, out.get(), 0);
     EXPECT_EQ(gm::buffer_peek_string(out.get(), 0, gm::buffer_string), "ab");
     gm::UniqueBuffer ring(gm::buffer_create(7, gm::buffer_wrap, 1));
-    gm::buffer_copy(out.get(), 0, 3, ring.get(), max_exact_integer - 1);
+    gm::buffer_copy(out.get(), 0, 3, ring.get(), exact_integer_max - 1);
     EXPECT_EQ(bytes_of(ring.get()), (std::vector<std::uint8_t>{'b', 0, 0, 0, 0, 0, 'a'}));
 
     // a run longer than the ring leaves its last bytes, as writing them one by one would
@@ -78,12 +78,12 @@ TEST(BufferLimits, SeekSaturatesInsteadOfOverflowing) {
         std::int64_t offset, at;
     };
     const std::vector<Case> cases = {
-        {"fixed, forward from 3", gm::buffer_fixed, gm::buffer_seek_relative, max_exact_integer, 7},
+        {"fixed, forward from 3", gm::buffer_fixed, gm::buffer_seek_relative, exact_integer_max, 7},
         {"fixed, back from 3", gm::buffer_fixed, gm::buffer_seek_relative, smallest_int64, 0},
-        {"fixed, forward from the end", gm::buffer_fixed, gm::buffer_seek_end, max_exact_integer, 7},
-        {"wrap, forward from 3", gm::buffer_wrap, gm::buffer_seek_relative, max_exact_integer, 3}, // 2^63 - 1 = 0 mod 7
+        {"fixed, forward from the end", gm::buffer_fixed, gm::buffer_seek_end, exact_integer_max, 7},
+        {"wrap, forward from 3", gm::buffer_wrap, gm::buffer_seek_relative, exact_integer_max, 3}, // 2^63 - 1 = 0 mod 7
         {"wrap, back from 3", gm::buffer_wrap, gm::buffer_seek_relative, smallest_int64, 2},       // -2^63 = -1 mod 7
-        {"wrap, forward from the end", gm::buffer_wrap, gm::buffer_seek_end, max_exact_integer, 0}, // 7 + 0 = 0 mod 7
+        {"wrap, forward from the end", gm::buffer_wrap, gm::buffer_seek_end, exact_integer_max, 0}, // 7 + 0 = 0 mod 7
         {"wrap, back from the start", gm::buffer_wrap, gm::buffer_seek_start, smallest_int64, 6},   // -1 mod 7
     };
     for (const auto& c : cases) {
@@ -97,14 +97,14 @@ TEST(BufferLimits, SeekSaturatesInsteadOfOverflowing) {
 
 TEST(BufferLimits, FillNearTheTopOfTheRangeStopsAtTheEnd) {
     gm::UniqueBuffer b(gm::buffer_create(6, gm::buffer_fixed, 1));
-    gm::buffer_fill(b.get(), max_exact_integer - 1, gm::buffer_u8, 9, 10); // starts past the end: writes nothing
-    gm::buffer_fill(b.get(), 6, gm::buffer_u8, 9, max_exact_integer);
+    gm::buffer_fill(b.get(), exact_integer_max - 1, gm::buffer_u8, 9, 10); // starts past the end: writes nothing
+    gm::buffer_fill(b.get(), 6, gm::buffer_u8, 9, exact_integer_max);
     EXPECT_EQ(bytes_of(b.get()), (std::vector<std::uint8_t>(6, 0)));
-    gm::buffer_fill(b.get(), 2, gm::buffer_u16, 0x0101, max_exact_integer); // to the end, and no further
+    gm::buffer_fill(b.get(), 2, gm::buffer_u16, 0x0101, exact_integer_max); // to the end, and no further
     EXPECT_EQ(bytes_of(b.get()), (std::vector<std::uint8_t>{0, 0, 1, 1, 1, 1}));
 
     gm::UniqueBuffer aligned(gm::buffer_create(8, gm::buffer_fixed, 4));
-    gm::buffer_fill(aligned.get(), 1, gm::buffer_u8, 5, max_exact_integer);
+    gm::buffer_fill(aligned.get(), 1, gm::buffer_u8, 5, exact_integer_max);
     EXPECT_EQ(bytes_of(aligned.get()), (std::vector<std::uint8_t>{0, 0, 0, 0, 5, 0, 0, 0}));
 }
 
@@ -112,7 +112,7 @@ TEST(BufferLimits, FillNearTheTopOfTheRangeStopsAtTheEnd) {
 // refused by name before anything is allocated, and leaves the buffers as
 // they were.
 TEST(BufferLimits, SizesPastTheLimitAreRefusedByName) {
-    const std::string limit = std::to_string(gm::buffer_max_size);
+    const std::string limit = std::to_string(gm::buffer_size_max);
     gm::UniqueBuffer grow(gm::buffer_create(4, gm::buffer_grow, 1));
     gm::UniqueBuffer ring(gm::buffer_create(7, gm::buffer_wrap, 1));
     gm::UniqueBuffer fixed(gm::buffer_create(4, gm::buffer_fixed, 1));
@@ -121,19 +121,19 @@ TEST(BufferLimits, SizesPastTheLimitAreRefusedByName) {
         std::function<void()> call;
     };
     const std::vector<Case> cases = {
-        {"create one byte past", [] { gm::buffer_create(gm::buffer_max_size + 1, gm::buffer_fixed, 1); }},
-        {"create the largest size", [] { gm::buffer_create(max_exact_integer, gm::buffer_grow, 1); }},
-        {"resize", [&] { gm::buffer_resize(grow.get(), gm::buffer_max_size + 1); }},
-        {"resize a wrap buffer", [&] { gm::buffer_resize(ring.get(), max_exact_integer); }},
+        {"create one byte past", [] { gm::buffer_create(gm::buffer_size_max + 1, gm::buffer_fixed, 1); }},
+        {"create the largest size", [] { gm::buffer_create(exact_integer_max, gm::buffer_grow, 1); }},
+        {"resize", [&] { gm::buffer_resize(grow.get(), gm::buffer_size_max + 1); }},
+        {"resize a wrap buffer", [&] { gm::buffer_resize(ring.get(), exact_integer_max); }},
         {"poke a tebibyte in", [&] { gm::buffer_poke(grow.get(), std::int64_t(1) << 40, gm::buffer_u8, 1); }},
         {"poke at the top of the range",
-         [&] { gm::buffer_poke(grow.get(), max_exact_integer - 1, gm::buffer_u32, 1); }},
-        {"poke just past the limit", [&] { gm::buffer_poke(grow.get(), gm::buffer_max_size, gm::buffer_u8, 1); }},
+         [&] { gm::buffer_poke(grow.get(), exact_integer_max - 1, gm::buffer_u32, 1); }},
+        {"poke just past the limit", [&] { gm::buffer_poke(grow.get(), gm::buffer_size_max, gm::buffer_u8, 1); }},
         {"copy an unbounded run out of a ring",
-         [&] { gm::buffer_copy(ring.get(), 0, max_exact_integer, grow.get(), 0); }},
-        {"copy a run past the limit", [&] { gm::buffer_copy(ring.get(), 0, gm::buffer_max_size + 1, ring.get(), 0); }},
+         [&] { gm::buffer_copy(ring.get(), 0, exact_integer_max, grow.get(), 0); }},
+        {"copy a run past the limit", [&] { gm::buffer_copy(ring.get(), 0, gm::buffer_size_max + 1, ring.get(), 0); }},
         {"copy to far into a growing buffer",
-         [&] { gm::buffer_copy(fixed.get(), 0, 4, grow.get(), max_exact_integer - 2); }},
+         [&] { gm::buffer_copy(fixed.get(), 0, 4, grow.get(), exact_integer_max - 2); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -143,7 +143,7 @@ TEST(BufferLimits, SizesPastTheLimitAreRefusedByName) {
         EXPECT_EQ(gm::buffer_get_size(ring.get()), 7);
     }
     // a fixed buffer far past its end is still a write past the end
-    std::string message = error_of([&] { gm::buffer_poke(fixed.get(), max_exact_integer - 1, gm::buffer_u32, 1); });
+    std::string message = error_of([&] { gm::buffer_poke(fixed.get(), exact_integer_max - 1, gm::buffer_u32, 1); });
     EXPECT_NE(message.find("passes the end (size 4)"), std::string::npos) << message;
 }
 
@@ -151,7 +151,7 @@ TEST(BufferLimits, LoadingFarIntoAGrowingBufferIsRefused) {
     qirno_test::TempDir dir;
     std::string path = dir.write("four.bin", "abcd");
     gm::UniqueBuffer grow(gm::buffer_create(4, gm::buffer_grow, 1));
-    std::string message = error_of([&] { gm::buffer_load_ext(grow.get(), path, max_exact_integer - 2); });
+    std::string message = error_of([&] { gm::buffer_load_ext(grow.get(), path, exact_integer_max - 2); });
     EXPECT_NE(message.find("limit of"), std::string::npos) << message;
     EXPECT_EQ(gm::buffer_get_size(grow.get()), 4);
 }
@@ -160,9 +160,9 @@ TEST(BufferLimits, LoadingFarIntoAGrowingBufferIsRefused) {
 TEST(BufferLimits, AFileLargerThanAnyBufferIsRefusedUnread) {
     qirno_test::TempDir dir;
     const std::string path = dir.file("huge.bin");
-    ASSERT_EQ(truncate(dir.write("huge.bin", "").c_str(), gm::buffer_max_size + 1), 0);
+    ASSERT_EQ(truncate(dir.write("huge.bin", "").c_str(), gm::buffer_size_max + 1), 0);
     std::string message = error_of([&] { gm::buffer_load(path); });
-    EXPECT_NE(message.find("limit of " + std::to_string(gm::buffer_max_size) + " bytes"), std::string::npos) << message;
+    EXPECT_NE(message.find("limit of " + std::to_string(gm::buffer_size_max) + " bytes"), std::string::npos) << message;
     gm::UniqueBuffer grow(gm::buffer_create(4, gm::buffer_grow, 1));
     EXPECT_NE(error_of([&] { gm::buffer_load_ext(grow.get(), path, 0); }).find("limit of"), std::string::npos);
     EXPECT_EQ(gm::buffer_get_size(grow.get()), 4);

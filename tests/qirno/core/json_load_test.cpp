@@ -54,7 +54,7 @@ TEST(JsonLoad, BadFilesThrowNamingTheFile) {
         {"past the largest buffer", dir.write("huge.json", "[")},
     };
     // sparse: no disk is spent on it
-    std::filesystem::resize_file(dir.file("huge.json"), std::uintmax_t(gm::buffer_max_size) + 1);
+    std::filesystem::resize_file(dir.file("huge.json"), std::uintmax_t(gm::buffer_size_max) + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         try {

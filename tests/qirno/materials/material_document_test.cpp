@@ -279,7 +279,7 @@ TEST_F(MaterialsTest, EveryFailedFileReadIsReported) {
     const std::string good = dir.write("good.qimat", std::string(R"({"Culling": 0})"));
     // sparse: no disk is spent on it
     const std::string huge = dir.write("huge.qimat", std::string("{"));
-    std::filesystem::resize_file(huge, std::uintmax_t(gm::buffer_max_size) + 1);
+    std::filesystem::resize_file(huge, std::uintmax_t(gm::buffer_size_max) + 1);
     struct Case {
         const char* label;
         std::string file;

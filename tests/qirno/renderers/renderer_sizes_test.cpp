@@ -22,7 +22,7 @@ namespace {
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
-const double past = gm::detail::null_max_texture_size + 1.0;
+const double past = gm::detail::null_texture_size_max + 1.0;
 
 class RendererSizes : public ::testing::Test {
 protected:

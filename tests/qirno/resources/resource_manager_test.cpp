@@ -276,7 +276,7 @@ TEST_F(Manager, MaterialFileFaultsGoToTheCallback) {
     std::ofstream(path("unknown.qimat")) << R"({"__MaterialName": "NO_SUCH_MATERIAL"})";
     // sparse: no disk is spent on it
     const std::string huge = write_file("huge.qimat", {'{'});
-    std::filesystem::resize_file(huge, std::uintmax_t(gm::buffer_max_size) + 1);
+    std::filesystem::resize_file(huge, std::uintmax_t(gm::buffer_size_max) + 1);
     struct Case {
         const char* label;
         std::string path;

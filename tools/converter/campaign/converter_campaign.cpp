@@ -37,7 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // the other files of a source's folder are copied only up to this much
-constexpr std::uintmax_t max_sibling_bytes = 16u << 20;
+constexpr std::uintmax_t sibling_bytes_max = 16u << 20;
 
 const char* status_name(double status) {
     switch (int(status)) {
@@ -74,7 +74,7 @@ void copy_siblings(const fs::path& source, const fs::path& folder) {
         if (!entry.is_regular_file() || entry.path() == source)
             continue;
         total += entry.file_size();
-        if (total > max_sibling_bytes)
+        if (total > sibling_bytes_max)
             return;
         fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing, error);
     }

@@ -1,6 +1,6 @@
 // What the graphics layer refuses rather than letting a draw go wrong later,
 // checked on the null device, whose largest texture is
-// detail::null_max_texture_size.
+// detail::null_texture_size_max.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +22,7 @@ namespace {
 using detail::DeviceCallKind;
 
 constexpr const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const std::string largest_size = std::to_string(detail::null_max_texture_size);
+const std::string largest_size = std::to_string(detail::null_texture_size_max);
 
 class GpuRefusals : public NullGpuTest {
 protected:
@@ -55,7 +55,7 @@ TEST_F(GpuRefusals, TheApplicationSurfaceCannotBeFreed) {
 }
 
 TEST_F(GpuRefusals, SurfacesPastTheLargestTextureAreRefusedAndChangeNothing) {
-    const int past = detail::null_max_texture_size + 1;
+    const int past = detail::null_texture_size_max + 1;
     const Surface kept = surface_create(8, 4);
     device_->clear_calls();
     struct Case {
@@ -77,8 +77,8 @@ TEST_F(GpuRefusals, SurfacesPastTheLargestTextureAreRefusedAndChangeNothing) {
         EXPECT_EQ(surface_get_height(kept), 4);
     }
     // the largest size itself is made
-    surface_resize(kept, detail::null_max_texture_size, 4);
-    EXPECT_EQ(surface_get_width(kept), detail::null_max_texture_size);
+    surface_resize(kept, detail::null_texture_size_max, 4);
+    EXPECT_EQ(surface_get_width(kept), detail::null_texture_size_max);
     surface_free(kept);
 }
 
@@ -158,7 +158,7 @@ TEST_F(GpuRefusals, AFontWhoseAtlasPassesTheLargestTextureIsRefused) {
 }
 
 TEST_F(GpuRefusals, ASpritePastTheLargestTextureIsRefusedAtItsDraw) {
-    const int largest = detail::null_max_texture_size;
+    const int largest = detail::null_texture_size_max;
     const auto sprite_of = [](int width, int height) {
         detail::SpriteImage image;
         image.width = width;

@@ -234,7 +234,7 @@ TEST_F(NullDevice, WaitingDrawsAreBoundByTheBytesOfTheirCorners) {
         surface_reset_target();
     }
     const std::size_t per_draw = vertices * sizeof(detail::NullVertex);
-    const std::size_t draws = 2 * detail::null_max_waiting_bytes / per_draw + 1;
+    const std::size_t draws = 2 * detail::null_waiting_bytes_max / per_draw + 1;
     std::size_t largest = 0;
     for (std::size_t d = 0; d < draws; ++d) {
         matrix_set(matrix_world, matrix_build(static_cast<double>(d % 7), 0, 0, 0, 0, 0, 1, 1, 1));
@@ -248,7 +248,7 @@ TEST_F(NullDevice, WaitingDrawsAreBoundByTheBytesOfTheirCorners) {
         surface_getpixel_ext(filled, 0, 0); // a read fills what waits
     }
     matrix_set(matrix_world, matrix_build_identity());
-    EXPECT_LE(largest, detail::null_max_waiting_bytes + per_draw);
+    EXPECT_LE(largest, detail::null_waiting_bytes_max + per_draw);
     for (int y = 0; y < picture_size; ++y)
         for (int x = 0; x < picture_size; ++x)
             ASSERT_EQ(surface_getpixel_ext(waiting, x, y), surface_getpixel_ext(filled, x, y)) << x << "," << y;

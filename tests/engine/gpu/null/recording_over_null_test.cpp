@@ -105,7 +105,7 @@ TEST(RecordingOverNull, PassesEveryCallOnAndLogsIt) {
     EXPECT_EQ(std::vector<int>(alone.pixels.end() - 4, alone.pixels.end()), (std::vector<int>{0, 0, 255, 255}));
     EXPECT_EQ(alone.ids, (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(alone.log, "");
-    EXPECT_EQ(alone.largest, detail::null_max_texture_size);
+    EXPECT_EQ(alone.largest, detail::null_texture_size_max);
 
     detail::RecordingDevice recorder(std::make_unique<detail::NullDevice>());
     const Outcome recorded = drive(recorder);
