@@ -2,6 +2,7 @@
 
 #include "tools/converter/conversion_limits.hpp"
 #include "tools/converter/converter_arguments.hpp"
+#include "tools/converter/converter_time_limit.hpp"
 #include "tools/converter/program_messages.hpp"
 
 #include <charconv>
@@ -36,7 +37,9 @@ gm::CommandLine converter_command_line() {
         "is 0 on success, 2 for an input that cannot be read or a command line it refuses, 3 for a failed\n"
         "conversion and 4 for an output that cannot be written. The files are put in place together once\n"
         "all are written, so a failed conversion replaces none; a conversion that would write more than\n" +
-        std::to_string(conversion_bytes_max >> 20) + " MiB in all is refused before it starts.");
+        std::to_string(conversion_bytes_max >> 20) + " MiB in all, or a source file past " +
+        std::to_string(conversion_input_bytes_max >> 20) + " MiB, is refused before it starts. It stops after\n" +
+        time_limit_variable + " seconds (" + shortest(default_time_limit) + " unless set).");
     return line;
 }
 
