@@ -6,6 +6,8 @@
 #include "demo/actors/zombie_material.hpp"
 #include "demo/assets.hpp"
 
+#include <utility>
+
 namespace demo {
 
 void OZombie::ReceiveDamage(double damage) {
@@ -15,7 +17,11 @@ void OZombie::ReceiveDamage(double damage) {
         gm::instance_create_layer(x, y, gm::layer_get_name(layer()), gm::object_index<OFloatingText>());
     if (auto* text = gm::instance_find<OFloatingText>(number)) {
         text->z = z + 42.0;
-        text->text = "-" + gm::string(damage);
+        // appended in a local: GCC 12 warns of a false overlap (-Wrestrict)
+        // for a literal put before a temporary string
+        std::string label = "-";
+        label += gm::string(damage);
+        text->text = std::move(label);
     }
     const std::int64_t sound =
         gm::audio_play_sound_at(gm::choose(sound_hit0, sound_hit1), x, y, z + 30.0, 10, 200, 1, false, 1);

@@ -65,8 +65,12 @@ void OMain::draw_hud_() {
     gm::draw_set_font(font_medium);
     gm::draw_set_halign(gm::fa_center);
     std::string scoreText = gm::string(gm::score());
-    if (gm::real_gt(g.scoreBonus, 0))
-        scoreText += "+" + gm::string(g.scoreBonus);
+    // appended piece by piece: GCC 12 warns of a false overlap (-Wrestrict)
+    // for a literal put before a temporary string
+    if (gm::real_gt(g.scoreBonus, 0)) {
+        scoreText += "+";
+        scoreText += gm::string(g.scoreBonus);
+    }
     DrawTextShadow(gm::floor(W * 0.5), 16, scoreText);
 
     gm::draw_set_font(font_small);

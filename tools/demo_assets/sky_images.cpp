@@ -194,7 +194,10 @@ SkyImage sky_ibl(int elevation, int band) {
 
 void sky_images_write(const std::string& dataDir) {
     for (int elevation : {60, -15}) {
-        const std::string tag = elevation > 0 ? "+" + std::to_string(elevation) : std::to_string(elevation);
+        // appended: GCC 12 warns of a false overlap (-Wrestrict) for a
+        // literal put before a temporary string
+        std::string tag = elevation > 0 ? "+" : "";
+        tag += std::to_string(elevation);
         const SkyImage picture = sky_picture(elevation, 1024);
         prop_write_png(dataDir, "QIRNO/Skies/Sky" + tag + ".png", picture.width, picture.height, picture.rgba);
         const SkyImage ibl = sky_ibl(elevation, 64);

@@ -77,8 +77,9 @@ TEST_F(GameOver, LaysOutTheResultWithItsSumsAndPutsTheFontBack) {
         EXPECT_EQ((std::vector<int>{shadow.red, shadow.green, shadow.blue}), (std::vector<int>{0, 0, 0}));
         EXPECT_EQ((std::vector<int>{text.red, text.green, text.blue}), (std::vector<int>{255, 255, 255}));
         EXPECT_EQ(shadow.alpha, text.alpha);
-        if (i < 4)
+        if (i < 4) {
             EXPECT_EQ(text.alpha, 255);
+        }
         EXPECT_NEAR((text.left + text.right) / 2, x, 2); // centred
     }
     EXPECT_EQ(gm::draw_get_font(), demo::font_small);
@@ -101,8 +102,9 @@ TEST_F(GameOver, ThePromptBlinksOnTheGamesClock) {
         if (c.alpha == 0) {
             // fully transparent: drawn or not, nothing shows
             for (const DrawnText& t : texts) {
-                if (t.text == "Press LMB to try again")
+                if (t.text == "Press LMB to try again") {
                     EXPECT_EQ(t.alpha, 0);
+                }
             }
             continue;
         }
