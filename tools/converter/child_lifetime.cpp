@@ -3,6 +3,7 @@
 #include "tools/converter/conversion_limits.hpp"
 #include "tools/converter/convert.hpp"
 #include "tools/converter/converter_time_limit.hpp"
+#include "tools/converter/program_messages.hpp"
 #include "tools/converter/status_channel.hpp"
 
 #include <fcntl.h>
@@ -81,8 +82,8 @@ bool bound_own_run() {
     const char* setting = std::getenv(time_limit_variable);
     const auto limit = converter_time_limit(setting);
     if (!limit) {
-        std::fprintf(stderr, "QIRNO converter: %s is not a number of seconds above 0 and at most %g: \"%s\"\n",
-                     time_limit_variable, time_limit_max, setting);
+        say(std::string(time_limit_variable) + " is not a number of seconds above 0 and at most " +
+            std::to_string(std::int64_t(time_limit_max)) + ": \"" + setting + "\"");
         return false;
     }
     // the alarm's default action ends the program, as the library would
