@@ -6,7 +6,6 @@
 //   example_deterministic_room --deterministic --frames=300 --capture=299
 //       --input=walk.txt --seed=5 --out=shots
 //                                           runs as the options say
-#include "engine/core/file_io.hpp"
 #include "engine/gm.hpp"
 #include "examples/example_command_line.hpp"
 #include "examples/scratch_folder.hpp"
@@ -127,9 +126,12 @@ int run(int argc, char** argv) {
     const gm::DeterministicResult result = gm::deterministic_run(*config);
     // copied rather than renamed, since the scratch folder may lie on another
     // file system; a failed copy leaves the old picture as it was
-    std::vector<std::uint8_t> picture;
-    if (!gm::detail::read_resolved_file(result.frames.back(), picture) ||
-        !gm::detail::write_resolved_file(png, picture.data(), picture.size())) {
+    bool saved = false;
+    {
+        const gm::UniqueBuffer picture(gm::buffer_load(result.frames.back()));
+        saved = !picture.is_none() && gm::buffer_save(picture.get(), png);
+    }
+    if (!saved) {
         std::fprintf(stderr, "deterministic_room: the picture cannot be written to %s\n", png.c_str());
         return 1;
     }

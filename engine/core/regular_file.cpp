@@ -78,6 +78,8 @@ ReadFault read_regular_file(const std::string& path, std::vector<std::uint8_t>& 
     if (!file.is_open())
         return file.fault();
     std::vector<std::uint8_t> read;
+    // the size stated, so a large file is not copied on as the vector grows
+    read.reserve(maxBytes < 0 ? file.size() : std::min<std::uintmax_t>(file.size(), std::uintmax_t(maxBytes)));
     std::uint8_t chunk[65536];
     while (maxBytes < 0 || static_cast<std::int64_t>(read.size()) < maxBytes) {
         std::size_t want = sizeof chunk;

@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace gm::detail {
 
-namespace {
-
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -56,8 +54,6 @@ bool copy_into(int fd, const std::string& path) {
     return ok;
 }
 
-// Makes the rename itself durable; a folder that cannot be synced loses
-// nothing that the rename has not already made visible.
 void sync_folder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -65,8 +61,6 @@ void sync_folder(const std::string& folder) {
         ::close(fd);
     }
 }
-
-} // namespace
 
 ReplacingFile::~ReplacingFile() { discard(); }
 

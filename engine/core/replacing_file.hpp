@@ -50,4 +50,13 @@ std::string replaced_file_path(const std::string& path);
 // The whole file in one go: open, write, commit.
 bool replace_file(const std::string& path, const std::uint8_t* data, std::size_t size);
 
+// The steps a save is made of, for other writers that stage their files:
+// writes all `size` bytes at `data` to `fd`, false (errno set) on the first
+// failure; appends the whole file at `path` to `fd`; makes the renames in
+// `folder` durable (a folder that cannot be synced loses nothing the rename
+// has not already made visible).
+bool write_all(int fd, const std::uint8_t* data, std::size_t size);
+bool copy_into(int fd, const std::string& path);
+void sync_folder(const std::string& folder);
+
 } // namespace gm::detail

@@ -42,14 +42,6 @@ bool replaceable(const std::string& path, bool& exists, struct stat& old) {
 
 int system_rename(const char* from, const char* to) { return std::rename(from, to); }
 
-void sync_folder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 StagedOutput::StagedOutput(std::string output, Rename rename)
@@ -74,7 +66,7 @@ bool StagedOutput::write(const std::string& target, const std::uint8_t* data, st
     const std::string replaced = gm::detail::replaced_file_path(target);
     if (!replaced.empty() && ::stat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
-    bool ok = write_all(fd, data, size) && ::fsync(fd) == 0;
+    bool ok = gm::detail::write_all(fd, data, size) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     return ok;
 }
@@ -146,7 +138,7 @@ bool StagedOutput::commit(std::string& refused) {
     }
     staged_.clear();
     // the renames themselves made durable
-    for (const std::string& folder : folders) sync_folder(folder);
+    for (const std::string& folder : folders) gm::detail::sync_folder(folder);
     return true;
 }
 
