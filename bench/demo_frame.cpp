@@ -16,8 +16,8 @@
 // running day game (1) as asked (bench/support/frame_processes.hpp).
 #include "demo/actors/player.hpp"
 #include "demo/demo_game.hpp"
-#include "demo/game_globals.hpp"
-#include "demo/rooms.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/rooms.hpp"
 #include "engine/gm.hpp"
 #include "engine/gpu/graphics_state.hpp"
 #include "engine/gpu/recording_device.hpp"

@@ -24,7 +24,7 @@
 #include "demo/actors/zombie.hpp"
 #include "demo/demo_game.hpp"
 #include "demo/flow/main_controller.hpp"
-#include "demo/rooms.hpp"
+#include "demo/shared/rooms.hpp"
 #include "engine/gm.hpp"
 #include "engine/platform/frame_clock.hpp"
 #include "engine/platform/input.hpp"

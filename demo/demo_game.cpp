@@ -2,13 +2,13 @@
 
 #include "demo/actors/actors_register.hpp"
 #include "demo/actors/zombie.hpp"
-#include "demo/demo_state.hpp"
 #include "demo/effects/particle_emitters.hpp"
 #include "demo/flow/game_over.hpp"
 #include "demo/flow/init.hpp"
 #include "demo/flow/main_controller.hpp"
 #include "demo/flow/sky.hpp"
-#include "demo/rooms.hpp"
+#include "demo/shared/demo_state.hpp"
+#include "demo/shared/rooms.hpp"
 #include "engine/gm.hpp"
 
 #include <filesystem>

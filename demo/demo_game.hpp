@@ -1,7 +1,7 @@
 #pragma once
 
 // The demo game as the engine's runtime sees it: its objects, rooms and
-// assets, and its run state (demo/demo_state.hpp). It starts after the
+// assets, and its run state (demo/shared/demo_state.hpp). It starts after the
 // library and shuts down before it:
 //
 //   qirno_startup();  demo::demo_startup();  ...play...

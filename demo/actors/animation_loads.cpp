@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "demo/actors/actor_links.hpp"
-#include "demo/library_helpers.hpp"
+#include "demo/shared/library_helpers.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
@@ -17,7 +17,7 @@ std::shared_ptr<QIRNO_Animation> load_animation(const char* path, QIRNO_LoadCall
             callback(error, result);
     };
     return std::dynamic_pointer_cast<QIRNO_Animation>(
-        actor_links::resource_manager().load(gm::data_file(path), std::nullopt, std::move(reported)));
+        run_resource_manager().load(gm::data_file(path), std::nullopt, std::move(reported)));
 }
 
 std::shared_ptr<QIRNO_Animation> loaded_animation(const QIRNO_Exception* error, const QIRNO_LoadResult& result) {

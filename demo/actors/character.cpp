@@ -1,8 +1,10 @@
 #include "demo/actors/character.hpp"
 
-#include "demo/actors/actor_links.hpp"
-#include "demo/assets.hpp"
-#include "demo/library_helpers.hpp"
+#include "demo/effects/particle_emitters.hpp"
+#include "demo/shared/assets.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/library_helpers.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
@@ -22,13 +24,13 @@ void OCharacter::onFootstep() {
     const int sound = gm::choose(sound_footstep8, sound_footstep6, sound_footstep7, sound_footstep9, sound_footstep0,
                                  sound_footstep5, sound_footstep2, sound_footstep1, sound_footstep3, sound_footstep4);
     gm::audio_play_sound_at(sound, x, y, z, 1, 200, 1, false, 1);
-    actor_links::dirt_spawn(QIRNO_Vec3(x, y, z));
+    dirt_spawn(QIRNO_Vec3(x, y, z));
 }
 
 void OCharacter::on_create() {
     OObject3D::on_create();
-    modCharacter = std::dynamic_pointer_cast<QIRNO_Model>(actor_links::resource_manager().load(
-        gm::data_file(model_path), std::nullopt, &OCharacter::onModCharacterLoaded));
+    modCharacter = std::dynamic_pointer_cast<QIRNO_Model>(
+        run_resource_manager().load(gm::data_file(model_path), std::nullopt, &OCharacter::onModCharacterLoaded));
     hpMax = 100.0;
     hp = hpMax;
     hurt = 0.0;
@@ -46,11 +48,11 @@ void OCharacter::on_create() {
 }
 
 void OCharacter::on_end_step() {
-    const double speed = actor_links::game_speed();
+    const double speed = global().gameSpeed;
     OObject3D::on_end_step();
     if (gm::real_lt(z, fall_out_height))
         hp = 0.0;
-    animationStateMachine->update(gm::delta_time() * speed);
+    animationStateMachine->update(game_delta_microseconds());
     directionBody += gm::angle_difference(direction, directionBody) * speed * 0.2;
     matrixBody = gm::matrix_build(x, y, z, 0, 0, directionBody, 10, 10, 10);
 }
@@ -61,9 +63,7 @@ void OCharacter::on_draw() {
     animationPlayer->render();
 }
 
-void OCharacter::on_draw_post() {
-    hurt = gm::max(0.0, hurt - gm::delta_time() * actor_links::game_speed() * 0.000001 * 2.0);
-}
+void OCharacter::on_draw_post() { hurt = gm::max(0.0, hurt - game_delta_seconds() * 2.0); }
 
 void OCharacter::on_clean_up() {
     if (animationPlayer)

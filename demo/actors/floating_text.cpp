@@ -1,6 +1,6 @@
 #include "demo/actors/floating_text.hpp"
 
-#include "demo/actors/actor_links.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
@@ -13,7 +13,7 @@ void OFloatingText::on_create() {
 }
 
 void OFloatingText::on_step() {
-    const std::optional<double> height = actor_links::terrain().get_height(x, y);
+    const std::optional<double> height = run_terrain()->get_height(x, y);
     if (!height || gm::real_le(z, *height))
         gm::instance_destroy();
 }

@@ -1,7 +1,8 @@
 #include "demo/actors/gun.hpp"
 
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/player.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
@@ -14,12 +15,12 @@ void OGun::on_create() {
 
 void OGun::on_draw() {
     // bobbing and turning follow real time, so a paused game shows them too
-    const double time = static_cast<double>(gm::current_time());
+    const double time = real_time_milliseconds();
     qirno_set_instance_id(static_cast<double>(id()));
     const double height = z + 2.0 + gm::dsin(time * 0.25) * 0.5 + 0.5;
     const double turn = time * 0.1;
     gm::matrix_set(gm::matrix_world, gm::matrix_build(x, y, height, 0, 0, turn, 10, 10, 10));
-    if (const std::shared_ptr<QIRNO_Model> model = actor_links::gun_model())
+    if (const std::shared_ptr<QIRNO_Model> model = run_objects().gunModel.lock())
         model->render();
 }
 

@@ -1,6 +1,6 @@
 #include "demo/actors/item.hpp"
 
-#include "demo/actors/actor_links.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
@@ -12,7 +12,7 @@ void OItem::on_create() {
 }
 
 void OItem::on_step() {
-    const QIRNO_Terrain& ground = actor_links::terrain();
+    const QIRNO_Terrain& ground = *run_terrain();
     x = gm::clamp(x, ground.Position.X, ground.Position.X + ground.Size.X * ground.Scale.X);
     y = gm::clamp(y, ground.Position.Y, ground.Position.Y + ground.Size.Y * ground.Scale.Y);
 }

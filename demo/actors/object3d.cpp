@@ -1,6 +1,7 @@
 #include "demo/actors/object3d.hpp"
 
-#include "demo/actors/actor_links.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
@@ -13,8 +14,8 @@ void OObject3D::on_create() {
 }
 
 void OObject3D::on_end_step() {
-    const double speed = actor_links::game_speed();
-    const QIRNO_Terrain& ground = actor_links::terrain();
+    const double speed = global().gameSpeed;
+    const QIRNO_Terrain& ground = *run_terrain();
 
     // position first, then velocity: z uses the last step's zspeed
     x += gm::lengthdir_x(speedCurrent * speed, direction);

@@ -1,9 +1,9 @@
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/item.hpp"
 #include "demo/actors/player.hpp"
 #include "demo/actors/shell.hpp"
 #include "demo/actors/zombie.hpp"
-#include "demo/assets.hpp"
+#include "demo/effects/particle_emitters.hpp"
+#include "demo/shared/assets.hpp"
 
 namespace demo {
 
@@ -48,7 +48,7 @@ void OPlayer::shoot() {
     const std::array<double, 3> muzzle = gm::matrix_transform_vertex(matrixGun, -0.5, 0, 0.2);
     gm::audio_play_sound_at(gm::choose(sound_gunshot2, sound_gunshot0, sound_gunshot1, sound_gunshot3, sound_gunshot4),
                             muzzle[0], muzzle[1], muzzle[2], 150, 1000, 1, false, 1);
-    actor_links::gunfire_create(muzzle[0], muzzle[1], muzzle[2], layer());
+    gunfire_create(muzzle[0], muzzle[1], muzzle[2], layer());
 
     // from the camera along its view, not from the gun
     const QIRNO_Ray ray(camera->Position, camera->get_forward());

@@ -1,5 +1,6 @@
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/player.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
@@ -12,7 +13,7 @@ void OPlayer::on_end_step() {
         matrixGun = gm::matrix_multiply(gm::matrix_multiply(offset, node), matrixBody);
     }
 
-    flashlight->Enabled = !actor_links::day();
+    flashlight->Enabled = !global().day;
     if (flashlight->Enabled && modCharacter->IsLoaded) {
         if (const std::optional<double> head = modCharacter->find_node_id("Head")) {
             const std::vector<double> headMatrix = animationPlayer->get_node_transform(*head).ToMatrix();
@@ -31,7 +32,7 @@ void OPlayer::on_draw() {
     animationPlayer->render(&drawMaterials_);
     if (gm::real_gt(ammo, 0.0)) {
         gm::matrix_set(gm::matrix_world, matrixGun);
-        if (const std::shared_ptr<QIRNO_Model> gun = actor_links::gun_model())
+        if (const std::shared_ptr<QIRNO_Model> gun = run_objects().gunModel.lock())
             gun->render();
     }
 }

@@ -1,5 +1,7 @@
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/player.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/rooms.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
@@ -16,25 +18,25 @@ void OPlayer::on_step() {
         camera->set_mouselook(false);
     }
     gm::window_set_cursor(camera->MouseLook ? gm::cr_none : gm::cr_default);
-    actor_links::set_game_speed(camera->MouseLook ? 1.0 : 0.0);
-    const double speed = actor_links::game_speed();
-    const double deltaTime = gm::delta_time();
+    global().gameSpeed = camera->MouseLook ? 1.0 : 0.0;
+    const double speed = global().gameSpeed;
 
-    camera->Zoom = qirno_lerp_delta_time(camera->Zoom, aiming ? zoomAim : zoomIdle, 0.2, deltaTime * speed);
+    camera->Zoom = qirno_lerp_delta_time(camera->Zoom, aiming ? zoomAim : zoomIdle, 0.2, game_delta_microseconds());
     publish_z_();
-    camera->update(deltaTime * speed);
+    camera->update(game_delta_microseconds());
 
-    QIRNO_Terrain& ground = actor_links::terrain();
+    QIRNO_Terrain& ground = *run_terrain();
     const double floor = ground.get_height(camera->Position.X, camera->Position.Y).value_or(0.0) + 1.0;
     if (gm::real_lt(camera->Position.Z, floor)) {
         camera->Position.Z = floor;
         camera->update_matrices();
     }
-    // unscaled: the eye keeps adapting while paused
-    camera->Exposure = qirno_lerp_delta_time(camera->Exposure, actor_links::day() ? 1.0 : 2.0, 0.05, deltaTime);
+    // the eye keeps adapting while paused
+    camera->Exposure =
+        qirno_lerp_delta_time(camera->Exposure, global().day ? 1.0 : 2.0, 0.05, real_delta_microseconds());
 
     if (gm::real_gt(speed, 0.0)) {
-        const double steps = deltaTime * speed / gm::game_get_speed(gm::gamespeed_microseconds);
+        const double steps = game_delta_frames();
         // a long frame stops the player rather than sending it back
         speedCurrent *= std::max(0.0, 1.0 - 0.1 * steps);
         if (ground.in_bounds(x, y) && animationPlayer->Animation != animInteractGround) {
@@ -48,7 +50,7 @@ void OPlayer::on_step() {
     aimingPose();
 
     if (gm::real_le(hp, 0.0))
-        gm::room_goto(actor_links::room_game_over());
+        gm::room_goto(room_game_over);
 }
 
 void OPlayer::movement() {

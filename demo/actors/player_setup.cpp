@@ -1,8 +1,8 @@
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/animation_loads.hpp"
 #include "demo/actors/player.hpp"
-#include "demo/assets.hpp"
-#include "demo/library_helpers.hpp"
+#include "demo/shared/assets.hpp"
+#include "demo/shared/library_helpers.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
@@ -23,10 +23,10 @@ std::shared_ptr<QIRNO_Resource> OPlayer::createMatPlayer() {
     // the clone keeps the depth pass the default material carries, so the
     // player is in the depth picture and the ambient occlusion like every
     // other character
-    auto material = clone_of(actor_links::default_material());
+    auto material = clone_of(run_default_material());
     material->set_shader(QIRNO_ERenderPass::Id, qirno_shader_get("QIRNO_SHADER_INSTANCE_ID"));
     material->set_shader(QIRNO_ERenderPass::Shadows, qirno_builtin_shader_depth());
-    material->BaseOpacity = actor_links::sprite_texture(sprite_character, gm::choose(0, 1));
+    material->BaseOpacity = sprite_texture(sprite_character, gm::choose(0, 1));
     return material;
 }
 
@@ -84,7 +84,7 @@ void OPlayer::on_create() {
     camera->MouseSensitivity = 0.75;
 
     matPlayer = std::dynamic_pointer_cast<QIRNO_DefaultMaterial>(
-        actor_links::resource_manager().get_or_add("matPlayer", &OPlayer::createMatPlayer));
+        run_resource_manager().get_or_add("matPlayer", &OPlayer::createMatPlayer));
     drawMaterials_ = {matPlayer};
 
     animAim = load_animation("Data/Assets/Character/Character_Aim.qianim");

@@ -1,6 +1,6 @@
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/item.hpp"
 #include "demo/actors/player.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
@@ -8,7 +8,7 @@ void OPlayer::machineOnEnter() { animationStateMachine->change_state(stateIdle);
 
 void OPlayer::machineOnPreUpdate() {
     const std::shared_ptr<QIRNO_State> state = animationStateMachine->State;
-    const std::optional<double> height = actor_links::terrain().get_height(x, y);
+    const std::optional<double> height = run_terrain()->get_height(x, y);
     const bool airborne = !height || gm::real_gt(z, *height + 5.0) || gm::real_lt(z, -1.0);
     if (airborne && state != stateJump) {
         animationStateMachine->change_state(stateJump);
@@ -39,7 +39,7 @@ void OPlayer::stateRunOnUpdate() {
 }
 
 void OPlayer::stateJumpOnUpdate() {
-    const std::optional<double> height = actor_links::terrain().get_height(x, y);
+    const std::optional<double> height = run_terrain()->get_height(x, y);
     if (height && gm::real_eq(z, *height))
         animationStateMachine->change_state(stateIdle);
 }

@@ -1,11 +1,12 @@
 #include "demo/actors/shell.hpp"
 
-#include "demo/assets.hpp"
+#include "demo/shared/assets.hpp"
 
 #include <utility>
 
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/character.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
@@ -22,14 +23,12 @@ void OShell::sync_batch_instance_() {
 void OShell::on_create() {
     OObject3D::on_create();
     sync_batch_instance_();
-    if (QIRNO_DynamicBatch* batch = actor_links::shell_batch())
+    if (const std::shared_ptr<QIRNO_DynamicBatch> batch = run_objects().shellBatch.lock())
         batch->add_instance(batchInstance_);
 }
 
 void OShell::on_end_step() {
     OObject3D::on_end_step();
-    const double speed = actor_links::game_speed();
-
     // read without reaching for writing, which would start the alarm count
     if (onGround && std::as_const(alarm)[0] == -1) {
         const int sound = gm::choose(sound_shell0, sound_shell7, sound_shell2, sound_shell4, sound_shell1, sound_shell3,
@@ -39,11 +38,11 @@ void OShell::on_end_step() {
     }
     if (onGround) {
         // a long frame stops the shell rather than sending it back
-        const double steps = gm::delta_time() * speed / gm::game_get_speed(gm::gamespeed_microseconds);
+        const double steps = game_delta_frames();
         speedCurrent *= std::max(0.0, 1.0 - 0.05 * steps);
     }
     sync_batch_instance_();
-    if (QIRNO_DynamicBatch* batch = actor_links::shell_batch())
+    if (const std::shared_ptr<QIRNO_DynamicBatch> batch = run_objects().shellBatch.lock())
         batch->update_instance(*batchInstance_);
 
     // one that left the terrain never lands: it goes where a character
@@ -58,7 +57,7 @@ void OShell::on_alarm(int number) {
 }
 
 void OShell::on_clean_up() {
-    if (QIRNO_DynamicBatch* batch = actor_links::shell_batch())
+    if (const std::shared_ptr<QIRNO_DynamicBatch> batch = run_objects().shellBatch.lock())
         batch->remove_instance(*batchInstance_);
 }
 

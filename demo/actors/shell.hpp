@@ -12,7 +12,8 @@ namespace demo {
 
 class OShell : public OObject3D {
 public:
-    // Engine steps from the first landing to removal.
+    // Engine steps from the first landing to removal: an alarm counts frames,
+    // so a shell goes on its time while the game is paused too.
     static constexpr double lifetime_steps = 600;
 
     void on_create() override;

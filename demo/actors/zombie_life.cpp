@@ -1,14 +1,15 @@
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/gun.hpp"
 #include "demo/actors/zombie.hpp"
+#include "demo/effects/particle_emitters.hpp"
+#include "demo/shared/game_globals.hpp"
 
 namespace demo {
 
 void OZombie::on_step() {
-    const double seconds = gm::delta_time() * actor_links::game_speed() * 0.000001;
+    const double seconds = game_delta_seconds();
     if (gm::real_le(hp, 0.0)) {
         if (!emitter)
-            emitter = actor_links::dissolve_create(x, y, layer());
+            emitter = dissolve_create(x, y, layer());
         dissolve += seconds;
         if (gm::real_ge(dissolve, 1.0))
             destroy = true;
@@ -16,7 +17,7 @@ void OZombie::on_step() {
         dissolve = gm::max(dissolve - seconds, 0.0);
     }
     if (emitter)
-        actor_links::effect_move(*emitter, x, y, z);
+        effect_move(*emitter, x, y, z);
 }
 
 void OZombie::on_end_step() {
@@ -33,7 +34,7 @@ void OZombie::on_draw() {
 }
 
 void OZombie::on_destroy() {
-    actor_links::score_add(1);
+    gm::score() += 1;
     if (dropGun)
         gm::instance_create_layer(x, y, gm::layer_get_name(layer()), gm::object_index<OGun>());
 }

@@ -1,55 +1,52 @@
 #include "demo/actors/zombie_material.hpp"
 
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/zombie.hpp"
-#include "demo/assets.hpp"
-#include "demo/demo_state.hpp"
-#include "demo/library_helpers.hpp"
+#include "demo/shared/assets.hpp"
+#include "demo/shared/library_helpers.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
 namespace {
 
-ZombieMaterials& materials() { return demo_state().zombies; }
-
 std::shared_ptr<QIRNO_DefaultMaterial> make_variant(const char* queue, int frame) {
     auto variant = clone_of(*MatZombie());
     variant->RenderQueue = std::make_shared<QIRNO_RenderQueue>(queue, 0.0);
-    variant->BaseOpacity = actor_links::sprite_texture(sprite_zombie, frame);
+    variant->BaseOpacity = sprite_texture(sprite_zombie, frame);
     return variant;
 }
 
 } // namespace
 
 const std::shared_ptr<QIRNO_DefaultMaterial>& MatZombie() {
-    ZombieMaterials& held = materials();
-    if (held.base)
-        return held.base;
+    RunObjects& objects = run_objects();
+    if (objects.zombieMaterial)
+        return objects.zombieMaterial;
     const QIRNO_VertexFormat& animated = *qirno_builtin_vformat_animated();
-    held.shader = std::make_shared<QIRNO_DefaultShader>(shader_zombie, animated);
-    held.shaderDepth = std::make_shared<QIRNO_BaseShader>(shader_zombie_depth, animated);
+    objects.zombieShader = std::make_shared<QIRNO_DefaultShader>(shader_zombie, animated);
+    objects.zombieShaderDepth = std::make_shared<QIRNO_BaseShader>(shader_zombie_depth, animated);
     auto material = clone_of(*qirno_builtin_material_default());
-    material->set_shader(QIRNO_ERenderPass::Forward, held.shader)
-        .set_shader(QIRNO_ERenderPass::DepthOnly, held.shaderDepth)
+    material->set_shader(QIRNO_ERenderPass::Forward, objects.zombieShader)
+        .set_shader(QIRNO_ERenderPass::DepthOnly, objects.zombieShaderDepth)
         .set_shader(QIRNO_ERenderPass::Id, qirno_shader_get("QIRNO_SHADER_INSTANCE_ID"))
-        .set_shader(QIRNO_ERenderPass::Shadows, held.shaderDepth);
+        .set_shader(QIRNO_ERenderPass::Shadows, objects.zombieShaderDepth);
     material->Culling = 0;
-    held.base = std::move(material);
-    return held.base;
+    objects.zombieMaterial = std::move(material);
+    return objects.zombieMaterial;
 }
 
 const std::shared_ptr<QIRNO_DefaultMaterial>& MatZombieMale() {
-    ZombieMaterials& held = materials();
-    if (!held.male)
-        held.male = make_variant("MaleZombies", 0);
-    return held.male;
+    RunObjects& objects = run_objects();
+    if (!objects.zombieMaterialMale)
+        objects.zombieMaterialMale = make_variant("MaleZombies", 0);
+    return objects.zombieMaterialMale;
 }
 
 const std::shared_ptr<QIRNO_DefaultMaterial>& MatZombieFemale() {
-    ZombieMaterials& held = materials();
-    if (!held.female)
-        held.female = make_variant("FemaleZombies", 1);
-    return held.female;
+    RunObjects& objects = run_objects();
+    if (!objects.zombieMaterialFemale)
+        objects.zombieMaterialFemale = make_variant("FemaleZombies", 1);
+    return objects.zombieMaterialFemale;
 }
 
 void zombie_material_on_apply(const OZombie& zombie) {

@@ -14,17 +14,8 @@ namespace demo {
 
 class OZombie;
 
-// What the getters below build once per run of the demo (held in its state,
-// demo/demo_state.hpp, which ends before the library shuts down).
-struct ZombieMaterials {
-    std::shared_ptr<QIRNO_DefaultShader> shader;
-    std::shared_ptr<QIRNO_BaseShader> shaderDepth;
-    std::shared_ptr<QIRNO_DefaultMaterial> base;
-    std::shared_ptr<QIRNO_DefaultMaterial> male;
-    std::shared_ptr<QIRNO_DefaultMaterial> female;
-};
-
-// Each returns the same object on every call while the demo runs.
+// Each returns the same object on every call while the demo runs (they live
+// in its run objects, demo/shared/run_objects.hpp).
 const std::shared_ptr<QIRNO_DefaultMaterial>& MatZombie();
 const std::shared_ptr<QIRNO_DefaultMaterial>& MatZombieMale();
 const std::shared_ptr<QIRNO_DefaultMaterial>& MatZombieFemale();

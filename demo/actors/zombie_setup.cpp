@@ -1,10 +1,10 @@
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/animation_loads.hpp"
 #include "demo/actors/floating_text.hpp"
 #include "demo/actors/player.hpp"
 #include "demo/actors/zombie.hpp"
 #include "demo/actors/zombie_material.hpp"
-#include "demo/assets.hpp"
+#include "demo/shared/assets.hpp"
+#include "demo/shared/run_objects.hpp"
 
 #include <utility>
 
@@ -45,8 +45,8 @@ void OZombie::onAnimAttackLoaded(const QIRNO_Exception* error, const QIRNO_LoadR
 
 void OZombie::on_create() {
     OCharacter::on_create();
-    mask_index = actor_links::sprite_id(sprite_zombie_mask);
-    z = actor_links::terrain().get_height(x, y).value_or(0.0);
+    mask_index = static_cast<int>(gm::sprite_asset(sprite_zombie_mask).id);
+    z = run_terrain()->get_height(x, y).value_or(0.0);
     collider = std::make_shared<QIRNO_AABBCollider>(std::make_shared<QIRNO_Vec3>(x, y, z),
                                                     std::make_shared<QIRNO_Vec3>(5.0, 5.0, 18.0));
     knockback = QIRNO_Vec3();

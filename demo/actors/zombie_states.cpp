@@ -1,25 +1,15 @@
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/player.hpp"
 #include "demo/actors/zombie.hpp"
-#include "demo/assets.hpp"
+#include "demo/shared/assets.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
-
-namespace {
-
-// The frame's length in nominal frames; 0 while paused.
-double step_count() {
-    return gm::delta_time() * actor_links::game_speed() / gm::game_get_speed(gm::gamespeed_microseconds);
-}
-
-double elapsed_ms() { return gm::delta_time() * actor_links::game_speed() * 0.001; }
-
-} // namespace
 
 void OZombie::machineOnEnter() { animationStateMachine->change_state(stateDeactivated); }
 
 void OZombie::machineOnPreUpdate() {
-    const double steps = step_count();
+    const double steps = game_delta_frames();
     x += knockback.X * steps;
     y += knockback.Y * steps;
     z += knockback.Z * steps;
@@ -40,7 +30,7 @@ void OZombie::machineOnPostUpdate() {
 }
 
 void OZombie::stateDeactivatedOnUpdate() {
-    timeout -= elapsed_ms();
+    timeout -= game_delta_milliseconds();
     if (gm::real_le(timeout, 0.0))
         animationStateMachine->change_state(stateIdle);
 }
@@ -52,7 +42,7 @@ void OZombie::stateIdleOnUpdate() {
         animationStateMachine->change_state(stateWalk);
         return;
     }
-    timeoutAttack = timeoutAttack.value_or(0.0) - elapsed_ms();
+    timeoutAttack = timeoutAttack.value_or(0.0) - game_delta_milliseconds();
     if (gm::real_le(*timeoutAttack, 0.0))
         animationStateMachine->change_state(stateAttack);
 }
@@ -62,11 +52,10 @@ void OZombie::stateWalkOnUpdate() {
         animationStateMachine->change_state(stateIdle);
         return;
     }
-    if (!actor_links::terrain().in_bounds(x, y))
+    if (!run_terrain()->in_bounds(x, y))
         return;
     if (const OPlayer* player = gm::first<OPlayer>())
-        gm::mp_potential_step_object(player->x, player->y, speedWalk * actor_links::game_speed(),
-                                     gm::object_index<OZombie>());
+        gm::mp_potential_step_object(player->x, player->y, speedWalk * global().gameSpeed, gm::object_index<OZombie>());
 }
 
 void OZombie::stateAttackOnAttack() {

@@ -9,7 +9,7 @@
 //                             frames: paused, a click, then a walk)
 //   demo --deterministic --frames=600 --capture=120,599 --size=1280x720 --out=shots
 #include "demo/demo_game.hpp"
-#include "demo/rooms.hpp"
+#include "demo/shared/rooms.hpp"
 #include "engine/gm.hpp"
 #include "qirno.hpp"
 

@@ -54,4 +54,15 @@ public:
     std::shared_ptr<QIRNO_PointLight> light;
 };
 
+// ---- what the characters start and move of the effects
+
+// One dirt particle at a point, from the room's dirt emitter; none, nothing.
+void dirt_spawn(const QIRNO_Vec3& position);
+// A muzzle flash at a point, on a layer.
+void gunfire_create(double x, double y, double z, int layer);
+// A dissolve effect made at (x, y) on a layer; its id.
+gm::InstanceId dissolve_create(double x, double y, int layer);
+// Moves an effect object to a point; false when it no longer exists.
+bool effect_move(gm::InstanceId effect, double x, double y, double z);
+
 } // namespace demo

@@ -1,8 +1,8 @@
 #include "demo/effects/particle_presets.hpp"
 
-#include "demo/assets.hpp"
-#include "demo/demo_state.hpp"
-#include "demo/library_helpers.hpp"
+#include "demo/shared/assets.hpp"
+#include "demo/shared/library_helpers.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
@@ -34,8 +34,8 @@ std::shared_ptr<QIRNO_ParticleSystem> build_dissolve() {
 
 std::shared_ptr<QIRNO_ParticleSystem> build_dirt() {
     auto material = clone_of(*qirno_builtin_material_particle_lit());
-    material->BaseOpacity = gm::sprite_get_texture(gm::sprite_asset(sprite_dirt), 0);
-    material->NormalSmoothness = gm::sprite_get_texture(gm::sprite_asset(sprite_dirt), 1);
+    material->BaseOpacity = sprite_texture(sprite_dirt, 0);
+    material->NormalSmoothness = sprite_texture(sprite_dirt, 1);
     material->SoftDistance = 2;
     material->AlphaBlend = true;
     auto system = std::make_shared<QIRNO_ParticleSystem>(qirno_builtin_model_particle(), material, 500);
@@ -56,7 +56,7 @@ std::shared_ptr<QIRNO_ParticleSystem> build_dirt() {
 
 std::shared_ptr<QIRNO_ParticleSystem> build_gunfire() {
     auto material = clone_of(*qirno_builtin_material_particle_unlit());
-    material->BaseOpacity = gm::sprite_get_texture(gm::sprite_asset(sprite_gunfire), 0);
+    material->BaseOpacity = sprite_texture(sprite_gunfire, 0);
     material->BlendMode = gm::bm_add;
     auto system = std::make_shared<QIRNO_ParticleSystem>(qirno_builtin_model_particle(), material, 10);
     system->add_modules(std::make_shared<QIRNO_EmissionModule>(10),
@@ -69,26 +69,24 @@ std::shared_ptr<QIRNO_ParticleSystem> build_gunfire() {
     return system;
 }
 
-ParticlePresets& presets() { return demo_state().particles; }
-
 } // namespace
 
 std::shared_ptr<QIRNO_ParticleSystem> DissolveParticleSystem() {
-    auto& system = presets().dissolve;
+    auto& system = run_objects().dissolveParticles;
     if (!system)
         system = build_dissolve();
     return system;
 }
 
 std::shared_ptr<QIRNO_ParticleSystem> DirtParticleSystem() {
-    auto& system = presets().dirt;
+    auto& system = run_objects().dirtParticles;
     if (!system)
         system = build_dirt();
     return system;
 }
 
 std::shared_ptr<QIRNO_ParticleSystem> GunfireParticleSystem() {
-    auto& system = presets().gunfire;
+    auto& system = run_objects().gunfireParticles;
     if (!system)
         system = build_gunfire();
     return system;

@@ -2,19 +2,13 @@
 
 // The game's three particle effects, each built on its first call and the
 // same system on every later one, for the rest of the demo's run (they live
-// in its state, demo/demo_state.hpp).
+// in its run objects, demo/shared/run_objects.hpp).
 
 #include <memory>
 
 #include "qirno.hpp"
 
 namespace demo {
-
-struct ParticlePresets {
-    std::shared_ptr<QIRNO_ParticleSystem> dissolve;
-    std::shared_ptr<QIRNO_ParticleSystem> dirt;
-    std::shared_ptr<QIRNO_ParticleSystem> gunfire;
-};
 
 // A dying zombie: green sparks rising from its body for half a second.
 std::shared_ptr<QIRNO_ParticleSystem> DissolveParticleSystem();

@@ -1,18 +1,18 @@
 #include "demo/flow/game_over.hpp"
 
-#include "demo/assets.hpp"
-#include "demo/draw_text_shadow.hpp"
-#include "demo/game_globals.hpp"
-#include "demo/rooms.hpp"
+#include "demo/flow/draw_text_shadow.hpp"
+#include "demo/shared/assets.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/rooms.hpp"
 #include "engine/gm.hpp"
 
 namespace demo {
 
-void OGameOver::on_create() { time = static_cast<double>(gm::current_time()); }
+void OGameOver::on_create() { time = real_time_milliseconds(); }
 
 void OGameOver::on_global_left_pressed() {
     // a click within the first half second is lost, not remembered
-    if (gm::real_gt(static_cast<double>(gm::current_time()) - time, 500))
+    if (gm::real_gt(real_time_milliseconds() - time, 500))
         gm::room_goto(room_demo);
 }
 
@@ -44,7 +44,7 @@ void OGameOver::on_draw_gui() {
     y += h * 3;
 
     gm::draw_set_font(font_medium);
-    const double alpha = gm::dsin(static_cast<double>(gm::current_time()) * 0.5) * 0.5 + 0.5;
+    const double alpha = gm::dsin(real_time_milliseconds() * 0.5) * 0.5 + 0.5;
     DrawTextShadow(x, y, "Press LMB to try again", gm::c_white, gm::c_black, alpha);
 
     gm::draw_set_font(font);

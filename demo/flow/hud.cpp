@@ -3,10 +3,10 @@
 #include "demo/actors/item.hpp"
 #include "demo/actors/player.hpp"
 #include "demo/actors/zombie.hpp"
-#include "demo/assets.hpp"
-#include "demo/draw_text_shadow.hpp"
+#include "demo/flow/draw_text_shadow.hpp"
 #include "demo/flow/main_controller.hpp"
-#include "demo/game_globals.hpp"
+#include "demo/shared/assets.hpp"
+#include "demo/shared/game_globals.hpp"
 #include "engine/gm.hpp"
 
 namespace demo {
@@ -88,7 +88,7 @@ void OMain::draw_hud_() {
         gm::draw_set_font(font_large);
         gm::draw_set_halign(gm::fa_center);
         gm::draw_set_valign(gm::fa_bottom);
-        const double alpha = 0.5 + 0.5 * gm::dsin(static_cast<double>(gm::current_time()) * 0.5);
+        const double alpha = 0.5 + 0.5 * gm::dsin(real_time_milliseconds() * 0.5);
         DrawTextShadow(gm::round(W * 0.5), H - 16, "PAUSE", gm::c_white, gm::c_black, alpha);
         gm::draw_set_valign(gm::fa_top);
     }

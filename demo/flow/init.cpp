@@ -1,8 +1,8 @@
 #include "demo/flow/init.hpp"
 
-#include "demo/game_globals.hpp"
-#include "demo/rooms.hpp"
-#include "demo/run_objects.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/rooms.hpp"
+#include "demo/shared/run_objects.hpp"
 #include "qirno.hpp"
 
 namespace demo {

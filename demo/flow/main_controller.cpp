@@ -2,10 +2,10 @@
 
 #include "demo/actors/player.hpp"
 #include "demo/actors/zombie.hpp"
-#include "demo/assets.hpp"
-#include "demo/game_globals.hpp"
-#include "demo/library_helpers.hpp"
-#include "demo/run_objects.hpp"
+#include "demo/shared/assets.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/library_helpers.hpp"
+#include "demo/shared/run_objects.hpp"
 #include "engine/gm.hpp"
 
 namespace demo {
@@ -86,7 +86,7 @@ void OMain::on_create() {
     postProcessor = std::make_shared<QIRNO_PostProcessor>();
     postProcessor->ChromaticAberration = 3;
     postProcessor->ChromaticAberrationOffset.Set(-1, 1, -1);
-    postProcessor->ColorGradingLUT = gm::sprite_get_texture(gm::sprite_asset(sprite_color_grading), 0);
+    postProcessor->ColorGradingLUT = sprite_texture(sprite_color_grading, 0);
     renderer->PostProcessor = postProcessor;
 
     renderer->EnableGBuffer = true;
@@ -97,6 +97,11 @@ void OMain::on_create() {
     postProcessor->Antialiasing = QIRNO_EAntialiasing::FXAA;
 
     renderer->add(batchShell).add(run_terrain());
+
+    // the actors draw the pistol and put their shells into the batch
+    RunObjects& objects = run_objects();
+    objects.gunModel = modGun;
+    objects.shellBatch = batchShell;
 }
 
 void OMain::on_step() {
@@ -106,7 +111,7 @@ void OMain::on_step() {
         gm::show_debug_overlay(debugOverlay);
     }
     renderer->EditMode = gm::real_eq(g.gameSpeed, 0);
-    waveTimeout -= gm::delta_time() * g.gameSpeed * 0.000001;
+    waveTimeout -= game_delta_seconds();
     if (!gm::instance_exists(gm::object_index<OZombie>()) || gm::real_le(waveTimeout, 0)) {
         g.scoreBonus += gm::max(gm::ceil(waveTimeout), 0.0);
         wave += 1;
@@ -117,8 +122,7 @@ void OMain::on_step() {
     if (player == nullptr)
         return;
     const double target = gm::real_le(player->hp, gm::ceil(player->hpMax / 3)) ? 0.75 : 0.0;
-    postProcessor->Grayscale =
-        qirno_lerp_delta_time(postProcessor->Grayscale, target, 0.1, gm::delta_time() * g.gameSpeed);
+    postProcessor->Grayscale = qirno_lerp_delta_time(postProcessor->Grayscale, target, 0.1, game_delta_microseconds());
     const double h = player->hurt;
     postProcessor->Vignette = gm::lerp(0.8, 1.5, h);
     postProcessor->VignetteColor = gm::merge_color(0, 255, h);
@@ -147,7 +151,7 @@ void OMain::spawn_wave_() {
     });
 }
 
-void OMain::on_end_step() { renderer->update(gm::delta_time() * global().gameSpeed); }
+void OMain::on_end_step() { renderer->update(game_delta_microseconds()); }
 
 void OMain::on_draw() {
     gm::draw_clear(0);
@@ -184,6 +188,12 @@ void OMain::on_async_image_loaded(gm::DsMap async_load) {
 // The models, materials and gizmo are this game's own: they go with it, so
 // that a run of many games does not pile up their buffers and baked images.
 void OMain::on_clean_up() {
+    // the pistol and the batch go with this game; another controller's stay
+    RunObjects& objects = run_objects();
+    if (objects.gunModel.lock() == modGun)
+        objects.gunModel.reset();
+    if (objects.shellBatch.lock() == batchShell)
+        objects.shellBatch.reset();
     if (batchShell) {
         batchShell->destroy();
         batchShell = nullptr;

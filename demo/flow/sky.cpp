@@ -1,9 +1,9 @@
 #include "demo/flow/sky.hpp"
 
 #include "demo/actors/player.hpp"
-#include "demo/game_globals.hpp"
-#include "demo/library_helpers.hpp"
-#include "demo/run_objects.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/library_helpers.hpp"
+#include "demo/shared/run_objects.hpp"
 #include "engine/gm.hpp"
 
 #include <string>

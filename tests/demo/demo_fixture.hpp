@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "demo/assets.hpp"
 #include "demo/demo_game.hpp"
-#include "demo/demo_state.hpp"
-#include "demo/rooms.hpp"
+#include "demo/shared/assets.hpp"
+#include "demo/shared/demo_state.hpp"
+#include "demo/shared/rooms.hpp"
 #include "engine/gm.hpp"
 #include "engine/platform/frame_clock.hpp"
 #include "qirno/startup.hpp"

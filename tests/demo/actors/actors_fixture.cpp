@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/actors_register.hpp"
 #include "demo/demo_game.hpp"
-#include "demo/demo_state.hpp"
+#include "demo/shared/demo_state.hpp"
+#include "demo/shared/game_globals.hpp"
 #include "engine/platform/frame_clock.hpp"
 #include "engine/platform/input.hpp"
 
@@ -62,8 +62,8 @@ void ActorsTest::SetUp() {
     set_ground([](int, int) { return ground; });
     manager = std::make_shared<QIRNO_ResourceManager>();
     forward_to = manager.get();
-    demo::global().terrain = terrain;
-    demo::global().resourceManager = manager;
+    demo::run_objects().terrain = terrain;
+    demo::run_objects().resourceManager = manager;
     demo::global().day = true;
     demo::global().gameSpeed = 1.0;
 

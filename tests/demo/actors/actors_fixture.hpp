@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/assets.hpp"
+#include "demo/shared/assets.hpp"
 #include "qirno.hpp"
 
 namespace actors_test {

@@ -2,8 +2,8 @@
 // of the world, the shared model and the clean-up.
 #include "actors_fixture.hpp"
 
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/character.hpp"
+#include "demo/shared/game_globals.hpp"
 
 namespace actors_test {
 namespace {
@@ -36,7 +36,7 @@ TEST_F(Character, HurtFadesInHalfASecondOfGameTimeAndNotWhilePaused) {
     EXPECT_DOUBLE_EQ(character.hurt, 0.0);
 
     character.hurt = 1;
-    demo::actor_links::set_game_speed(0);
+    demo::global().gameSpeed = 0;
     frames(5);
     EXPECT_DOUBLE_EQ(character.hurt, 1.0);
 }
@@ -79,7 +79,7 @@ TEST_F(Character, FallingOutBelowMinus200Kills) {
         SCOPED_TRACE(c.label);
         // outside the terrain nothing lifts it; no gravity while paused
         OCharacter& character = make<OCharacter>(-100, -100);
-        demo::actor_links::set_game_speed(0);
+        demo::global().gameSpeed = 0;
         character.z = c.z;
         character.on_end_step();
         EXPECT_EQ(character.hp, c.dead ? 0.0 : 100.0);

@@ -2,8 +2,8 @@
 // edge, on one step or a few.
 #include "actors_fixture.hpp"
 
-#include "demo/actors/actor_links.hpp"
 #include "demo/actors/object3d.hpp"
+#include "demo/shared/game_globals.hpp"
 
 namespace actors_test {
 namespace {
@@ -63,7 +63,7 @@ TEST_F(Falling, OneStep) {
         actor.speedCurrent = c.start.speed;
         actor.direction = c.start.direction;
         actor.onGround = c.start.onGround;
-        demo::actor_links::set_game_speed(c.gameSpeed);
+        demo::global().gameSpeed = c.gameSpeed;
         actor.on_end_step();
         EXPECT_NEAR(actor.x, c.after.x, 1e-9);
         EXPECT_NEAR(actor.y, c.after.y, 1e-9);

@@ -3,8 +3,8 @@
 #include "actors_fixture.hpp"
 
 #include "demo/actors/player.hpp"
-#include "demo/game_globals.hpp"
-#include "demo/rooms.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/rooms.hpp"
 
 namespace actors_test {
 namespace {

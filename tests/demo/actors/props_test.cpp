@@ -8,7 +8,7 @@
 #include "demo/actors/player.hpp"
 #include "demo/actors/shell.hpp"
 #include "demo/flow/main_controller.hpp"
-#include "demo/game_globals.hpp"
+#include "demo/shared/game_globals.hpp"
 
 namespace actors_test {
 namespace {

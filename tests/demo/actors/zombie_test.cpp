@@ -8,7 +8,7 @@
 #include "demo/actors/zombie.hpp"
 #include "demo/actors/zombie_material.hpp"
 #include "demo/effects/particle_emitters.hpp"
-#include "demo/game_globals.hpp"
+#include "demo/shared/game_globals.hpp"
 
 namespace actors_test {
 namespace {

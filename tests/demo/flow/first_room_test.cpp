@@ -34,9 +34,9 @@ protected:
     // material cloned after it.
     static void expect_the_game_plays() {
         ASSERT_EQ(gm::room_current(), demo::room_demo);
-        const auto& terrain = demo::global().terrain;
+        const auto& terrain = demo::run_objects().terrain;
         ASSERT_NE(terrain, nullptr);
-        ASSERT_NE(demo::global().resourceManager, nullptr);
+        ASSERT_NE(demo::run_objects().resourceManager, nullptr);
         const demo::OMain& main = *gm::first<demo::OMain>();
         ASSERT_EQ(main.renderer->Renderables.size(), 2u);
         EXPECT_EQ(main.renderer->Renderables[1], terrain);
@@ -82,12 +82,12 @@ TEST_F(FirstRoom, EveryRoomOfTheGameCanBeTheFirst) {
         expect_the_game_plays();
         expect_its_loads_arrive();
         // a second game shares what the first made
-        const auto terrain = demo::global().terrain;
-        const auto manager = demo::global().resourceManager;
+        const auto terrain = demo::run_objects().terrain;
+        const auto manager = demo::run_objects().resourceManager;
         gm::room_goto(demo::room_game_over);
         gm::room_goto(demo::room_demo);
-        EXPECT_EQ(demo::global().terrain, terrain);
-        EXPECT_EQ(demo::global().resourceManager, manager);
+        EXPECT_EQ(demo::run_objects().terrain, terrain);
+        EXPECT_EQ(demo::run_objects().resourceManager, manager);
         frames(3);
         restart();
     }
@@ -104,9 +104,9 @@ TEST_F(FirstRoom, AnObjectBeforeTheStartObjectKeepsWhatItMade) {
     const int first = gm::room_add(room);
     gm::game_start(first);
     const std::shared_ptr<QIRNO_Model> sphere = gm::first<demo::OSky>()->modSky;
-    const auto manager = demo::global().resourceManager;
+    const auto manager = demo::run_objects().resourceManager;
     frames(1);
-    EXPECT_EQ(demo::global().resourceManager, manager);
+    EXPECT_EQ(demo::run_objects().resourceManager, manager);
     expect_the_game_plays();
     expect_its_loads_arrive();
     EXPECT_TRUE(sphere->IsLoaded) << "the first sky's load arrived";

@@ -23,9 +23,9 @@ TEST_F(Flow, ARunStartsInTheStartRoomBuildsTheTerrainAndGoesToTheDemoRoom) {
     gm::game_start(demo::room_start);
     frames(1);
     EXPECT_EQ(gm::room_current(), demo::room_demo);
-    ASSERT_NE(demo::global().resourceManager, nullptr);
-    ASSERT_NE(demo::global().terrain, nullptr);
-    const QIRNO_Terrain& terrain = *demo::global().terrain;
+    ASSERT_NE(demo::run_objects().resourceManager, nullptr);
+    ASSERT_NE(demo::run_objects().terrain, nullptr);
+    const QIRNO_Terrain& terrain = *demo::run_objects().terrain;
     EXPECT_TRUE(is(terrain.Scale, 4, 4, 1));
     EXPECT_EQ(terrain.TextureRepeat.X, 32);
     EXPECT_EQ(terrain.TextureRepeat.Y, 32);
@@ -126,7 +126,7 @@ TEST_F(Flow, TheControllerResetsTheGameAndBuildsItsFrame) {
     EXPECT_EQ(main.postProcessor->Antialiasing, QIRNO_EAntialiasing::FXAA);
     ASSERT_EQ(renderer.Renderables.size(), 2u);
     EXPECT_EQ(renderer.Renderables[0], main.batchShell);
-    EXPECT_EQ(renderer.Renderables[1], demo::global().terrain);
+    EXPECT_EQ(renderer.Renderables[1], demo::run_objects().terrain);
 
     ASSERT_GE(main.modGun->Materials.size(), 3u);
     EXPECT_EQ(main.modGun->Materials[0], main.matGun0);
@@ -141,6 +141,28 @@ TEST_F(Flow, TheControllerResetsTheGameAndBuildsItsFrame) {
     EXPECT_EQ(main.matShell->Culling, 0);
 }
 
+// The actors draw the controller's pistol and put their shells into its
+// batch: it shares both with the run from its Create, and takes them back at
+// its Clean Up, when they go with its game.
+TEST_F(Flow, TheControllerSharesItsPistolAndShellBatchWhileItsGameLasts) {
+    gm::game_start(demo::room_start);
+    const demo::OMain& main = *gm::first<demo::OMain>();
+    const demo::RunObjects& objects = demo::run_objects();
+    EXPECT_EQ(objects.gunModel.lock(), main.modGun);
+    EXPECT_EQ(objects.shellBatch.lock(), main.batchShell);
+    ASSERT_NE(main.modGun, nullptr);
+    ASSERT_NE(main.batchShell, nullptr);
+
+    gm::room_goto(demo::room_game_over);
+    EXPECT_EQ(objects.gunModel.lock(), nullptr);
+    EXPECT_EQ(objects.shellBatch.lock(), nullptr);
+
+    gm::room_goto(demo::room_demo);
+    const demo::OMain& next = *gm::first<demo::OMain>();
+    EXPECT_EQ(objects.gunModel.lock(), next.modGun);
+    EXPECT_EQ(objects.shellBatch.lock(), next.batchShell);
+}
+
 // Ten games in a row hold no more sprites, buffers or surfaces than one did.
 TEST_F(Flow, TenGamesLeaveTheEnginesCountsWhereTheFirstLeftThem) {
     gm::game_start(demo::room_start);
@@ -148,7 +170,7 @@ TEST_F(Flow, TenGamesLeaveTheEnginesCountsWhereTheFirstLeftThem) {
         const auto& core = gm::detail::core_state();
         const auto& graphics = gm::detail::graphics_state();
         return std::vector<std::size_t>{core.sprites.size(), core.buffers.size(), graphics.vertex_buffers.size(),
-                                        demo::global().resourceManager->size()};
+                                        demo::run_objects().resourceManager->size()};
     };
     auto play = [] {
         frames(3);

@@ -30,8 +30,8 @@
 #include <unistd.h>
 
 #include "demo/demo_game.hpp"
-#include "demo/game_globals.hpp"
-#include "demo/rooms.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/rooms.hpp"
 #include "engine/game/play.hpp"
 #include "engine/gm.hpp"
 #include "engine/platform/platform_state.hpp"

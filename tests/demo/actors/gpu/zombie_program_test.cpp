@@ -5,7 +5,7 @@
 
 #include "demo/actors/zombie.hpp"
 #include "demo/actors/zombie_material.hpp"
-#include "demo/assets.hpp"
+#include "demo/shared/assets.hpp"
 #include "support/fresh_library.hpp"
 #include "support/headless_gpu.hpp"
 

@@ -1,4 +1,4 @@
-#include "demo/draw_text_shadow.hpp"
+#include "demo/flow/draw_text_shadow.hpp"
 
 #include "engine/gm.hpp"
 

@@ -62,4 +62,9 @@ inline constexpr gm::Font font_small{2};
 inline constexpr gm::Shader shader_zombie{18};       // ShZombie: lit, dissolving
 inline constexpr gm::Shader shader_zombie_depth{15}; // ShZombieDepth
 
+// Frame `frame` of the sprite asset `sprite`.
+inline gm::Texture sprite_texture(int sprite, int frame) {
+    return gm::sprite_get_texture(gm::sprite_asset(sprite), frame);
+}
+
 } // namespace demo

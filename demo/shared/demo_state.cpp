@@ -1,4 +1,4 @@
-#include "demo/demo_state.hpp"
+#include "demo/shared/demo_state.hpp"
 
 #include <utility>
 

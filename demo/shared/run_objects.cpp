@@ -1,7 +1,7 @@
-#include "demo/run_objects.hpp"
+#include "demo/shared/run_objects.hpp"
 
-#include "demo/assets.hpp"
-#include "demo/game_globals.hpp"
+#include "demo/shared/assets.hpp"
+#include "demo/shared/demo_state.hpp"
 
 namespace demo {
 
@@ -14,8 +14,8 @@ std::shared_ptr<QIRNO_Material> terrain_material() { return qirno_material_get("
 // its base colour and its normal and smoothness.
 std::shared_ptr<QIRNO_Material> terrain_layer(int sprite) {
     auto layer = std::static_pointer_cast<QIRNO_DefaultMaterial>(terrain_material()->clone());
-    layer->BaseOpacity = gm::sprite_get_texture(gm::sprite_asset(sprite), 0);
-    layer->NormalSmoothness = gm::sprite_get_texture(gm::sprite_asset(sprite), 1);
+    layer->BaseOpacity = sprite_texture(sprite, 0);
+    layer->NormalSmoothness = sprite_texture(sprite, 1);
     return layer;
 }
 
@@ -27,37 +27,39 @@ std::shared_ptr<QIRNO_Terrain> terrain_build() {
     terrain->TextureRepeat = QIRNO_Vec2(32);
     terrain->Layer[0] = layer0;
     terrain->Layer[1] = layer1;
-    terrain->Splatmap = gm::sprite_get_texture(gm::sprite_asset(sprite_terrain_splatmap), 0);
+    terrain->Splatmap = sprite_texture(sprite_terrain_splatmap, 0);
     terrain->build_layer_index();
     return terrain;
 }
 
 } // namespace
 
+RunObjects& run_objects() { return demo_state().objects; }
+
 QIRNO_ResourceManager& run_resource_manager() {
-    GameGlobals& g = global();
-    if (!g.resourceManager)
-        g.resourceManager = std::make_shared<QIRNO_ResourceManager>();
-    return *g.resourceManager;
+    RunObjects& objects = run_objects();
+    if (!objects.resourceManager)
+        objects.resourceManager = std::make_shared<QIRNO_ResourceManager>();
+    return *objects.resourceManager;
 }
 
 const std::shared_ptr<QIRNO_Terrain>& run_terrain() {
-    GameGlobals& g = global();
-    if (!g.terrain) {
+    RunObjects& objects = run_objects();
+    if (!objects.terrain) {
         // the layers are clones: they inherit the depth-only shader only if it comes first
         run_depth_pass_prepare();
-        g.terrain = terrain_build();
+        objects.terrain = terrain_build();
     }
-    return g.terrain;
+    return objects.terrain;
 }
 
 void run_depth_pass_prepare() {
-    GameGlobals& g = global();
-    if (g.depthPassPrepared)
+    RunObjects& objects = run_objects();
+    if (objects.depthPassPrepared)
         return;
     terrain_material()->set_shader(QIRNO_ERenderPass::DepthOnly, qirno_builtin_shader_depth());
     qirno_builtin_material_default()->set_shader(QIRNO_ERenderPass::DepthOnly, qirno_builtin_shader_depth());
-    g.depthPassPrepared = true;
+    objects.depthPassPrepared = true;
 }
 
 const QIRNO_DefaultMaterial& run_default_material() {

@@ -2,19 +2,17 @@
 
 // The demo's whole run state in one object, made by demo_startup() and
 // ended by demo_shutdown() (demo/demo_game.hpp), beside the library's own:
-// the globals of the game, the particle effects and the zombies' materials.
-// Nothing of it outlives the library run it was built in.
+// the globals of the game and the objects the run shares. Nothing of it
+// outlives the library run it was built in.
 
-#include "demo/actors/zombie_material.hpp"
-#include "demo/effects/particle_presets.hpp"
-#include "demo/game_globals.hpp"
+#include "demo/shared/game_globals.hpp"
+#include "demo/shared/run_objects.hpp"
 
 namespace demo {
 
 struct DemoState {
     GameGlobals globals;
-    ParticlePresets particles;
-    ZombieMaterials zombies;
+    RunObjects objects;
 };
 
 // The state of the running demo; a gm::Error before demo_startup() or after

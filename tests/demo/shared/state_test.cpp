@@ -59,4 +59,26 @@ TEST_F(DemoState, EndsWithItsRunAndTheNextStartsAfresh) {
     ASSERT_NE(gm::detail::asset_find("sound", demo::sound_punch0), nullptr);
 }
 
+// What moves with the game stands while it is paused, in every unit the
+// game counts in; the real clock goes on.
+TEST_F(DemoState, GameTimeIsTheFramesLengthScaledByTheGameSpeed) {
+    gm::game_start(demo::room_game_over);
+    frames(1);
+    const double frame = gm::delta_time();
+    ASSERT_GT(frame, 0.0);
+    const double target = gm::game_get_speed(gm::gamespeed_microseconds);
+    for (const double speed : {1.0, 0.0}) {
+        SCOPED_TRACE(speed);
+        demo::global().gameSpeed = speed;
+        EXPECT_EQ(demo::game_delta_microseconds(), frame * speed);
+        EXPECT_EQ(demo::game_delta_milliseconds(), frame * speed * 0.001);
+        EXPECT_EQ(demo::game_delta_seconds(), frame * speed * 0.000001);
+        EXPECT_EQ(demo::game_delta_frames(), frame * speed / target);
+        EXPECT_EQ(demo::real_delta_microseconds(), frame);
+    }
+    const double before = demo::real_time_milliseconds();
+    frames(3);
+    EXPECT_GT(demo::real_time_milliseconds(), before) << "real time runs while paused";
+}
+
 } // namespace

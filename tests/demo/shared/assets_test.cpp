@@ -14,7 +14,7 @@ struct Named {
     const char* name;
 };
 
-// Every name of demo/assets.hpp and demo/rooms.hpp beside the entry the
+// Every name of demo/shared/assets.hpp and rooms.hpp beside the entry the
 // data gives it.
 const std::vector<Named> named = {
     {"sprite", demo::sprite_gunfire, "SprGunfire"},
