@@ -7,8 +7,8 @@ namespace demo {
 
 namespace {
 
-// The library's terrain material, the shared one, by its registered name.
-std::shared_ptr<QIRNO_Material> terrain_material() { return qirno_material_get("QIRNO_MATERIAL_TERRAIN"); }
+// The library's terrain material, the shared one.
+std::shared_ptr<QIRNO_Material> terrain_material() { return qirno_builtin_material_terrain(); }
 
 // A clone of the terrain material with the two frames of a sprite asset as
 // its base colour and its normal and smoothness.

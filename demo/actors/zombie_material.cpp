@@ -31,7 +31,7 @@ const std::shared_ptr<QIRNO_DefaultMaterial>& MatZombie() {
     auto material = clone_of(*qirno_builtin_material_default());
     material->set_shader(QIRNO_ERenderPass::Forward, held.shader)
         .set_shader(QIRNO_ERenderPass::DepthOnly, held.shaderDepth)
-        .set_shader(QIRNO_ERenderPass::Id, qirno_shader_get("QIRNO_SHADER_INSTANCE_ID"))
+        .set_shader(QIRNO_ERenderPass::Id, qirno_builtin_shader_instance_id())
         .set_shader(QIRNO_ERenderPass::Shadows, held.shaderDepth);
     material->Culling = 0;
     held.base = std::move(material);
