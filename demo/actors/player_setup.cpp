@@ -24,7 +24,7 @@ std::shared_ptr<QIRNO_Resource> OPlayer::createMatPlayer() {
     // player is in the depth picture and the ambient occlusion like every
     // other character
     auto material = clone_of(run_default_material());
-    material->set_shader(QIRNO_ERenderPass::Id, qirno_shader_get("QIRNO_SHADER_INSTANCE_ID"));
+    material->set_shader(QIRNO_ERenderPass::Id, qirno_builtin_shader_instance_id());
     material->set_shader(QIRNO_ERenderPass::Shadows, qirno_builtin_shader_depth());
     material->BaseOpacity = sprite_texture(sprite_character, gm::choose(0, 1));
     return material;

@@ -28,7 +28,7 @@ const std::shared_ptr<QIRNO_DefaultMaterial>& MatZombie() {
     auto material = clone_of(*qirno_builtin_material_default());
     material->set_shader(QIRNO_ERenderPass::Forward, objects.zombieShader)
         .set_shader(QIRNO_ERenderPass::DepthOnly, objects.zombieShaderDepth)
-        .set_shader(QIRNO_ERenderPass::Id, qirno_shader_get("QIRNO_SHADER_INSTANCE_ID"))
+        .set_shader(QIRNO_ERenderPass::Id, qirno_builtin_shader_instance_id())
         .set_shader(QIRNO_ERenderPass::Shadows, objects.zombieShaderDepth);
     material->Culling = 0;
     objects.zombieMaterial = std::move(material);

@@ -10,13 +10,6 @@
 
 namespace demo {
 
-namespace {
-
-// The library's shader of the instance-id pass, by its registered name.
-std::shared_ptr<QIRNO_Shader> instance_id_shader() { return qirno_shader_get("QIRNO_SHADER_INSTANCE_ID"); }
-
-} // namespace
-
 void OMain::on_create() {
     GameGlobals& g = global();
     g.gameSpeed = 1;
@@ -38,7 +31,7 @@ void OMain::on_create() {
 
     const auto& defaultMaterial = run_default_material();
     auto base = clone_of(defaultMaterial);
-    base->set_shader(QIRNO_ERenderPass::Id, instance_id_shader());
+    base->set_shader(QIRNO_ERenderPass::Id, qirno_builtin_shader_instance_id());
     base->set_shader(QIRNO_ERenderPass::Shadows, qirno_builtin_shader_depth());
     matGun0 = clone_of(*base);
     matGun0->set_base_opacity(color_from_constant(12632256))
@@ -60,7 +53,7 @@ void OMain::on_create() {
     matShell = clone_of(defaultMaterial);
     QIRNO_Color shellBase;
     shellBase.FromHex(0xE8DA56);
-    matShell->set_shader(QIRNO_ERenderPass::Id, instance_id_shader());
+    matShell->set_shader(QIRNO_ERenderPass::Id, qirno_builtin_shader_instance_id());
     matShell->set_base_opacity(shellBase)
         .set_specular_color(color_from_constant(0xE8DA56))
         .set_normal_smoothness(QIRNO_Vec3(0, 0, 1), 0.7);
@@ -74,11 +67,11 @@ void OMain::on_create() {
     importer->destroy();
 
     gizmo = std::make_shared<QIRNO_Gizmo>();
-    gizmo->ButtonDrag = 2;
+    gizmo->ButtonDrag = gm::mb_right;
 
     renderer = std::make_shared<QIRNO_DefaultRenderer>();
     renderer->Gizmo = gizmo;
-    renderer->ButtonSelect = 2;
+    renderer->ButtonSelect = gm::mb_right;
     renderer->UseAppSurface = true;
     renderer->RenderScale = 1;
     renderer->EnableShadows = true;
@@ -106,7 +99,7 @@ void OMain::on_create() {
 
 void OMain::on_step() {
     GameGlobals& g = global();
-    if (gm::keyboard_check_pressed(112)) {
+    if (gm::keyboard_check_pressed(gm::vk_f1)) {
         debugOverlay = !debugOverlay;
         gm::show_debug_overlay(debugOverlay);
     }

@@ -2,18 +2,16 @@
 
 #include "demo/shared/assets.hpp"
 #include "demo/shared/demo_state.hpp"
+#include "demo/shared/library_helpers.hpp"
 
 namespace demo {
 
 namespace {
 
-// The library's terrain material, the shared one, by its registered name.
-std::shared_ptr<QIRNO_Material> terrain_material() { return qirno_material_get("QIRNO_MATERIAL_TERRAIN"); }
-
 // A clone of the terrain material with the two frames of a sprite asset as
 // its base colour and its normal and smoothness.
 std::shared_ptr<QIRNO_Material> terrain_layer(int sprite) {
-    auto layer = std::static_pointer_cast<QIRNO_DefaultMaterial>(terrain_material()->clone());
+    auto layer = clone_of(*qirno_builtin_material_terrain());
     layer->BaseOpacity = sprite_texture(sprite, 0);
     layer->NormalSmoothness = sprite_texture(sprite, 1);
     return layer;
@@ -57,7 +55,7 @@ void run_depth_pass_prepare() {
     RunObjects& objects = run_objects();
     if (objects.depthPassPrepared)
         return;
-    terrain_material()->set_shader(QIRNO_ERenderPass::DepthOnly, qirno_builtin_shader_depth());
+    qirno_builtin_material_terrain()->set_shader(QIRNO_ERenderPass::DepthOnly, qirno_builtin_shader_depth());
     qirno_builtin_material_default()->set_shader(QIRNO_ERenderPass::DepthOnly, qirno_builtin_shader_depth());
     objects.depthPassPrepared = true;
 }

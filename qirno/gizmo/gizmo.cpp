@@ -25,7 +25,8 @@ using qirno::detail::gizmo_state;
 std::shared_ptr<QIRNO_BaseMaterial> gizmo_material(gm::Shader program, int frame) {
     auto shader = std::make_shared<QIRNO_BaseShader>(program, *qirno::detail::qirno_vformat_default());
     auto material = std::make_shared<QIRNO_BaseMaterial>(shader);
-    material->BaseOpacity = gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(12), frame);
+    material->BaseOpacity =
+        gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(qirno::detail::sprite_gizmo), frame);
     // the handles are seen from every side, and the selection colours must
     // reach the surface exactly as the palette holds them
     material->Culling = 0;

@@ -13,6 +13,8 @@
 #include "qirno/math/vec2.hpp"
 #include "qirno/math/vec3.hpp"
 
+#include "engine/platform/keys.hpp"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -95,13 +97,13 @@ public:
     std::int64_t EditType = QIRNO_EEditType::Position;
     std::int64_t EditAxis = QIRNO_EEditAxis::None;
     // Engine mouse button and key codes; an empty cycle key is switched off.
-    int ButtonDrag = 1;
-    std::optional<int> KeyNextEditType = 9;
-    std::optional<int> KeyNextEditSpace = 32;
-    int KeyEditFaster = 16;
-    int KeyEditSlower = 17;
-    int KeyCancel = 27;
-    int KeyIgnoreSnap = 18;
+    int ButtonDrag = gm::mb_left;
+    std::optional<int> KeyNextEditType = gm::vk_tab;
+    std::optional<int> KeyNextEditSpace = gm::vk_space;
+    int KeyEditFaster = gm::vk_shift;
+    int KeyEditSlower = gm::vk_control;
+    int KeyCancel = gm::vk_escape;
+    int KeyIgnoreSnap = gm::vk_alt;
     // Drawing scale of the handle models.
     double Size = 10.0;
     // The mean position of the selection, world space.

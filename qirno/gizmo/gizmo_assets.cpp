@@ -32,7 +32,7 @@ gm::detail::SpriteImage gizmo_palette() {
 
 void gizmo_register_assets() {
     gm::detail::asset_manifest_add_library("QIRNO/gizmo.json");
-    qirno_sprite_asset_register(12, "SprQIRNO_Gizmo", gizmo_palette);
+    qirno_sprite_asset_register(sprite_gizmo, "SprQIRNO_Gizmo", gizmo_palette);
 }
 
 } // namespace qirno::detail

@@ -15,6 +15,9 @@ namespace qirno::detail {
 inline constexpr gm::Shader program_gizmo{8};
 inline constexpr gm::Shader program_gizmo_select{19};
 
+// The palette's asset index.
+inline constexpr int sprite_gizmo = 12; // SprQIRNO_Gizmo
+
 // The palette's file, relative to the data folder.
 inline constexpr const char* gizmo_palette_file = "QIRNO/Sprites/GizmoPalette.png";
 // The handle models' files as the game names them, relative to where it

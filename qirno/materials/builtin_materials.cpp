@@ -7,6 +7,7 @@
 #include "qirno/materials/lightmap_shader.hpp"
 #include "qirno/materials/material_registry.hpp"
 #include "qirno/materials/material_render_hooks.hpp"
+#include "qirno/materials/materials_assets.hpp"
 #include "qirno/materials/materials_state.hpp"
 #include "qirno/materials/sprite_shader.hpp"
 #include "qirno/core/state_slot.hpp"
@@ -81,7 +82,7 @@ const std::shared_ptr<QIRNO_BaseShader>& qirno_shader_default_depth() {
 const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_default_material() {
     return lazy_slot(materials_state().qirnoMaterialDefault, [] {
         auto material = std::make_shared<QIRNO_DefaultMaterial>(qirno_shader_default());
-        material->BaseOpacity = material_asset_texture(17);
+        material->BaseOpacity = material_asset_texture(sprite_default_base);
         return material;
     });
 }
@@ -89,7 +90,7 @@ const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_default_material() {
 const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_material_default_unlit() {
     return lazy_slot(materials_state().qirnoMaterialDefaultUnlit, [] {
         auto material = std::make_shared<QIRNO_DefaultMaterial>(qirno_shader_default_unlit());
-        material->BaseOpacity = material_asset_texture(17);
+        material->BaseOpacity = material_asset_texture(sprite_default_base);
         return material;
     });
 }

@@ -2,6 +2,8 @@
 
 #include "qirno/materials/asset_texture.hpp"
 #include "qirno/materials/material_json.hpp"
+#include "qirno/materials/materials_assets.hpp"
+#include "qirno/shaders/shaders_assets.hpp"
 
 using namespace qirno::detail;
 
@@ -17,10 +19,10 @@ const QIRNO_DefaultMaterial::Slot QIRNO_DefaultMaterial::slots_[6] = {
 QIRNO_DefaultMaterial::QIRNO_DefaultMaterial(std::shared_ptr<QIRNO_Shader> shader)
     : QIRNO_BaseMaterial(std::move(shader)) {
     inherit_(ClassRecord_);
-    NormalSmoothness = material_asset_texture(6);
-    SpecularColor = material_asset_texture(4);
-    Subsurface = material_asset_texture(8);
-    Emissive = material_asset_texture(8);
+    NormalSmoothness = material_asset_texture(sprite_default_normal);
+    SpecularColor = material_asset_texture(sprite_default_specular);
+    Subsurface = material_asset_texture(sprite_black);
+    Emissive = material_asset_texture(sprite_black);
 }
 
 void QIRNO_DefaultMaterial::bake_(std::optional<gm::Texture>& texture, gm::Sprite& sprite, double red, double green,

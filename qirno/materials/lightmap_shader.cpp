@@ -8,6 +8,7 @@
 #include "qirno/scene/image_based_light.hpp"
 #include "qirno/scene/punctual_lights.hpp"
 #include "qirno/shaders/light_uploads.hpp"
+#include "qirno/shaders/shaders_assets.hpp"
 
 #include "engine/gpu/gpu_state.hpp"
 
@@ -26,7 +27,7 @@ bool affects_lightmaps(const QIRNO_Light* light) {
 QIRNO_BaseShader& QIRNO_DefaultLightmapShader::set_ibl(std::shared_ptr<QIRNO_ImageBasedLight> light) {
     auto& fallback = qirno::detail::materials_state().lightmapIblNull;
     if (!fallback)
-        fallback = qirno::detail::material_asset_texture(8);
+        fallback = qirno::detail::material_asset_texture(qirno::detail::sprite_black);
     gm::Texture texture = *fallback;
     double texel = 0.0;
     if (light == nullptr)

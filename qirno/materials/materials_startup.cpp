@@ -10,6 +10,7 @@
 #include "qirno/model/material_default.hpp"
 #include "qirno/resources/material_file_hooks.hpp"
 #include "qirno/resources/sprite.hpp"
+#include "qirno/shaders/shaders_assets.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -60,7 +61,7 @@ void materials_startup() {
 }
 
 void materials_register_builtins() {
-    materials_state().qirnoLightmap = material_asset_texture(8);
+    materials_state().qirnoLightmap = material_asset_texture(sprite_black);
     qirno_register_builtin_materials();
 }
 

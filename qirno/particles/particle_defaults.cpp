@@ -50,7 +50,7 @@ const std::shared_ptr<QIRNO_BaseShader>& qirno_shader_particle_depth() {
 const std::shared_ptr<QIRNO_ParticleMaterial>& qirno_material_particle_unlit() {
     return lazy_slot(particles_state().qirnoMaterialParticleUnlit, [] {
         auto material = std::make_shared<QIRNO_ParticleMaterial>(qirno_shader_particle_unlit());
-        material->BaseOpacity = material_asset_texture(11);
+        material->BaseOpacity = material_asset_texture(sprite_particle);
         material->AlphaTest = 0.01;
         material->AlphaBlend = true;
         material->ZWrite = false;

@@ -48,7 +48,7 @@ gm::detail::SpriteImage soft_blob() {
 
 void particles_register_assets() {
     gm::detail::asset_manifest_add_library("QIRNO/particles.json");
-    qirno_sprite_asset_register(11, "SprQIRNO_Particle", soft_blob);
+    qirno_sprite_asset_register(sprite_particle, "SprQIRNO_Particle", soft_blob);
 }
 
 } // namespace qirno::detail

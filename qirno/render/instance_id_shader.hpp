@@ -13,3 +13,9 @@ namespace qirno::detail {
 const std::shared_ptr<QIRNO_BaseShader>& qirno_shader_id();
 
 } // namespace qirno::detail
+
+// The instance-id pass's shader, for a game's own materials: the object the
+// render folder registers as "QIRNO_SHADER_INSTANCE_ID".
+inline const std::shared_ptr<QIRNO_BaseShader>& qirno_builtin_shader_instance_id() {
+    return qirno::detail::qirno_shader_id();
+}

@@ -12,6 +12,7 @@
 #include "qirno/scene/screen_rect.hpp"
 
 #include "engine/gpu/surface.hpp"
+#include "engine/platform/keys.hpp"
 
 #include <memory>
 #include <optional>
@@ -46,8 +47,8 @@ public:
     bool EnableMousepick = true;
     // Left mouse button and Shift. A value that names no button or key (NaN,
     // an infinity, past the int range) is never down.
-    double ButtonSelect = 1.0;
-    double KeyMultiSelect = 16.0;
+    double ButtonSelect = gm::mb_left;
+    double KeyMultiSelect = gm::vk_shift;
     // Edit mode does nothing without a gizmo.
     std::shared_ptr<QIRNO_Gizmo> Gizmo;
     // Each records its draws at the start of every render, in list order.

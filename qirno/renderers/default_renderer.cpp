@@ -6,6 +6,7 @@
 #include "qirno/renderers/surface_check.hpp"
 #include "qirno/scene/camera_state.hpp"
 #include "qirno/shaders/global_uniforms.hpp"
+#include "qirno/shaders/shaders_assets.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
 
 #include "engine/core/math.hpp"
@@ -17,7 +18,9 @@
 namespace {
 
 // What the samplers hold while the pass that fills them is off.
-gm::Texture white_texture() { return gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(5), 0); }
+gm::Texture white_texture() {
+    return gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(qirno::detail::sprite_white), 0);
+}
 
 } // namespace
 

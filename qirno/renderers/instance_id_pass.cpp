@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <optional>
 
 namespace {
@@ -33,6 +34,30 @@ public:
 private:
     QIRNO_Gizmo* gizmo_;
     double saved_;
+};
+
+// The render pass as the edit pass found it, set again when a throw leaves
+// the scope. A normal exit leaves the pass the edit pass set last, as it
+// always has: every pass after it sets its own.
+class RenderPassRestoreOnThrow {
+public:
+    RenderPassRestoreOnThrow() : found_(qirno_render_pass_get()), uncaught_(std::uncaught_exceptions()) {}
+    ~RenderPassRestoreOnThrow() {
+        if (std::uncaught_exceptions() <= uncaught_)
+            return;
+        // a second fault while unwinding must not end the program; the
+        // first one is what the caller gets
+        try {
+            qirno_render_pass_set(found_);
+        } catch (...) {
+        }
+    }
+    RenderPassRestoreOnThrow(const RenderPassRestoreOnThrow&) = delete;
+    RenderPassRestoreOnThrow& operator=(const RenderPassRestoreOnThrow&) = delete;
+
+private:
+    int found_;
+    int uncaught_;
 };
 
 // The surface, made or resized to the render size, as the target until the
@@ -126,11 +151,13 @@ void QIRNO_BaseRenderer::render_gizmo_and_instance_ids_() {
     if (!editMode && !RenderInstanceIDs)
         return;
     // whatever leaves the pass, a draw that throws included, the gizmo's
-    // size and then the matrices come back
+    // size and then the matrices come back, and after a throw the render
+    // pass before them
     const gm::MatrixScope projection(gm::matrix_projection);
     const gm::MatrixScope view(gm::matrix_view);
     const gm::MatrixScope world(gm::matrix_world);
     const GizmoSizeScope size(editMode ? gizmo.get() : nullptr);
+    const RenderPassRestoreOnThrow pass;
     const EditPassInput input = read_edit_pass_input(*this);
     bool pickAllowed = EnableMousepick;
 

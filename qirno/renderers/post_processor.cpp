@@ -6,6 +6,7 @@
 #include "engine/gpu/gpu_scopes.hpp"
 #include "engine/gpu/gpu_state.hpp"
 #include "engine/gpu/shader.hpp"
+#include "qirno/renderers/renderers_assets.hpp"
 #include "qirno/renderers/surface_check.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
 
@@ -22,7 +23,8 @@ constexpr gm::Shader fxaa_shader{29};
 
 QIRNO_PostProcessor::QIRNO_PostProcessor() {
     inherit_(ClassRecord_);
-    ColorGradingLUT = gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(7), 0);
+    ColorGradingLUT =
+        gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(qirno::detail::sprite_color_grading_identity), 0);
 }
 
 QIRNO_PostProcessor& QIRNO_PostProcessor::draw(gm::Surface surface, double x, double y) {

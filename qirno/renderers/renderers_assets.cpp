@@ -35,7 +35,7 @@ gm::detail::SpriteImage identity_lut() {
 
 void renderers_register_assets() {
     gm::detail::asset_manifest_add_library("QIRNO/renderers.json");
-    qirno_sprite_asset_register(7, "SprQIRNO_ColorGradingIdentity", identity_lut);
+    qirno_sprite_asset_register(sprite_color_grading_identity, "SprQIRNO_ColorGradingIdentity", identity_lut);
 }
 
 } // namespace qirno::detail

@@ -9,6 +9,7 @@
 #include "qirno/scene/spot_light.hpp"
 #include "qirno/shaders/global_uniforms.hpp"
 #include "qirno/shaders/light_uploads.hpp"
+#include "qirno/shaders/shaders_assets.hpp"
 #include "qirno/shaders/shaders_state.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
 
@@ -27,7 +28,7 @@ using qirno::detail::upload_colour;
 gm::Texture ibl_fallback() {
     auto& fallback = qirno::detail::shaders_state().qirnoIblNull;
     if (!fallback)
-        fallback = gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(8), 0);
+        fallback = gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(qirno::detail::sprite_black), 0);
     return *fallback;
 }
 
@@ -102,7 +103,7 @@ void QIRNO_BaseShader::on_set() {
     set_punctual_lights();
     set_fog();
     gm::texture_set_stage(gm::shader_get_sampler_index(gm::shader_current(), "qirno_SSAO"),
-                          gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(5), 0));
+                          gm::sprite_get_texture(qirno::detail::qirno_sprite_asset(qirno::detail::sprite_white), 0));
 }
 
 namespace qirno::detail {

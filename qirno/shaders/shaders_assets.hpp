@@ -27,6 +27,10 @@ inline constexpr gm::Shader program_instance_id_lightmap{31};
 inline constexpr gm::Shader program_sky{17};
 inline constexpr gm::Shader program_vtf_test{6};
 
+// The shaders folder's sprites by their asset index.
+inline constexpr int sprite_white = 5; // SprQIRNO_White
+inline constexpr int sprite_black = 8; // SprQIRNO_Black
+
 // The shaders folder's built-in assets: its programs (the library manifest
 // QIRNO/shaders.json in the data folder, read with the others on first use)
 // and the sprites 5 (opaque white) and 8 (transparent black). Repeating it

@@ -2,9 +2,9 @@
 
 // The game data's sprites that the library names by asset index, made in
 // code and registered in the engine's asset registry by the folder that owns
-// each (shaders: 5 and 8, materials: 4, 6 and 17, renderers: 7): the engine
-// numbers sprites as it makes them, so the library keeps its own table from
-// asset index to sprite.
+// each (shaders: 5 and 8, materials: 4, 6 and 17, renderers: 7), whose
+// *_assets header names its indices: the engine numbers sprites as it makes
+// them, so the library keeps its own table from asset index to sprite.
 //
 //   index  content (RGBA8)                         used as
 //   4      (59, 59, 59, 255)                       default specular colour: a dielectric's

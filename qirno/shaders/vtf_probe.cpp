@@ -16,7 +16,7 @@ namespace {
 bool probe() {
     if (!gm::shader_is_compiled(qirno::detail::program_vtf_test))
         return false;
-    const gm::Sprite white = qirno::detail::qirno_sprite_asset(5);
+    const gm::Sprite white = qirno::detail::qirno_sprite_asset(qirno::detail::sprite_white);
     const gm::UniqueSurface surface(gm::surface_create(1, 1));
     {
         const gm::SurfaceTargetScope target(surface.get());

@@ -125,12 +125,12 @@ gm::detail::SpriteImage layer(std::uint32_t seed, const double (&dark)[3], const
 
 void terrain_register_assets() {
     gm::detail::asset_manifest_add_library("QIRNO/terrain.json");
-    qirno_sprite_asset_register(9, "SprQIRNO_TerrainHeightmap", heightmap);
-    qirno_sprite_asset_register(3, "SprQIRNO_TerrainSplatmap", splatmap);
-    qirno_sprite_asset_register(2, "SprQIRNO_TerrainGrass", [] {
+    qirno_sprite_asset_register(sprite_terrain_heightmap, "SprQIRNO_TerrainHeightmap", heightmap);
+    qirno_sprite_asset_register(sprite_terrain_splatmap, "SprQIRNO_TerrainSplatmap", splatmap);
+    qirno_sprite_asset_register(sprite_terrain_grass, "SprQIRNO_TerrainGrass", [] {
         return layer(2u, {0.16, 0.30, 0.08}, {0.36, 0.55, 0.18}, 0.2);
     });
-    qirno_sprite_asset_register(14, "SprQIRNO_TerrainDirt", [] {
+    qirno_sprite_asset_register(sprite_terrain_dirt, "SprQIRNO_TerrainDirt", [] {
         return layer(14u, {0.30, 0.22, 0.14}, {0.52, 0.40, 0.27}, 0.35);
     });
 }

@@ -9,6 +9,12 @@ inline constexpr gm::Shader program_terrain{13};
 inline constexpr gm::Shader program_terrain_unlit{26};
 inline constexpr gm::Shader program_splatmap_index{4};
 
+// Its sprites by their asset index.
+inline constexpr int sprite_terrain_heightmap = 9; // SprQIRNO_TerrainHeightmap
+inline constexpr int sprite_terrain_splatmap = 3;  // SprQIRNO_TerrainSplatmap
+inline constexpr int sprite_terrain_grass = 2;     // SprQIRNO_TerrainGrass
+inline constexpr int sprite_terrain_dirt = 14;     // SprQIRNO_TerrainDirt
+
 // The terrain's programs (above, listed in data/QIRNO/terrain.json) and its
 // sprites, made in code with fixed seeds:
 //

@@ -27,3 +27,9 @@ const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_material_terrain_unlit();
 void qirno_register_terrain_materials();
 
 } // namespace qirno::detail
+
+// The terrain material, for a game's own layers: the object registered as
+// "QIRNO_MATERIAL_TERRAIN".
+inline const std::shared_ptr<QIRNO_DefaultMaterial>& qirno_builtin_material_terrain() {
+    return qirno::detail::qirno_material_terrain();
+}

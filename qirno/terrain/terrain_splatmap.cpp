@@ -1,6 +1,7 @@
 #include "qirno/terrain/terrain.hpp"
 
 #include "qirno/core/exception.hpp"
+#include "qirno/materials/materials_assets.hpp"
 #include "qirno/render/gpu_default_state.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
 #include "qirno/terrain/terrain_checks.hpp"
@@ -15,9 +16,6 @@
 #include <string>
 
 namespace {
-
-// Covers the surface when stretched over it: opaque white.
-constexpr int sprite_cover = 17;
 
 std::string texel_fault(const char* axis, double texel, double size) {
     return "QIRNO_Terrain.build_layer_index: the splatmap's " + std::string(axis) + " is not a whole number of at " +
@@ -51,7 +49,8 @@ QIRNO_Terrain& QIRNO_Terrain::build_layer_index() {
                                            "the layer index");
 
     const gm::Shader shader = qirno::detail::program_splatmap_index;
-    const gm::Sprite cover = qirno::detail::qirno_sprite_asset(sprite_cover);
+    // opaque white, stretched over the surface to cover it
+    const gm::Sprite cover = qirno::detail::qirno_sprite_asset(qirno::detail::sprite_default_base);
     std::array<gm::UniqueBuffer, 4> buffers;
     {
         gm::UniqueSurface surface(gm::surface_create(wi, hi));

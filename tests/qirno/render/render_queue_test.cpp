@@ -409,6 +409,12 @@ TEST_F(RenderQueueRecording, TheInstanceIdShaderIsOneObjectUnderFourNames) {
     EXPECT_EQ(shader->get_name(), std::optional<std::string>("QIRNO_SHADER_LIGHTMAP_INSTANCE_ID"));
 }
 
+TEST_F(RenderQueueRecording, TheBuiltinInstanceIdShaderIsTheOneItsNameGives) {
+    const auto& shader = qirno_builtin_shader_instance_id();
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(qirno_shader_get("QIRNO_SHADER_INSTANCE_ID"), shader);
+}
+
 TEST_F(RenderQueueRecording, TheDefaultGpuStateIsTheStartUpStateAndStaysSo) {
     const gm::GpuState& state = qirno_gpu_get_default_state();
     EXPECT_EQ(&qirno_gpu_get_default_state(), &state);

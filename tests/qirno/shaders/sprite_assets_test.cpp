@@ -3,10 +3,18 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "qirno.hpp"
+#include "qirno/gizmo/gizmo_assets.hpp"
+#include "qirno/materials/materials_assets.hpp"
+#include "qirno/particles/particles_assets.hpp"
+#include "qirno/renderers/renderers_assets.hpp"
+#include "qirno/shaders/shaders_assets.hpp"
 #include "qirno/shaders/shaders_startup.hpp"
 #include "qirno/shaders/sprite_assets.hpp"
+#include "qirno/terrain/terrain_assets.hpp"
 
 #include "engine/core/asset_manifest.hpp"
 
@@ -70,6 +78,52 @@ TEST_F(SpriteAssets, MadeOnceAndUnknownIndicesRefused) {
     qirno_startup();
     EXPECT_EQ(texel(7, 15, 0), (std::array<int, 4>{255, 0, 0, 255}));
     EXPECT_EQ(gm::detail::asset_registered("sprite", 7)->name, "SprQIRNO_ColorGradingIdentity");
+}
+
+struct NamedSprite {
+    int index;
+    const char* name;
+};
+
+// Every sprite the library names in code beside the name it registers it
+// under.
+const NamedSprite named_sprites[] = {
+    {qirno::detail::sprite_white, "SprQIRNO_White"},
+    {qirno::detail::sprite_black, "SprQIRNO_Black"},
+    {qirno::detail::sprite_default_specular, "SprQIRNO_DefaultSpecular"},
+    {qirno::detail::sprite_default_normal, "SprQIRNO_DefaultNormal"},
+    {qirno::detail::sprite_default_base, "SprQIRNO_DefaultBase"},
+    {qirno::detail::sprite_color_grading_identity, "SprQIRNO_ColorGradingIdentity"},
+    {qirno::detail::sprite_particle, "SprQIRNO_Particle"},
+    {qirno::detail::sprite_gizmo, "SprQIRNO_Gizmo"},
+    {qirno::detail::sprite_terrain_heightmap, "SprQIRNO_TerrainHeightmap"},
+    {qirno::detail::sprite_terrain_splatmap, "SprQIRNO_TerrainSplatmap"},
+    {qirno::detail::sprite_terrain_grass, "SprQIRNO_TerrainGrass"},
+    {qirno::detail::sprite_terrain_dirt, "SprQIRNO_TerrainDirt"},
+};
+
+// A renumbered registration cannot leave code drawing with another image.
+TEST_F(SpriteAssets, EachNameInCodeIsTheEntryRegisteredUnderIt) {
+    for (const NamedSprite& sprite : named_sprites) {
+        SCOPED_TRACE(sprite.name);
+        const gm::AssetEntry* entry = gm::detail::asset_find("sprite", sprite.index);
+        ASSERT_NE(entry, nullptr) << "no sprite " << sprite.index;
+        EXPECT_EQ(entry->name, sprite.name);
+    }
+}
+
+// A sprite the library adds and reaches by number fails here first.
+TEST_F(SpriteAssets, EverySpriteTheLibraryRegistersHasANameInCode) {
+    std::set<std::string> names;
+    for (const NamedSprite& sprite : named_sprites) names.insert(sprite.name);
+    int checked = 0;
+    for (const gm::AssetEntry& entry : gm::detail::asset_manifest_of_kind("sprite")) {
+        if (!entry.image)
+            continue; // read from the data, not made by the library
+        ++checked;
+        EXPECT_EQ(names.count(entry.name), 1u) << entry.index << " " << entry.name << " has no name";
+    }
+    EXPECT_GT(checked, 0) << "no registered sprite was checked";
 }
 
 TEST(VertexStageBinding, WithoutTheNativeLibraryItIsTheEnginesBinding) {

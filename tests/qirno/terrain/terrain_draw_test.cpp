@@ -55,6 +55,12 @@ TEST_F(Draw, ShadersAndMaterialsAreRegisteredEachUnderItsOwnName) {
     EXPECT_EQ(qirno_shader_terrain(), qirno_shader_terrain());
 }
 
+TEST_F(Draw, TheBuiltinTerrainMaterialIsTheOneItsNameGives) {
+    const auto& material = qirno_builtin_material_terrain();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(qirno_material_get("QIRNO_MATERIAL_TERRAIN"), material);
+}
+
 TEST_F(Draw, AllTerrainsShareOneQueueAfterTheSkys) {
     QIRNO_Terrain a, b;
     const auto queue = QIRNO_Terrain::RenderQueue();

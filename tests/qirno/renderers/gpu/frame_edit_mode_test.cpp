@@ -2,7 +2,8 @@
 // over each handle of each model grabs that handle's axis and edit type, a
 // click on an object selects it (Shift adds and removes), and the frame with
 // a selection shows the highlight around it and the gizmo over it; a gizmo
-// draw that throws leaves the frame state as the pass found it.
+// or instance-id draw that throws leaves the frame state as the pass found
+// it.
 #include "frame_fixture.hpp"
 
 #include "qirno/core/exception.hpp"
@@ -296,17 +297,23 @@ TEST_F(EditMode, TheFrameShowsTheHighlightAroundTheSelectionAndTheGizmoOverIt) {
     EXPECT_GT(plain.at(arrow)[1], 150) << describe(plain.at(arrow));
 }
 
-TEST_F(EditMode, AGizmoDrawThatThrowsLeavesTheSizeTheMatricesAndTheTargetAsTheyWere) {
+TEST_F(EditMode, ADrawThatThrowsLeavesTheSizeTheMatricesTheTargetAndThePassAsTheyWere) {
     // an EditType that names no handle model makes the gizmo's submit throw,
-    // at each of the two places the pass draws it
+    // at each of the two places the pass draws it; a material that throws
+    // in the Id pass makes each of its two replays of the queues throw
     struct Case {
         const char* label;
         bool press;
         bool select;
+        bool instanceIds;
+        bool idDrawThrows;
     } cases[] = {
-        {"grabbing a handle", true, false},
-        {"drawing the selected gizmo", false, true},
+        {"grabbing a handle", true, false, false, false},
+        {"drawing the selected gizmo", false, true, false, false},
+        {"drawing the instance ids", false, false, true, true},
+        {"drawing the selection's highlight", false, true, false, true},
     };
+    auto& box = *scene->object("box").material;
     const gm::Surface target = gm::surface_create(size, size);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -315,9 +322,20 @@ TEST_F(EditMode, AGizmoDrawThatThrowsLeavesTheSizeTheMatricesAndTheTargetAsTheyW
             gizmo->select(scene->object("box").id);
         gizmo->Position = FixtureScene::target();
         gizmo->Size = 7.0;
-        gizmo->EditType = 7;
+        gizmo->EditType = c.idDrawThrows ? QIRNO_EEditType::Position : 7;
+        renderer->RenderInstanceIDs = c.instanceIds;
+        box.OnApply = nullptr;
+        if (c.idDrawThrows)
+            box.OnApply = [](QIRNO_Material&) {
+                if (qirno_render_pass_get() == QIRNO_ERenderPass::Id)
+                    throw QIRNO_OutOfRangeException("no id for this draw");
+            };
         if (c.press)
             press(QIRNO_Vec2(size / 2, size / 2));
+        // one the edit pass never sets itself, so that putting back a fixed
+        // pass cannot pass for putting back the one found
+        qirno_render_pass_set(QIRNO_ERenderPass::DepthOnly);
+        scene->record();
 
         gm::surface_set_target(target);
         camera->apply();
@@ -332,6 +350,9 @@ TEST_F(EditMode, AGizmoDrawThatThrowsLeavesTheSizeTheMatricesAndTheTargetAsTheyW
         EXPECT_EQ(gm::matrix_get(gm::matrix_view), view);
         EXPECT_EQ(gm::matrix_get(gm::matrix_projection), projection);
         EXPECT_EQ(gm::surface_get_target(), target);
+        EXPECT_EQ(qirno_render_pass_get(), QIRNO_ERenderPass::DepthOnly);
+        // the throw came before the replay that clears the queues
+        for (const auto& queue : qirno_render_queues_get()) queue->clear();
         // the test's own target is the only one left to reset
         EXPECT_TRUE(gm::surface_reset_target());
         EXPECT_EQ(gm::surface_get_target(), gm::Surface());
@@ -339,6 +360,9 @@ TEST_F(EditMode, AGizmoDrawThatThrowsLeavesTheSizeTheMatricesAndTheTargetAsTheyW
     }
     gm::surface_free(target);
     gizmo->EditType = QIRNO_EEditType::Position;
+    renderer->RenderInstanceIDs = false;
+    box.OnApply = nullptr;
+    qirno_render_pass_set(QIRNO_ERenderPass::Forward);
 }
 
 } // namespace
