@@ -19,3 +19,17 @@ function(qirno_add_sources target dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
   target_sources(${target} PRIVATE ${sources})
 endfunction()
+
+# The environment of a test that runs one of the tree's programs on an OpenGL
+# context, into the variable OUT: headless, and under the sanitizers without
+# leak checking. The driver unloads its libraries when the context ends, and
+# LeakSanitizer then cannot name the module behind the driver's own leaks, so
+# the driver suppressions miss; the GPU test suites keep the driver loaded and
+# check the same engine paths for leaks.
+function(qirno_gpu_program_test_environment out)
+  set(environment QIRNO_HEADLESS=1)
+  if(QIRNO_SANITIZE)
+    list(APPEND environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  endif()
+  set(${out} "${environment}" PARENT_SCOPE)
+endfunction()

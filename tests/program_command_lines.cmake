@@ -40,13 +40,7 @@ if(TARGET demo)
       -DPROGRAM=$<TARGET_FILE:demo>
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/command_lines/demo_headless_run
       -P ${PROJECT_SOURCE_DIR}/cmake/check_demo_headless_run.cmake)
-  set(environment QIRNO_HEADLESS=1)
-  if(QIRNO_SANITIZE)
-    # the driver unloads its libraries when the context ends, and
-    # LeakSanitizer then cannot name the module behind the driver's own
-    # leaks (the examples' runs do the same)
-    list(APPEND environment "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
-  endif()
+  qirno_gpu_program_test_environment(environment)
   set_tests_properties(command_line.demo_headless_run PROPERTIES
     LABELS "command_line;gpu"
     ENVIRONMENT "${environment}")

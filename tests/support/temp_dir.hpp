@@ -6,11 +6,12 @@
 
 namespace qirno_test {
 
-// A fresh folder under the system's temporary folder, removed with
-// everything in it when the object goes.
+// A fresh folder under the system's temporary folder (or under `parent`),
+// removed with everything in it when the object goes.
 class TempDir {
 public:
     TempDir();
+    explicit TempDir(const std::string& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

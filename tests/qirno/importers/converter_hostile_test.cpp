@@ -54,6 +54,14 @@ protected:
         return testing::internal::GetCapturedStderr();
     }
 
+    // Converts a triangle at "root" with an animation of each name into
+    // `model`.qirno in `out`, and checks that each animation landed in its
+    // file (`files`, in the scene's order, without ".qianim"). Animation k
+    // lasts k + 1 seconds, so each file shows whose it is.
+    void convert_expecting_animation_files(const qirno_test::TempDir& out, const std::string& model,
+                                           const std::vector<std::string>& names,
+                                           const std::vector<std::string>& files);
+
     qirno_test::DataDirScope scope_;
     qirno_test::TempDir dir_;
     QIRNO_DLL dll_;
@@ -82,6 +90,24 @@ std::map<std::string, std::string> folder_contents(const std::string& folder) {
         out[entry.path().filename().string()] = text;
     }
     return out;
+}
+
+void HostileFiles::convert_expecting_animation_files(const qirno_test::TempDir& out, const std::string& model,
+                                                     const std::vector<std::string>& names,
+                                                     const std::vector<std::string>& files) {
+    qirno_test::GltfFixture gltf;
+    const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
+    for (std::size_t k = 0; k < names.size(); ++k) gltf.move_x(names[k], root, float(k + 1));
+    bool refused = false;
+    const std::string said = convert(dir_.write("m.gltf", gltf.text()), out.file(model + ".qirno"), refused);
+    ASSERT_FALSE(refused) << said;
+    ASSERT_EQ(files_with_extension(out.path(), ".qianim").size(), names.size());
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        SCOPED_TRACE(files[k]);
+        const std::string path = out.file(files[k] + ".qianim");
+        ASSERT_TRUE(fs::exists(path));
+        EXPECT_EQ(QIRNO_Animation::from_path(path)->frame_count(), 30 * (k + 1) + 1);
+    }
 }
 
 // A triangle at "root" with "arm" below it, and an animation of each name
@@ -118,20 +144,7 @@ TEST_F(HostileFiles, AnimationsWithClashingNamesEachGetAFileOfTheirOwn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const qirno_test::TempDir out;
-        qirno_test::GltfFixture gltf;
-        const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
-        // animation k lasts k + 1 seconds, so each file shows whose it is
-        for (std::size_t k = 0; k < c.names.size(); ++k) gltf.move_x(c.names[k], root, float(k + 1));
-        bool refused = false;
-        const std::string said = convert(dir_.write("m.gltf", gltf.text()), out.file("m.qirno"), refused);
-        ASSERT_FALSE(refused) << said;
-        ASSERT_EQ(files_with_extension(out.path(), ".qianim").size(), c.names.size());
-        for (std::size_t k = 0; k < c.files.size(); ++k) {
-            SCOPED_TRACE(c.files[k]);
-            const std::string path = out.file(c.files[k] + ".qianim");
-            ASSERT_TRUE(fs::exists(path));
-            EXPECT_EQ(QIRNO_Animation::from_path(path)->frame_count(), 30 * (k + 1) + 1);
-        }
+        convert_expecting_animation_files(out, "m", c.names, c.files);
     }
 }
 
@@ -331,20 +344,8 @@ TEST_F(HostileFiles, LongAnimationNamesAreCutToFitAFileName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const qirno_test::TempDir out;
-        qirno_test::GltfFixture gltf;
-        const int root = gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
-        for (std::size_t k = 0; k < c.names.size(); ++k) gltf.move_x(c.names[k], root, float(k + 1));
-        bool refused = false;
-        const std::string said = convert(dir_.write("m.gltf", gltf.text()), out.file(c.model + ".qirno"), refused);
-        ASSERT_FALSE(refused) << said;
+        convert_expecting_animation_files(out, c.model, c.names, c.files);
         EXPECT_TRUE(fs::exists(out.file(c.model + ".qirno")));
-        ASSERT_EQ(files_with_extension(out.path(), ".qianim").size(), c.names.size());
-        for (std::size_t k = 0; k < c.files.size(); ++k) {
-            SCOPED_TRACE(c.files[k]);
-            const std::string path = out.file(c.files[k] + ".qianim");
-            ASSERT_TRUE(fs::exists(path));
-            EXPECT_EQ(QIRNO_Animation::from_path(path)->frame_count(), 30 * (k + 1) + 1);
-        }
     }
 }
 

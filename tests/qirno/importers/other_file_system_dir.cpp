@@ -1,33 +1,27 @@
 #include "other_file_system_dir.hpp"
 
 #include <filesystem>
-#include <stdexcept>
-#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qirno_test {
 
-namespace fs = std::filesystem;
+namespace {
 
-OtherFileSystemDir::OtherFileSystemDir() {
-    const std::string temporary = fs::temp_directory_path().string();
+constexpr const char* shared_memory = "/dev/shm";
+
+// Whether the shared-memory folder is one to write in, on another file
+// system than the temporary folder's.
+bool shared_memory_is_elsewhere() {
     struct stat here {};
     struct stat shared {};
-    other_ = ::stat(temporary.c_str(), &here) == 0 && ::stat("/dev/shm", &shared) == 0 && S_ISDIR(shared.st_mode) &&
-             here.st_dev != shared.st_dev;
-    std::string pattern = "/dev/shm/qirno-test-XXXXXX";
-    if (!other_ || mkdtemp(pattern.data()) == nullptr) {
-        other_ = false;
-        pattern = temporary + "/qirno-test-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary folder from " + pattern);
-    }
-    path_ = pattern;
+    return ::stat(std::filesystem::temp_directory_path().c_str(), &here) == 0 && ::stat(shared_memory, &shared) == 0 &&
+           S_ISDIR(shared.st_mode) && ::access(shared_memory, W_OK | X_OK) == 0 && here.st_dev != shared.st_dev;
 }
 
-OtherFileSystemDir::~OtherFileSystemDir() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-}
+} // namespace
+
+OtherFileSystemDir::OtherFileSystemDir()
+    : other_(shared_memory_is_elsewhere()), dir_(other_ ? TempDir(shared_memory) : TempDir()) {}
 
 } // namespace qirno_test

@@ -5,6 +5,8 @@
 // where the machine has none, a fresh folder beside the others. Removed with
 // everything in it when the object goes.
 
+#include "support/temp_dir.hpp"
+
 #include <string>
 
 namespace qirno_test {
@@ -12,18 +14,15 @@ namespace qirno_test {
 class OtherFileSystemDir {
 public:
     OtherFileSystemDir();
-    ~OtherFileSystemDir();
-    OtherFileSystemDir(const OtherFileSystemDir&) = delete;
-    OtherFileSystemDir& operator=(const OtherFileSystemDir&) = delete;
 
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return dir_.path(); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
     // Whether the folder is on another file system indeed.
     bool other() const { return other_; }
 
 private:
-    std::string path_;
-    bool other_ = false;
+    bool other_;
+    TempDir dir_;
 };
 
 } // namespace qirno_test
