@@ -27,6 +27,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -73,8 +74,8 @@ std::string walking_triangle() {
     return gltf.text();
 }
 
-// Every entry of a folder by name: a link's target, a file's text, or what
-// else it is.
+// Every entry of a folder by name: a link's target, a file's first letters,
+// size and hash, or what else it is.
 std::map<std::string, std::string> folder_contents(const std::string& folder) {
     std::map<std::string, std::string> out;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -83,12 +84,20 @@ std::map<std::string, std::string> folder_contents(const std::string& folder) {
             text = "link to " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_regular_file()) {
             std::ifstream in(entry.path(), std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            text = "\"" + bytes.substr(0, 8) + "\"..., " + std::to_string(bytes.size()) + " bytes, hash " +
+                   std::to_string(std::hash<std::string>{}(bytes));
         } else {
             text = "<no file>";
         }
         out[entry.path().filename().string()] = text;
     }
+    return out;
+}
+
+std::set<std::string> names_in(const std::string& folder) {
+    std::set<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) out.insert(entry.path().filename().string());
     return out;
 }
 
@@ -247,12 +256,14 @@ TEST_F(ConversionTargets, AnAnimationsCutNameIsNeverTheModelFilesAndCountsEveryL
         SCOPED_TRACE(c.label);
         const qirno_test::TempDir dir;
         const Outcome run = convert(input, dir.file(c.output));
-        ASSERT_FALSE(run.refused) << run.said;
-        EXPECT_EQ(folder_contents(dir.path()).size(), 2u);
+        EXPECT_FALSE(run.refused) << run.said;
+        const std::set<std::string> expected = {c.output, c.animation};
+        EXPECT_EQ(names_in(dir.path()), expected);
+        if (run.refused || names_in(dir.path()) != expected)
+            continue;
         const auto model = QIRNO_Model::from_path(dir.file(c.output));
         EXPECT_EQ(model->NodeCount, 1);
         model->destroy();
-        ASSERT_TRUE(fs::exists(dir.file(c.animation)));
         EXPECT_EQ(QIRNO_Animation::from_path(dir.file(c.animation))->frame_count(), 31u);
     }
 }
