@@ -1,7 +1,5 @@
 #include "tools/converter/animation_file_names.hpp"
 
-#include "engine/core/files.hpp"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,10 +27,17 @@ std::size_t longest_name(const std::string& folder) {
 } // namespace
 
 AnimationFileNames::AnimationFileNames(std::string output) {
-    const std::string stem = gm::filename_change_ext(std::move(output), "");
-    folder_ = gm::filename_path(stem);
-    stem_ = stem.substr(folder_.size());
+    // only a slash parts a path here: a backslash is a letter of the file's
+    // name, and counts where the name is cut
+    const std::size_t slash = output.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    folder_ = output.substr(0, start);
+    std::string name = output.substr(start);
+    const std::size_t dot = name.rfind('.');
+    stem_ = dot == std::string::npos ? name : name.substr(0, dot);
     name_limit_ = longest_name(folder_);
+    // a name cut to fit may come out as the model file's own
+    taken_.insert(lower(std::move(name)));
 }
 
 std::string AnimationFileNames::fitted(const std::string& head, const std::string& tail) const {

@@ -12,7 +12,8 @@ namespace qirno_converter {
 // the animation's number, and the next number while that is given too, so
 // no two animations of one conversion share a file. A file name longer than
 // the folder's file system takes is cut before the number and the extension,
-// the name first and then the model's.
+// the name first and then the model's; the model file's own name is never
+// given, so a cut that comes to it takes a number too.
 class AnimationFileNames {
 public:
     // `output` is the model file's path.

@@ -3,6 +3,7 @@
 #include "tools/converter/animation_file_names.hpp"
 #include "tools/converter/confined_io.hpp"
 #include "tools/converter/conversion_limits.hpp"
+#include "tools/converter/conversion_targets.hpp"
 #include "tools/converter/program_messages.hpp"
 #include "tools/converter/scene_to_animations.hpp"
 #include "tools/converter/scene_to_model.hpp"
@@ -12,6 +13,7 @@
 #include "qirno/core/exception.hpp"
 
 #include "engine/core/buffer.hpp"
+#include "engine/core/regular_file.hpp"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
@@ -69,15 +71,6 @@ bool stage(StagedOutput& staged, const std::string& target, gm::Buffer file) {
     return staged.write(target, gm::buffer_get_bytes(file).data(), size_of(file));
 }
 
-// The size a regular file states, 0 for anything else: what the reader
-// cannot open it says so itself.
-std::uintmax_t stated_size(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return 0;
-    return std::uintmax_t(info.st_size);
-}
-
 // `error` is the errno of the failed write, 0 when the system said nothing.
 double unwritable(const std::string& path, int error) {
     say("cannot write " + path + (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
@@ -88,8 +81,19 @@ double unwritable(const std::string& path, int error) {
 
 double convert(const std::string& input, const std::string& output, const ConverterOptions& options) {
     try {
+        // opened as every reader of the engine opens a file, so that a FIFO,
+        // a device or a folder is refused at once rather than waited on; a
+        // file that cannot be opened at all the reader below refuses in its
+        // own words
+        const gm::detail::RegularFile source(input);
+        if (source.fault() == gm::detail::ReadFault::not_regular) {
+            say("cannot read " + input + ": it " + gm::detail::read_fault_text(source.fault()));
+            return status_unreadable;
+        }
+        struct stat sourceFile {};
+        const bool known = source.is_open() && ::fstat(source.descriptor(), &sourceFile) == 0;
         // the reader holds the whole file: one too large is refused first
-        check_conversion_input_bytes(input, stated_size(input));
+        check_conversion_input_bytes(input, source.size());
         Assimp::Importer importer;
         // the importer owns it, and outlives every use here
         auto* const files = new ConfinedIOSystem(input);
@@ -108,6 +112,15 @@ double convert(const std::string& input, const std::string& output, const Conver
         const auto model = scene_to_model(*scene, options);
         // every animation's length is known, and refused, before a frame is made
         const SceneAnimations animations(*scene, *model, options);
+        std::vector<std::string> targets = {output};
+        AnimationFileNames names(output);
+        for (std::size_t a = 0; a < animations.size(); ++a) targets.push_back(names.next(animations.name(a), a));
+        // nothing is staged for a conversion that would write over its own
+        // source, or write two of its files into one
+        if (const auto refusal = refused_target(input, known ? &sourceFile : nullptr, targets)) {
+            say(*refusal);
+            return status_unwritable;
+        }
         StagedOutput staged(output);
         {
             const gm::UniqueBuffer file = file_of(*model, 1024);
@@ -121,9 +134,8 @@ double convert(const std::string& input, const std::string& output, const Conver
                 return unwritable(output, errno);
         }
         // one animation's frames at a time, written as each is made
-        AnimationFileNames names(output);
         for (std::size_t a = 0; a < animations.size(); ++a) {
-            const std::string path = names.next(animations.name(a), a);
+            const std::string& path = targets[a + 1];
             const gm::UniqueBuffer file = file_of(*animations.sample(a).animation, animations.file_bytes(a));
             errno = 0;
             if (!stage(staged, path, file.get()))

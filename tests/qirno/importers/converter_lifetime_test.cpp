@@ -85,11 +85,13 @@ pid_t converter_of(pid_t caller) {
     return 0;
 }
 
-// A file whose reading never starts: a FIFO nothing writes to.
+// A model whose reading never ends: the file of its buffer is a FIFO
+// nothing writes to (a source that is no regular file is refused at once).
 std::string hanging_input(const qirno_test::TempDir& dir) {
-    const std::string path = dir.file("hang.gltf");
-    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    return path;
+    qirno_test::GltfFixture gltf;
+    gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}});
+    EXPECT_EQ(::mkfifo(dir.file("hang.bin").c_str(), 0600), 0);
+    return dir.write("hang.gltf", gltf.text(std::string("hang.bin")));
 }
 
 std::string converter_program() {
