@@ -1,8 +1,7 @@
 # Runs the demo as a user without a display does (QIRNO_HEADLESS=1 set by
 # the test) and fails unless: a short run given by its options alone, with
 # no --deterministic, writes its frame and its script into demo_frames/ and
-# shows the library's start-up line (an INFO line) without --verbose, and no
-# debug line; a run that fails says why and ends with 1; with a display, the
+# shows the library's start-up line (an INFO line), and no debug line; a run that fails says why and ends with 1; with a display, the
 # same options are refused before any work.
 foreach(var PROGRAM WORK_DIR)
   if(NOT DEFINED ${var})
@@ -37,7 +36,7 @@ expect("wrote ${WORK_DIR}/demo_frames/frame_00000.png" "${out}" "output")
 expect("[INFO] QIRNO: Vertex texture fetching " "${err}" "error output")
 string(FIND "${err}" "][DEBUG] " at)
 if(NOT at EQUAL -1)
-  message(FATAL_ERROR "the demo shows a debug line without --verbose:\n${err}")
+  message(FATAL_ERROR "the demo shows a debug line:\n${err}")
 endif()
 foreach(file frame_00000.png input.txt)
   if(NOT EXISTS ${WORK_DIR}/demo_frames/${file})

@@ -2,10 +2,12 @@
 // keys and a crowd that steers round each other to follow it.
 //
 //   example_deterministic_room [out.png]    runs 120 frames of its own script
-//                                           and writes the last frame there
+//                                           under seed 5 and writes the last
+//                                           frame there
 //   example_deterministic_room --deterministic --frames=300 --capture=299
-//       --input=walk.txt --seed=5 --out=shots
-//                                           runs as the options say
+//       --input=walk.txt --seed=7 --out=shots
+//                                           runs as the options say, the
+//                                           same run where they say nothing
 #include "engine/gm.hpp"
 #include "examples/example_command_line.hpp"
 #include "examples/scratch_folder.hpp"
@@ -75,34 +77,61 @@ int add_room() {
     return gm::room_add(std::move(room));
 }
 
-// The script of a run without flags: right, down, then left.
+constexpr const char* program_name = "example_deterministic_room";
+
+// Its own script: right, down, then left.
 const char* const own_script = "0  D  - -\n"
                                "40 S  - -\n"
                                "70 A  - -\n"
                                "100 - - -\n";
 
+// The run as --help shows it: what a run without options plays, and what
+// --deterministic alone plays too. Its one room leaves no room to choose.
+gm::DeterministicProgram own_run() {
+    gm::DeterministicProgram run;
+    run.defaults.frames = 120;
+    run.defaults.seed = 5;
+    run.capture_default = "the last";
+    run.input_default = "its own script";
+    run.room_choice = false;
+    return run;
+}
+
+// The last frame and the example's own script, where no option says
+// otherwise; the script goes into the scratch folder.
+void own_capture_and_input(gm::DeterministicConfig& config, const gm::CommandLineValues& values,
+                           const ScratchFolder& scratch) {
+    if (!values.has("capture"))
+        config.capture = {config.frames - 1};
+    if (!values.has("input")) {
+        config.input_script = (scratch.path() / "input.txt").string();
+        if (!(std::ofstream(config.input_script) << own_script))
+            throw std::runtime_error("the input script cannot be written to " + config.input_script);
+    }
+}
+
 int run(int argc, char** argv) {
+    const gm::DeterministicProgram program = own_run();
+    std::optional<gm::DeterministicConfig> config;
     int exit_code = 0;
-    const std::optional<ExampleArguments> arguments =
-        example_arguments(argc, argv, "example_deterministic_room",
-                          "A small crowd room run on the deterministic mode; its last frame goes to OUT.png,\n"
-                          "or, with --deterministic, the frames the options ask for go to --out.",
-                          "deterministic_room.png", exit_code, gm::deterministic_options);
+    const std::optional<ExampleArguments> arguments = example_arguments(
+        argc, argv, program_name,
+        "A small crowd room run on the deterministic mode; its last frame goes to OUT.png,\n"
+        "or, with --deterministic, the frames the options ask for go to --out.",
+        "deterministic_room.png", exit_code,
+        [&](gm::CommandLine& line) { gm::deterministic_options_for(line, program); },
+        [&](const gm::CommandLineValues& values) {
+            config = gm::deterministic_config_from(values, program);
+            if (config && !values.operands().empty())
+                throw gm::CommandLineError("OUT.png is not taken with --deterministic, whose frames go to --out");
+        });
     if (!arguments)
         return exit_code;
-    std::optional<gm::DeterministicConfig> config;
-    try {
-        config = gm::deterministic_config_from(arguments->values);
-    } catch (const gm::CommandLineError& e) {
-        std::fprintf(stderr, "deterministic_room: %s\n", e.what());
-        return gm::command_line_refused;
-    }
+    // the script (and, without --deterministic, the frame) live in a folder
+    // of the run's own, so that nothing but what the run writes is touched
+    const ScratchFolder scratch("example_deterministic_room-");
     if (config) {
-        if (!arguments->values.operands().empty()) {
-            std::fprintf(stderr,
-                         "deterministic_room: OUT.png is not taken with --deterministic, whose frames go to --out\n");
-            return gm::command_line_refused;
-        }
+        own_capture_and_input(*config, arguments->values, scratch);
         config->room = add_room();
         const gm::DeterministicResult result = gm::deterministic_run(*config);
         for (const std::string& path : result.frames) std::printf("wrote %s\n", path.c_str());
@@ -110,18 +139,10 @@ int run(int argc, char** argv) {
         return 0;
     }
 
-    // the script and the frame live in a folder of the run's own, so that
-    // nothing beside OUT.png but OUT.png is touched
     const std::string& png = arguments->png;
-    const ScratchFolder scratch("example_deterministic_room-");
-    config.emplace();
-    config->frames = 120;
-    config->seed = 5;
-    config->capture = {119};
+    config = program.defaults;
     config->output_dir = scratch.path().string();
-    config->input_script = (scratch.path() / "input.txt").string();
-    if (!(std::ofstream(config->input_script) << own_script))
-        throw std::runtime_error("the input script cannot be written to " + config->input_script);
+    own_capture_and_input(*config, arguments->values, scratch);
     config->room = add_room();
     const gm::DeterministicResult result = gm::deterministic_run(*config);
     // copied rather than renamed, since the scratch folder may lie on another
@@ -132,7 +153,7 @@ int run(int argc, char** argv) {
         saved = !picture.is_none() && gm::buffer_save(picture.get(), png);
     }
     if (!saved) {
-        std::fprintf(stderr, "deterministic_room: the picture cannot be written to %s\n", png.c_str());
+        std::fprintf(stderr, "%s: the picture cannot be written to %s\n", program_name, png.c_str());
         return 1;
     }
     std::printf("wrote %s\n", png.c_str());
@@ -143,5 +164,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return gm::program_main("deterministic_room", [&] { return run(argc, argv); });
+    return gm::program_main(program_name, [&] { return run(argc, argv); });
 }

@@ -20,11 +20,13 @@ struct ExampleArguments {
 
 // Reads the arguments. Returns none when the program is to end at once with
 // `exit_code`: 0 after the usage or the version, gm::command_line_refused
-// after saying what it refuses. `more` adds options of the example's own.
-inline std::optional<ExampleArguments> example_arguments(int argc, char** argv, const std::string& program,
-                                                         const std::string& about, const std::string& fallback,
-                                                         int& exit_code,
-                                                         const std::function<void(gm::CommandLine&)>& more = {}) {
+// after saying what it refuses. `more` adds options of the example's own,
+// and `check` reads them, throwing gm::CommandLineError for what it
+// refuses, which is said as every other refusal is.
+inline std::optional<ExampleArguments>
+example_arguments(int argc, char** argv, const std::string& program, const std::string& about,
+                  const std::string& fallback, int& exit_code, const std::function<void(gm::CommandLine&)>& more = {},
+                  const std::function<void(const gm::CommandLineValues&)>& check = {}) {
     gm::CommandLine line(program, "[OUT.png]", about + "\nOUT.png is " + fallback + " when none is given.");
     line.operands(1);
     if (more)
@@ -34,6 +36,8 @@ inline std::optional<ExampleArguments> example_arguments(int argc, char** argv, 
         exit_code = 0;
         if (!values)
             return std::nullopt;
+        if (check)
+            check(*values);
         const std::string given = values->operands().empty() ? fallback : values->operands().front();
         return ExampleArguments{std::move(*values), gm::command_line_output_file("", given, ".png")};
     } catch (const gm::CommandLineError& e) {

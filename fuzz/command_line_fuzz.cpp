@@ -1,8 +1,8 @@
 // Arbitrary arguments (one a line) read by the programs' shared command-line
 // reader. A line it refuses is refused with a CommandLineError; a line it
 // accepts reads back the same when its values are written out again in the
-// one canonical form (--name=value, switches bare or joined to their value,
-// operands after --), and
+// one canonical form (--name=value, switches joined to 0 or 1, operands
+// after --), and
 // the value readers either refuse a value or give one within their bounds.
 #include "engine/core/command_line.hpp"
 
@@ -14,15 +14,12 @@
 namespace {
 
 const char* const option_names[] = {"frames", "size", "out"};
-const char* const flag_names[] = {"deterministic", "verbose"};
-// a switch that may be given a value, only joined
-const char* const valued_flag = "flip";
+const char* const flag_names[] = {"deterministic", "flip"};
 
 gm::CommandLine reader() {
     gm::CommandLine line("fuzz", "[A] [B]", "The command-line reader under a fuzzer.");
     line.option("frames", "N", "frames (60)").option("size", "WxH", "size (320x240)").option("out", "DIR", "out (.)");
-    line.flag("deterministic", "a switch (off)").flag("verbose", "another (off)");
-    line.flag_with_value(valued_flag, "V", "a switch with a value (off)");
+    line.flag("deterministic", "a switch (off)").flag("flip", "another (off)");
     line.operands(2);
     return line;
 }
@@ -34,11 +31,7 @@ std::vector<std::string> canonical(const gm::CommandLineValues& values) {
             arguments.push_back(std::string("--") + name + "=" + *value);
     for (const char* name : flag_names)
         if (values.has(name))
-            arguments.push_back(std::string("--") + name);
-    if (values.has(valued_flag)) {
-        const std::optional<std::string> value = values.value(valued_flag);
-        arguments.push_back(std::string("--") + valued_flag + (value ? "=" + *value : ""));
-    }
+            arguments.push_back(std::string("--") + name + (values.on(name) ? "=1" : "=0"));
     arguments.push_back("--");
     for (const std::string& operand : values.operands()) arguments.push_back(operand);
     return arguments;
@@ -49,10 +42,8 @@ bool same(const gm::CommandLineValues& a, const gm::CommandLineValues& b) {
         if (a.value(name) != b.value(name))
             return false;
     for (const char* name : flag_names)
-        if (a.has(name) != b.has(name))
+        if (a.has(name) != b.has(name) || a.on(name) != b.on(name) || a.value(name) != b.value(name))
             return false;
-    if (a.has(valued_flag) != b.has(valued_flag) || a.value(valued_flag) != b.value(valued_flag))
-        return false;
     return a.operands() == b.operands();
 }
 

@@ -11,7 +11,7 @@ fuzz_build fuzz_command_line
 corpus="$build/corpus-command-line"
 mkdir -p "$corpus" "$build/artifacts-command-line"
 printf -- '--frames\n60\n--size=320x240\n--deterministic\nshot.png\n' > "$corpus/values.txt"
-printf -- '--out=x\n--\n--verbose\n-\n' > "$corpus/operands.txt"
+printf -- '--out=x\n--\n--deterministic=0\n-\n' > "$corpus/operands.txt"
 printf -- '--help\n' > "$corpus/help.txt"
 printf -- '--flip\nin.obj\n--flip=0\nout\n' > "$corpus/valued-switch.txt"
 "$build/bin/fuzz_command_line" "$corpus" -max_len=256 -max_total_time="$seconds" -artifact_prefix="$build/artifacts-command-line/"

@@ -90,14 +90,10 @@ struct ErrorStream {
     bool progress_open = false;
 };
 
-// The game's debug output on standard error. The library's debug lines
-// ("[time][DEBUG] QIRNO: ...") are for whoever looks into it, not for the
-// player: they show only with --verbose. Its start-up line, its warnings
-// and errors, and the game's own lines always show.
-void route_debug_lines(bool verbose, const std::shared_ptr<ErrorStream>& stream) {
-    gm::set_debug_output_hook([verbose, stream](const std::string& text) {
-        if (!verbose && text.find("][DEBUG] ") != std::string::npos)
-            return;
+// The game's debug output on standard error, each line of it on a line of
+// its own after an open progress line.
+void route_debug_lines(const std::shared_ptr<ErrorStream>& stream) {
+    gm::set_debug_output_hook([stream](const std::string& text) {
         std::fprintf(stderr, "%s%s\n", stream->progress_open ? "\n" : "", text.c_str());
         stream->progress_open = false;
     });
@@ -139,7 +135,6 @@ int run(int argc, char** argv) {
     gm::CommandLine line("demo", "",
                          "The demo game: a window of 1280x720 with a display, else a headless run of 90 frames\n"
                          "(paused, a click, then a walk) whose frames 5 and 89 go to demo_frames/.");
-    line.flag("verbose", "also print the library's debug lines (off)");
     const gm::DeterministicProgram headless = headless_run();
     gm::deterministic_options_for(line, headless);
     line.note("The options marked headless shape the run without a display (or with QIRNO_HEADLESS=1),\n"
@@ -157,10 +152,10 @@ int run(int argc, char** argv) {
         gm::command_line_report(line, e);
         return gm::command_line_refused;
     }
-    route_debug_lines(values->has("verbose"), stream);
+    route_debug_lines(stream);
     if (config) {
         own_capture_and_input(*config, *values);
-        if (!values->has("deterministic"))
+        if (!values->on("deterministic"))
             std::printf("no display: running the deterministic mode, frames go to %s/\n", config->output_dir.c_str());
     }
     // held until the engine is down, so that a quit signal that finds the

@@ -73,13 +73,6 @@ CommandLine& CommandLine::flag(std::string name, std::string help) {
     return *this;
 }
 
-CommandLine& CommandLine::flag_with_value(std::string name, std::string value, std::string help) {
-    if (value.empty())
-        throw Error("command line: the switch --" + name + " needs a value name");
-    entries_.push_back({std::move(name), std::move(value), std::move(help), true});
-    return *this;
-}
-
 CommandLine& CommandLine::note(std::string text) {
     notes_.push_back(std::move(text));
     return *this;
@@ -111,11 +104,7 @@ std::string CommandLine::usage() const {
         text += left + help + "\n";
     };
     for (const Entry& entry : entries_)
-        line("--" + entry.name +
-                 (entry.value.empty()    ? ""
-                  : entry.value_optional ? "[=" + entry.value + "]"
-                                         : "=" + entry.value),
-             entry.help);
+        line("--" + entry.name + (entry.value.empty() ? "[=0|1]" : "=" + entry.value), entry.help);
     line("-h, --help", "print this help and exit");
     line("--version", "print the version and exit");
     for (const std::string& note : notes_) text += "\n" + note + "\n";
@@ -134,7 +123,8 @@ std::optional<CommandLineValues> CommandLine::read(const std::vector<std::string
             if (values.operands_.size() == max_operands_)
                 throw CommandLineError(max_operands_ == 0 ? "takes no operand, but was given \"" + argument + "\""
                                                           : "takes at most " + std::to_string(max_operands_) +
-                                                                " operands; \"" + argument + "\" is one too many");
+                                                                (max_operands_ == 1 ? " operand" : " operands") +
+                                                                "; \"" + argument + "\" is one too many");
             values.operands_.push_back(argument);
             continue;
         }
@@ -157,13 +147,13 @@ std::optional<CommandLineValues> CommandLine::read(const std::vector<std::string
         if (entry == nullptr)
             throw CommandLineError("unknown option \"" + argument + "\"");
         if (entry->value.empty()) {
-            if (equals != std::string::npos)
-                throw CommandLineError("the switch --" + name + " takes no value: \"" + argument + "\"");
-            values.values_[name] = std::nullopt;
+            const std::string given = equals == std::string::npos ? "1" : argument.substr(equals + 1);
+            if (given != "0" && given != "1")
+                throw CommandLineError("\"" + argument + "\" is not 0 or 1: the switch --" + name +
+                                       " is on alone or with =1, off with =0");
+            values.values_[name] = given;
         } else if (equals != std::string::npos) {
             values.values_[name] = argument.substr(equals + 1);
-        } else if (entry->value_optional) {
-            values.values_[name] = std::nullopt;
         } else {
             if (i + 1 == arguments.size())
                 throw CommandLineError("the option --" + name + " needs a value (" + entry->value + ")");

@@ -3,10 +3,8 @@
 // The command line every program of the tree reads, as GNU and SDL tools
 // read theirs:
 //   --name=value and --name value   an option with a value (the last wins)
-//   --name                          a switch, which takes no value
-//   --name and --name=value         a switch that may be given a value, only
-//                                   joined: the next argument is never its
-//                                   value
+//   --name, --name=1 and --name=0   a switch: on, on and off (the last wins);
+//                                   the next argument is never its value
 //   -h, --help                      the usage, every option with its default
 //   --version                       the version
 //   --                              ends the options; the rest are operands
@@ -39,15 +37,17 @@ class CommandLineValues {
 public:
     // Whether the switch or the option was given.
     bool has(std::string_view name) const { return values_.find(name) != values_.end(); }
-    // The value of the option's last appearance; none when it was not given,
-    // or when it is a switch whose last appearance gave no value.
+    // The value of the option's last appearance; none when it was not given.
+    // A switch's is "1" or "0".
     std::optional<std::string> value(std::string_view name) const;
+    // Whether the switch is on at its last appearance; off when not given.
+    bool on(std::string_view name) const { return value(name) == "1"; }
     // The arguments that are not options, in order.
     const std::vector<std::string>& operands() const { return operands_; }
 
 private:
     friend class CommandLine;
-    std::map<std::string, std::optional<std::string>, std::less<>> values_;
+    std::map<std::string, std::string, std::less<>> values_;
     std::vector<std::string> operands_;
 };
 
@@ -61,12 +61,9 @@ public:
     // An option with a value: `value` names it in the usage ("N", "PATH"),
     // `help` says what it is and its default.
     CommandLine& option(std::string name, std::string value, std::string help);
-    // A switch: given or not, with no value.
+    // A switch: --name alone or --name=1 turns it on, --name=0 off; any
+    // other value is refused. The usage shows it as "--name[=0|1]".
     CommandLine& flag(std::string name, std::string help);
-    // A switch that may be given a value: --name alone is given without
-    // one, --name=value gives one. `value` names it in the usage
-    // ("--name[=V]").
-    CommandLine& flag_with_value(std::string name, std::string value, std::string help);
     // A paragraph printed after the options (bounds, examples).
     CommandLine& note(std::string text);
     // At most `count` operands (none by default).
@@ -91,8 +88,6 @@ private:
         // empty for a switch
         std::string value;
         std::string help;
-        // whether the value may be left out (only a joined one is read)
-        bool value_optional = false;
     };
     const Entry* find_(std::string_view name) const;
 

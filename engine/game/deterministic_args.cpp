@@ -44,9 +44,11 @@ void deterministic_options_for(CommandLine& line, const DeterministicProgram& pr
     line.flag("deterministic", program.switch_help)
         .option("frames", "N", when + "frames to run (" + std::to_string(run.frames) + ")")
         .option("seed", "N", when + "the random seed, 0 to 4294967295 (" + std::to_string(run.seed) + ")")
-        .option("step-us", "N", when + "delta_time of each frame in microseconds (" + std::to_string(run.step_us) + ")")
-        .option("room", "N", when + "the room to start in" + rooms + " (" + std::to_string(run.room) + ")")
-        .option("input", "PATH", when + "the input script (" + program.input_default + ")")
+        .option("step-us", "N",
+                when + "delta_time of each frame in microseconds (" + std::to_string(run.step_us) + ")");
+    if (program.room_choice)
+        line.option("room", "N", when + "the room to start in" + rooms + " (" + std::to_string(run.room) + ")");
+    line.option("input", "PATH", when + "the input script (" + program.input_default + ")")
         .option("capture", "N,N,...", when + "frames to write as PNG (" + program.capture_default + ")")
         .option("out", "DIR", when + "where the frames go, made if missing (" + run.output_dir + ")")
         .option("sound-log", "PATH", when + "the audio call log, written at the end (none)")
@@ -61,7 +63,7 @@ void deterministic_options_for(CommandLine& line, const DeterministicProgram& pr
 
 std::optional<DeterministicConfig> deterministic_config_from(const CommandLineValues& values,
                                                              const DeterministicProgram& program) {
-    if (!values.has("deterministic") && !program.without_switch) {
+    if (!values.on("deterministic") && !program.without_switch) {
         for (const char* name : mode_options)
             if (values.has(name))
                 throw CommandLineError("--" + std::string(name) + " needs --deterministic");

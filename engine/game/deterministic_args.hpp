@@ -6,7 +6,7 @@
 // shared command line (engine/core/command_line.hpp), so --frames 60 and
 // --frames=60 are the same.
 //
-//   --deterministic      the switch itself
+//   --deterministic      the switch itself (=0 leaves it off)
 //   --frames=N           frames to run (60)
 //   --seed=N             the random seed (0)
 //   --step-us=N          delta_time of each frame in microseconds (16667)
@@ -52,6 +52,9 @@ struct DeterministicProgram {
     // The rooms by index; when there are any, --help lists them and --room
     // takes no other. None: any index, which the run checks as it starts.
     std::vector<std::string> rooms;
+    // Whether there is a room to choose: a program that plays one room of
+    // its own has no --room, rather than one it would take and ignore.
+    bool room_choice = true;
     // Put before the help of each of the mode's options, to say when they
     // apply ("headless: ").
     std::string applies;

@@ -72,14 +72,14 @@ QIRNO_EXPORT double qirno_dll_get_optimize_materials() { return options().optimi
 QIRNO_EXPORT double qirno_dll_set_optimize_materials(double v) { return set_flag(options().optimize_materials, v); }
 QIRNO_EXPORT double qirno_dll_get_optimize_animations() { return options().optimize_animations; }
 QIRNO_EXPORT double qirno_dll_set_optimize_animations(double v) {
-    if (!(v >= 0 && v <= 2))
+    if (!(v >= 0 && v <= qirno_converter::optimize_animations_max))
         return bad_value;
     options().optimize_animations = v;
     return 0;
 }
 QIRNO_EXPORT double qirno_dll_get_sampling_rate() { return options().sampling_rate; }
 QIRNO_EXPORT double qirno_dll_set_sampling_rate(double v) {
-    if (!(v >= 1 && v <= 1000 && v == std::floor(v)))
+    if (!(v >= 1 && v <= qirno_converter::sampling_rate_max && v == std::floor(v)))
         return bad_value;
     options().sampling_rate = v;
     return 0;

@@ -23,8 +23,9 @@ constexpr OptionField fields[] = {
     {"optimize-meshes", &ConverterOptions::optimize_meshes, "merges meshes that can be drawn as one", true},
     {"optimize-materials", &ConverterOptions::optimize_materials, "drops materials that repeat another", true},
     {"optimize-animations", &ConverterOptions::optimize_animations,
-     "0 keeps every key, 1 drops redundant keys, 2 also channels that never move", false},
-    {"sampling-rate", &ConverterOptions::sampling_rate, "frames per second of the sampled animations", false},
+     "0 keeps every key, 1 drops redundant keys, 2 also channels that never move", false, 0, optimize_animations_max},
+    {"sampling-rate", &ConverterOptions::sampling_rate, "frames per second of the sampled animations", false, 1,
+     sampling_rate_max, true},
 };
 
 } // namespace
@@ -34,9 +35,10 @@ std::span<const OptionField> option_fields() { return fields; }
 std::vector<std::string> option_arguments(const ConverterOptions& options) {
     std::vector<std::string> out;
     for (const auto& f : fields) {
+        const double given = options.*f.field;
         // the shortest text that reads back as the same double, in any locale
         char value[32];
-        const auto written = std::to_chars(value, value + sizeof value, options.*f.field);
+        const auto written = std::to_chars(value, value + sizeof value, f.is_switch ? double(given != 0) : given);
         out.push_back("--" + std::string(f.name) + "=" + std::string(value, written.ptr));
     }
     return out;

@@ -6,7 +6,7 @@
 #include "tools/converter/program_messages.hpp"
 
 #include <charconv>
-#include <cmath>
+#include <cstdint>
 
 namespace qirno_converter {
 
@@ -16,6 +16,21 @@ std::string shortest(double value) {
     char text[32];
     const auto written = std::to_chars(text, text + sizeof text, value);
     return std::string(text, written.ptr);
+}
+
+// A level's or a rate's value, refused outside what its set function takes,
+// before anything is read.
+double level_or_rate(const OptionField& f, const std::string& text) {
+    const std::string option = "--" + std::string(f.name);
+    if (f.whole)
+        return double(gm::command_line_whole(option, text, std::int64_t(f.low), std::int64_t(f.high)));
+    double value = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || read.ec != std::errc() || read.ptr != text.data() + text.size() ||
+        !(value >= f.low && value <= f.high))
+        throw gm::CommandLineError("\"" + option + "=" + text + "\" is not a number from " + shortest(f.low) + " to " +
+                                   shortest(f.high));
+    return value;
 }
 
 } // namespace
@@ -28,12 +43,14 @@ gm::CommandLine converter_command_line() {
     for (const OptionField& f : option_fields()) {
         const double value = defaults.*f.field;
         if (f.is_switch)
-            line.flag_with_value(f.name, "V", std::string(f.help) + (value != 0 ? " (on)" : " (off)"));
+            line.flag(f.name, std::string(f.help) + (value != 0 ? " (on)" : " (off)"));
         else
-            line.option(f.name, "V", std::string(f.help) + " (" + shortest(value) + ")");
+            line.option(f.name, f.whole ? "N" : "V",
+                        std::string(f.help) + (f.whole ? ", " + shortest(f.low) + " to " + shortest(f.high) : "") +
+                            " (" + shortest(value) + ")");
     }
     line.operands(2).note(
-        "A switch given alone turns on; --<switch>=V sets it, 0 off and any other number on. The exit code\n"
+        "A switch given alone or with =1 is on, with =0 off. The exit code\n"
         "is 0 on success, 2 for an input that cannot be read or a command line it refuses, 3 for a failed\n"
         "conversion and 4 for an output that cannot be written. The files are put in place together once\n"
         "all are written, so a failed conversion replaces none; a conversion that would write more than\n" +
@@ -51,17 +68,7 @@ ConverterRequest converter_request(const gm::CommandLineValues& values) {
     for (const OptionField& f : option_fields()) {
         if (!values.has(f.name))
             continue;
-        const auto text = values.value(f.name);
-        // only a switch comes without a value
-        if (!text) {
-            request.options.*f.field = 1;
-            continue;
-        }
-        double value = 0;
-        const auto read = std::from_chars(text->data(), text->data() + text->size(), value);
-        if (text->empty() || read.ec != std::errc() || read.ptr != text->data() + text->size() || !std::isfinite(value))
-            throw gm::CommandLineError("\"--" + std::string(f.name) + "=" + *text + "\" is not a finite number");
-        request.options.*f.field = value;
+        request.options.*f.field = f.is_switch ? double(values.on(f.name)) : level_or_rate(f, *values.value(f.name));
     }
     return request;
 }

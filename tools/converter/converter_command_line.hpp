@@ -8,9 +8,10 @@
 
 // The converter program's command line, as a user or the library writes it:
 //   qirno-convert [--<option>=<value> ...] [--] <input> <output>
-// read through the engine's shared reader; a switch given alone
-// (--flip-normal) is on, and takes a value only joined to it, never the
-// next argument. `qirno-convert --help` lists every option with its default.
+// read through the engine's shared reader, so a switch given alone
+// (--flip-normal) is on, takes 0 or 1 only joined to it (--flip-normal=0),
+// never the next argument. `qirno-convert --help` lists every option with
+// its default.
 
 namespace qirno_converter {
 
@@ -23,7 +24,8 @@ struct ConverterRequest {
 gm::CommandLine converter_command_line();
 
 // The conversion the values ask for. Throws gm::CommandLineError for a
-// missing path or an option value that is no finite number, quoting it.
+// missing path, or a level or a rate outside what the library's set
+// function takes, quoting it with the values it may have.
 ConverterRequest converter_request(const gm::CommandLineValues& values);
 
 } // namespace qirno_converter

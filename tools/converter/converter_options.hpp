@@ -35,6 +35,12 @@ struct ConverterOptions {
     double sampling_rate = 30;
 };
 
+// What the set functions take for the two options that are no switch, and
+// so what the converter program's command line takes: a level from 0 to 2
+// and a whole rate from 1 to 1000.
+inline constexpr double optimize_animations_max = 2;
+inline constexpr double sampling_rate_max = 1000;
+
 // The library's one set of options.
 ConverterOptions& options();
 

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 gm::CommandLine sample_line() {
     gm::CommandLine line("tool", "[OUT.png]", "Draws a picture.");
     line.flag("deterministic", "a switch (off)")
-        .flag_with_value("mirror", "0|1", "a switch that may be given a value (off)")
+        .flag("mirror", "another switch (off)")
         .option("frames", "N", "frames to run (60)")
         .option("out", "DIR", "where the frames go (.)")
         .operands(1)
@@ -31,8 +31,8 @@ struct Outcome {
     std::vector<std::string> operands;
     std::optional<std::string> frames;
     bool deterministic = false;
+    bool mirror_given = false;
     bool mirror = false;
-    std::optional<std::string> mirror_value;
     std::string refusal;
 };
 
@@ -43,9 +43,9 @@ Outcome read(const std::vector<std::string>& arguments) {
         if (values) {
             outcome.operands = values->operands();
             outcome.frames = values->value("frames");
-            outcome.deterministic = values->has("deterministic");
-            outcome.mirror = values->has("mirror");
-            outcome.mirror_value = values->value("mirror");
+            outcome.deterministic = values->on("deterministic");
+            outcome.mirror_given = values->has("mirror");
+            outcome.mirror = values->on("mirror");
         }
     } catch (const gm::CommandLineError& e) {
         outcome.refusal = e.what();
@@ -84,32 +84,42 @@ TEST(CommandLine, ReadsOptionsAsGnuToolsDo) {
     }
 }
 
-TEST(CommandLine, ASwitchThatMayBeGivenAValueTakesOnlyAJoinedOne) {
+// One rule for every switch of every program: on alone or with =1, off with
+// =0, and never the next argument.
+TEST(CommandLine, ASwitchIsOnAloneOrWith1OffWith0AndNeverTakesTheNextArgument) {
     struct Case {
         const char* label;
         std::vector<std::string> arguments;
-        bool mirror;
-        std::optional<std::string> value;
+        bool given;
+        bool on;
         std::vector<std::string> operands;
     };
     const std::vector<Case> cases = {
-        {"alone, before an operand", {"--mirror", "out.png"}, true, std::nullopt, {"out.png"}},
-        {"alone, before a number", {"--mirror", "0"}, true, std::nullopt, {"0"}},
-        {"with a value", {"--mirror=0"}, true, "0", {}},
-        {"with an empty value", {"--mirror="}, true, "", {}},
-        {"the last one wins, alone", {"--mirror=0", "--mirror"}, true, std::nullopt, {}},
-        {"the last one wins, with a value", {"--mirror", "--mirror=1"}, true, "1", {}},
-        {"not given", {"--deterministic"}, false, std::nullopt, {}},
+        {"alone, before an operand", {"--mirror", "out.png"}, true, true, {"out.png"}},
+        {"alone, before a number", {"--mirror", "0"}, true, true, {"0"}},
+        {"set on", {"--mirror=1"}, true, true, {}},
+        {"set off", {"--mirror=0"}, true, false, {}},
+        {"the last one wins, alone", {"--mirror=0", "--mirror"}, true, true, {}},
+        {"the last one wins, off", {"--mirror", "--mirror=0"}, true, false, {}},
+        {"not given", {"--deterministic"}, false, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const Outcome got = read(c.arguments);
         EXPECT_EQ(got.refusal, "");
-        EXPECT_EQ(got.mirror, c.mirror);
-        EXPECT_EQ(got.mirror_value, c.value);
+        EXPECT_EQ(got.mirror_given, c.given);
+        EXPECT_EQ(got.mirror, c.on);
         EXPECT_EQ(got.operands, c.operands);
     }
-    EXPECT_NE(sample_line().usage().find("--mirror[=0|1]"), std::string::npos) << sample_line().usage();
+    EXPECT_TRUE(read({"--deterministic=1"}).deterministic);
+    EXPECT_FALSE(read({"--deterministic=0"}).deterministic);
+    for (const char* name : {"--deterministic[=0|1]", "--mirror[=0|1]"})
+        EXPECT_NE(sample_line().usage().find(name), std::string::npos) << name << " in\n" << sample_line().usage();
+    for (const std::string value : {"", "yes", "2", "01", "-1", "1.0"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(read({"--mirror=" + value}).refusal,
+                  "\"--mirror=" + value + "\" is not 0 or 1: the switch --mirror is on alone or with =1, off with =0");
+    }
 }
 
 TEST(CommandLine, HelpAndVersionAnswerAndStop) {
@@ -153,9 +163,9 @@ TEST(CommandLine, RefusesWhatItCannotReadQuotingItWhole) {
         {"an unknown option with a value", {"--output=x"}, "unknown option \"--output=x\""},
         {"an unknown short option", {"-x"}, "unknown option \"-x\""},
         {"a single dash long name", {"-frames=3"}, "unknown option \"-frames=3\""},
-        {"a switch with a value", {"--deterministic=yes"}, "--deterministic takes no value: \"--deterministic=yes\""},
+        {"a switch with a value it does not take", {"--deterministic=yes"}, "\"--deterministic=yes\" is not 0 or 1"},
         {"an option without its value", {"--frames"}, "--frames needs a value (N)"},
-        {"an operand too many", {"a.png", "b.png"}, "\"b.png\" is one too many"},
+        {"an operand too many", {"a.png", "b.png"}, "takes at most 1 operand; \"b.png\" is one too many"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
