@@ -21,7 +21,8 @@ std::string number(double value) {
 class AddressSpaceExhausted : public std::bad_alloc {
 public:
     const char* what() const noexcept override {
-        return "out of memory: the conversion reached the 8 GiB of address space the converter program may take";
+        return "out of memory: the conversion reached the bound on the converter program's address space "
+               "(at most 8 GiB)";
     }
 };
 

@@ -40,11 +40,12 @@ gm::CommandLine converter_command_line() {
         "written, and no stop splits that, so a failed conversion replaces none; a conversion that would\n"
         "write more than " +
         std::to_string(conversion_bytes_max >> 20) + " MiB in all, or a source file past " +
-        std::to_string(conversion_input_bytes_max >> 20) + " MiB, is refused before it starts, and one that\n"
-        "needs more than " + std::to_string(converter_address_space_bytes_max >> 30) +
-        " GiB of address space fails and says so. It stops after " + time_limit_variable + "\n"
-        "seconds (" + shortest(default_time_limit) + " unless set; above 0, at most " + shortest(time_limit_max) +
-        ").");
+        std::to_string(conversion_input_bytes_max >> 20) +
+        " MiB, is refused before it starts,\n"
+        "and one that needs more than " +
+        std::to_string(converter_address_space_bytes_max >> 30) +
+        " GiB of address space fails and says so. It stops after\n" + time_limit_variable + " seconds (" +
+        shortest(default_time_limit) + " unless set; above 0, at most " + shortest(time_limit_max) + ").");
     return line;
 }
 

@@ -13,8 +13,9 @@ TEST(ConverterAddressSpace, AnAllocationPastTheBoundSaysThatTheConversionReached
         qirno_converter::address_space_exhausted();
         ADD_FAILURE() << "nothing thrown";
     } catch (const std::bad_alloc& e) {
-        EXPECT_NE(std::string(e.what()).find("reached the 8 GiB of address space the converter program may take"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("reached the bound on the converter program's address space (at most 8 GiB)"),
+            std::string::npos)
             << e.what();
     }
 }

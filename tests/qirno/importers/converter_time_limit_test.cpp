@@ -102,9 +102,13 @@ TEST(ConverterTimeLimitByHand, TheCommandLineComesFirstAndABadSettingHasAStatusO
     const std::vector<Case> cases = {
         {"--help", {"--help"}, 0, "usage: qirno-convert"},
         {"--version", {"--version"}, 0, "qirno-convert (QIRNO) "},
-        {"a command line it refuses", {"--flip", input, dir.file("m.qirno")}, 2,
+        {"a command line it refuses",
+         {"--flip", input, dir.file("m.qirno")},
+         2,
          "qirno-convert: unknown option \"--flip\""},
-        {"a conversion", {input, dir.file("m.qirno")}, 8,
+        {"a conversion",
+         {input, dir.file("m.qirno")},
+         8,
          "qirno-convert: QIRNO_CONVERTER_TIME_LIMIT is not a number of seconds above 0 and at most 86400: \"soon\""},
     };
     for (const auto& c : cases) {
