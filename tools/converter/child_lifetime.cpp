@@ -93,9 +93,9 @@ std::optional<double> own_time_limit() {
     return limit;
 }
 
-void bound_own_run(const std::string& output, double limit, int channel) {
+void bound_own_run(const std::string& input, const std::string& output, double limit, int channel) {
     // caught before the alarm is armed, however short the limit
-    catch_stops(output, limit, channel);
+    catch_stops(input, output, limit, channel);
     itimerval timer{};
     const double whole = std::floor(limit);
     timer.it_value.tv_sec = time_t(whole);

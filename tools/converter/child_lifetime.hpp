@@ -23,11 +23,12 @@ int bind_to_caller();
 // is no number of seconds the program takes.
 std::optional<double> own_time_limit();
 
-// Catches the stops of the conversion into `output` (program_stops.hpp;
-// `channel` as bind_to_caller returned it), arms `limit`, in seconds, as a
-// wall-clock alarm, so that a conversion that hangs ends even with no
-// caller waiting, and bounds the program's address space to
-// converter_address_space_bytes_max unless the build lifts that bound.
-void bound_own_run(const std::string& output, double limit, int channel);
+// Catches the stops of the conversion of `input` into `output`
+// (program_stops.hpp; `channel` as bind_to_caller returned it), arms
+// `limit`, in seconds, as a wall-clock alarm, so that a conversion that
+// hangs ends even with no caller waiting, and bounds the program's address
+// space to converter_address_space_bytes_max unless the build lifts that
+// bound.
+void bound_own_run(const std::string& input, const std::string& output, double limit, int channel);
 
 } // namespace qirno_converter

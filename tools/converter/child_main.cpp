@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
             const auto limit = qirno_converter::own_time_limit();
             if (!limit)
                 return int(qirno_converter::status_bad_time_limit);
-            qirno_converter::bound_own_run(request.output, *limit, channel);
+            qirno_converter::bound_own_run(request.input, request.output, *limit, channel);
             return int(qirno_converter::convert(request.input, request.output, request.options));
         },
         int(qirno_converter::status_failed));

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -33,7 +34,8 @@ struct StopState {
     int folder = -1;
     char prefix[512] = {};
     std::size_t prefix_size = 0;
-    char said[256] = {};
+    // what the alarm says, a line
+    char said[8192] = {};
     std::size_t said_size = 0;
 };
 
@@ -99,12 +101,16 @@ extern "C" void on_stop(int number) {
 
 } // namespace
 
-void catch_stops(const std::string& output, double limit, int channel) {
+void catch_stops(const std::string& input, const std::string& output, double limit, int channel) {
     state.held.store(false);
     state.channel = channel;
-    const int said = std::snprintf(state.said, sizeof state.said, "%s: stopped after the time limit of %g s (%s)\n",
-                                   program_name, limit, time_limit_variable);
-    state.said_size = said > 0 ? std::min(std::size_t(said), sizeof state.said - 1) : 0;
+    state.said_size = 0;
+    const int said = std::snprintf(state.said, sizeof state.said, "%s: %s: stopped after the time limit of %g s (%s)\n",
+                                   program_name, input.c_str(), limit, time_limit_variable);
+    if (channel < 0 && said > 0) {
+        state.said_size = std::min(std::size_t(said), sizeof state.said - 1);
+        state.said[state.said_size - 1] = '\n';
+    }
     if (state.folder >= 0)
         ::close(state.folder);
     state.folder = -1;

@@ -14,11 +14,13 @@
 
 namespace qirno_converter {
 
-// Catches the stops of a conversion into `output` kept to `limit` seconds,
-// the limit the alarm's line names. `channel` is the status channel
-// (status_channel.hpp), -1 without one: the alarm tells its status there.
-// Stops are caught anew from here, whether they were held before or not.
-void catch_stops(const std::string& output, double limit, int channel);
+// Catches the stops of the conversion of `input` into `output`, kept to
+// `limit` seconds. `channel` is the status channel (status_channel.hpp),
+// where the alarm tells its status; -1 without one, when the program runs
+// by hand and the alarm's line, naming `input` and `limit`, says why it
+// stopped (else the library says it). Stops are caught anew from here,
+// whether they were held before or not.
+void catch_stops(const std::string& input, const std::string& output, double limit, int channel);
 
 // Holds every stop to the end of the program and tells the caller on the
 // status channel that the commit is under way, so that it waits for the

@@ -202,8 +202,7 @@ TEST(ConverterLifetime, TheProgramKeepsTheTimeLimitOnItself) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"a hang past the limit", "1", false, 6,
-         "qirno-convert: stopped after the time limit of 1 s (QIRNO_CONVERTER_TIME_LIMIT)"},
+        {"a hang past the limit", "1", false, 6, ": stopped after the time limit of 1 s (QIRNO_CONVERTER_TIME_LIMIT)"},
         {"a limit that is no number", "soon", false, 8,
          "QIRNO_CONVERTER_TIME_LIMIT is not a number of seconds above 0 and at most 86400: \"soon\""},
     };

@@ -118,9 +118,10 @@ struct ProgramEnd {
     std::string told;
 };
 
-// Runs `body` as a converter program that catches its stops for `output`,
-// in a process of its own whose exit code `body` gives.
-ProgramEnd run_program(const qirno_test::TempDir& scratch, const std::string& output,
+// Runs `body` as a converter program that catches its stops for the
+// conversion of "m.gltf" into `output`, in a process of its own whose exit
+// code `body` gives; with a status channel when `told`, else as run by hand.
+ProgramEnd run_program(const qirno_test::TempDir& scratch, const std::string& output, bool told,
                        const std::function<int()>& body) {
     int channel[2];
     EXPECT_EQ(::pipe(channel), 0);
@@ -130,7 +131,9 @@ ProgramEnd run_program(const qirno_test::TempDir& scratch, const std::string& ou
         ::close(channel[0]);
         const int err = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(err, 2);
-        qirno_converter::catch_stops(output, 1.5, channel[1]);
+        if (!told)
+            ::close(channel[1]);
+        qirno_converter::catch_stops("m.gltf", output, 1.5, told ? channel[1] : -1);
         ::_exit(body());
     }
     ::close(channel[1]);
@@ -177,7 +180,7 @@ TEST(ConverterStops, NoStopSplitsTheCommit) {
         const qirno_test::TempDir scratch;
         const qirno_test::OtherFileSystemDir elsewhere;
         lay_old_files(out, elsewhere, c.linked);
-        const ProgramEnd end = run_program(scratch, out.file("m.qirno"), [&] {
+        const ProgramEnd end = run_program(scratch, out.file("m.qirno"), true, [&] {
             StagedOutput staged(out.file("m.qirno"), c.at_sync ? nullptr : rename_then_stop,
                                 c.at_sync ? stop_then_sync : nullptr);
             if (!stage_all(staged, out))
@@ -205,18 +208,22 @@ TEST(ConverterStops, AStopBeforeTheCommitRemovesTheStagedFilesAndSaysWhy) {
     struct Case {
         const char* label;
         int stop;
+        // run by the library, with a status channel
+        bool told;
         // the program's exit code, else the signal it ends on
         bool exits;
         int end;
         std::string said;
-        std::string told;
+        std::string told_status;
     };
     const std::vector<Case> cases = {
-        {"the time limit", SIGALRM, true, 6,
-         "qirno-convert: stopped after the time limit of 1.5 s (QIRNO_CONVERTER_TIME_LIMIT)\n", std::string(1, '\6')},
-        {"Ctrl+C", SIGINT, false, SIGINT, "", ""},
-        {"SIGTERM", SIGTERM, false, SIGTERM, "", ""},
-        {"SIGHUP", SIGHUP, false, SIGHUP, "", ""},
+        {"the time limit by hand", SIGALRM, false, true, 6,
+         "qirno-convert: m.gltf: stopped after the time limit of 1.5 s (QIRNO_CONVERTER_TIME_LIMIT)\n", ""},
+        // the library says it, naming the conversion
+        {"the time limit, run by the library", SIGALRM, true, true, 6, "", std::string(1, '\6')},
+        {"Ctrl+C", SIGINT, false, false, SIGINT, "", ""},
+        {"SIGTERM", SIGTERM, false, false, SIGTERM, "", ""},
+        {"SIGHUP", SIGHUP, false, false, SIGHUP, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -225,7 +232,7 @@ TEST(ConverterStops, AStopBeforeTheCommitRemovesTheStagedFilesAndSaysWhy) {
         const qirno_test::OtherFileSystemDir elsewhere;
         lay_old_files(out, elsewhere, false);
         const auto before = folder_contents(out.path());
-        const ProgramEnd end = run_program(scratch, out.file("m.qirno"), [&] {
+        const ProgramEnd end = run_program(scratch, out.file("m.qirno"), c.told, [&] {
             // no destructor of the staging runs: the stop alone removes its files
             auto* staged = new StagedOutput(out.file("m.qirno"));
             if (!stage_all(*staged, out))
@@ -239,7 +246,7 @@ TEST(ConverterStops, AStopBeforeTheCommitRemovesTheStagedFilesAndSaysWhy) {
             EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == c.end) << end.status;
         }
         EXPECT_EQ(end.said, c.said);
-        EXPECT_EQ(end.told, c.told);
+        EXPECT_EQ(end.told, c.told_status);
         EXPECT_EQ(folder_contents(out.path()), before);
     }
 }
@@ -250,7 +257,7 @@ TEST(ConverterStops, ACommitCutShortByAKillKeepsTheOldFileFromTheLibrarysCleanUp
     const qirno_test::OtherFileSystemDir elsewhere;
     lay_old_files(out, elsewhere, false);
     pid_t program = 0;
-    const ProgramEnd end = run_program(scratch, out.file("m.qirno"), [&] {
+    const ProgramEnd end = run_program(scratch, out.file("m.qirno"), true, [&] {
         StagedOutput staged(out.file("m.qirno"), rename_then_die);
         if (!stage_all(staged, out))
             return 50;

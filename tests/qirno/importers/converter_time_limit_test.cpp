@@ -133,6 +133,7 @@ TEST(ConverterTimeLimitByHand, AConversionThatReachesTheLimitSaysSoAndLeavesNoth
     // the alarm rings a microsecond in, whatever the conversion is doing
     const ProgramRun run = run_converter({input, dir.file("m.qirno")}, "0.000001");
     EXPECT_EQ(run.exit_code, 6) << run.said;
-    EXPECT_EQ(run.said, "qirno-convert: stopped after the time limit of 1e-06 s (QIRNO_CONVERTER_TIME_LIMIT)\n");
+    EXPECT_EQ(run.said,
+              "qirno-convert: " + input + ": stopped after the time limit of 1e-06 s (QIRNO_CONVERTER_TIME_LIMIT)\n");
     EXPECT_EQ(folder_names(dir.path()), before);
 }
