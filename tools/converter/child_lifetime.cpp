@@ -4,6 +4,7 @@
 #include "tools/converter/convert.hpp"
 #include "tools/converter/converter_time_limit.hpp"
 #include "tools/converter/program_messages.hpp"
+#include "tools/converter/program_stops.hpp"
 #include "tools/converter/status_channel.hpp"
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace qirno_converter {
 
@@ -54,52 +56,53 @@ void bound_address_space() {
         return;
     const auto bound = rlim_t(converter_address_space_bytes_max);
     const rlimit lowered{std::min(current.rlim_cur, bound), std::min(current.rlim_max, bound)};
-    ::setrlimit(RLIMIT_AS, &lowered);
+    // an allocation the bound refuses says so, not just that it failed
+    if (::setrlimit(RLIMIT_AS, &lowered) == 0)
+        std::set_new_handler(address_space_exhausted);
 #endif
 }
 
 } // namespace
 
-void bind_to_caller() {
+int bind_to_caller() {
     const char* setting = std::getenv(status_channel_variable);
     if (setting == nullptr)
-        return;
+        return -1;
     const int channel = channel_of(setting);
     ::unsetenv(status_channel_variable);
     if (channel < 0)
-        return;
+        return -1;
     ::fcntl(channel, F_SETFD, FD_CLOEXEC);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // a stop the program catches, so that the caller's going splits no commit
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     // a caller that went before the bond was made has closed its end
     pollfd watch{channel, POLLOUT, 0};
     if (::poll(&watch, 1, 0) == 1 && (watch.revents & POLLERR) != 0)
         ::_exit(int(status_failed));
     // on_exit, unlike atexit, hands over the exit code
     ::on_exit(report_status, reinterpret_cast<void*>(std::intptr_t(channel)));
+    return channel;
 }
 
-bool bound_own_run() {
+std::optional<double> own_time_limit() {
     const char* setting = std::getenv(time_limit_variable);
     const auto limit = converter_time_limit(setting);
-    if (!limit) {
+    if (!limit)
         say(std::string(time_limit_variable) + " is not a number of seconds above 0 and at most " +
             std::to_string(std::int64_t(time_limit_max)) + ": \"" + setting + "\"");
-        return false;
-    }
-    // the alarm's default action ends the program, as the library would
-    ::signal(SIGALRM, SIG_DFL);
-    sigset_t alarm;
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    ::sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
+    return limit;
+}
+
+void bound_own_run(const std::string& input, const std::string& output, double limit, int channel) {
+    // caught before the alarm is armed, however short the limit
+    catch_stops(input, output, limit, channel);
     itimerval timer{};
-    const double whole = std::floor(*limit);
+    const double whole = std::floor(limit);
     timer.it_value.tv_sec = time_t(whole);
     // at least a microsecond: a zero timer would disarm the alarm
-    timer.it_value.tv_usec = std::max(suseconds_t((*limit - whole) * 1e6), suseconds_t(whole > 0 ? 0 : 1));
+    timer.it_value.tv_usec = std::max(suseconds_t((limit - whole) * 1e6), suseconds_t(whole > 0 ? 0 : 1));
     ::setitimer(ITIMER_REAL, &timer, nullptr);
     bound_address_space();
-    return true;
 }
 
 } // namespace qirno_converter

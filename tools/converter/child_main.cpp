@@ -6,6 +6,7 @@
 
 #include "tools/converter/child_lifetime.hpp"
 #include "tools/converter/convert.hpp"
+#include "tools/converter/converter_child.hpp"
 #include "tools/converter/converter_command_line.hpp"
 #include "tools/converter/program_messages.hpp"
 
@@ -17,11 +18,8 @@ int main(int argc, char** argv) {
     // a source file that crashes the reader leaves no core file behind
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    // the program goes with the game that started it, and keeps the time
-    // limit itself, whoever started it
-    qirno_converter::bind_to_caller();
-    if (!qirno_converter::bound_own_run())
-        return int(qirno_converter::status_failed);
+    // the program goes with the game that started it, whatever it is asked
+    const int channel = qirno_converter::bind_to_caller();
     // a fault that escapes is a failed conversion, not an abort, which the
     // library would take for a crash
     return gm::program_main(
@@ -38,6 +36,12 @@ int main(int argc, char** argv) {
                 gm::command_line_report(line, e);
                 return gm::command_line_refused;
             }
+            // the time limit after the command line, so that --help answers
+            // and a refused line is said whatever the setting; before any work
+            const auto limit = qirno_converter::own_time_limit();
+            if (!limit)
+                return int(qirno_converter::status_bad_time_limit);
+            qirno_converter::bound_own_run(request.input, request.output, *limit, channel);
             return int(qirno_converter::convert(request.input, request.output, request.options));
         },
         int(qirno_converter::status_failed));

@@ -3,6 +3,7 @@
 #include "qirno/core/exception.hpp"
 
 #include <cmath>
+#include <new>
 #include <sstream>
 
 namespace qirno_converter {
@@ -16,7 +17,20 @@ std::string number(double value) {
     return out.str();
 }
 
+// Its message is made before memory runs out.
+class AddressSpaceExhausted : public std::bad_alloc {
+public:
+    const char* what() const noexcept override {
+        return "out of memory: the conversion reached the bound on the converter program's address space "
+               "(at most 8 GiB)";
+    }
+};
+
+static_assert(converter_address_space_bytes_max == std::uintmax_t(8) << 30, "the message names the bound");
+
 } // namespace
+
+void address_space_exhausted() { throw AddressSpaceExhausted(); }
 
 std::size_t animation_frame_count(const std::string& name, double seconds, double rate, std::size_t nodeCount) {
     if (!(rate >= 1 && rate <= 1000))

@@ -32,6 +32,11 @@ inline constexpr std::uintmax_t conversion_input_bytes_max = std::uintmax_t(1) <
 // Sanitizer builds lift it, since their shadow memory alone is larger.
 inline constexpr std::uintmax_t converter_address_space_bytes_max = std::uintmax_t(8) << 30;
 
+// The program's new handler under that bound (or a lower one the system
+// sets): throws a std::bad_alloc whose message says that the conversion
+// reached it, which the conversion then fails with.
+[[noreturn]] void address_space_exhausted();
+
 // The number of frames of an animation of `seconds` sampled at `rate`
 // frames per second, both ends included, for a model of `nodeCount` nodes.
 // Throws a QIRNO_Exception naming the value for a rate outside 1 to 1000,

@@ -2,15 +2,14 @@
 
 #include "tools/converter/convert.hpp"
 #include "tools/converter/converter_arguments.hpp"
+#include "tools/converter/converter_wait.hpp"
 #include "tools/converter/staged_file_names.hpp"
 #include "tools/converter/status_channel.hpp"
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -30,51 +28,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A descriptor that becomes readable when the process ends, or -1 where the
-// system has none (then the wait polls).
-int process_descriptor(pid_t pid) {
-#ifdef SYS_pidfd_open
-    return int(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    return -1;
-#endif
-}
-
-// Waits for the end of `pid` until `deadline`; true with its wait status
-// when it ended, false when the deadline came first.
-bool wait_until(pid_t pid, Clock::time_point deadline, int& status) {
-    const int descriptor = process_descriptor(pid);
-    auto pause = std::chrono::milliseconds(1);
-    bool ended = false;
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            ended = true;
-            break;
-        }
-        if (done < 0 && errno != EINTR) {
-            // the process is gone without a status (SIGCHLD ignored): it ended
-            status = -1;
-            ended = true;
-            break;
-        }
-        const auto now = Clock::now();
-        if (now >= deadline)
-            break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-        if (descriptor >= 0) {
-            pollfd watch{descriptor, POLLIN, 0};
-            ::poll(&watch, 1, int(std::min<long long>(left.count() + 1, 1000)));
-        } else {
-            std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-            pause = std::min(pause * 2, std::chrono::milliseconds(20));
-        }
-    }
-    if (descriptor >= 0)
-        ::close(descriptor);
-    return ended;
-}
+// How long a program stopped at the time limit, or whose channel closed,
+// has to end before it is killed: its stop only removes its staged files.
+constexpr auto stop_grace = std::chrono::seconds(5);
 
 // The game's environment with the status channel named, and no other
 // naming of it the game may carry.
@@ -145,7 +101,7 @@ private:
 
 bool is_status(int code) {
     return code == int(status_ok) || code == int(status_unreadable) || code == int(status_failed) ||
-           code == int(status_unwritable);
+           code == int(status_unwritable) || code == int(status_timed_out) || code == int(status_bad_time_limit);
 }
 
 } // namespace
@@ -203,30 +159,21 @@ double run_converter_child(const std::string& input, const std::string& output, 
         return status_not_started;
     }
 
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*limit));
-    // the status comes on the channel; the process's own end only tells how
-    // a program that told none ended, and is not there to read at all when
-    // the game ignores SIGCHLD
-    int status = 0;
-    bool ended = channel.read_until(deadline);
-    if (ended)
-        ended = wait_until(pid, deadline, status);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    // a program stopped part way leaves the files it had not put in place
+    const ConverterEnd end = await_converter(
+        pid, channel, std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*limit)), stop_grace);
+    const int status = end.status;
+    // a program stopped before its commit leaves the files it had staged; a
+    // commit cut short leaves its kept files, which are not staged ones
     remove_staged_files(output, long(pid));
-    if (const auto told = channel.status(); told && is_status(*told))
-        return double(*told);
+    const auto told = channel.status();
     // the program keeps the same limit on itself, and may reach it first
-    const bool alarmed = ended && status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
-    if (!ended || alarmed) {
+    const bool alarmed = status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+    if ((told && *told == int(status_timed_out)) || (!(told && is_status(*told)) && (end.stopped || alarmed))) {
         std::fprintf(stderr, "QIRNO converter: %s: stopped after the time limit of %g s\n", input.c_str(), *limit);
         return status_timed_out;
     }
+    if (told && is_status(*told))
+        return double(*told);
     if (status != -1 && WIFEXITED(status) && is_status(WEXITSTATUS(status)))
         return double(WEXITSTATUS(status));
     if (status != -1 && WIFSIGNALED(status))

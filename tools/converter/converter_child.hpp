@@ -10,11 +10,12 @@
 // that crashes, aborts or hangs the model reader costs a status, not the
 // game. The program gets its arguments as a list (no shell) and tells its
 // status on a channel of its own (status_channel.hpp); it is stopped at the
-// time limit.
+// time limit, unless it is putting its files in place (converter_wait.hpp).
 
 namespace qirno_converter {
 
-// Statuses the library adds to those of convert (convert.hpp).
+// Statuses the library adds to those of convert (convert.hpp); the program
+// ends with 6 and 8 too.
 // The program ended on a signal, or with an exit code that is no status.
 inline constexpr double status_crashed = 5;
 // The program ran past the time limit and was stopped.
@@ -31,7 +32,8 @@ std::string converter_program_path();
 
 // Converts `input` into `output` in a converter program and returns its
 // status (0 success; see convert.hpp and above), telling the reason of a
-// failure on the standard error stream. Waits at most the time limit.
+// failure on the standard error stream. Waits the time limit, and past it
+// only for a commit under way.
 double run_converter_child(const std::string& input, const std::string& output, const ConverterOptions& options);
 
 } // namespace qirno_converter

@@ -27,9 +27,10 @@ std::string prefix(const std::string& output, long pid) {
     return out;
 }
 
-constexpr const char* suffix = ".part";
+constexpr std::string_view suffix = ".part";
+constexpr std::string_view kept_suffix = ".kept";
 
-bool is_number(const std::string& text) {
+bool is_number(std::string_view text) {
     if (text.empty())
         return false;
     for (const char c : text) {
@@ -42,22 +43,31 @@ bool is_number(const std::string& text) {
 } // namespace
 
 std::string staged_file_name(const std::string& output, long pid, std::size_t number) {
-    return (fs::path(folder_of(output)) / (prefix(output, pid) + std::to_string(number) + suffix)).string();
+    return (fs::path(folder_of(output)) / (prefix(output, pid) + std::to_string(number) + std::string(suffix)))
+        .string();
+}
+
+std::string kept_file_name(const std::string& output, long pid, std::size_t number) {
+    return (fs::path(folder_of(output)) / (prefix(output, pid) + std::to_string(number) + std::string(kept_suffix)))
+        .string();
+}
+
+std::string staged_file_prefix(const std::string& output, long pid) { return prefix(output, pid); }
+
+bool is_staged_file_name(std::string_view name, std::string_view start) {
+    if (name.size() <= start.size() + suffix.size() || !name.starts_with(start) || !name.ends_with(suffix))
+        return false;
+    return is_number(name.substr(start.size(), name.size() - start.size() - suffix.size()));
 }
 
 bool remove_staged_files(const std::string& output, long pid) {
     const std::string start = prefix(output, pid);
-    const std::string end = suffix;
     std::error_code error;
     fs::directory_iterator entries(folder_of(output), error);
     bool removed = false;
     // names only: a staged file is never a folder, and a link is removed, not followed
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        const std::string name = entries->path().filename().string();
-        if (name.size() <= start.size() + end.size() || name.compare(0, start.size(), start) != 0 ||
-            name.compare(name.size() - end.size(), end.size(), end) != 0)
-            continue;
-        if (!is_number(name.substr(start.size(), name.size() - start.size() - end.size())))
+        if (!is_staged_file_name(entries->path().filename().string(), start))
             continue;
         std::error_code ignored;
         removed = fs::remove(entries->path(), ignored) || removed;

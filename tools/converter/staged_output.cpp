@@ -1,6 +1,7 @@
 #include "tools/converter/staged_output.hpp"
 
 #include "tools/converter/file_copy.hpp"
+#include "tools/converter/program_stops.hpp"
 #include "tools/converter/staged_file_names.hpp"
 
 #include "engine/core/replacing_file.hpp"
@@ -44,8 +45,9 @@ int system_rename(const char* from, const char* to) { return std::rename(from, t
 
 } // namespace
 
-StagedOutput::StagedOutput(std::string output, Rename rename)
-    : output_(std::move(output)), rename_(rename != nullptr ? rename : system_rename) {}
+StagedOutput::StagedOutput(std::string output, Rename rename, SyncFolder sync)
+    : output_(std::move(output)), rename_(rename != nullptr ? rename : system_rename),
+      sync_(sync != nullptr ? sync : gm::detail::sync_folder) {}
 
 StagedOutput::~StagedOutput() {
     for (const Staged& file : staged_) {
@@ -77,8 +79,8 @@ bool StagedOutput::prepare(Staged& file, std::size_t number) {
     struct stat old {};
     if (file.replaced.empty() || !replaceable(file.replaced, exists, old))
         return false;
-    // staged names of the model file's, numbered past the staged files for
-    // what is kept, so that beside the model the library knows them all
+    // named after the model file, so that beside it the library knows the
+    // staged ones
     const long pid = long(::getpid());
     const std::string folder = folder_of(file.replaced);
     const std::string named = (fs::path(folder) / fs::path(output_).filename()).string();
@@ -94,7 +96,7 @@ bool StagedOutput::prepare(Staged& file, std::size_t number) {
     file.path = beside;
     if (!exists)
         return true;
-    const std::string kept = staged_file_name(named, pid, staged_.size() + number);
+    const std::string kept = kept_file_name(named, pid, number);
     // a file system without hard links keeps a copy
     if (::link(file.replaced.c_str(), kept.c_str()) != 0 && !copy_to_new_file(file.replaced, kept, old.st_mode))
         return false;
@@ -115,6 +117,7 @@ void StagedOutput::undo(std::size_t count) {
 }
 
 bool StagedOutput::commit(std::string& refused) {
+    hold_stops();
     for (std::size_t k = 0; k < staged_.size(); ++k) {
         if (!prepare(staged_[k], k)) {
             refused = staged_[k].target;
@@ -138,7 +141,7 @@ bool StagedOutput::commit(std::string& refused) {
     }
     staged_.clear();
     // the renames themselves made durable
-    for (const std::string& folder : folders) gm::detail::sync_folder(folder);
+    for (const std::string& folder : folders) sync_(folder);
     return true;
 }
 

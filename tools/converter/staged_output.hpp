@@ -9,7 +9,8 @@
 // names (staged_file_names.hpp) and put in place together once every one is
 // written. A conversion refused or failing part way leaves none of them and
 // every file it would have replaced as it was; what a stopped program leaves
-// the library removes.
+// the library removes. No stop of the program splits the putting in place
+// (program_stops.hpp).
 
 namespace qirno_converter {
 
@@ -17,10 +18,14 @@ class StagedOutput {
 public:
     // Moves the file `from` to the name `to`, as std::rename does.
     using Rename = int (*)(const char* from, const char* to);
+    // Makes the renames in `folder` durable, as gm::detail::sync_folder does.
+    using SyncFolder = void (*)(const std::string& folder);
 
     // `output` is the model file's path; every target lies in its folder.
-    // Every file is moved with `rename`, std::rename where it is null.
-    explicit StagedOutput(std::string output, Rename rename = nullptr);
+    // Every file is moved with `rename`, std::rename where it is null, and
+    // each folder it moved files into synced with `sync`,
+    // gm::detail::sync_folder where it is null.
+    explicit StagedOutput(std::string output, Rename rename = nullptr, SyncFolder sync = nullptr);
     // Removes every staged file not put in place.
     ~StagedOutput();
     StagedOutput(const StagedOutput&) = delete;
@@ -37,7 +42,9 @@ public:
     // rename cannot reach) and each file replaced kept aside. A target that
     // is no file, cannot be written or lies in a folder that takes no file,
     // or a rename that fails all the same, leaves every target as it was;
-    // `refused` then names it and errno says why.
+    // `refused` then names it and errno says why. From its start the
+    // program's stops are held to its end (hold_stops), so that it ends
+    // with every file in place or every one as it was, and says which.
     bool commit(std::string& refused);
 
 private:
@@ -58,6 +65,7 @@ private:
 
     std::string output_;
     Rename rename_;
+    SyncFolder sync_;
     std::vector<Staged> staged_;
 };
 

@@ -63,10 +63,15 @@ bool StatusChannel::read_until(std::chrono::steady_clock::time_point deadline) {
     }
 }
 
+bool StatusChannel::committing() const {
+    return !told_.empty() && static_cast<unsigned char>(told_[0]) == commit_notice;
+}
+
 std::optional<int> StatusChannel::status() const {
-    if (told_.size() != 1)
+    const std::size_t first = committing() ? 1 : 0;
+    if (told_.size() != first + 1)
         return std::nullopt;
-    return int(static_cast<unsigned char>(told_[0]));
+    return int(static_cast<unsigned char>(told_[first]));
 }
 
 } // namespace qirno_converter

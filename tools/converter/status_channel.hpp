@@ -5,7 +5,8 @@
 #include <string>
 
 // The converter program tells the library that started it the status of
-// its conversion on a pipe of its own, one byte as it exits, so that the
+// its conversion on a pipe of its own, one byte as it exits (after
+// commit_notice when it began to put its files in place), so that the
 // status does not depend on how the game handles the end of a child
 // process: a game that ignores SIGCHLD, or reaps every child itself, leaves
 // no exit code to read. The library hands the program the pipe's write end
@@ -17,6 +18,10 @@ namespace qirno_converter {
 
 inline constexpr const char* status_channel_variable = "QIRNO_CONVERTER_STATUS_FD";
 inline constexpr int status_channel_descriptor = 3;
+// Told before the program touches a file it replaces: from then on it ends
+// on its own, with the outcome of putting its files in place, and the
+// library waits for that past the time limit. No status has this value.
+inline constexpr unsigned char commit_notice = 0xC0;
 
 // The library's side: the pipe, both ends closed on exec and above
 // status_channel_descriptor, so that no file action of the spawn lands on
@@ -41,9 +46,12 @@ public:
     // `deadline`, false.
     bool read_until(std::chrono::steady_clock::time_point deadline);
 
-    // The status the program told: its one byte, or nothing when it told
-    // none (it crashed, or is no converter program of ours) or more.
+    // The status the program told: its one byte, after the commit notice or
+    // alone, or nothing when it told none (it crashed, or is no converter
+    // program of ours) or more.
     std::optional<int> status() const;
+    // Whether the program told that its commit is under way.
+    bool committing() const;
 
 private:
     int reader_ = -1;

@@ -204,8 +204,8 @@ TEST(ConverterLifetime, TheProgramKeepsTheTimeLimitOnItself) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"a hang past the limit", "1", true, SIGALRM, ""},
-        {"a limit that is no number", "soon", false, 3,
+        {"a hang past the limit", "1", false, 6, ": stopped after the time limit of 1 s (QIRNO_CONVERTER_TIME_LIMIT)"},
+        {"a limit that is no number", "soon", false, 8,
          "QIRNO_CONVERTER_TIME_LIMIT is not a number of seconds above 0 and at most 86400: \"soon\""},
     };
     const qirno_test::DataDirScope scope(false, gm::os_linux);
