@@ -2,6 +2,7 @@
 // library's set functions take and no other, refused before the source is
 // read; through the library, whatever its set functions took.
 
+#include "converter_program_run.hpp"
 #include "dll_fixtures.hpp"
 #include "gltf_fixture.hpp"
 #include "importer_fixtures.hpp"
@@ -16,59 +17,16 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
+using qirno_test::ProgramRun;
+using qirno_test::run_converter;
+
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-    int exit_code = -1;
-    // its standard output and error streams together
-    std::string said;
-};
-
-// Runs the build's qirno-convert with `arguments`, no shell between.
-ProgramRun run_converter(const std::vector<std::string>& arguments) {
-    const std::string program = qirno::detail::qirno_dll_resolve("Data/QIRNO/qirno-convert");
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0)
-        throw std::runtime_error("no pipe");
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    ::posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    ::posix_spawn_file_actions_addclose(&actions, out[0]);
-    ::posix_spawn_file_actions_addclose(&actions, out[1]);
-    pid_t pid = 0;
-    const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ProgramRun run;
-    char chunk[4096];
-    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) run.said.append(chunk, std::size_t(n));
-    ::close(out[0]);
-    if (failed != 0)
-        throw std::runtime_error("cannot run " + program);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
 
 // A triangle moved over one second: a file whose animation the rate and the
 // level shape.

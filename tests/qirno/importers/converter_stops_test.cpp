@@ -3,6 +3,7 @@
 // inside it, nothing splits the files put in place, and what a commit cut
 // short by a kill leaves keeps the old file.
 
+#include "converter_program_run.hpp"
 #include "other_file_system_dir.hpp"
 
 #include "support/temp_dir.hpp"
@@ -31,6 +32,8 @@
 #include <vector>
 
 namespace {
+
+using qirno_test::folder_contents;
 
 namespace fs = std::filesystem;
 using qirno_converter::StagedOutput;
@@ -67,23 +70,6 @@ int rename_then_die(const char* from, const char* to) {
     if (renamed == 0 && fs::path(to).filename().string().front() != '.')
         ::_exit(9);
     return renamed;
-}
-
-// Every entry of a folder, hidden ones too, by name: a link as "-> <target>",
-// else a file's text.
-std::map<std::string, std::string> folder_contents(const std::string& folder) {
-    std::map<std::string, std::string> out;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::string text;
-        if (entry.is_symlink()) {
-            text = "-> " + fs::read_symlink(entry.path()).string();
-        } else {
-            std::ifstream in(entry.path(), std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        out[entry.path().filename().string()] = text;
-    }
-    return out;
 }
 
 std::string read_all(int fd) {

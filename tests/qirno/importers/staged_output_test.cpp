@@ -1,6 +1,7 @@
 // The converter program's staged files put in place as one: a rename that
 // fails part way puts back every file already replaced.
 
+#include "converter_program_run.hpp"
 #include "other_file_system_dir.hpp"
 
 #include "support/temp_dir.hpp"
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -21,25 +21,10 @@
 
 namespace {
 
+using qirno_test::folder_contents;
+
 namespace fs = std::filesystem;
 using qirno_converter::StagedOutput;
-
-// Every entry of a folder, hidden ones too, by name: a link's target as
-// "-> <target>", else a file's text.
-std::map<std::string, std::string> folder_contents(const std::string& folder) {
-    std::map<std::string, std::string> out;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::string text;
-        if (entry.is_symlink()) {
-            text = "-> " + fs::read_symlink(entry.path()).string();
-        } else {
-            std::ifstream in(entry.path(), std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        out[entry.path().filename().string()] = text;
-    }
-    return out;
-}
 
 // A rename that fails for one file only, as one onto a disk that went away would.
 int rename_failing_for_b(const char* from, const char* to) {
