@@ -241,7 +241,7 @@ int run(int argc, char** argv) {
         if (saved)
             std::printf("wrote %s\n", path.c_str());
         else
-            std::fprintf(stderr, "character_contact_sheet: could not write %s\n", path.c_str());
+            std::fprintf(stderr, "example_character_contact_sheet: could not write %s\n", path.c_str());
         for (auto& p : players) p->destroy();
         for (auto& list : materials) list[0]->destroy();
         for (auto& m : gunMaterials) m->destroy();
@@ -258,7 +258,7 @@ int run(int argc, char** argv) {
         gm::gpu_shutdown();
         return saved ? 0 : 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "character_contact_sheet: %s\n", e.what());
+        std::fprintf(stderr, "example_character_contact_sheet: %s\n", e.what());
         return 1;
     }
 }
@@ -266,5 +266,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return gm::program_main("character_contact_sheet", [&] { return run(argc, argv); });
+    return gm::program_main("example_character_contact_sheet", [&] { return run(argc, argv); });
 }

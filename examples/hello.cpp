@@ -34,5 +34,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return gm::program_main("hello", [&] { return run(argc, argv); });
+    return gm::program_main("example_hello", [&] { return run(argc, argv); });
 }

@@ -174,7 +174,7 @@ int run(int argc, char** argv) {
         if (saved)
             std::printf("wrote %s\n", path.c_str());
         else
-            std::fprintf(stderr, "material_grid: could not write %s\n", path.c_str());
+            std::fprintf(stderr, "example_material_grid: could not write %s\n", path.c_str());
         for (auto& m : materials) m->destroy();
         gm::vertex_delete_buffer(sphere);
         gm::surface_free(frame);
@@ -183,7 +183,7 @@ int run(int argc, char** argv) {
         gm::gpu_shutdown();
         return saved ? 0 : 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "material_grid: %s\n", e.what());
+        std::fprintf(stderr, "example_material_grid: %s\n", e.what());
         return 1;
     }
 }
@@ -191,5 +191,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return gm::program_main("material_grid", [&] { return run(argc, argv); });
+    return gm::program_main("example_material_grid", [&] { return run(argc, argv); });
 }

@@ -46,7 +46,7 @@ int run(int argc, char** argv) {
         if (saved)
             std::printf("wrote %s\n", path.c_str());
         else
-            std::fprintf(stderr, "particle_effects: could not write %s\n", path.c_str());
+            std::fprintf(stderr, "example_particle_effects: could not write %s\n", path.c_str());
         gm::surface_free(frame);
         renderer.destroy();
         scene.destroy();
@@ -54,7 +54,7 @@ int run(int argc, char** argv) {
         gm::gpu_shutdown();
         return good && saved ? 0 : 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "particle_effects: %s\n", e.what());
+        std::fprintf(stderr, "example_particle_effects: %s\n", e.what());
         return 1;
     }
 }
@@ -62,5 +62,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return gm::program_main("particle_effects", [&] { return run(argc, argv); });
+    return gm::program_main("example_particle_effects", [&] { return run(argc, argv); });
 }

@@ -152,14 +152,14 @@ int run(int argc, char** argv) {
         if (saved)
             std::printf("wrote %s (%s)\n", path.c_str(), gm::gpu_is_headless() ? "headless" : "windowed");
         else
-            std::fprintf(stderr, "sample_scene: could not write %s\n", path.c_str());
+            std::fprintf(stderr, "example_sample_scene: could not write %s\n", path.c_str());
         gm::surface_free(inset);
         gm::sprite_delete(sprite);
         gm::vertex_delete_buffer(cube);
         gm::gpu_shutdown();
         return saved ? 0 : 1;
     } catch (const gm::Error& e) {
-        std::fprintf(stderr, "sample_scene: %s\n", e.what());
+        std::fprintf(stderr, "example_sample_scene: %s\n", e.what());
         return 1;
     }
 }
@@ -167,5 +167,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return gm::program_main("sample_scene", [&] { return run(argc, argv); });
+    return gm::program_main("example_sample_scene", [&] { return run(argc, argv); });
 }

@@ -100,7 +100,7 @@ int run(int argc, char** argv) {
         if (saved)
             std::printf("wrote %s\n", path.c_str());
         else
-            std::fprintf(stderr, "umbrella_batch: could not write %s\n", path.c_str());
+            std::fprintf(stderr, "example_umbrella_batch: could not write %s\n", path.c_str());
         gm::surface_free(frame);
         renderer.destroy();
         batch->destroy();
@@ -110,7 +110,7 @@ int run(int argc, char** argv) {
         gm::gpu_shutdown();
         return saved && good ? 0 : 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "umbrella_batch: %s\n", e.what());
+        std::fprintf(stderr, "example_umbrella_batch: %s\n", e.what());
         return 1;
     }
 }
@@ -118,5 +118,5 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return gm::program_main("umbrella_batch", [&] { return run(argc, argv); });
+    return gm::program_main("example_umbrella_batch", [&] { return run(argc, argv); });
 }
