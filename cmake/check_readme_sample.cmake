@@ -3,6 +3,7 @@
 # and with no data folder named by hand, and checks the picture it writes
 # there (PNG, a file name): 640 x 400, the clear colour in the corners and
 # the octahedron, lit blue, in the middle. PYTHON reads the pixels.
+cmake_policy(VERSION 3.25)
 foreach(var PROGRAM RUN_DIR PNG PYTHON)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check_readme_sample: ${var} is not set")
