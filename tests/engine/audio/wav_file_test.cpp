@@ -1,5 +1,6 @@
 #include "tests/engine/audio/audio_fixture.hpp"
 
+#include "engine/core/asset_manifest.hpp"
 #include "engine/core/error.hpp"
 
 namespace {
@@ -127,10 +128,12 @@ TEST_F(SoundAssetTest, OnlyARegularFileIsRead) {
 
 namespace {
 
-// The sound assets of the game data come from the asset manifest.
+// The sound assets of the game data come from the asset manifest: here the
+// tests' own, added on top of the library's.
 TEST(SoundAssets, TheManifestsSoundsArePlayable) {
     gm::engine_shutdown();
     gm::detail::audio_use_device(gm::detail::AudioDeviceChoice::none);
+    gm::asset_manifest_add(gm::data_directory() + "/tests/assets.json");
     EXPECT_EQ(gm::audio_get_name(27), "SndTestTone");
     EXPECT_DOUBLE_EQ(gm::audio_sound_length(27), 0.2);
     EXPECT_TRUE(gm::audio_is_playing(gm::audio_play_sound(27, 1, false)));
