@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QIRNO_TEST_ADDRESS_SANITIZER 1
@@ -22,7 +23,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*on_allocation)(c
 namespace qirno_test {
 namespace {
 
-enum ChildEnd : int { returned_true, returned_false, threw, past_the_bound, no_bound };
+enum ChildEnd : int { returned_true, returned_false, threw, allocation_failed, past_the_bound, no_bound };
 
 #ifdef QIRNO_TEST_ADDRESS_SANITIZER
 std::atomic<std::size_t> largest_block{0};
@@ -68,6 +69,8 @@ int run_child(const std::function<bool()>& call, std::size_t allocation_max) {
     bool result = false;
     try {
         result = call();
+    } catch (const std::bad_alloc&) {
+        return allocation_failed;
     } catch (...) {
         return threw;
     }
@@ -96,6 +99,7 @@ std::string in_bounded_child(const std::function<bool()>& call, std::size_t allo
     case returned_true: return "";
     case returned_false: return "the call returned false";
     case threw: return "the call threw";
+    case allocation_failed: return "an allocation failure escaped the call (std::bad_alloc, which aborts a program)";
     case past_the_bound: return "the call allocated a block of more than " + std::to_string(allocation_max) + " bytes";
     case no_bound: return "the child's memory could not be bounded";
     }

@@ -19,8 +19,9 @@
 namespace qirno_test {
 
 // "" when the call returned true in the bounded child; otherwise how the
-// child ended: false returned, an exception, a signal (an allocation failure
-// that escaped aborts), or a block past the bound.
+// child ended: false returned, an allocation failure or another exception
+// escaping the call, a signal (the sanitizer aborts on an allocation it
+// cannot make), or a block past the bound.
 std::string in_bounded_child(const std::function<bool()>& call, std::size_t allocation_max);
 
 } // namespace qirno_test
