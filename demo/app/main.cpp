@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -155,8 +156,13 @@ int run(int argc, char** argv) {
     route_debug_lines(stream);
     if (config) {
         own_capture_and_input(*config, *values);
-        if (!values->on("deterministic"))
-            std::printf("no display: running the deterministic mode, frames go to %s/\n", config->output_dir.c_str());
+        // why there is no window: no display, QIRNO_HEADLESS=1, or a display
+        // that cannot be opened (named, with the reason)
+        if (!values->on("deterministic")) {
+            const std::string reason = gm::platform_headless_reason(false);
+            std::printf("%s: running the deterministic mode, frames go to %s/\n",
+                        reason.empty() ? "headless" : reason.c_str(), config->output_dir.c_str());
+        }
     }
     // held until the engine is down, so that a quit signal that finds the
     // game stuck ends it all the same

@@ -1,7 +1,9 @@
 #include "engine/audio/wav_file.hpp"
 
 #include <cstring>
+#include <new>
 
+#include "engine/core/asset_files.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/regular_file.hpp"
 
@@ -98,11 +100,19 @@ WavSound wav_decode(const std::vector<std::uint8_t>& bytes, const std::string& w
 
 WavSound wav_read_file(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    if (const ReadFault fault = read_regular_file(path, bytes); fault == ReadFault::unreadable)
+    if (const ReadFault fault = read_regular_file_within(path, bytes, asset_media_bytes_max);
+        fault == ReadFault::unreadable)
         throw Error("sound " + path + ": cannot be read");
+    else if (fault == ReadFault::too_large)
+        throw Error("sound " + path + ": holds more than the " + std::to_string(asset_media_bytes_max) +
+                    " bytes a read takes");
     else if (fault != ReadFault::none)
         throw Error("sound " + path + ": cannot be opened: it " + read_fault_text(fault));
-    return wav_decode(bytes, path);
+    try {
+        return wav_decode(bytes, path);
+    } catch (const std::bad_alloc&) {
+        throw Error("sound " + path + ": its samples do not fit in memory");
+    }
 }
 
 std::vector<std::uint8_t> wav_encode(const std::vector<std::int16_t>& samples, int rate) {

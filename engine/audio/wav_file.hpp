@@ -18,6 +18,9 @@ struct WavSound {
 // WAV data is a gm::Error naming `what` and the fault. 8-bit samples are
 // widened to 16 bits.
 WavSound wav_decode(const std::vector<std::uint8_t>& bytes, const std::string& what);
+// The file's sound, decoded as wav_decode does; a file that cannot be read,
+// or holds more than asset_media_bytes_max bytes (refused before a byte of it
+// is read), is a gm::Error naming it.
 WavSound wav_read_file(const std::string& path);
 
 // 16-bit mono PCM WAV data of `samples` at `rate` (tests and generated sounds).

@@ -1,6 +1,7 @@
 #include "engine/core/asset_files.hpp"
 
 #include <filesystem>
+#include <new>
 
 #include "engine/core/error.hpp"
 #include "engine/core/regular_file.hpp"
@@ -54,7 +55,11 @@ std::vector<std::uint8_t> asset_file_read(const std::string& what, const std::st
             throw Error(what + " " + path + " cannot be read");
         if (got == 0)
             break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
+        try {
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        } catch (const std::bad_alloc&) {
+            throw Error(what + " " + path + " cannot be read: its bytes do not fit in memory");
+        }
         if (bytes.size() > max_bytes)
             throw Error(what + " " + path + " holds more than the " + std::to_string(max_bytes) +
                         " bytes a read takes");

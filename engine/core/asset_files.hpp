@@ -10,7 +10,7 @@ namespace gm::detail {
 // small text and media files, and a larger one is a wrong name, not an asset.
 inline constexpr std::uintmax_t asset_manifest_bytes_max = 4u << 20;
 inline constexpr std::uintmax_t asset_text_bytes_max = 4u << 20;    // shader sources, rooms
-inline constexpr std::uintmax_t asset_media_bytes_max = 256u << 20; // sounds, fonts
+inline constexpr std::uintmax_t asset_media_bytes_max = 256u << 20; // sounds, fonts, images
 
 // A file name a manifest may hold: relative, without "." or ".." parts and
 // not empty, so that it stays inside the data folder. Gives the fault, or an

@@ -12,6 +12,9 @@ namespace gm::detail {
 // Reads at most maxBytes (-1: all) from the start of the file; false when
 // it cannot be opened or read, or is no regular file (see regular_file.hpp).
 bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::int64_t maxBytes = -1);
+// Reads the whole file; false as read_file, and for a file of more than
+// maxBytes, which is refused by its size before a byte of it is read.
+bool read_file_within(const std::string& path, std::vector<std::uint8_t>& bytes, std::uintmax_t maxBytes);
 // As read_file, for a path already resolved to an absolute one; touches no
 // engine state, so worker threads may call it.
 bool read_resolved_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::int64_t maxBytes = -1);

@@ -24,6 +24,10 @@ bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::i
     return read_resolved_file(resolve_path(path), bytes, maxBytes);
 }
 
+bool read_file_within(const std::string& path, std::vector<std::uint8_t>& bytes, std::uintmax_t maxBytes) {
+    return read_regular_file_within(resolve_path(path), bytes, maxBytes) == ReadFault::none;
+}
+
 bool write_file(const std::string& path, const std::uint8_t* data, std::size_t size) {
     return write_resolved_file(resolve_path(path), data, size);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/handle.hpp"
 
+#include <cstdint>
 #include <string>
 
 namespace gm {
@@ -32,6 +33,11 @@ bool directory_destroy(const std::string& path);
 
 using TextFile = Handle<struct TextFileTag>;
 
+// The most bytes a text file opened for reading may hold: it is read whole.
+inline constexpr std::uintmax_t text_file_bytes_max = std::uintmax_t(256) << 20;
+
+// A none handle too for a file of more than text_file_bytes_max, refused
+// before a byte of it is read.
 TextFile file_text_open_read(const std::string& path);
 // Creates the file, or replaces the old one when closed.
 TextFile file_text_open_write(const std::string& path);
@@ -68,6 +74,7 @@ std::string filename_change_ext(const std::string& path, const std::string& ext)
 // ---- digests ------------------------------------------------------------
 
 // Lower-case hex SHA-1 of the file's bytes, or "" when it cannot be read.
+// The file is read in pieces: any size is hashed in bounded memory.
 std::string sha1_file(const std::string& path);
 // Lower-case hex SHA-1 of the text's UTF-8 bytes.
 std::string sha1_string_utf8(const std::string& text);

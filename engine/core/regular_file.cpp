@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace gm::detail {
@@ -16,6 +19,7 @@ std::string read_fault_text(ReadFault fault) {
     case ReadFault::missing: return "does not exist";
     case ReadFault::not_regular: return "is not a regular file";
     case ReadFault::unreadable: return "cannot be read";
+    case ReadFault::too_large: return "is too large to read";
     }
     return "cannot be read";
 }
@@ -73,25 +77,56 @@ std::ptrdiff_t RegularFile::read(void* out, std::size_t count) {
 
 int RegularFile::release() { return std::exchange(fd_, -1); }
 
+namespace {
+
+// Reads at most limit bytes of the open file into bytes; a vector that
+// cannot grow that far is a file too large to read, not an abort.
+ReadFault read_open_file(RegularFile& file, std::vector<std::uint8_t>& bytes, std::uintmax_t limit) {
+    try {
+        std::vector<std::uint8_t> read;
+        // the size stated, so a large file is not copied on as the vector grows
+        read.reserve(static_cast<std::size_t>(std::min(file.size(), limit)));
+        std::uint8_t chunk[65536];
+        while (read.size() < limit) {
+            const auto want = static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof chunk, limit - read.size()));
+            const std::ptrdiff_t got = file.read(chunk, want);
+            if (got < 0)
+                return ReadFault::unreadable;
+            if (got == 0)
+                break;
+            read.insert(read.end(), chunk, chunk + got);
+        }
+        bytes = std::move(read);
+        return ReadFault::none;
+    } catch (const std::bad_alloc&) {
+        return ReadFault::too_large;
+    } catch (const std::length_error&) {
+        return ReadFault::too_large;
+    }
+}
+
+} // namespace
+
 ReadFault read_regular_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::int64_t maxBytes) {
     RegularFile file(path);
     if (!file.is_open())
         return file.fault();
+    return read_open_file(file, bytes, maxBytes < 0 ? UINTMAX_MAX : static_cast<std::uintmax_t>(maxBytes));
+}
+
+ReadFault read_regular_file_within(const std::string& path, std::vector<std::uint8_t>& bytes, std::uintmax_t maxBytes) {
+    RegularFile file(path);
+    if (!file.is_open())
+        return file.fault();
+    if (file.size() > maxBytes)
+        return ReadFault::too_large;
+    // a byte past the bound tells a file that grew after it was opened
     std::vector<std::uint8_t> read;
-    // the size stated, so a large file is not copied on as the vector grows
-    read.reserve(maxBytes < 0 ? file.size() : std::min<std::uintmax_t>(file.size(), std::uintmax_t(maxBytes)));
-    std::uint8_t chunk[65536];
-    while (maxBytes < 0 || static_cast<std::int64_t>(read.size()) < maxBytes) {
-        std::size_t want = sizeof chunk;
-        if (maxBytes >= 0)
-            want = std::min<std::size_t>(want, static_cast<std::size_t>(maxBytes) - read.size());
-        const std::ptrdiff_t got = file.read(chunk, want);
-        if (got < 0)
-            return ReadFault::unreadable;
-        if (got == 0)
-            break;
-        read.insert(read.end(), chunk, chunk + got);
-    }
+    const std::uintmax_t limit = maxBytes == UINTMAX_MAX ? maxBytes : maxBytes + 1;
+    if (const ReadFault fault = read_open_file(file, read, limit); fault != ReadFault::none)
+        return fault;
+    if (read.size() > maxBytes)
+        return ReadFault::too_large;
     bytes = std::move(read);
     return ReadFault::none;
 }

@@ -20,10 +20,11 @@ enum class ReadFault {
     missing,     // nothing at the path (or a folder on the way is not one)
     not_regular, // a folder, a FIFO, a device or a socket
     unreadable,  // there, but the open or a read failed (see the errno kept)
+    too_large,   // more bytes than the read takes, or than memory can hold
 };
 
-// "does not exist", "is not a regular file", "cannot be read": the fault as
-// the end of a sentence about the file.
+// "does not exist", "is not a regular file", "cannot be read", "is too large
+// to read": the fault as the end of a sentence about the file.
 std::string read_fault_text(ReadFault fault);
 
 // A regular file open for reading, or the reason it is not. The path is
@@ -61,7 +62,13 @@ private:
 };
 
 // Reads at most maxBytes (-1: all) from the start of the regular file at
-// path into bytes (replacing what it held). On a fault bytes is left as it was.
+// path into bytes (replacing what it held). On a fault bytes is left as it
+// was; a file whose bytes memory cannot hold is too_large.
 ReadFault read_regular_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::int64_t maxBytes = -1);
+// Reads the whole regular file at path into bytes, as read_regular_file; a
+// file of more than maxBytes is too_large, refused by the size the open file
+// states before a byte is read, and again should it grow past maxBytes as it
+// is read.
+ReadFault read_regular_file_within(const std::string& path, std::vector<std::uint8_t>& bytes, std::uintmax_t maxBytes);
 
 } // namespace gm::detail

@@ -1,11 +1,13 @@
 #include "engine/core/sprite.hpp"
 
+#include "engine/core/asset_files.hpp"
 #include "engine/core/core_state.hpp"
 #include "engine/core/error.hpp"
 #include "engine/core/file_io.hpp"
 #include "engine/core/image_codec.hpp"
 
 #include <cstring>
+#include <new>
 
 namespace gm {
 
@@ -31,10 +33,12 @@ void sprite_remove_background(std::vector<std::uint8_t>& rgba, int width, int he
 
 } // namespace detail
 
-Sprite sprite_add(const std::string& path, int imgnum, bool removeback, bool smooth, int xorig, int yorig) {
+namespace {
+
+Sprite sprite_from_file(const std::string& path, int imgnum, bool removeback, bool smooth, int xorig, int yorig) {
     std::vector<std::uint8_t> file;
     detail::RgbaImage decoded;
-    if (!detail::read_file(path, file) || !detail::image_decode(file, decoded)) {
+    if (!detail::read_file_within(path, file, detail::asset_media_bytes_max) || !detail::image_decode(file, decoded)) {
         return Sprite();
     }
     const int width = decoded.width, height = decoded.height;
@@ -65,6 +69,17 @@ Sprite sprite_add(const std::string& path, int imgnum, bool removeback, bool smo
         image.frames.push_back(std::move(frame));
     }
     return detail::sprite_create(std::move(image));
+}
+
+} // namespace
+
+Sprite sprite_add(const std::string& path, int imgnum, bool removeback, bool smooth, int xorig, int yorig) {
+    // an image whose pixels memory cannot hold is one that cannot be loaded
+    try {
+        return sprite_from_file(path, imgnum, removeback, smooth, xorig, yorig);
+    } catch (const std::bad_alloc&) {
+        return Sprite();
+    }
 }
 
 bool sprite_exists(Sprite sprite) { return detail::exists_if_alive(&detail::CoreState::sprites, sprite.id); }

@@ -7,6 +7,7 @@
 #include "engine/core/text_file_data.hpp"
 
 #include <memory>
+#include <new>
 
 namespace gm {
 
@@ -72,13 +73,18 @@ TextFile open_for_writing(const std::string& path, bool append) {
 } // namespace
 
 TextFile file_text_open_read(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (!detail::read_file(path, bytes)) {
+    // text that memory cannot hold twice over is a file that cannot be opened
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (!detail::read_file_within(path, bytes, text_file_bytes_max)) {
+            return TextFile();
+        }
+        TextFileData f;
+        f.text.assign(bytes.begin(), bytes.end());
+        return TextFile(files().add(std::move(f)));
+    } catch (const std::bad_alloc&) {
         return TextFile();
     }
-    TextFileData f;
-    f.text.assign(bytes.begin(), bytes.end());
-    return TextFile(files().add(std::move(f)));
 }
 
 TextFile file_text_open_write(const std::string& path) { return open_for_writing(path, false); }

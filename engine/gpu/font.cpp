@@ -47,12 +47,10 @@ std::optional<FontData> load(const std::string& path, double size, std::uint32_t
         return std::nullopt;
     // read here rather than opened by FreeType, which would wait on a FIFO;
     // the bytes outlive the face made over them, and a file past the size of
-    // any font is no font
-    constexpr auto font_bytes_max = static_cast<std::int64_t>(detail::asset_media_bytes_max);
+    // any font is no font, refused before it is read
     std::vector<std::uint8_t> file;
     FT_Face face = nullptr;
-    if (detail::read_regular_file(path, file, font_bytes_max + 1) != detail::ReadFault::none ||
-        static_cast<std::int64_t>(file.size()) > font_bytes_max ||
+    if (detail::read_regular_file_within(path, file, detail::asset_media_bytes_max) != detail::ReadFault::none ||
         FT_New_Memory_Face(library, file.data(), static_cast<FT_Long>(file.size()), 0, &face)) {
         FT_Done_FreeType(library);
         return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "engine/core/debug.hpp"
 #include "engine/core/error.hpp"
 #include "engine/platform/cursor.hpp"
 #include "engine/platform/input_events.hpp"
@@ -15,6 +16,34 @@ namespace gm {
 namespace {
 
 bool is_set(const char* value) { return value && *value; }
+
+// The displays set, as their variables name them, and the SDL drivers that
+// show windows on them, in SDL's own order. Only these are tried for a
+// window: left to itself, SDL falls back to a driver that shows nothing.
+struct Displays {
+    std::string names;
+    std::string drivers;
+};
+
+Displays displays_set(const char* display, const char* wayland_display) {
+    if (is_set(display) && is_set(wayland_display))
+        return {std::string(display) + " and " + wayland_display, "x11,wayland"};
+    if (is_set(wayland_display))
+        return {wayland_display, "wayland"};
+    return {is_set(display) ? display : "", "x11"};
+}
+
+Displays displays_of_the_environment() { return displays_set(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")); }
+
+// Starts SDL's video on the displays set, and on nothing else; "" when it
+// started, else the fault, naming the displays and SDL's reason.
+std::string start_display_video() {
+    const Displays displays = displays_of_the_environment();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, displays.drivers.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return {};
+    return "display " + displays.names + " cannot be opened (SDL: " + SDL_GetError() + ")";
+}
 
 std::string size_text(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
@@ -29,20 +58,36 @@ detail::PlatformState& state_with_window(const char* caller) {
 
 namespace detail {
 
-bool wants_headless(bool forced, const char* qirno_headless, const char* display, const char* wayland_display) {
+std::string headless_choice(bool forced, const char* qirno_headless, const char* display, const char* wayland_display) {
     if (forced)
-        return true;
+        return "headless was asked for";
+    // before QIRNO_HEADLESS, which scripts set when there is no display
+    if (!is_set(display) && !is_set(wayland_display))
+        return "no display";
     if (qirno_headless && std::string(qirno_headless) == "1")
-        return true;
-    return !is_set(display) && !is_set(wayland_display);
+        return "QIRNO_HEADLESS=1";
+    return {};
+}
+
+bool wants_headless(bool forced, const char* qirno_headless, const char* display, const char* wayland_display) {
+    return !headless_choice(forced, qirno_headless, display, wayland_display).empty();
 }
 
 } // namespace detail
 
-bool platform_wants_headless(bool forced) {
-    return detail::wants_headless(forced, std::getenv("QIRNO_HEADLESS"), std::getenv("DISPLAY"),
-                                  std::getenv("WAYLAND_DISPLAY"));
+std::string platform_headless_reason(bool forced) {
+    std::string reason = detail::headless_choice(forced, std::getenv("QIRNO_HEADLESS"), std::getenv("DISPLAY"),
+                                                 std::getenv("WAYLAND_DISPLAY"));
+    // an open window holds the video already, on the driver it chose
+    if (!reason.empty() || SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        return reason;
+    reason = start_display_video();
+    if (reason.empty())
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return reason;
 }
+
+bool platform_wants_headless(bool forced) { return !platform_headless_reason(forced).empty(); }
 
 void platform_window_open(const WindowConfig& config, const char* caller) {
     auto& state = detail::platform_state();
@@ -51,11 +96,21 @@ void platform_window_open(const WindowConfig& config, const char* caller) {
         throw Error(prefix + "a window is already open (one per process)");
     if (config.width <= 0 || config.height <= 0)
         throw Error(prefix + "window size " + size_text(config.width, config.height) + " is not positive");
-    const bool headless = platform_wants_headless(config.headless);
-    if (headless)
+    bool headless = detail::wants_headless(config.headless, std::getenv("QIRNO_HEADLESS"), std::getenv("DISPLAY"),
+                                           std::getenv("WAYLAND_DISPLAY"));
+    if (!headless) {
+        // a window that cannot be shown is not played into: the run goes on
+        // as it does without a display
+        if (const std::string refused = start_display_video(); !refused.empty()) {
+            show_debug_message(prefix + refused + ": running headless");
+            headless = true;
+        }
+    }
+    if (headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw Error(prefix + "SDL video failed: " + SDL_GetError());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            throw Error(prefix + "SDL video failed: " + SDL_GetError());
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -8,6 +8,7 @@
 
 #include "engine/core/buffer.hpp"
 #include "engine/core/files.hpp"
+#include "engine/core/strings.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -149,7 +150,11 @@ std::shared_ptr<QIRNO_Resource> load_checked(QIRNO_ResourceManager& manager, con
 
     PendingTextures pending(manager);
     MaterialFileTextures textures;
-    const std::string folder = gm::filename_dir(qirno_path_get_absolute(path));
+    // a file named without a folder lies in the working folder: resolved
+    // against "" its "./" textures would be looked for under the root (which
+    // is right only for a file named at the root, "/m.qimat")
+    const std::string file = qirno_path_get_absolute(path);
+    const std::string folder = gm::filename_path(file).empty() ? gm::working_directory() : gm::filename_dir(file);
     for (const auto& [member, entry] : entries) {
         const std::string texturePath = qirno_path_get_absolute(entry.path, folder);
         const auto sprite = pending.take(entry, texturePath);

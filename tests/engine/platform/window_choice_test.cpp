@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/display_env.hpp"
+#include "support/temp_dir.hpp"
+
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -39,22 +42,7 @@ TEST(PlatformHeadlessChoice, FromFlagAndEnvironment) {
     }
 }
 
-// Sets an environment variable for the scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using qirno_test::ScopedEnv;
 
 TEST(PlatformHeadlessChoice, ReadsTheProcessEnvironment) {
     struct Case {
@@ -64,17 +52,22 @@ TEST(PlatformHeadlessChoice, ReadsTheProcessEnvironment) {
         const char* wayland;
         bool headless;
     };
+    // a display set is tried: one that nobody serves leaves the run headless
+    const std::string refused = qirno_test::refused_x11_display();
     const std::vector<Case> cases = {
-        {"X11 display", nullptr, ":0", nullptr, false},
-        {"Wayland display", nullptr, nullptr, "wayland-0", false},
+        {"X11 display nobody serves", nullptr, refused.c_str(), nullptr, true},
+        {"Wayland display nobody serves", nullptr, nullptr, "qirno-no-such-wayland", true},
         {"QIRNO_HEADLESS=1", "1", ":0", nullptr, true},
         {"no display", nullptr, nullptr, nullptr, true},
     };
+    // where a Wayland client looks for its display's socket
+    const qirno_test::TempDir runtime_dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ScopedEnv flag("QIRNO_HEADLESS", c.qirno_headless);
         ScopedEnv x11("DISPLAY", c.display);
         ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        ScopedEnv runtime("XDG_RUNTIME_DIR", runtime_dir.path().c_str());
         EXPECT_EQ(gm::platform_wants_headless(false), c.headless);
         EXPECT_TRUE(gm::platform_wants_headless(true));
     }
