@@ -22,9 +22,10 @@ private:
     std::optional<std::string> old_;
 };
 
-// An X display name (":77" or a later number) at which no X server listens:
-// no socket for it, on the file system or in the abstract namespace, and no
-// lock file of a server starting there.
+// An X display name (":77" or a later number, up to ":1076") at which no X
+// server listens: no socket for it, on the file system or in the abstract
+// namespace, and no lock file of a server starting there. Throws when every
+// one of them is taken.
 std::string refused_x11_display();
 
 } // namespace qirno_test
