@@ -50,18 +50,17 @@ gm::CommandLine converter_command_line() {
                             " (" + shortest(value) + ")");
     }
     line.operands(2).note(
-        "A switch given alone or with =1 is on, with =0 off. The exit code\n"
-        "is 0 on success, 2 for an input that cannot be read or a command line it refuses, 3 for a failed\n"
-        "conversion, 4 for an output that cannot be written, 6 for a conversion stopped at its time limit\n"
-        "and 8 for a time limit setting it cannot take. The files are put in place together once all are\n"
-        "written, and no stop splits that, so a failed conversion replaces none; a conversion that would\n"
-        "write more than " +
+        "A switch given alone or with =1 is on, with =0 off. The exit code is 0 on success, 2 for an\n"
+        "input that cannot be read or a command line it refuses, 3 for a failed conversion, 4 for an\n"
+        "output that cannot be written, 6 for a conversion stopped at its time limit and 8 for a time\n"
+        "limit setting it cannot take. The files are put in place together once all are written, and no\n"
+        "stop splits that, so a failed conversion replaces none; a conversion that would write more than\n" +
         std::to_string(conversion_bytes_max >> 20) + " MiB in all, or a source file past " +
         std::to_string(conversion_input_bytes_max >> 20) +
-        " MiB, is refused before it starts,\n"
-        "and one that needs more than " +
+        " MiB, is refused before it starts, and one that\n"
+        "needs more than " +
         std::to_string(converter_address_space_bytes_max >> 30) +
-        " GiB of address space fails and says so. It stops after\n" + time_limit_variable + " seconds (" +
+        " GiB of address space fails and says so. It stops\nafter " + time_limit_variable + " seconds (" +
         shortest(default_time_limit) + " unless set; above 0, at most " + shortest(time_limit_max) + ").");
     return line;
 }
