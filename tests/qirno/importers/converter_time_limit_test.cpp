@@ -62,10 +62,11 @@ TEST(ConverterTimeLimitByHand, TheCommandLineComesFirstAndABadSettingHasAStatusO
         EXPECT_NE(run.said.find(c.said), std::string::npos) << run.said;
         EXPECT_FALSE(fs::exists(dir.file("m.qirno")));
     }
-    // the help names every status it ends with
-    const ProgramRun help = run_converter({"--help"}, "soon");
+    // the help names every status it ends with, wrapped where it may be
+    std::string help = run_converter({"--help"}, "soon").said;
+    std::replace(help.begin(), help.end(), '\n', ' ');
     for (const char* status : {" 6 for a conversion stopped at its time limit", " 8 for a time limit setting"})
-        EXPECT_NE(help.said.find(status), std::string::npos) << status;
+        EXPECT_NE(help.find(status), std::string::npos) << status;
 }
 
 TEST(ConverterTimeLimitByHand, AConversionThatReachesTheLimitSaysSoAndLeavesNothing) {
