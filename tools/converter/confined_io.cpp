@@ -58,7 +58,10 @@ Assimp::IOStream* ConfinedIOSystem::Open(const char* file, const char* mode) {
         return nullptr;
     }
     // the resolved path, so a link swapped after the check leads nowhere new
-    return Assimp::DefaultIOSystem::Open(path.c_str(), mode);
+    Assimp::IOStream* const stream = Assimp::DefaultIOSystem::Open(path.c_str(), mode);
+    if (stream != nullptr && std::find(opened_.begin(), opened_.end(), path) == opened_.end())
+        opened_.push_back(path);
+    return stream;
 }
 
 bool ConfinedIOSystem::CreateDirectory(const std::string&) { return false; }

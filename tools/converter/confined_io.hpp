@@ -33,6 +33,10 @@ public:
     // of <source>".
     const std::vector<std::string>& refusals() const { return refusals_; }
 
+    // The canonical path of every file opened, once each, in the order
+    // opened: the source and the files it names.
+    const std::vector<std::string>& opened() const { return opened_; }
+
 private:
     // The canonical path of `file` when it may be read, else "".
     std::string confined(const std::string& file) const;
@@ -41,6 +45,7 @@ private:
     // the canonical folder, with a trailing separator
     std::string root_;
     std::vector<std::string> refusals_;
+    std::vector<std::string> opened_;
 };
 
 } // namespace qirno_converter

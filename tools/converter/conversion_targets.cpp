@@ -64,6 +64,7 @@ std::optional<FileKey> key_of(const std::string& target, std::string& refusal) {
 } // namespace
 
 std::optional<std::string> refused_target(const std::string& input, const struct stat* source,
+                                          const std::vector<SourceFile>& named,
                                           const std::vector<std::string>& targets) {
     std::vector<FileKey> keys;
     for (std::size_t k = 0; k < targets.size(); ++k) {
@@ -73,6 +74,10 @@ std::optional<std::string> refused_target(const std::string& input, const struct
             return refusal;
         if (source != nullptr && *key == FileKey{source->st_dev, source->st_ino, {}})
             return cannot_write(targets[k], "it is the source file " + input);
+        for (const SourceFile& file : named) {
+            if (*key == FileKey{file.info.st_dev, file.info.st_ino, {}})
+                return cannot_write(targets[k], "it is " + file.path + ", which the source file " + input + " names");
+        }
         for (std::size_t j = 0; j < k; ++j) {
             if (keys[j] == *key)
                 return cannot_write(targets[k], "it is the same file as " + targets[j]);

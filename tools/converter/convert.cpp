@@ -71,6 +71,17 @@ bool stage(StagedOutput& staged, const std::string& target, gm::Buffer file) {
     return staged.write(target, gm::buffer_get_bytes(file).data(), size_of(file));
 }
 
+// The files the reader opened (the source among them), as they are now.
+std::vector<SourceFile> named_files(const ConfinedIOSystem& files) {
+    std::vector<SourceFile> named;
+    for (const std::string& path : files.opened()) {
+        SourceFile file{path, {}};
+        if (::stat(path.c_str(), &file.info) == 0)
+            named.push_back(std::move(file));
+    }
+    return named;
+}
+
 // `error` is the errno of the failed write, 0 when the system said nothing.
 double unwritable(const std::string& path, int error) {
     say("cannot write " + path + (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
@@ -116,8 +127,8 @@ double convert(const std::string& input, const std::string& output, const Conver
         AnimationFileNames names(output);
         for (std::size_t a = 0; a < animations.size(); ++a) targets.push_back(names.next(animations.name(a), a));
         // nothing is staged for a conversion that would write over its own
-        // source, or write two of its files into one
-        if (const auto refusal = refused_target(input, known ? &sourceFile : nullptr, targets)) {
+        // source or a file the source names, or write two of its files into one
+        if (const auto refusal = refused_target(input, known ? &sourceFile : nullptr, named_files(*files), targets)) {
             say(*refusal);
             return status_unwritable;
         }

@@ -179,6 +179,43 @@ TEST_F(ConversionTargets, ATargetThatIsTheSourceIsRefusedNamingBoth) {
     }
 }
 
+// A source's buffers and material library are the user's files as much as
+// the source is.
+TEST_F(ConversionTargets, ATargetThatIsAFileTheSourceNamesIsRefused) {
+    qirno_test::GltfFixture gltf;
+    gltf.move_x("walk", gltf.node({{"name", "root"}, {"mesh", gltf.triangle()}}), 1);
+    const std::string buffer(gltf.bytes().begin(), gltf.bytes().end());
+    struct Case {
+        const char* label;
+        // the source's name and text, and the file it names
+        std::string source, text, named, named_text;
+        // the output's file name, and the target that is the named file
+        std::string output, target;
+    };
+    const std::vector<Case> cases = {
+        {"a glTF file's buffer as the output", "m.gltf", gltf.text("m.bin"), "m.bin", buffer, "m.bin", "m.bin"},
+        {"a glTF file's buffer as an animation's file", "m.gltf", gltf.text("m_walk.qianim"), "m_walk.qianim", buffer,
+         "m.qirno", "m_walk.qianim"},
+        {"an OBJ file's material library as the output", "m.obj",
+         "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n", "m.mtl", "newmtl red\nKd 1 0 0\n",
+         "m.mtl", "m.mtl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const qirno_test::TempDir dir;
+        const std::string input = dir.write(c.source, c.text);
+        dir.write(c.named, c.named_text);
+        const auto before = folder_contents(dir.path());
+        const Outcome run = convert(input, dir.file(c.output));
+        EXPECT_TRUE(run.refused) << run.said;
+        EXPECT_NE(run.said.find("qirno-convert: cannot write " + dir.file(c.target) + ": it is "), std::string::npos)
+            << run.said;
+        EXPECT_NE(run.said.find(c.named + ", which the source file " + input + " names"), std::string::npos)
+            << run.said;
+        EXPECT_EQ(folder_contents(dir.path()), before);
+    }
+}
+
 TEST_F(ConversionTargets, TargetsThatAreOneFileAreRefusedNamingBoth) {
     struct Case {
         const char* label;
