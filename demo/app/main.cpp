@@ -40,9 +40,9 @@ const char* const own_script = "0  -  -     640,360\n"
 constexpr std::int64_t paused_frame = 5;
 
 // The headless run as --help shows it and the command line reads it: the
-// run a user gets without a display, which --deterministic chooses where
-// there is one.
-gm::DeterministicProgram headless_run() {
+// run a user gets without a window (`noWindow` says why, "" where one
+// opens), which --deterministic chooses where there is one.
+gm::DeterministicProgram headless_run(const std::string& noWindow) {
     gm::DeterministicProgram run;
     run.defaults.frames = 90;
     run.defaults.width = window_width;
@@ -53,7 +53,7 @@ gm::DeterministicProgram headless_run() {
     run.rooms.assign(demo::room_names.begin(), demo::room_names.end());
     run.applies = "headless: ";
     run.switch_help = "the headless run, also with a display (on without one)";
-    run.without_switch = gm::platform_wants_headless(false);
+    run.without_switch = !noWindow.empty();
     return run;
 }
 
@@ -136,7 +136,9 @@ int run(int argc, char** argv) {
     gm::CommandLine line("demo", "",
                          "The demo game: a window of 1280x720 with a display, else a headless run of 90 frames\n"
                          "(paused, a click, then a walk) whose frames 5 and 89 go to demo_frames/.");
-    const gm::DeterministicProgram headless = headless_run();
+    // why there is no window, "" where one opens: the display is tried once
+    const std::string noWindow = gm::platform_headless_reason(false);
+    const gm::DeterministicProgram headless = headless_run(noWindow);
     gm::deterministic_options_for(line, headless);
     line.note("The options marked headless shape the run without a display (or with QIRNO_HEADLESS=1),\n"
               "which --deterministic chooses where there is one; with a display and without it they are\n"
@@ -156,13 +158,11 @@ int run(int argc, char** argv) {
     route_debug_lines(stream);
     if (config) {
         own_capture_and_input(*config, *values);
-        // why there is no window: no display, QIRNO_HEADLESS=1, or a display
-        // that cannot be opened (named, with the reason)
-        if (!values->on("deterministic")) {
-            const std::string reason = gm::platform_headless_reason(false);
-            std::printf("%s: running the deterministic mode, frames go to %s/\n",
-                        reason.empty() ? "headless" : reason.c_str(), config->output_dir.c_str());
-        }
+        // chosen for want of a window: no display, QIRNO_HEADLESS=1, or a
+        // display that cannot be opened (named, with the reason)
+        if (!values->on("deterministic"))
+            std::printf("%s: running the deterministic mode, frames go to %s/\n", noWindow.c_str(),
+                        config->output_dir.c_str());
     }
     // held until the engine is down, so that a quit signal that finds the
     // game stuck ends it all the same

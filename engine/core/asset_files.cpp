@@ -1,7 +1,7 @@
 #include "engine/core/asset_files.hpp"
 
+#include <cstdint>
 #include <filesystem>
-#include <new>
 
 #include "engine/core/error.hpp"
 #include "engine/core/regular_file.hpp"
@@ -48,22 +48,13 @@ std::vector<std::uint8_t> asset_file_read(const std::string& what, const std::st
     // read at most one byte past the cap, so a file that grows after the
     // check is still refused rather than read without end
     std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        const std::ptrdiff_t got = file.read(chunk, sizeof chunk);
-        if (got < 0)
-            throw Error(what + " " + path + " cannot be read");
-        if (got == 0)
-            break;
-        try {
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        } catch (const std::bad_alloc&) {
-            throw Error(what + " " + path + " cannot be read: its bytes do not fit in memory");
-        }
-        if (bytes.size() > max_bytes)
-            throw Error(what + " " + path + " holds more than the " + std::to_string(max_bytes) +
-                        " bytes a read takes");
-    }
+    const ReadFault fault = read_open_regular_file(file, bytes, max_bytes == UINTMAX_MAX ? max_bytes : max_bytes + 1);
+    if (fault == ReadFault::too_large)
+        throw Error(what + " " + path + " cannot be read: its bytes do not fit in memory");
+    if (fault != ReadFault::none)
+        throw Error(what + " " + path + " cannot be read");
+    if (bytes.size() > max_bytes)
+        throw Error(what + " " + path + " holds more than the " + std::to_string(max_bytes) + " bytes a read takes");
     return bytes;
 }
 

@@ -77,11 +77,7 @@ std::ptrdiff_t RegularFile::read(void* out, std::size_t count) {
 
 int RegularFile::release() { return std::exchange(fd_, -1); }
 
-namespace {
-
-// Reads at most limit bytes of the open file into bytes; a vector that
-// cannot grow that far is a file too large to read, not an abort.
-ReadFault read_open_file(RegularFile& file, std::vector<std::uint8_t>& bytes, std::uintmax_t limit) {
+ReadFault read_open_regular_file(RegularFile& file, std::vector<std::uint8_t>& bytes, std::uintmax_t limit) {
     try {
         std::vector<std::uint8_t> read;
         // the size stated, so a large file is not copied on as the vector grows
@@ -105,13 +101,11 @@ ReadFault read_open_file(RegularFile& file, std::vector<std::uint8_t>& bytes, st
     }
 }
 
-} // namespace
-
 ReadFault read_regular_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::int64_t maxBytes) {
     RegularFile file(path);
     if (!file.is_open())
         return file.fault();
-    return read_open_file(file, bytes, maxBytes < 0 ? UINTMAX_MAX : static_cast<std::uintmax_t>(maxBytes));
+    return read_open_regular_file(file, bytes, maxBytes < 0 ? UINTMAX_MAX : static_cast<std::uintmax_t>(maxBytes));
 }
 
 ReadFault read_regular_file_within(const std::string& path, std::vector<std::uint8_t>& bytes, std::uintmax_t maxBytes) {
@@ -123,7 +117,7 @@ ReadFault read_regular_file_within(const std::string& path, std::vector<std::uin
     // a byte past the bound tells a file that grew after it was opened
     std::vector<std::uint8_t> read;
     const std::uintmax_t limit = maxBytes == UINTMAX_MAX ? maxBytes : maxBytes + 1;
-    if (const ReadFault fault = read_open_file(file, read, limit); fault != ReadFault::none)
+    if (const ReadFault fault = read_open_regular_file(file, read, limit); fault != ReadFault::none)
         return fault;
     if (read.size() > maxBytes)
         return ReadFault::too_large;

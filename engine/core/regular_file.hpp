@@ -61,6 +61,10 @@ private:
     std::uintmax_t size_ = 0;
 };
 
+// Reads at most `limit` bytes of the open file, from where it stands, into
+// bytes (replacing what it held). On a fault bytes is left as it was; a file
+// whose bytes memory cannot hold is too_large, not an abort.
+ReadFault read_open_regular_file(RegularFile& file, std::vector<std::uint8_t>& bytes, std::uintmax_t limit);
 // Reads at most maxBytes (-1: all) from the start of the regular file at
 // path into bytes (replacing what it held). On a fault bytes is left as it
 // was; a file whose bytes memory cannot hold is too_large.

@@ -166,13 +166,15 @@ double run_converter_child(const std::string& input, const std::string& output, 
     // commit cut short leaves its kept files, which are not staged ones
     remove_staged_files(output, long(pid));
     const auto told = channel.status();
-    // the program keeps the same limit on itself, and may reach it first
+    const bool toldStatus = told && is_status(*told);
+    // what the program told is what happened, a commit that ended past the
+    // limit too; else a stop, the library's or the program's own alarm
     const bool alarmed = status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
-    if ((told && *told == int(status_timed_out)) || (!(told && is_status(*told)) && (end.stopped || alarmed))) {
+    if (toldStatus ? *told == int(status_timed_out) : end.stopped || alarmed) {
         std::fprintf(stderr, "QIRNO converter: %s: stopped after the time limit of %g s\n", input.c_str(), *limit);
         return status_timed_out;
     }
-    if (told && is_status(*told))
+    if (toldStatus)
         return double(*told);
     if (status != -1 && WIFEXITED(status) && is_status(WEXITSTATUS(status)))
         return double(WEXITSTATUS(status));

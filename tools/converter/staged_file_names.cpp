@@ -40,16 +40,19 @@ bool is_number(std::string_view text) {
     return true;
 }
 
+// The conversion's file `number`, ending in `end`, beside the model file.
+std::string numbered_file_name(const std::string& output, long pid, std::size_t number, std::string_view end) {
+    return (fs::path(folder_of(output)) / (prefix(output, pid) + std::to_string(number) + std::string(end))).string();
+}
+
 } // namespace
 
 std::string staged_file_name(const std::string& output, long pid, std::size_t number) {
-    return (fs::path(folder_of(output)) / (prefix(output, pid) + std::to_string(number) + std::string(suffix)))
-        .string();
+    return numbered_file_name(output, pid, number, suffix);
 }
 
 std::string kept_file_name(const std::string& output, long pid, std::size_t number) {
-    return (fs::path(folder_of(output)) / (prefix(output, pid) + std::to_string(number) + std::string(kept_suffix)))
-        .string();
+    return numbered_file_name(output, pid, number, kept_suffix);
 }
 
 std::string staged_file_prefix(const std::string& output, long pid) { return prefix(output, pid); }
